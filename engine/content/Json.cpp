@@ -1,0 +1,265 @@
+#include "engine/content/Json.h"
+
+#include <cmath>
+
+namespace Engine::Json {
+
+void ReadContext::Error(const std::string& message)
+{
+    std::string text = "[Resources] " + (file.empty() ? std::string("<memory>") : file);
+    if (!where.empty()) text += ": " + where;
+    text += ": " + message;
+    errors.push_back(std::move(text));
+}
+
+TypeId FindType(std::string_view name)
+{
+    if (TypeId t = TypeRegistry::FindByName(name)) return t;
+    return TypeRegistry::FindBySimpleName(name);
+}
+
+bool Parse(std::string_view text, Value& out, std::string& error)
+{
+    try {
+        out = Value::parse(text.begin(), text.end(), nullptr, true, false);
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's text names the line and column ("at line 3, column 7").
+        error = std::string("JSON parse error: ") + e.what();
+        return false;
+    }
+}
+
+std::string Dump(const Value& value, int indent) { return value.dump(indent); }
+
+namespace detail {
+
+std::string TypeNameOf(const Value& value)
+{
+    switch (value.type()) {
+    case Value::value_t::null: return "null";
+    case Value::value_t::object: return "an object";
+    case Value::value_t::array: return "a list";
+    case Value::value_t::string: return "a text";
+    case Value::value_t::boolean: return "a boolean";
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+    case Value::value_t::number_float: return "a number";
+    default: return "an unsupported value";
+    }
+}
+
+bool ReadFloat(const Value& value, float& out, ReadContext& ctx)
+{
+    if (value.is_number()) {
+        out = static_cast<float>(value.get<double>());
+        return true;
+    }
+    ctx.Error("expected a number, found " + TypeNameOf(value));
+    return false;
+}
+
+bool ReadNumberArray(const Value& value, float* out, std::size_t count, const char* const* names, ReadContext& ctx)
+{
+    if (value.is_array()) {
+        if (value.size() != count) {
+            ctx.Error("expected " + std::to_string(count) + " numbers, found " + std::to_string(value.size()));
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ReadFloat(value[i], out[i], ctx)) return false;
+        return true;
+    }
+    if (value.is_object()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto it = value.find(names[i]);
+            if (it != value.end() && !ReadFloat(*it, out[i], ctx)) return false;
+        }
+        return true;
+    }
+    ctx.Error("expected a list of numbers, found " + TypeNameOf(value));
+    return false;
+}
+
+void WriteNumberArray(Value& value, const float* in, std::size_t count)
+{
+    value = Value::array();
+    for (std::size_t i = 0; i < count; ++i) value.push_back(in[i]);
+}
+
+ObjectPtr CreatePolymorphic(const Value& value, TypeId base, ReadContext& ctx)
+{
+    if (!value["$type"].is_string()) {
+        ctx.Error("\"$type\" must be a text");
+        return nullptr;
+    }
+    std::string name = value["$type"].get<std::string>();
+    TypeId type = FindType(name);
+    if (!type) {
+        ctx.Error("unknown \"$type\" '" + name + "'");
+        return nullptr;
+    }
+    ObjectPtr made = type->CreateInstance();
+    if (!made) {
+        ctx.Error("'" + name + "' cannot be created (no public parameterless constructor)");
+        return nullptr;
+    }
+    if (base && base->IsPolymorphic() && !base->IsInstance(made.get())) {
+        ctx.Error("'" + name + "' is not a " + base->FullName());
+        return nullptr;
+    }
+    ReadRegistered(*made, value, ctx);
+    return made;
+}
+
+void ReadRegistered(Object& target, const Value& value, ReadContext& ctx)
+{
+    TypeId type = target.GetType();
+    const auto* jt = type->Extension<JsonType>();
+    if (!jt || !jt->read) {
+        ctx.Error("'" + type->FullName() + "' has no content reader (register it with BRIM_RECORD)");
+        return;
+    }
+    jt->read(target, value, ctx);
+}
+
+void WriteRegistered(const Object& source, Value& value, WriteContext& ctx, bool withType)
+{
+    TypeId type = source.GetType();
+    value = Value::object();
+    if (withType) value["$type"] = type->FullName();
+    const auto* jt = type->Extension<JsonType>();
+    if (jt && jt->write) jt->write(source, value, ctx);
+}
+
+void ReadCurve(const Value& value, AnimationCurve& out, ReadContext& ctx)
+{
+    // {"keys": [[time, value, inTangent, outTangent], ...], "preWrapMode": n, "postWrapMode": n}
+    // or the bare list of keys.
+    const Value* keys = &value;
+    if (value.is_object()) {
+        auto it = value.find("keys");
+        if (it == value.end()) {
+            ctx.Error("a curve needs \"keys\"");
+            return;
+        }
+        keys = &*it;
+    }
+    if (!keys->is_array()) {
+        ctx.Error("curve keys must be a list");
+        return;
+    }
+    std::vector<Keyframe> frames;
+    for (const auto& k : *keys) {
+        float f[4] = {0, 0, 0, 0};
+        static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
+        if (k.is_array() && (k.size() == 2 || k.size() == 4)) {
+            for (std::size_t i = 0; i < k.size(); ++i)
+                if (!ReadFloat(k[i], f[i], ctx)) return;
+        } else if (!ReadNumberArray(k, f, 4, names, ctx)) {
+            return;
+        }
+        frames.emplace_back(f[0], f[1], f[2], f[3]);
+    }
+    out = AnimationCurve(frames);
+    if (value.is_object()) {
+        if (auto it = value.find("preWrapMode"); it != value.end() && it->is_number_integer())
+            out.preWrapMode = static_cast<WrapMode>(it->get<int>());
+        if (auto it = value.find("postWrapMode"); it != value.end() && it->is_number_integer())
+            out.postWrapMode = static_cast<WrapMode>(it->get<int>());
+    }
+}
+
+void WriteCurve(Value& value, const AnimationCurve& in)
+{
+    value = Value::object();
+    Value keys = Value::array();
+    for (int i = 0; i < in.Length(); ++i) {
+        const Keyframe& k = in[i];
+        keys.push_back(Value::array({Value(k.time), Value(k.value), Value(k.inTangent), Value(k.outTangent)}));
+    }
+    value["keys"] = std::move(keys);
+    value["preWrapMode"] = static_cast<int>(in.preWrapMode);
+    value["postWrapMode"] = static_cast<int>(in.postWrapMode);
+}
+
+void ReadGradient(const Value& value, Gradient& out, ReadContext& ctx)
+{
+    // {"colorKeys": [[r, g, b, time], ...], "alphaKeys": [[alpha, time], ...], "mode": 0}
+    if (!value.is_object()) {
+        ctx.Error("a gradient must be an object");
+        return;
+    }
+    std::vector<GradientColorKey> colors;
+    std::vector<GradientAlphaKey> alphas;
+    if (auto it = value.find("colorKeys"); it != value.end() && it->is_array())
+        for (const auto& k : *it) {
+            if (!k.is_array() || k.size() != 4) {
+                ctx.Error("a colour key is [r, g, b, time]");
+                return;
+            }
+            colors.emplace_back(Color(k[0].get<float>(), k[1].get<float>(), k[2].get<float>(), 1.0f), k[3].get<float>());
+        }
+    if (auto it = value.find("alphaKeys"); it != value.end() && it->is_array())
+        for (const auto& k : *it) {
+            if (!k.is_array() || k.size() != 2) {
+                ctx.Error("an alpha key is [alpha, time]");
+                return;
+            }
+            alphas.emplace_back(k[0].get<float>(), k[1].get<float>());
+        }
+    out.SetKeys(colors, alphas);
+    if (auto it = value.find("mode"); it != value.end() && it->is_number_integer())
+        out.mode = static_cast<GradientMode>(it->get<int>());
+}
+
+void WriteGradient(Value& value, const Gradient& in)
+{
+    value = Value::object();
+    Value colors = Value::array();
+    for (const auto& k : in.ColorKeys()) colors.push_back(Value::array({Value(k.color.r), Value(k.color.g), Value(k.color.b), Value(k.time)}));
+    Value alphas = Value::array();
+    for (const auto& k : in.AlphaKeys()) alphas.push_back(Value::array({Value(k.alpha), Value(k.time)}));
+    value["colorKeys"] = std::move(colors);
+    value["alphaKeys"] = std::move(alphas);
+    value["mode"] = static_cast<int>(in.mode);
+}
+
+void ResolvePath(const std::string& path, TypeId wanted, std::function<void(SceneObject*)> assign, ReadContext& ctx)
+{
+    std::string where = ctx.where;
+    ReadContext* context = &ctx;
+    ctx.deferred.push_back([path, wanted, assign = std::move(assign), where, context] {
+        GameObject* root = context->prefabRoot;
+        if (!root) {
+            context->Error("{\"$path\"} is only valid inside a prefab or scene");
+            return;
+        }
+        Transform* t = path.empty() ? root->GetTransform() : root->GetTransform()->Find(path);
+        std::string saved = context->where;
+        context->where = where;
+        if (!t) {
+            context->Error("no object at path '" + path + "'");
+            context->where = saved;
+            return;
+        }
+        GameObject* go = t->GetGameObject();
+        if (wanted == TypeOf<GameObject>()) {
+            assign(go);
+        } else {
+            Component* found = nullptr;
+            for (const auto& c : go->Components())
+                if (wanted->IsInstance(c.get())) {
+                    found = c.get();
+                    break;
+                }
+            if (!found) context->Error("the object at '" + path + "' has no " + wanted->FullName());
+            else assign(found);
+        }
+        context->where = saved;
+    });
+}
+
+} // namespace detail
+
+} // namespace Engine::Json

@@ -1,0 +1,366 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Objects.h"
+#include "engine/core/Scene.h"
+#include "engine/core/internal/RuntimeState.h"
+#include "engine/log/Debug.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+using detail::State;
+
+namespace {
+
+template <class Fn>
+void Guarded(Component* c, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Debug::LogException(e, c);
+    } catch (...) {
+        Debug::LogError("Unknown exception in a component callback", c);
+    }
+}
+
+void PreOrder(GameObject* root, std::vector<GameObject*>& out)
+{
+    out.push_back(root);
+    for (Transform* child : root->GetTransform()->Children()) PreOrder(child->GetGameObject(), out);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+bool ObjectLifecycle::IsLive(const GameObject* object)
+{
+    return object && object->scene_ && object->scene_->IsLive() && State().initialized;
+}
+
+void ObjectLifecycle::Refresh(Component* c)
+{
+    GameObject* go = c->gameObject_;
+    if (!go || c->destroyed_ || !IsLive(go)) return;
+    Handle<Component> self(c);
+    if (go->activeInHierarchy_ && !c->awoken_) {
+        c->awoken_ = true;
+        Guarded(c, [c] { c->Awake(); });
+        if (!self.IsAlive() || c->destroyed_) return;
+    }
+    const bool want = go->activeInHierarchy_ && c->enabled_ && c->awoken_ && !c->destroyDisabled_;
+    if (want == c->enabledState_) return;
+    auto& st = State();
+    if (want) {
+        c->enabledState_ = true;
+        if (c->tickMask_ & detail::kTickFixed) st.ticks[0].Add(c, c->tickIndex_[0]);
+        if (c->tickMask_ & detail::kTickUpdate) st.ticks[1].Add(c, c->tickIndex_[1]);
+        if (c->tickMask_ & detail::kTickLate) st.ticks[2].Add(c, c->tickIndex_[2]);
+        if (!c->started_ && c->startIndex_ < 0) {
+            if (auto* m = dynamic_cast<MonoBehaviour*>(c)) {
+                c->startIndex_ = static_cast<std::int32_t>(st.startQueue.size());
+                st.startQueue.push_back(m);
+            }
+        }
+        Guarded(c, [c] { c->OnEnable(); });
+    } else {
+        c->enabledState_ = false;
+        for (int i = 0; i < 3; ++i) st.ticks[i].Remove(c->tickIndex_[i]);
+        if (c->startIndex_ >= 0 && static_cast<std::size_t>(c->startIndex_) < st.startQueue.size() &&
+            st.startQueue[static_cast<std::size_t>(c->startIndex_)] == c)
+            st.startQueue[static_cast<std::size_t>(c->startIndex_)] = nullptr;
+        c->startIndex_ = -1;
+        Guarded(c, [c] { c->OnDisable(); });
+    }
+}
+
+void ObjectLifecycle::RefreshHierarchy(GameObject* root)
+{
+    std::vector<GameObject*> order;
+    PreOrder(root, order);
+    std::vector<Handle<GameObject>> handles(order.begin(), order.end());
+    for (GameObject* go : order) {
+        Transform* parent = go->transform_->Parent();
+        bool parentActive = parent ? parent->GetGameObject()->activeInHierarchy_ : true;
+        go->activeInHierarchy_ = go->activeSelf_ && parentActive && go->scene_ && go->scene_->IsLive();
+    }
+    for (auto& h : handles) {
+        GameObject* go = h.Get();
+        if (!go) continue;
+        // Copy: callbacks may add or remove components.
+        std::vector<Handle<Component>> comps;
+        for (auto& c : go->components_) comps.emplace_back(c.get());
+        for (auto& hc : comps)
+            if (Component* c = hc.Get()) Refresh(c);
+    }
+}
+
+void ObjectLifecycle::Register(const std::shared_ptr<GameObject>& object)
+{
+    auto& st = State();
+    object->storeIndex_ = static_cast<std::int32_t>(st.objects.size());
+    st.objects.push_back(object);
+}
+
+void ObjectLifecycle::DisableForDestroy(Component* c)
+{
+    if (c->destroyDisabled_) return;
+    c->destroyDisabled_ = true;
+    if (c->enabledState_) Refresh(c);
+}
+
+void ObjectLifecycle::DestroyNow(SceneObject* object)
+{
+    if (!object || !object->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DestroyGameObjectNow(go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c);
+}
+
+void ObjectLifecycle::DestroyComponentNow(Component* c)
+{
+    if (c->destroyed_) return;
+    GameObject* go = c->gameObject_;
+    if (go && c == go->transform_) {
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the game object instead.", c);
+        return;
+    }
+    std::shared_ptr<Component> keep;
+    if (go) {
+        auto it = std::find_if(go->components_.begin(), go->components_.end(),
+                               [c](const auto& p) { return p.get() == c; });
+        if (it != go->components_.end()) keep = *it;
+    }
+    DisableForDestroy(c);
+    if (c->awoken_) Guarded(c, [c] { c->OnDestroy(); });
+    c->destroyed_ = true;
+    auto& st = State();
+    for (int i = 0; i < 3; ++i) st.ticks[i].Remove(c->tickIndex_[i]);
+    c->ReleaseIdentity();
+    if (go) std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
+}
+
+void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
+{
+    std::vector<GameObject*> order;
+    PreOrder(root, order);
+    std::vector<std::shared_ptr<GameObject>> keep;
+    auto& st = State();
+    for (GameObject* go : order) {
+        go->destroyRequested_ = true;
+        if (go->storeIndex_ >= 0) keep.push_back(st.objects[static_cast<std::size_t>(go->storeIndex_)]);
+    }
+    // OnDisable on everything, then OnDestroy on everything, parents first.
+    for (GameObject* go : order) {
+        auto comps = go->components_;
+        for (auto& c : comps) DisableForDestroy(c.get());
+    }
+    for (GameObject* go : order) {
+        auto comps = go->components_;
+        for (auto& c : comps)
+            if (c->awoken_ && !c->destroyed_) Guarded(c.get(), [&c] { c->OnDestroy(); });
+    }
+    // Detach the root from its parent or scene.
+    Transform* t = root->transform_;
+    if (Transform* parent = t->parent_) {
+        std::erase(parent->children_, t);
+        t->parent_ = nullptr;
+        Guarded(parent, [parent] { parent->OnTransformChildrenChanged(); });
+    } else if (root->scene_) {
+        root->scene_->RemoveRoot(t);
+    }
+    for (GameObject* go : order) {
+        for (auto& c : go->components_) {
+            c->destroyed_ = true;
+            for (int i = 0; i < 3; ++i) st.ticks[i].Remove(c->tickIndex_[i]);
+            c->ReleaseIdentity();
+        }
+        go->ReleaseIdentity();
+        go->activeInHierarchy_ = false;
+        // Remove from the store (swap with the last).
+        if (go->storeIndex_ >= 0) {
+            auto index = static_cast<std::size_t>(go->storeIndex_);
+            auto& objects = st.objects;
+            if (index != objects.size() - 1) {
+                objects[index] = std::move(objects.back());
+                objects[index]->storeIndex_ = static_cast<std::int32_t>(index);
+            }
+            objects.pop_back();
+            go->storeIndex_ = -1;
+        }
+    }
+    // Break the hierarchy links so nothing reaches a destroyed object through them.
+    for (GameObject* go : order) {
+        go->transform_->children_.clear();
+        go->transform_->parent_ = nullptr;
+        go->scene_ = nullptr;
+    }
+}
+
+void ObjectLifecycle::SetSceneRecursive(GameObject* object, Scene* scene)
+{
+    object->scene_ = scene;
+    for (Transform* child : object->transform_->Children()) SetSceneRecursive(child->GetGameObject(), scene);
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene)
+{
+    auto transform = std::make_shared<Transform>();
+    transform->gameObject_ = this;
+    transform_ = transform.get();
+    transform->tickMask_ = 0;
+    components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
+
+GameObject* GameObject::Create(std::string name, Scene* scene)
+{
+    if (!State().initialized) throw std::logic_error("GameObject::Create before Runtime::Initialize");
+    if (!scene) scene = SceneManager::GetActiveScene();
+    auto go = std::make_shared<GameObject>(std::move(name), scene);
+    ObjectLifecycle::Register(go);
+    scene->AddRoot(go->transform_);
+    GameObject* raw = go.get();
+    ObjectLifecycle::RefreshHierarchy(raw);
+    return raw;
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    Transform* parent = transform_->Parent();
+    bool parentActive = parent ? parent->GetGameObject()->activeInHierarchy_ : true;
+    bool now = active && parentActive && scene_ && scene_->IsLive();
+    if (now == activeInHierarchy_) return;
+    ObjectLifecycle::RefreshHierarchy(this);
+}
+
+Component* GameObject::Attach(std::shared_ptr<Component> component, const ComponentType& type)
+{
+    component->gameObject_ = this;
+    component->tickMask_ = type.tickMask;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    ObjectLifecycle::Refresh(raw);
+    return raw->IsAlive() ? raw : nullptr;
+}
+
+Component* GameObject::AddComponent(TypeId type)
+{
+    const ComponentType* ct = ComponentTypeOf(type);
+    if (!ct || !ct->create) {
+        Debug::LogError("AddComponent: '" + (type ? type->FullName() : std::string("null")) +
+                            "' is not a known component type",
+                        this);
+        return nullptr;
+    }
+    auto made = ct->create();
+    if (ct->isTransform) {
+        Component* raw = made.get();
+        ReplaceTransform(std::move(made));
+        return raw;
+    }
+    return Attach(std::move(made), *ct);
+}
+
+void GameObject::ReplaceTransform(std::shared_ptr<Component> component)
+{
+    auto* replacement = dynamic_cast<Transform*>(component.get());
+    if (!replacement) return;
+    replacement->gameObject_ = this;
+    Transform* old = transform_;
+    replacement->AdoptStateFrom(*old);
+    transform_ = replacement;
+    components_[0] = std::move(component);
+    // The old transform dies with no callbacks: it never was a separate part of the object.
+    old->destroyed_ = true;
+    old->ReleaseIdentity();
+}
+
+Component* GameObject::GetComponent(TypeId type) const
+{
+    for (const auto& c : components_)
+        if (!c->destroyed_ && type && type->IsInstance(c.get())) return c.get();
+    return nullptr;
+}
+
+bool GameObject::SendMessage(std::string_view method, const std::any& argument)
+{
+    bool handled = false;
+    std::vector<Handle<Component>> comps;
+    for (auto& c : components_) comps.emplace_back(c.get());
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        bool result = false;
+        Guarded(c, [&] { result = c->OnMessage(method, argument); });
+        handled = handled || result;
+    }
+    return handled;
+}
+
+bool GameObject::BroadcastMessage(std::string_view method, const std::any& argument)
+{
+    std::vector<GameObject*> order;
+    PreOrder(this, order);
+    std::vector<Handle<GameObject>> handles(order.begin(), order.end());
+    bool handled = false;
+    for (auto& h : handles)
+        if (GameObject* go = h.Get(); go && go->activeInHierarchy_) handled = go->SendMessage(method, argument) || handled;
+    return handled;
+}
+
+std::vector<GameObject*> GameObject::AllLive()
+{
+    std::vector<GameObject*> out;
+    for (Scene* scene : SceneManager::LoadedScenes())
+        for (Transform* root : scene->Roots()) PreOrder(root->GetGameObject(), out);
+    return out;
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath)
+{
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        std::string_view path = nameOrPath;
+        if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        auto slash = path.find('/');
+        std::string_view rootName = path.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        for (Scene* scene : SceneManager::LoadedScenes())
+            for (Transform* root : scene->Roots()) {
+                if (root->GetGameObject()->Name() != rootName) continue;
+                Transform* found = rest.empty() ? root : root->Find(rest);
+                if (found && found->GetGameObject()->activeInHierarchy_) return found->GetGameObject();
+            }
+        return nullptr;
+    }
+    for (GameObject* go : AllLive())
+        if (go->activeInHierarchy_ && go->name_ == nameOrPath) return go;
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag)
+{
+    for (GameObject* go : AllLive())
+        if (go->activeInHierarchy_ && go->tag_ == tag) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag)
+{
+    std::vector<GameObject*> out;
+    for (GameObject* go : AllLive())
+        if (go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go);
+    return out;
+}
+
+} // namespace Engine

@@ -1,0 +1,371 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/internal/RuntimeState.h"
+#include "engine/log/Debug.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+template <class Fn>
+void ForEachComponentBelow(Transform* t, Fn&& fn)
+{
+    std::vector<Handle<Component>> comps;
+    std::vector<Transform*> stack{t};
+    while (!stack.empty()) {
+        Transform* cur = stack.back();
+        stack.pop_back();
+        for (auto& c : cur->GetGameObject()->Components()) comps.emplace_back(c.get());
+        for (auto it = cur->Children().rbegin(); it != cur->Children().rend(); ++it) stack.push_back(*it);
+    }
+    for (auto& h : comps)
+        if (Component* c = h.Get()) detail::SafeCall("transform callback", [&] { fn(c); });
+}
+
+} // namespace
+
+void Transform::MarkDirty()
+{
+    hasChanged = true;
+    if (dirty_) return; // descendants of a dirty transform are dirty already
+    dirty_ = true;
+    for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::Recompute() const
+{
+    if (!dirty_) return;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->Recompute();
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vector3& value)
+{
+    localPosition_ = value;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& value)
+{
+    localRotation_ = value.Normalized();
+    MarkDirty();
+}
+
+Vector3 Transform::LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+void Transform::SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler)); }
+
+void Transform::SetLocalScale(const Vector3& value)
+{
+    localScale_ = value;
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation)
+{
+    localPosition_ = position;
+    localRotation_ = rotation.Normalized();
+    MarkDirty();
+}
+
+Vector3 Transform::Position() const
+{
+    if (!parent_) return localPosition_;
+    Recompute();
+    return localToWorld_.GetPosition();
+}
+
+void Transform::SetPosition(const Vector3& value)
+{
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(value) : value);
+}
+
+Quaternion Transform::Rotation() const
+{
+    if (!parent_) return localRotation_;
+    Recompute();
+    return worldRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& value)
+{
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->Rotation()) * value : value);
+}
+
+Vector3 Transform::EulerAngles() const { return Rotation().EulerAngles(); }
+void Transform::SetEulerAngles(const Vector3& euler) { SetRotation(Quaternion::Euler(euler)); }
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation)
+{
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(position);
+        localRotation_ = (Quaternion::Inverse(parent_->Rotation()) * rotation).Normalized();
+    } else {
+        localPosition_ = position;
+        localRotation_ = rotation.Normalized();
+    }
+    MarkDirty();
+}
+
+Vector3 Transform::LossyScale() const
+{
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+Vector3 Transform::Forward() const { return Rotation() * Vector3::forward; }
+Vector3 Transform::Right() const { return Rotation() * Vector3::right; }
+Vector3 Transform::Up() const { return Rotation() * Vector3::up; }
+void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
+void Transform::SetRight(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::right, direction)); }
+void Transform::SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up, direction)); }
+
+const Matrix4x4& Transform::LocalToWorldMatrix() const
+{
+    Recompute();
+    return localToWorld_;
+}
+
+Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+
+Vector3 Transform::TransformPoint(const Vector3& point) const { return LocalToWorldMatrix().MultiplyPoint3x4(point); }
+Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
+Vector3 Transform::TransformVector(const Vector3& vector) const { return LocalToWorldMatrix().MultiplyVector(vector); }
+Vector3 Transform::InverseTransformPoint(const Vector3& point) const
+{
+    return WorldToLocalMatrix().MultiplyPoint3x4(point);
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& direction) const
+{
+    return Quaternion::Inverse(Rotation()) * direction;
+}
+Vector3 Transform::InverseTransformVector(const Vector3& vector) const
+{
+    return WorldToLocalMatrix().MultiplyVector(vector);
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo)
+{
+    if (relativeTo == Space::World)
+        SetPosition(Position() + translation);
+    else
+        SetPosition(Position() + TransformDirection(translation));
+}
+
+void Transform::Translate(const Vector3& translation, const Transform* relativeTo)
+{
+    SetPosition(Position() + (relativeTo ? relativeTo->TransformDirection(translation) : translation));
+}
+
+void Transform::Rotate(const Vector3& eulers, Space relativeTo)
+{
+    Quaternion q = Quaternion::Euler(eulers);
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * Rotation());
+}
+
+void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo)
+{
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angle, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(angle, axis) * Rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle)
+{
+    Quaternion q = Quaternion::AngleAxis(angle, axis);
+    Vector3 pos = Position();
+    SetPosition(point + q * (pos - point));
+    SetRotation(q * Rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp)
+{
+    Vector3 dir = worldPosition - Position();
+    if (dir.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::LookAt(const Transform* target, const Vector3& worldUp)
+{
+    if (target) LookAt(target->Position(), worldUp);
+}
+
+Transform* Transform::Root() const
+{
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::GetChild(int index) const
+{
+    if (index < 0 || index >= ChildCount()) throw std::out_of_range("Transform child out of bounds");
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const
+{
+    const std::vector<Transform*>* list = nullptr;
+    if (parent_)
+        list = &parent_->children_;
+    else if (GetGameObject() && GetGameObject()->GetScene())
+        list = &GetGameObject()->GetScene()->Roots();
+    if (!list) return 0;
+    auto it = std::find(list->begin(), list->end(), this);
+    return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    std::vector<Transform*>* list = nullptr;
+    if (parent_)
+        list = &parent_->children_;
+    else if (GetGameObject() && GetGameObject()->GetScene())
+        list = &GetGameObject()->GetScene()->roots_;
+    if (!list) return;
+    std::erase(*list, this);
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, this);
+    if (parent_) {
+        parent_->OnHierarchyChanged();
+        Transform* p = parent_;
+        detail::SafeCall("OnTransformChildrenChanged", [p] {
+            for (auto& c : p->GetGameObject()->Components()) c->OnTransformChildrenChanged();
+        });
+    }
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+void Transform::DetachChildren()
+{
+    auto children = children_;
+    for (Transform* child : children) child->SetParent(nullptr, true);
+}
+
+bool Transform::IsChildOf(const Transform* parent) const
+{
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == parent) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const
+{
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* child : cur->children_)
+            if (child->GetGameObject()->Name() == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+std::string Transform::HierarchyPath() const
+{
+    std::string path = GetGameObject()->Name();
+    for (Transform* p = parent_; p; p = p->parent_) path = p->GetGameObject()->Name() + "/" + path;
+    return path;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(this)) {
+        Debug::LogError("Cannot make a transform a child of itself or of its own descendant", this);
+        return;
+    }
+    GameObject* go = GetGameObject();
+    Vector3 worldPos;
+    Quaternion worldRot;
+    Vector3 worldScale;
+    if (worldPositionStays) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
+    Transform* oldParent = parent_;
+    if (oldParent)
+        std::erase(oldParent->children_, this);
+    else if (go->GetScene())
+        go->GetScene()->RemoveRoot(this);
+
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(this);
+        Scene* newScene = parent->GetGameObject()->GetScene();
+        if (newScene != go->GetScene()) ObjectLifecycle::SetSceneRecursive(go, newScene);
+    } else if (go->GetScene()) {
+        go->GetScene()->AddRoot(this);
+    }
+    dirty_ = false; // force the mark below to walk the subtree
+    MarkDirty();
+
+    if (worldPositionStays) {
+        if (parent) {
+            Vector3 parentScale = parent->LossyScale();
+            auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+            localScale_ = Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                                  safeDiv(worldScale.z, parentScale.z));
+        } else {
+            localScale_ = worldScale;
+        }
+        SetPositionAndRotation(worldPos, worldRot);
+    }
+
+    OnHierarchyChanged();
+    ForEachComponentBelow(this, [](Component* c) { c->OnTransformParentChanged(); });
+    for (Transform* p : {oldParent, parent})
+        if (p) {
+            p->OnHierarchyChanged();
+            for (auto& c : std::vector(p->GetGameObject()->Components())) c->OnTransformChildrenChanged();
+        }
+    ObjectLifecycle::RefreshHierarchy(go);
+}
+
+void Transform::AdoptStateFrom(Transform& other)
+{
+    localPosition_ = other.localPosition_;
+    localRotation_ = other.localRotation_;
+    localScale_ = other.localScale_;
+    parent_ = other.parent_;
+    children_ = other.children_;
+    for (Transform* child : children_) child->parent_ = this;
+    GameObject* go = GetGameObject();
+    if (parent_) {
+        std::replace(parent_->children_.begin(), parent_->children_.end(), &other, this);
+    } else if (go && go->GetScene()) {
+        auto& roots = go->GetScene()->roots_;
+        std::replace(roots.begin(), roots.end(), &other, this);
+    }
+    other.parent_ = nullptr;
+    other.children_.clear();
+    dirty_ = false;
+    MarkDirty();
+}
+
+} // namespace Engine

@@ -1,0 +1,115 @@
+// Transforms: position, rotation and scale of an object, and the hierarchy.
+//
+// The local pose is stored; the world pose is computed on demand and cached until
+// the object or one of its parents moves. Left-handed, Y up, angles in degrees.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class Space { World = 0, Self = 1 };
+
+class Transform : public Component {
+public:
+    // --- local pose ---
+    const Vector3& LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& value);
+    const Quaternion& LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& value);
+    Vector3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& euler);
+    const Vector3& LocalScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& value);
+    void SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+
+    // --- world pose ---
+    Vector3 Position() const;
+    void SetPosition(const Vector3& value);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& value);
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(const Vector3& euler);
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    // The world scale as far as a scale can express it (skew is lost).
+    Vector3 LossyScale() const;
+
+    Vector3 Forward() const;
+    Vector3 Right() const;
+    Vector3 Up() const;
+    void SetForward(const Vector3& direction);
+    void SetRight(const Vector3& direction);
+    void SetUp(const Vector3& direction);
+
+    const Matrix4x4& LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const;
+
+    Vector3 TransformPoint(const Vector3& point) const;
+    Vector3 TransformDirection(const Vector3& direction) const;   // rotation only
+    Vector3 TransformVector(const Vector3& vector) const;         // rotation and scale
+    Vector3 InverseTransformPoint(const Vector3& point) const;
+    Vector3 InverseTransformDirection(const Vector3& direction) const;
+    Vector3 InverseTransformVector(const Vector3& vector) const;
+
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void Translate(const Vector3& translation, const Transform* relativeTo);
+    void Rotate(const Vector3& eulers, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float angle, Space relativeTo = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up);
+    void LookAt(const Transform* target, const Vector3& worldUp = Vector3::up);
+
+    // --- hierarchy ---
+    Transform* Parent() const { return parent_; }
+    // Keeps the world pose when worldPositionStays, else keeps the local values.
+    // A parent in another scene moves the object into that scene.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* Root() const;
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    void DetachChildren();
+    bool IsChildOf(const Transform* parent) const;
+    // A child by name or by path "a/b/c" below this transform.
+    Transform* Find(std::string_view path) const;
+    // "Root/Child/Grandchild".
+    std::string HierarchyPath() const;
+
+    // Set whenever the pose changes; cleared by the caller.
+    bool hasChanged = false;
+
+protected:
+    // Hook for transforms with more state (rectangles) when the parent or size changes.
+    virtual void OnHierarchyChanged() {}
+
+private:
+    friend class GameObject;
+    friend struct ObjectLifecycle;
+    friend struct ObjectLifecycleCloneAccess;
+
+    void MarkDirty();
+    void Recompute() const;
+    void AdoptStateFrom(Transform& other);
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_ = Quaternion::identity;
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool dirty_ = true;
+    mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
+    mutable Quaternion worldRotation_ = Quaternion::identity;
+};
+
+} // namespace Engine

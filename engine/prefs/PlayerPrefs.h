@@ -1,0 +1,53 @@
+// Key-value preferences kept in an SQLite file under the persistent data folder.
+//
+// Values live in memory and are readable as soon as they are set; Save() writes every
+// change since the previous Save (sets, deletes, DeleteAll) to the file in one transaction,
+// so a process killed at any point keeps the last completed Save whole. The runtime calls
+// Flush() on a clean quit. A value read back as another kind than it was stored gives the
+// default. A corrupt or unreadable file is logged, moved aside to "<file>.corrupt" and
+// replaced by a fresh store; if no file can be used at all, preferences stay in memory.
+//
+// Main thread only: nothing here is locked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class PlayerPrefs {
+public:
+    static void SetInt(std::string_view key, std::int32_t value);
+    static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    static void SetFloat(std::string_view key, float value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetString(std::string_view key, std::string_view value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+
+    // True when the key holds a value of any kind.
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Writes the changes since the last Save in one transaction. A failed write is logged
+    // and the changes stay pending for the next Save.
+    static void Save();
+    // The quit hook: saves pending changes, if any.
+    static void Flush();
+    static bool HasUnsavedChanges();
+
+    // Uses the given file from now on (the previous one is closed as by Close) and loads it;
+    // an empty path means DefaultFilePath(). Without a call, the first use opens the default.
+    static void Open(const std::string& path = {});
+    // Closes the file WITHOUT saving: unsaved changes are dropped, as a crash would drop
+    // them. The next use reopens the same file.
+    static void Close();
+
+    // The file in use (or to be used on next access).
+    static std::string FilePath();
+    // "<persistent data path>/prefs.sqlite".
+    static std::string DefaultFilePath();
+};
+
+} // namespace Engine

@@ -1,0 +1,118 @@
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "tests/support/EngineFixture.h"
+
+#include <functional>
+
+using namespace Engine;
+
+namespace {
+
+int g_updates = 0;
+int g_destroyed = 0;
+
+struct Counter : MonoBehaviour {
+    void Update() override { ++g_updates; }
+    void OnDestroy() override { ++g_destroyed; }
+};
+
+// Runs a callback from its Update once.
+struct Actor : MonoBehaviour {
+    std::function<void()> act;
+    void Update() override
+    {
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+class Destroying : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        g_updates = 0;
+        g_destroyed = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(Destroying, DuringAFrameTakesEffectAtItsEnd)
+{
+    GameObject* victim = GameObject::Create("victim");
+    victim->AddComponent<Counter>();
+    Handle<GameObject> handle(victim);
+    bool aliveRightAfter = false;
+    GameObject* killer = GameObject::Create("killer");
+    killer->AddComponent<Actor>()->act = [&] {
+        Destroy(victim);
+        aliveRightAfter = handle.IsAlive();
+    };
+    Runtime::Step(0.0);
+    EXPECT_TRUE(aliveRightAfter) << "a pending destroy keeps the object until the end of the frame";
+    EXPECT_FALSE(handle.IsAlive());
+    EXPECT_EQ(g_destroyed, 1);
+    const int updates = g_updates;
+    Runtime::Step(0.0);
+    EXPECT_EQ(g_updates, updates) << "a destroyed object's callbacks never run";
+}
+
+TEST_F(Destroying, ChildrenGoWithTheirParent)
+{
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    GameObject* grandchild = GameObject::Create("grandchild");
+    child->GetTransform()->SetParent(parent->GetTransform());
+    grandchild->GetTransform()->SetParent(child->GetTransform());
+    grandchild->AddComponent<Counter>();
+    Handle<GameObject> c(child), g(grandchild);
+    Handle<Counter> comp(grandchild->GetComponent<Counter>());
+    Destroy(parent);
+    EXPECT_FALSE(c.IsAlive());
+    EXPECT_FALSE(g.IsAlive());
+    EXPECT_FALSE(comp.IsAlive());
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(SceneManager::GetActiveScene()->RootCount(), 0);
+}
+
+TEST_F(Destroying, AComponentAloneLeavesItsObject)
+{
+    GameObject* go = GameObject::Create("a");
+    auto* counter = go->AddComponent<Counter>();
+    Destroy(counter);
+    EXPECT_EQ(go->GetComponent<Counter>(), nullptr);
+    EXPECT_TRUE(go->IsAlive());
+    LogCapture capture;
+    Destroy(go->GetTransform());
+    EXPECT_TRUE(capture.Contains(LogType::Error, "transform"));
+    EXPECT_TRUE(go->GetTransform()->IsAlive());
+}
+
+TEST_F(Destroying, AfterADelayOfScaledTime)
+{
+    GameObject* go = GameObject::Create("a");
+    Handle<GameObject> h(go);
+    Destroy(go, 0.5f);
+    Runtime::Step(0.25);
+    EXPECT_TRUE(h.IsAlive());
+    Time::SetTimeScale(0.0f);
+    Runtime::Step(1.0);
+    EXPECT_TRUE(h.IsAlive()) << "paused time does not run the delay";
+    Time::SetTimeScale(1.0f);
+    Runtime::Step(0.25);
+    EXPECT_FALSE(h.IsAlive());
+}
+
+TEST_F(Destroying, AReusedSlotNeverRevivesAnOldHandle)
+{
+    GameObject* first = GameObject::Create("first");
+    Handle<GameObject> old(first);
+    Destroy(first);
+    for (int i = 0; i < 8; ++i) GameObject::Create("later");
+    EXPECT_FALSE(old.IsAlive());
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_FALSE(old.IsEmpty()) << "a dead handle is not an unset one";
+}

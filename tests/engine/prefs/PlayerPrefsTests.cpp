@@ -1,0 +1,270 @@
+// Preferences: in-memory reads, Save as the durability point (also across a killed
+// process), kinds, deletes, and recovery from damaged files.
+#include "engine/io/AppPaths.h"
+#include "engine/io/Directory.h"
+#include "engine/io/File.h"
+#include "engine/io/Path.h"
+#include "engine/log/LogCapture.h"
+#include "engine/prefs/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets its own folder and prefs file; Reopen() simulates a restart.
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "brim-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        file = Path::Combine(root, "prefs.sqlite");
+        // Keep every test away from the real per-user folder.
+        AppPathsConfig config;
+        config.persistentDataPath = Path::Combine(root, "persistent");
+        AppPaths::Configure(config);
+        PlayerPrefs::Open(file);
+    }
+    void TearDown() override
+    {
+        PlayerPrefs::Close();
+        AppPaths::Reset();
+        fs::remove_all(root);
+    }
+    void Reopen()
+    {
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(file);
+    }
+
+    std::string root;
+    std::string file;
+};
+
+TEST_F(PrefsTest, ValuesAreReadableAtOnce)
+{
+    EXPECT_FALSE(PlayerPrefs::HasKey("gold"));
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("gold", 5), 5);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume", 0.8f), 0.8f);
+    EXPECT_EQ(PlayerPrefs::GetString("name", "guest"), "guest");
+
+    PlayerPrefs::SetInt("gold", -2147483647 - 1);
+    PlayerPrefs::SetFloat("volume", 0.3f);
+    PlayerPrefs::SetString("name", "Ir\xC3\xA8ne");
+    EXPECT_TRUE(PlayerPrefs::HasKey("gold"));
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), -2147483647 - 1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.3f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ir\xC3\xA8ne");
+    EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
+}
+
+TEST_F(PrefsTest, SavedValuesSurviveARestartAndUnsavedOnesDoNot)
+{
+    const std::string awkwardKey = "a'); DROP TABLE prefs; --";
+    const std::string binaryValue("x\0y\"z", 5);
+    PlayerPrefs::SetInt("level", 7);
+    PlayerPrefs::SetFloat("sensitivity", 1.0f / 3.0f);
+    PlayerPrefs::SetString(awkwardKey, binaryValue);
+    PlayerPrefs::SetString("empty", "");
+    PlayerPrefs::Save();
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+    PlayerPrefs::SetInt("level", 8);
+    PlayerPrefs::SetInt("unsaved", 1);
+
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 7);
+    EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+    EXPECT_EQ(PlayerPrefs::GetFloat("sensitivity"), 1.0f / 3.0f) << "floats round-trip exactly";
+    EXPECT_EQ(PlayerPrefs::GetString(awkwardKey), binaryValue);
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
+
+    PlayerPrefs::SetInt("level", 9);
+    PlayerPrefs::Flush();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 9) << "Flush saves";
+}
+
+TEST_F(PrefsTest, AKilledProcessKeepsItsLastSave)
+{
+    PlayerPrefs::SetInt("before", 1);
+    PlayerPrefs::Save();
+    PlayerPrefs::Close();  // no SQLite connection may cross fork()
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PlayerPrefs::Open(file);
+        PlayerPrefs::SetInt("A", 10);
+        PlayerPrefs::DeleteKey("before");
+        PlayerPrefs::Save();
+        PlayerPrefs::SetInt("B", 20);
+        PlayerPrefs::SetInt("A", 11);
+        std::raise(SIGKILL);
+        ::_exit(3);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::GetInt("A"), 10);
+    EXPECT_FALSE(PlayerPrefs::HasKey("B"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("before"));
+}
+
+TEST_F(PrefsTest, ReadingAnotherKindGivesTheDefault)
+{
+    PlayerPrefs::SetInt("i", 3);
+    PlayerPrefs::SetFloat("f", 2.5f);
+    PlayerPrefs::SetString("s", "12");
+    PlayerPrefs::SetInt("switched", 1);
+    PlayerPrefs::SetString("switched", "now text");
+
+    auto check = [](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(PlayerPrefs::GetFloat("i", -1.0f), -1.0f);
+        EXPECT_EQ(PlayerPrefs::GetString("i", "d"), "d");
+        EXPECT_EQ(PlayerPrefs::GetInt("f", -1), -1);
+        EXPECT_EQ(PlayerPrefs::GetString("f", "d"), "d");
+        EXPECT_EQ(PlayerPrefs::GetInt("s", -1), -1) << "no parsing of text";
+        EXPECT_EQ(PlayerPrefs::GetFloat("s", -1.0f), -1.0f);
+        EXPECT_EQ(PlayerPrefs::GetInt("switched", -1), -1);
+        EXPECT_EQ(PlayerPrefs::GetString("switched"), "now text");
+        for (const char* key : {"i", "f", "s", "switched"}) EXPECT_TRUE(PlayerPrefs::HasKey(key)) << key;
+    };
+    check("in memory");
+    PlayerPrefs::Save();
+    Reopen();
+    check("after restart");
+}
+
+TEST_F(PrefsTest, DeletesAreSavedLikeSets)
+{
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetInt("b", 2);
+    PlayerPrefs::SetInt("c", 3);
+    PlayerPrefs::Save();
+
+    PlayerPrefs::DeleteKey("a");
+    PlayerPrefs::DeleteKey("never-set");
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    Reopen();
+    EXPECT_TRUE(PlayerPrefs::HasKey("a")) << "an unsaved delete is lost";
+
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("b"), 2) << "an unsaved DeleteAll is lost";
+
+    PlayerPrefs::DeleteKey("a");
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("d", 4);
+    PlayerPrefs::Save();
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+    EXPECT_EQ(PlayerPrefs::GetInt("d"), 4);
+}
+
+TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts)
+{
+    // A real store with enough rows to span several pages, for the damaged-page case.
+    for (int i = 0; i < 400; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(40, 'v'));
+    PlayerPrefs::Save();
+    PlayerPrefs::Close();
+    const auto healthy = File::ReadAllBytes(file);
+    ASSERT_GT(healthy.size(), 3 * 4096u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases = {
+        {"not a database", [&] { File::WriteAllText(file, std::string(5000, 'x')); }},
+        {"damaged pages",
+         [&] {
+             auto bytes = healthy;
+             for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+             File::WriteAllBytes(file, bytes);
+         }},
+        {"foreign table",
+         [&] {
+             File::Delete(file);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        {"a folder in the way",
+         [&] {
+             File::Delete(file);
+             Directory::CreateDirectory(file);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Directory::Exists(file + ".corrupt")) Directory::Delete(file + ".corrupt", true);
+        File::Delete(file + ".corrupt");
+        c.damage();
+        const auto damaged = File::TryReadAllBytes(file);
+
+        LogCapture capture;
+        PlayerPrefs::Open(file);
+        EXPECT_TRUE(capture.Contains(LogType::Error, file));
+        if (damaged) {
+            EXPECT_EQ(File::ReadAllBytes(file + ".corrupt"), *damaged) << "the damaged copy is kept untouched";
+        }
+        EXPECT_FALSE(PlayerPrefs::HasKey("key0"));
+
+        PlayerPrefs::SetInt("fresh", 1);
+        PlayerPrefs::Save();
+        capture.Clear();
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+        EXPECT_EQ(capture.Count(LogType::Error), 0u);
+        PlayerPrefs::Close();
+    }
+
+    // The control: the healthy copy loads without a complaint.
+    File::WriteAllBytes(file, healthy);
+    LogCapture capture;
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(capture.Count(LogType::Error), 0u);
+    EXPECT_EQ(PlayerPrefs::GetString("key399"), std::string(40, 'v'));
+}
+
+TEST_F(PrefsTest, FirstUseOpensTheDefaultFileInThePersistentDataFolder)
+{
+    PlayerPrefs::Open("");  // back to the default file, as in a fresh process
+    PlayerPrefs::Close();
+    AppPathsConfig config;
+    config.persistentDataPath = Path::Combine(root, "user/data");
+    AppPaths::Configure(config);
+
+    LogCapture capture;
+    PlayerPrefs::SetInt("x", 1);  // opens lazily
+    PlayerPrefs::Save();
+    const std::string expected = Path::Combine(root, "user/data/prefs.sqlite");
+    EXPECT_EQ(PlayerPrefs::FilePath(), expected);
+    EXPECT_EQ(PlayerPrefs::DefaultFilePath(), expected);
+    EXPECT_TRUE(File::Exists(expected));
+    EXPECT_TRUE(capture.Contains(LogType::Log, "Created persistent data folder"));
+}
+
+} // namespace
+} // namespace Engine
