@@ -18,6 +18,7 @@ struct RegistryState {
     std::unordered_map<std::string, TypeId> byFullName;
     std::unordered_map<TypeId, std::pair<std::string, std::string>> indexedKeys;
     std::unordered_map<std::string, std::vector<TypeId>> bySimpleName;
+    std::map<std::pair<TypeId, std::vector<TypeId>>, TypeId> constructedGenerics;
     std::vector<TypeId> described;
 };
 
@@ -136,6 +137,7 @@ void TypeRegistry::IndexNames(TypeInfo& info)
     } else {
         s.described.push_back(&info);
     }
+    if (info.GenericTypeDefinition()) s.constructedGenerics.emplace(std::make_pair(info.GenericTypeDefinition(), info.GenericArguments()), &info);
     for (auto& [simple, list] : s.bySimpleName) std::erase(list, &info);
     if (!info.IsGenericTypeDefinition()) s.bySimpleName[info.Name()].push_back(&info);
     std::string aqn = info.AssemblyQualifiedName();
@@ -190,6 +192,22 @@ ObjectPtr TypeRegistry::CreateInstance(std::string_view name)
 {
     TypeId type = FindByName(name);
     return type ? type->CreateInstance() : nullptr;
+}
+
+TypeId TypeRegistry::MakeGenericType(TypeId definition, const std::vector<TypeId>& arguments)
+{
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    auto key = std::make_pair(definition, arguments);
+    auto it = s.constructedGenerics.find(key);
+    if (it != s.constructedGenerics.end()) return it->second;
+    auto made = std::make_unique<TypeInfo>(std::type_index(typeid(void)));
+    TypeInfoAccess::SetNames(*made, definition->Namespace(), definition->Name(), definition->Assembly());
+    TypeInfoAccess::SetGeneric(*made, definition, arguments);
+    TypeInfo& ref = *made;
+    s.openGenerics.push_back(std::move(made));
+    IndexNames(ref);
+    return &ref;
 }
 
 std::vector<TypeId> TypeRegistry::All()

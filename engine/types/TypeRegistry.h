@@ -64,6 +64,10 @@ public:
     // the name is unknown or the class has none.
     static ObjectPtr CreateInstance(std::string_view name);
 
+    // The constructed generic type of a definition and arguments: the one a C++ type
+    // describes when there is one, else a type made at run time (no constructors).
+    static TypeId MakeGenericType(TypeId definition, const std::vector<TypeId>& arguments);
+
     // Every described type, in registration order.
     static std::vector<TypeId> All();
 
