@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/threading/MainThread.h"
 #include "framework/common/CustomDebug.h"
-#include "framework/startup/Services.h"
+#include "framework/startup/Initialization.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +33,12 @@ struct InstanceState {
     Engine::Handle<Scheduler> component;
     std::shared_ptr<IScheduler> registered;
 };
+
+std::function<std::shared_ptr<IScheduler>()>& RegistryLookup()
+{
+    static std::function<std::shared_ptr<IScheduler>()> lookup;
+    return lookup;
+}
 
 InstanceState& Cached()
 {
@@ -120,7 +126,7 @@ IScheduler* Scheduler::Instance()
     auto& c = Cached();
     if (Scheduler* s = c.component.Get()) return s;
     if (c.registered) return c.registered.get();
-    if (auto registered = Modules::General::Services::GetService<IScheduler>()) {
+    if (auto registered = RegistryLookup() ? RegistryLookup()() : nullptr) {
         c.registered = registered;
         return registered.get();
     }
@@ -149,6 +155,8 @@ void Scheduler::ResetForTests()
     std::lock_guard lock(h.mutex);
     h.tasks.clear();
 }
+
+void Scheduler::SetRegistryLookup(std::function<std::shared_ptr<IScheduler>()> lookup) { RegistryLookup() = std::move(lookup); }
 
 void Scheduler::Awake()
 {
@@ -284,4 +292,6 @@ void Scheduler::Update()
 } // namespace Corvel::Scheduling
 
 BRIM_INTERFACE(Corvel::Scheduling::IScheduler, "Modules.Corvel.Scheduling")
-BRIM_COMPONENT(Corvel::Scheduling::Scheduler, "Modules.Corvel.Scheduling", .Implements<Corvel::Scheduling::IScheduler>())
+BRIM_COMPONENT(Corvel::Scheduling::Scheduler, "Modules.Corvel.Scheduling",
+               .Implements<Corvel::Scheduling::IScheduler>()
+               .Attribute(Modules::General::InitQueueServiceAttribute(-250, Engine::TypeOf<Corvel::Scheduling::IScheduler>())))

@@ -121,6 +121,10 @@ public:
     // Forgets the cached instance (tests; the game's scheduler lives for the process).
     static void ResetForTests();
 
+    // How Instance() finds a scheduler registered in the static services registry; set
+    // by the registry itself, which lives above this module.
+    static void SetRegistryLookup(std::function<std::shared_ptr<IScheduler>()> lookup);
+
 private:
     template <class F>
     void ForEachTask(const SchedulerTarget& target, F&& fn);

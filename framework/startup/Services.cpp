@@ -1,5 +1,7 @@
 #include "framework/startup/Services.h"
 
+#include "framework/scheduling/Scheduler.h"
+
 #include <mutex>
 
 namespace Modules::General {
@@ -47,6 +49,12 @@ std::shared_ptr<T> Cached(std::shared_ptr<T>& field)
     field = Corvel::Ioc::GetService<T>(*Get().container);
     return field;
 }
+
+// The scheduler finds one registered here (it sits below the registry).
+const bool g_schedulerLookup = (Corvel::Scheduling::Scheduler::SetRegistryLookup([] {
+                                    return Services::GetService<Corvel::Scheduling::IScheduler>();
+                                }),
+                                true);
 
 } // namespace
 

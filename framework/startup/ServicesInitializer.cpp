@@ -1,0 +1,124 @@
+#include "framework/startup/ServicesInitializer.h"
+
+#include "engine/threading/Task.h"
+#include "engine/types/TypeRegistry.h"
+#include "framework/common/CustomDebug.h"
+#include "framework/scheduling/Scheduler.h"
+#include "framework/startup/Services.h"
+
+#include <algorithm>
+
+namespace Modules::General {
+
+using Corvel::CustomDebug;
+
+ServicesInitializer::~ServicesInitializer() = default;
+
+std::vector<std::shared_ptr<IInitializable>> ServicesInitializer::AvailableServices() const
+{
+    std::lock_guard lock(serviceInitializationLock_);
+    return availableServices_;
+}
+
+std::size_t ServicesInitializer::PendingCount() const
+{
+    std::lock_guard lock(serviceInitializationLock_);
+    return initializingServices_.size();
+}
+
+void ServicesInitializer::StartDirect(const std::shared_ptr<IInitializable>& service, bool isConsentShouldBeSet)
+{
+    if (isConsentShouldBeSet) service->SetUserConsent(true);
+    // The handler stays subscribed; it holds the initializer weakly.
+    std::weak_ptr<ServicesInitializer> weak = weak_from_this();
+    service->OnServiceInitialized().Connect([weak](IInitializable* s, InitializationStatus status) {
+        if (auto self = weak.lock()) self->Service_OnServiceInitialized(s, status);
+    });
+    service->Initialize();
+}
+
+Engine::Task<void> ServicesInitializer::Initialize(std::vector<std::shared_ptr<IInitializable>> services)
+{
+    auto keepAlive = shared_from_this();
+    if (services.empty()) {
+        BeforeInitializationCallback(InitializationStatus::None);
+        onInitialized_.Emit(InitializationStatus::None);
+        co_return;
+    }
+    std::vector<std::shared_ptr<IInitializable>> run;
+    for (const auto& service : services) {
+        if (!service) continue;
+        // The pending check reads the list without the lock, as the start-up does.
+        if (std::find(initializingServices_.begin(), initializingServices_.end(), service) != initializingServices_.end()) continue;
+        run.push_back(service);
+        std::lock_guard lock(serviceInitializationLock_);
+        initializingServices_.push_back(service);
+    }
+    const bool consent = !Services::PrivacyManager();
+    for (const auto& service : run) {
+        if (!service->IsAsyncInitializationEnabled()) {
+            StartDirect(service, consent);
+            continue;
+        }
+        std::exception_ptr error;
+        try {
+            service->PreInitialize();
+            co_await Engine::RunOnPool([this, service, consent] { StartDirect(service, consent); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            Service_OnServiceInitialized(service.get(), InitializationStatus::Failed);
+            std::string message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message = e.what();
+            } catch (...) {
+                message = "unknown error";
+            }
+            CustomDebug::Log("Task  Exception Message " + message + "with StackTrace ");
+        }
+    }
+}
+
+void ServicesInitializer::Service_OnServiceInitialized(IInitializable* service, InitializationStatus status)
+{
+    std::lock_guard lock(serviceInitializationLock_);
+    auto pending = std::find_if(initializingServices_.begin(), initializingServices_.end(),
+                                [service](const auto& s) { return s.get() == service; });
+    std::shared_ptr<IInitializable> held = pending != initializingServices_.end() ? *pending : nullptr;
+    if (!held)
+        for (const auto& s : availableServices_)
+            if (s.get() == service) held = s;
+    if (status == InitializationStatus::Failed) {
+        isAnyServiceInitializationFailed_ = true;
+        const auto* object = dynamic_cast<const Engine::Object*>(service);
+        const std::string name = object ? object->GetType()->FullName() : std::string("provider");
+        CustomDebug::LogError("Service " + name + " initialized " + "with status " + ToString(status));
+        auto it = std::find_if(availableServices_.begin(), availableServices_.end(), [service](const auto& s) { return s.get() == service; });
+        if (it != availableServices_.end()) {
+            availableServices_.erase(it);
+            AvailableServices_OnCollectionChanged();
+        }
+    } else if (held) {
+        availableServices_.push_back(held);
+        AvailableServices_OnCollectionChanged();
+    }
+    if (pending != initializingServices_.end()) initializingServices_.erase(pending);
+    if (!initializingServices_.empty()) return;
+    const InitializationStatus aggregate = isAnyServiceInitializationFailed_ ? InitializationStatus::Failed : InitializationStatus::Success;
+    std::weak_ptr<ServicesInitializer> weak = weak_from_this();
+    Corvel::Scheduling::Scheduler::Instance()->CallMethodWithDelay(
+        weak_from_this().lock(),
+        [weak, aggregate] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->BeforeInitializationCallback(aggregate);
+            self->onInitialized_.Emit(aggregate);
+            self->AfterInitializationCallback(aggregate);
+        },
+        0, false);
+}
+
+} // namespace Modules::General

@@ -1,0 +1,51 @@
+// Base of the module managers that start a set of provider wrappers (analytics
+// back-ends, ad services): consent, then one start after another (a provider that asks
+// for it on a pool thread), and one aggregate result announced on the main thread
+// through the scheduler once the last pending provider has reported.
+#pragma once
+
+#include "engine/core/Signal.h"
+#include "engine/threading/Task.h"
+#include "framework/startup/Initialization.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Modules::General {
+
+class ServicesInitializer : public std::enable_shared_from_this<ServicesInitializer> {
+public:
+    ServicesInitializer() = default;
+    virtual ~ServicesInitializer();
+    ServicesInitializer(const ServicesInitializer&) = delete;
+    ServicesInitializer& operator=(const ServicesInitializer&) = delete;
+
+    Engine::Signal<InitializationStatus>& OnInitialized() { return onInitialized_; }
+
+    // Starts the providers; returns when the first pool start is under way or when done.
+    // The object must be held by a std::shared_ptr (its work outlives the call).
+    Engine::Task<void> Initialize(std::vector<std::shared_ptr<IInitializable>> services);
+
+    // Providers that reported without failure (a copy, taken under the lock).
+    std::vector<std::shared_ptr<IInitializable>> AvailableServices() const;
+    std::size_t PendingCount() const;
+
+protected:
+    virtual void BeforeInitializationCallback(InitializationStatus) {}
+    virtual void AfterInitializationCallback(InitializationStatus) {}
+    // Called under the lock, on the reporting thread, whenever the available set changes.
+    virtual void AvailableServices_OnCollectionChanged() {}
+
+private:
+    void StartDirect(const std::shared_ptr<IInitializable>& service, bool isConsentShouldBeSet);
+    void Service_OnServiceInitialized(IInitializable* service, InitializationStatus status);
+
+    Engine::Signal<InitializationStatus> onInitialized_;
+    mutable std::recursive_mutex serviceInitializationLock_;
+    std::vector<std::shared_ptr<IInitializable>> initializingServices_;
+    std::vector<std::shared_ptr<IInitializable>> availableServices_;
+    bool isAnyServiceInitializationFailed_ = false;
+};
+
+} // namespace Modules::General
