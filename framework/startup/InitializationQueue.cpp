@@ -231,3 +231,5 @@ void InitializationQueue::Complete(const InitializableService& record)
 } // namespace Modules::General
 
 BRIM_ASSET(Modules::General::InitializationQueueConfiguration, "Modules.General")
+BRIM_INTERFACE(Modules::General::IInitializableService, "Modules.General")
+BRIM_INTERFACE(Modules::General::IInitializable, "Modules.General")
