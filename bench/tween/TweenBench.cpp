@@ -1,0 +1,152 @@
+// One frame of 1 000 live tweens, by kind, and the cost of making tweens. The "allocs"
+// counter is heap allocations per iteration: running tweens must stay at 0.
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/log/Debug.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Replacing the global allocation functions on top of malloc and free is what this count
+// needs; GCC's inliner cannot see that the pair matches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace Engine;
+namespace TT = Engine::TransformTweens;
+
+namespace {
+
+constexpr int kTweens = 1000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct EngineScope {
+    EngineScope()
+    {
+        Debug::SetConsoleEnabled(false);
+        RuntimeConfig config;
+        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench").string();
+        Runtime::Initialize(config);
+        Tweens::SetTweensCapacity(1500, 1500);
+    }
+    ~EngineScope() { Runtime::Shutdown(); }
+};
+
+// Runs the timed loop and reports allocations per iteration.
+template <class Fn>
+void Measure(benchmark::State& state, Fn&& step)
+{
+    step();  // first step: start values are read
+    const long before = g_allocations.load();
+    for (auto _ : state) step();
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+void BM_Step1000ValueTweens(benchmark::State& state)
+{
+    EngineScope scope;
+    std::vector<float> values(kTweens);
+    for (auto& v : values)
+        Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f)->SetLoops(-1, LoopType::Yoyo);
+    Measure(state, [] { Tweens::Step(kFrame, kFrame); });
+    benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(BM_Step1000ValueTweens)->Unit(benchmark::kMicrosecond);
+
+void BM_Step1000TransformTweens(benchmark::State& state)
+{
+    EngineScope scope;
+    for (int i = 0; i < kTweens; ++i) {
+        Transform* t = GameObject::Create("mover")->GetTransform();
+        switch (i % 4) {
+        case 0: TT::Move(t, {1, 2, 3}, 1.0f)->SetLoops(-1, LoopType::Yoyo); break;
+        case 1: TT::LocalMoveY(t, 2.0f, 1.0f)->SetLoops(-1, LoopType::Yoyo); break;
+        case 2: TT::Rotate(t, {0, 180, 0}, 1.0f)->SetLoops(-1, LoopType::Yoyo); break;
+        default: TT::ShakeScale(t, 1.0f)->SetLoops(-1); break;
+        }
+    }
+    Measure(state, [] { Tweens::Step(kFrame, kFrame); });
+}
+BENCHMARK(BM_Step1000TransformTweens)->Unit(benchmark::kMicrosecond);
+
+// 250 sequences of a move, a callback and a joined scale, each with 2 children: 1 000 tweens
+// counting the sequences.
+void BM_Step1000TweensInSequences(benchmark::State& state)
+{
+    EngineScope scope;
+    for (int i = 0; i < kTweens / 4; ++i) {
+        Transform* t = GameObject::Create("mover")->GetTransform();
+        auto sequence = Tweens::Sequence();
+        sequence->Append(TT::LocalMove(t, {0, 1, 0}, 0.5f))
+            ->AppendCallback([] {})
+            ->Join(TT::Scale(t, 1.5f, 0.25f))
+            ->Append(TT::LocalMove(t, {0, 0, 0}, 0.5f));
+        sequence->SetLoops(-1, LoopType::Restart);
+    }
+    Measure(state, [] { Tweens::Step(kFrame, kFrame); });
+}
+BENCHMARK(BM_Step1000TweensInSequences)->Unit(benchmark::kMicrosecond);
+
+// The whole frame loop with 1 000 value tweens: what the game pays per frame for them.
+void BM_FrameWith1000Tweens(benchmark::State& state)
+{
+    EngineScope scope;
+    std::vector<float> values(kTweens);
+    for (auto& v : values)
+        Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f)->SetLoops(-1, LoopType::Yoyo);
+    Measure(state, [] { Runtime::Step(kFrame); });
+    benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(BM_FrameWith1000Tweens)->Unit(benchmark::kMicrosecond);
+
+// Making and finishing tweens: 1 000 delayed calls made, then one step that completes them.
+void BM_Make1000DelayedCalls(benchmark::State& state)
+{
+    EngineScope scope;
+    int calls = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kTweens; ++i) Tweens::DelayedCall(0.0f, [&calls] { ++calls; });
+        Tweens::Step(kFrame, kFrame);
+    }
+    benchmark::DoNotOptimize(calls);
+    state.SetItemsProcessed(state.iterations() * kTweens);
+}
+BENCHMARK(BM_Make1000DelayedCalls)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,320 @@
+#include "engine/tween/Tweens.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/log/Debug.h"
+#include "engine/tween/internal/TransformTweeners.h"
+#include "engine/tween/internal/TweenManager.h"
+#include "engine/tween/internal/TweenPool.h"
+#include "engine/tween/internal/ValueTweeners.h"
+
+namespace Engine {
+
+namespace detail {
+
+TweenManager& TweenManager::Get()
+{
+    static TweenManager* manager = new TweenManager();
+    return *manager;
+}
+
+void TweenManager::Add(TweenPtr tween) { roots_.push_back(std::move(tween)); }
+
+void TweenManager::Reserve(std::size_t count)
+{
+    roots_.reserve(count);
+    graveyard_.reserve(count);
+}
+
+void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
+{
+    if (stepping_) {
+        Debug::LogWarning("Tweens.Step: ignored inside a tween step");
+        return;
+    }
+    stepping_ = true;
+    // Tweens made during the step wait for the next one; the list may grow meanwhile, so
+    // it is walked by index and each tween is reached through its (stable) object.
+    // A tween killed after its turn is seen (and dropped) by the next step.
+    bool dropSome = false;
+    const std::size_t count = roots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Tween* tween = roots_[i].get();
+        if (!tween->IsActive() || tween->IsNested()) {
+            dropSome = true;
+            continue;
+        }
+        if (LifetimeLost(*tween)) {
+            tween->KillNow(true);
+            dropSome = true;
+            continue;
+        }
+        if (tween->IsComplete()) {
+            if (tween->AutoKill()) tween->KillNow(true);
+            dropSome |= !tween->IsActive();
+            continue;
+        }
+        if (!tween->playing_) continue;
+        tween->RootStep(tween->IsUnscaled() ? unscaledDeltaTime : deltaTime);
+        if (tween->IsActive() && tween->IsComplete() && tween->AutoKill()) tween->KillNow(true);
+        dropSome |= !tween->IsActive();
+    }
+    stepping_ = false;
+    if (dropSome) Compact();
+}
+
+void TweenManager::Compact()
+{
+    std::size_t kept = 0;
+    const std::size_t count = roots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TweenPtr& tween = roots_[i];
+        if (tween->IsActive() && !tween->IsNested()) {
+            if (kept != i) roots_[kept] = std::move(tween);
+            ++kept;
+        } else {
+            graveyard_.push_back(std::move(tween));
+        }
+    }
+    roots_.resize(kept);
+    if (graveyard_.empty()) return;
+    // Closures are released outside the walk: their destructors may make or kill tweens.
+    for (std::size_t i = 0; i < graveyard_.size(); ++i)
+        if (!graveyard_[i]->IsActive()) graveyard_[i]->ReleaseResources();
+    graveyard_.clear();
+}
+
+void TweenManager::DropAll()
+{
+    // Closures destroyed here may make tweens again; a few rounds empty the list.
+    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+        std::vector<TweenPtr> dropped;
+        dropped.swap(roots_);
+        for (auto& tween : dropped) tween->MarkKilled();
+        for (auto& tween : dropped) tween->ReleaseResources();
+    }
+    roots_.clear();
+}
+
+} // namespace detail
+
+using detail::TweenManager;
+
+namespace {
+
+template <class T, class... Args>
+std::shared_ptr<T> Make(Args&&... args)
+{
+    auto tween = detail::AllocateTween<T>(std::forward<Args>(args)...);
+    TweenManager::Get().Add(tween);
+    return tween;
+}
+
+bool Matches(const Tween& tween, const void* key)
+{
+    return key && (tween.ObjectId() == key || tween.Target() == key);
+}
+
+bool Matches(const Tween& tween, const std::string& id) { return tween.HasStringId() && tween.StringId() == id; }
+
+template <class Key>
+int KillMatching(const Key& key, bool complete)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (!Matches(t, key)) return false;
+        t.Kill(complete);
+        return true;
+    });
+}
+
+template <class Key>
+int CompleteMatching(const Key& key)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (!Matches(t, key) || t.IsComplete()) return false;
+        t.Complete();
+        return true;
+    });
+}
+
+template <class Key>
+int PauseMatching(const Key& key)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (!Matches(t, key) || !TweenManager::Playing(t)) return false;
+        t.Pause();
+        return true;
+    });
+}
+
+template <class Key>
+int PlayMatching(const Key& key)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (!Matches(t, key) || TweenManager::Playing(t)) return false;
+        t.Play();
+        return true;
+    });
+}
+
+template <class Key>
+int RestartMatching(const Key& key)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (!Matches(t, key)) return false;
+        t.Restart();
+        return true;
+    });
+}
+
+template <class Key>
+bool AnyMatching(const Key& key, bool alsoCheckIfPlaying)
+{
+    bool found = false;
+    TweenManager::Get().ForEachActive([&](Tween& t) {
+        if (found || !Matches(t, key)) return false;
+        if (alsoCheckIfPlaying && !t.IsPlaying()) return false;
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    Runtime::AddSystem(FramePhase::Update, 0, "tween.update",
+                       [] { TweenManager::Get().Step(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
+    Runtime::ShuttingDown().Connect([] {
+        TweenManager::Get().DropAll();
+        TweenSettings::ResetToDefaults();
+    });
+    return true;
+}();
+
+} // namespace
+
+// --- factories ---
+
+TweenPtr Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration)
+{
+    return Make<detail::ValueTweener<float>>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+TweenPtr Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, const Vector2& endValue,
+                    float duration)
+{
+    return Make<detail::ValueTweener<Vector2>>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+TweenPtr Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, const Vector3& endValue,
+                    float duration)
+{
+    return Make<detail::ValueTweener<Vector3>>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+TweenPtr Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, const Color& endValue,
+                    float duration)
+{
+    return Make<detail::ValueTweener<Color>>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+TweenPtr Tweens::To(std::function<std::string()> getter, std::function<void(const std::string&)> setter,
+                    std::string endValue, float duration, bool richText)
+{
+    return Make<detail::TextTweener>(std::move(getter), std::move(setter), std::move(endValue), duration, richText);
+}
+
+TweenPtr Tweens::ToAlpha(std::function<Color()> getter, std::function<void(Color)> setter, float endAlpha,
+                         float duration)
+{
+    auto tween = Make<detail::ValueTweener<Color>>(std::move(getter), std::move(setter), Color(0, 0, 0, endAlpha),
+                                                   duration);
+    tween->alphaOnly = true;
+    return tween;
+}
+
+TweenPtr Tweens::DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale)
+{
+    auto tween = Make<detail::DelayedCallTween>(delay, std::move(callback));
+    tween->SetUpdate(ignoreTimeScale);
+    return tween;
+}
+
+std::shared_ptr<Engine::Sequence> Tweens::Sequence() { return Make<Engine::Sequence>(); }
+
+// --- control ---
+
+int Tweens::KillByKey(const void* key, bool complete) { return KillMatching(key, complete); }
+int Tweens::Kill(const std::string& id, bool complete) { return KillMatching(id, complete); }
+int Tweens::CompleteByKey(const void* key) { return CompleteMatching(key); }
+int Tweens::Complete(const std::string& id) { return CompleteMatching(id); }
+int Tweens::PauseByKey(const void* key) { return PauseMatching(key); }
+int Tweens::Pause(const std::string& id) { return PauseMatching(id); }
+int Tweens::PlayByKey(const void* key) { return PlayMatching(key); }
+int Tweens::Play(const std::string& id) { return PlayMatching(id); }
+int Tweens::RestartByKey(const void* key) { return RestartMatching(key); }
+int Tweens::Restart(const std::string& id) { return RestartMatching(id); }
+bool Tweens::IsTweeningByKey(const void* key, bool alsoCheckIfPlaying) { return AnyMatching(key, alsoCheckIfPlaying); }
+bool Tweens::IsTweening(const std::string& id, bool alsoCheckIfPlaying) { return AnyMatching(id, alsoCheckIfPlaying); }
+
+int Tweens::KillAll(bool complete)
+{
+    return TweenManager::Get().ForEachActive([&](Tween& t) {
+        t.Kill(complete);
+        return true;
+    });
+}
+
+int Tweens::CompleteAll()
+{
+    return TweenManager::Get().ForEachActive([](Tween& t) {
+        if (t.IsComplete()) return false;
+        t.Complete();
+        return true;
+    });
+}
+
+int Tweens::PauseAll()
+{
+    return TweenManager::Get().ForEachActive([](Tween& t) {
+        if (!TweenManager::Playing(t)) return false;
+        t.Pause();
+        return true;
+    });
+}
+
+int Tweens::PlayAll()
+{
+    return TweenManager::Get().ForEachActive([](Tween& t) {
+        if (TweenManager::Playing(t)) return false;
+        t.Play();
+        return true;
+    });
+}
+
+int Tweens::TotalActiveTweens()
+{
+    return TweenManager::Get().ForEachActive([](Tween&) { return true; });
+}
+
+int Tweens::TotalPlayingTweens()
+{
+    return TweenManager::Get().ForEachActive([](Tween& t) { return t.IsPlaying(); });
+}
+
+void Tweens::SetTweensCapacity(int tweens, int sequences)
+{
+    tweens = std::max(0, tweens);
+    sequences = std::max(0, sequences);
+    TweenManager::Get().Reserve(static_cast<std::size_t>(tweens + sequences));
+    // Blocks for the largest of the common kinds; smaller kinds borrow them.
+    const std::size_t tweenBytes = std::max({detail::SharedBlockBytes<detail::ValueTweener<float>>(),
+                                             detail::SharedBlockBytes<detail::ValueTweener<Vector3>>(),
+                                             detail::SharedBlockBytes<detail::TransformVectorTweener>(),
+                                             detail::SharedBlockBytes<detail::DelayedCallTween>()});
+    detail::TweenPool::Reserve(tweenBytes, static_cast<std::size_t>(tweens));
+    detail::TweenPool::Reserve(detail::SharedBlockBytes<Engine::Sequence>(), static_cast<std::size_t>(sequences));
+}
+
+void Tweens::Step(float deltaTime, float unscaledDeltaTime) { TweenManager::Get().Step(deltaTime, unscaledDeltaTime); }
+
+} // namespace Engine

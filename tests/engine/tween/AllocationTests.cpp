@@ -1,0 +1,87 @@
+// Running tweens must not touch the heap per frame. This file counts every allocation of the
+// test program; the count is read only around tween steps.
+#include "TweenFixture.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/TransformTweens.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Replacing the global allocation functions on top of malloc and free is what this count
+// needs; GCC's inliner cannot see that the pair matches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace Engine;
+using TweenTesting::TweenTest;
+namespace TT = Engine::TransformTweens;
+
+TEST_F(TweenTest, SteppingRunningTweensAllocatesNothing)
+{
+    Tweens::SetTweensCapacity(64, 16);
+    std::vector<float> values(16, 0.0f);
+    for (auto& v : values) Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f)->SetLoops(-1, LoopType::Yoyo);
+    Transform* t = GameObject::Create("mover")->GetTransform();
+    TT::Move(t, {1, 2, 3}, 1.0f)->SetLoops(-1, LoopType::Incremental);
+    TT::ShakeRotation(t, 1.0f)->SetLoops(-1);
+    TT::PunchScale(t, {0.1f, 0.1f, 0.1f}, 0.5f)->SetLoops(-1);
+    std::string text;
+    Tweens::To([&] { return text; }, [&](const std::string& s) { text = s; }, std::string("typewriter"), 1.0f)
+        ->SetLoops(-1);
+    auto sequence = Tweens::Sequence();
+    sequence->Append(TT::LocalRotate(t, {0, 90, 0}, 0.25f))
+        ->AppendCallback([] {})
+        ->Join(TT::ScaleX(t, 2.0f, 0.25f))
+        ->AppendInterval(0.1f);
+    sequence->SetLoops(-1, LoopType::Yoyo);
+    Tweens::DelayedCall(0.1f, [] {})->SetLoops(-1);
+
+    Tweens::Step(0.05f, 0.05f);  // starts: reads start values, makes shake paths
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) Tweens::Step(1.0f / 60.0f, 1.0f / 60.0f);
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(Tweens::TotalActiveTweens(), 22);
+}
+
+TEST_F(TweenTest, ReservedCapacityServesNewTweensFromThePool)
+{
+    Tweens::SetTweensCapacity(200, 50);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) Tweens::DelayedCall(1.0f, nullptr);
+    for (int i = 0; i < 20; ++i) Tweens::Sequence();
+    // One block per tween, no heap call: the lists and blocks were reserved.
+    EXPECT_EQ(g_allocations.load() - before, 0);
+}
+
+} // namespace
