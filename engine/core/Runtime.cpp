@@ -58,14 +58,30 @@ void Guarded(Component* c, Fn&& fn)
     }
 }
 
+// Per phase and side, the systems to run, rebuilt only when the system list changes, so
+// a frame allocates nothing for them. A snapshot stays valid while a system adds or
+// removes systems during its own tick.
+using SystemList = std::shared_ptr<const std::vector<SystemEntry>>;
+SystemList g_phaseLists[5][2];
+bool g_phaseListsStale = true;
+
+void RebuildPhaseLists()
+{
+    for (int p = 0; p < 5; ++p)
+        for (int side = 0; side < 2; ++side) {
+            auto list = std::make_shared<std::vector<SystemEntry>>();
+            for (const auto& s : Systems())
+                if (static_cast<int>(s.phase) == p && (s.order < 0) == (side == 0)) list->push_back(s);
+            g_phaseLists[p][side] = std::move(list);
+        }
+    g_phaseListsStale = false;
+}
+
 void RunSystems(FramePhase phase, bool beforeComponents)
 {
-    auto& systems = Systems();
-    // Copy: a system may add or remove systems.
-    std::vector<SystemEntry> snapshot;
-    for (const auto& s : systems)
-        if (s.phase == phase && (s.order < 0) == beforeComponents) snapshot.push_back(s);
-    for (const auto& s : snapshot) SafeCall(s.name.c_str(), s.tick);
+    if (g_phaseListsStale) RebuildPhaseLists();
+    SystemList list = g_phaseLists[static_cast<int>(phase)][beforeComponents ? 0 : 1];
+    for (const auto& s : *list) SafeCall(s.name.c_str(), s.tick);
 }
 
 void CompactTicks()
@@ -283,12 +299,14 @@ Runtime::SystemId Runtime::AddSystem(FramePhase phase, int order, std::string na
     auto at = std::upper_bound(systems.begin(), systems.end(), entry,
                                [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
     systems.insert(at, std::move(entry));
+    g_phaseListsStale = true;
     return g_nextSystemId;
 }
 
 void Runtime::RemoveSystem(SystemId id)
 {
     std::erase_if(Systems(), [id](const SystemEntry& s) { return s.id == id; });
+    g_phaseListsStale = true;
 }
 
 Signal<>& Runtime::Initialized()
