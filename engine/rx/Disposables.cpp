@@ -1,0 +1,183 @@
+#include "engine/rx/Disposables.h"
+
+#include "engine/types/Exceptions.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+class ActionDisposable final : public ICancelable {
+public:
+    explicit ActionDisposable(std::function<void()> action) : action_(std::move(action)) {}
+
+    void Dispose() override
+    {
+        if (disposed_) return;
+        disposed_ = true;
+        // Moved out first: the action may drop the last reference to this object.
+        auto action = std::move(action_);
+        action_ = nullptr;
+        if (action) action();
+    }
+    bool IsDisposed() const override { return disposed_; }
+
+private:
+    std::function<void()> action_;
+    bool disposed_ = false;
+};
+
+class EmptyDisposable final : public IDisposable {
+public:
+    void Dispose() override {}
+};
+
+// Disposes every item even when one throws; the first exception wins.
+void DisposeAll(std::vector<DisposablePtr>& items)
+{
+    std::exception_ptr first;
+    for (auto& item : items) {
+        try {
+            item->Dispose();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    items.clear();
+    if (first) std::rethrow_exception(first);
+}
+
+} // namespace
+
+DisposablePtr Disposable::Create(std::function<void()> action)
+{
+    return std::make_shared<ActionDisposable>(std::move(action));
+}
+
+DisposablePtr Disposable::Empty()
+{
+    static const DisposablePtr empty = std::make_shared<EmptyDisposable>();
+    return empty;
+}
+
+// --- SingleAssignmentDisposable ---
+
+SingleAssignmentDisposable::~SingleAssignmentDisposable()
+{
+    try {
+        Dispose();
+    } catch (...) {
+    }
+}
+
+void SingleAssignmentDisposable::SetDisposable(DisposablePtr disposable)
+{
+    if (assigned_) throw InvalidOperationException("Disposable is already assigned.");
+    assigned_ = true;
+    if (disposed_) {
+        if (disposable) disposable->Dispose();
+        return;
+    }
+    current_ = std::move(disposable);
+}
+
+void SingleAssignmentDisposable::Dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    auto current = std::move(current_);
+    current_ = nullptr;
+    if (current) current->Dispose();
+}
+
+// --- SerialDisposable ---
+
+SerialDisposable::~SerialDisposable()
+{
+    try {
+        Dispose();
+    } catch (...) {
+    }
+}
+
+void SerialDisposable::SetDisposable(DisposablePtr disposable)
+{
+    if (disposed_) {
+        if (disposable) disposable->Dispose();
+        return;
+    }
+    auto previous = std::exchange(current_, std::move(disposable));
+    if (previous) previous->Dispose();
+}
+
+void SerialDisposable::Dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    auto current = std::move(current_);
+    current_ = nullptr;
+    if (current) current->Dispose();
+}
+
+// --- CompositeDisposable ---
+
+CompositeDisposable::CompositeDisposable(std::initializer_list<DisposablePtr> items)
+{
+    for (const auto& item : items) Add(item);
+}
+
+CompositeDisposable::~CompositeDisposable()
+{
+    try {
+        Dispose();
+    } catch (...) {
+    }
+}
+
+void CompositeDisposable::Add(DisposablePtr item)
+{
+    if (!item) throw ArgumentNullException("item");
+    if (disposed_) {
+        item->Dispose();
+        return;
+    }
+    items_.push_back(std::move(item));
+}
+
+bool CompositeDisposable::Remove(const DisposablePtr& item)
+{
+    if (!item) throw ArgumentNullException("item");
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end()) return false;
+    DisposablePtr removed = std::move(*it);
+    items_.erase(it);
+    removed->Dispose();
+    return true;
+}
+
+bool CompositeDisposable::Contains(const DisposablePtr& item) const
+{
+    return item && std::find(items_.begin(), items_.end(), item) != items_.end();
+}
+
+void CompositeDisposable::Clear()
+{
+    // Taken out first: an item's Dispose may add to or remove from this set.
+    std::vector<DisposablePtr> items;
+    items.swap(items_);
+    DisposeAll(items);
+}
+
+void CompositeDisposable::Dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    std::vector<DisposablePtr> items;
+    items.swap(items_);
+    DisposeAll(items);
+}
+
+} // namespace Engine
