@@ -35,4 +35,15 @@ if(NOT TARGET brim_stb)
   target_include_directories(brim_stb SYSTEM INTERFACE ${STB_INCLUDE}/stb)
 endif()
 
+# cpp-httplib, for local peers in tests only. The Debian package ships it split:
+# declarations in httplib.h, the code in libcpp-httplib.so, built with TLS and
+# compression support; the same switches must be on in users or the classes differ.
 find_path(HTTPLIB_INCLUDE httplib.h REQUIRED)
+find_library(HTTPLIB_LIBRARY cpp-httplib REQUIRED)
+if(NOT TARGET brim_httplib)
+  add_library(brim_httplib INTERFACE)
+  target_include_directories(brim_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE})
+  target_compile_definitions(brim_httplib INTERFACE
+    CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
+  target_link_libraries(brim_httplib INTERFACE ${HTTPLIB_LIBRARY})
+endif()

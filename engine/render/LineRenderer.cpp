@@ -1,0 +1,150 @@
+#include "engine/render/LineRenderer.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/core/Time.h"
+#include "engine/log/Debug.h"
+#include "engine/render/internal/RenderSystems.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+BRIM_COMPONENT(LineRenderer, "Engine", .Base<Renderer>())
+BRIM_COMPONENT(TrailRenderer, "Engine", .Base<Renderer>())
+
+namespace {
+
+Bounds Hull(const std::vector<Vector3>& points, float pad)
+{
+    Bounds b(points.front(), Vector3::zero);
+    for (const Vector3& p : points) b.Encapsulate(p);
+    if (pad > 0.0f) b.Expand(pad);
+    return b;
+}
+
+} // namespace
+
+void SetGradientEnd(Gradient& gradient, bool atEnd, const Color& color)
+{
+    auto colors = gradient.ColorKeys();
+    auto alphas = gradient.AlphaKeys();
+    if (colors.empty()) colors = {GradientColorKey(Color::white, 0.0f), GradientColorKey(Color::white, 1.0f)};
+    if (alphas.empty()) alphas = {GradientAlphaKey(1.0f, 0.0f), GradientAlphaKey(1.0f, 1.0f)};
+    // A single key colours the whole line: split it so the other end keeps its colour.
+    if (colors.size() == 1) colors = {GradientColorKey(colors[0].color, 0.0f), GradientColorKey(colors[0].color, 1.0f)};
+    if (alphas.size() == 1) alphas = {GradientAlphaKey(alphas[0].alpha, 0.0f), GradientAlphaKey(alphas[0].alpha, 1.0f)};
+    auto& c = atEnd ? colors.back() : colors.front();
+    c.color = Color(color.r, color.g, color.b, 1.0f);
+    (atEnd ? alphas.back() : alphas.front()).alpha = color.a;
+    gradient.SetKeys(std::move(colors), std::move(alphas));
+}
+
+// --- LineRenderer ---
+
+void LineRenderer::SetPositionCount(int count) { positions.resize(static_cast<std::size_t>(std::max(0, count))); }
+
+void LineRenderer::SetPosition(int index, const Vector3& position)
+{
+    if (index < 0 || index >= PositionCount()) {
+        Debug::LogError("LineRenderer.SetPosition index out of bounds!", this);
+        return;
+    }
+    positions[static_cast<std::size_t>(index)] = position;
+}
+
+Vector3 LineRenderer::GetPosition(int index) const
+{
+    if (index < 0 || index >= PositionCount()) {
+        Debug::LogError("LineRenderer.GetPosition index out of bounds!", this);
+        return Vector3::zero;
+    }
+    return positions[static_cast<std::size_t>(index)];
+}
+
+void LineRenderer::SetPositions(const std::vector<Vector3>& points) { positions = points; }
+
+Vector3 LineRenderer::GetWorldPosition(int index) const
+{
+    const Vector3 p = GetPosition(index);
+    return useWorldSpace ? p : GetTransform()->TransformPoint(p);
+}
+
+void LineRenderer::SetStartColor(const Color& color) { SetGradientEnd(colorGradient, false, color); }
+void LineRenderer::SetEndColor(const Color& color) { SetGradientEnd(colorGradient, true, color); }
+
+float LineRenderer::WidthAt(float t) const { return Mathf::Lerp(startWidth, endWidth, t) * widthMultiplier; }
+
+Bounds LineRenderer::LocalBounds() const
+{
+    if (positions.empty()) return localBounds;
+    if (!useWorldSpace) return Hull(positions, std::max(startWidth, endWidth) * widthMultiplier);
+    std::vector<Vector3> local;
+    local.reserve(positions.size());
+    for (const Vector3& p : positions) local.push_back(GetTransform()->InverseTransformPoint(p));
+    return Hull(local, 0.0f);
+}
+
+Bounds LineRenderer::WorldBounds() const
+{
+    if (positions.empty()) return Renderer::WorldBounds();
+    const float pad = std::max(startWidth, endWidth) * widthMultiplier;
+    if (useWorldSpace) return Hull(positions, pad);
+    std::vector<Vector3> world;
+    world.reserve(positions.size());
+    for (const Vector3& p : positions) world.push_back(GetTransform()->TransformPoint(p));
+    return Hull(world, pad);
+}
+
+// --- TrailRenderer ---
+
+Vector3 TrailRenderer::GetPosition(int index) const
+{
+    if (index < 0 || index >= PositionCount()) {
+        Debug::LogError("TrailRenderer.GetPosition index out of bounds!", this);
+        return Vector3::zero;
+    }
+    return points_[static_cast<std::size_t>(index)].position;
+}
+
+std::vector<Vector3> TrailRenderer::GetPositions() const
+{
+    std::vector<Vector3> out;
+    out.reserve(points_.size());
+    for (const auto& p : points_) out.push_back(p.position);
+    return out;
+}
+
+void TrailRenderer::AddPosition(const Vector3& position)
+{
+    points_.push_back({position, Time::ScaledTime()});
+    last_ = position;
+    hasLast_ = true;
+}
+
+void TrailRenderer::SetStartColor(const Color& color) { SetGradientEnd(colorGradient, false, color); }
+void TrailRenderer::SetEndColor(const Color& color) { SetGradientEnd(colorGradient, true, color); }
+
+Bounds TrailRenderer::WorldBounds() const
+{
+    std::vector<Vector3> all = GetPositions();
+    all.push_back(GetTransform()->Position());
+    return Hull(all, std::max(startWidth, endWidth) * widthMultiplier);
+}
+
+void TrailRenderer::OnEnable() { Internal::Trails().Add(this); }
+void TrailRenderer::OnDisable() { Internal::Trails().Remove(this); }
+
+void TrailRenderer::Advance(float now)
+{
+    std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
+    if (!emitting) return;
+    const Vector3 here = GetTransform()->Position();
+    // A resting object leaves no trail: points come only from movement.
+    if (!hasLast_ || (here - last_).Magnitude() >= minVertexDistance) {
+        points_.push_back({here, now});
+        last_ = here;
+        hasLast_ = true;
+    }
+}
+
+} // namespace Engine

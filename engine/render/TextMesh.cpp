@@ -1,0 +1,9 @@
+#include "engine/render/TextMesh.h"
+
+#include "engine/content/Serialization.h"
+
+namespace Engine {
+
+BRIM_COMPONENT(TextMesh, "Engine")
+
+} // namespace Engine

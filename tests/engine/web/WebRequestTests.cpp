@@ -1,0 +1,436 @@
+// Web requests against a local HTTP server on 127.0.0.1, driven through the frame loop.
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/File.h"
+#include "engine/threading/MainThread.h"
+#include "engine/types/Exceptions.h"
+#include "engine/web/WebRequest.h"
+#include "tests/support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace Engine;
+
+namespace {
+
+// The peer: a few routes, on a free port, for the whole suite.
+class LocalServer {
+public:
+    LocalServer()
+    {
+        server_.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("If-None-Match") == "\"v1\"") {
+                res.status = 304;
+                return;
+            }
+            res.set_header("ETag", "\"v1\"");
+            res.set_header("X-Custom", "yes");
+            res.set_content("hello world", "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("nothing here", "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            // Answers after three seconds, or as soon as the suite ends.
+            for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("late", "text/plain");
+        });
+        server_.Get("/data", [](const httplib::Request&, httplib::Response& res) {
+            std::string body;
+            for (int i = 0; i < 1000; ++i) body += "line " + std::to_string(i) + "\n";
+            res.set_content(body, "text/plain");
+        });
+        auto echo = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Method", req.method);
+            res.set_header("X-Content-Length", req.get_header_value("Content-Length"));
+            res.set_header("X-Transfer-Encoding", req.get_header_value("Transfer-Encoding"));
+            res.set_header("X-Agent", req.get_header_value("User-Agent"));
+            res.set_content(req.body, req.get_header_value("Content-Type"));
+        };
+        server_.Post("/echo", echo);
+        server_.Put("/echo", echo);
+        server_.Delete("/echo", echo);
+        // One request per connection, so the suite's end does not wait on idle keep-alives;
+        // no Nagle delay on small answers.
+        server_.set_keep_alive_max_count(1);
+        server_.set_tcp_nodelay(true);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LocalServer()
+    {
+        stopping_ = true;
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    bool Bound() const { return port_ > 0; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    std::atomic<bool> stopping_{false};
+};
+
+class Web : public BrimTest::EngineTest {
+protected:
+    static void SetUpTestSuite() { server_ = new LocalServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        BrimTest::EngineTest::SetUp();
+        ASSERT_TRUE(server_->Bound());
+    }
+    static std::string Url(const std::string& path) { return server_->Url(path); }
+
+    // Steps frames (with a short real pause each, the transfer runs on its own thread)
+    // until the predicate holds; false after about ten seconds.
+    static bool StepUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (done()) return true;
+            Runtime::Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    static bool Complete(WebRequest& request)
+    {
+        return StepUntil([&] { return request.IsDone(); });
+    }
+
+    static LocalServer* server_;
+};
+
+LocalServer* Web::server_ = nullptr;
+
+TEST_F(Web, GetAnswersWithStatusHeadersAndBody)
+{
+    auto request = WebRequest::Get(Url("/hello"));
+    auto operation = request->SendWebRequest();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(request->Result(), WebRequestResult::InProgress);
+    ASSERT_TRUE(Complete(*request));
+
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(request->Result(), WebRequestResult::Success);
+    EXPECT_EQ(request->ResponseCode(), 200);
+    EXPECT_EQ(request->Error(), "");
+    EXPECT_EQ(request->downloadHandler->Text(), "hello world");
+    EXPECT_TRUE(request->downloadHandler->IsDone());
+    // Header names in any case.
+    EXPECT_EQ(request->GetResponseHeader("etag"), "\"v1\"");
+    EXPECT_EQ(request->GetResponseHeader("ETAG"), "\"v1\"");
+    EXPECT_EQ(request->GetResponseHeaders().at("x-custom"), "yes");
+    EXPECT_EQ(request->GetResponseHeader("X-Absent"), "");
+    EXPECT_FLOAT_EQ(request->DownloadProgress(), 1.0f);
+}
+
+TEST_F(Web, StatusCodesDecideTheResult)
+{
+    struct Case {
+        std::string path;
+        std::string ifNoneMatch;
+        long code;
+        WebRequestResult result;
+        std::string error;
+    } cases[] = {
+        {"/hello", "", 200, WebRequestResult::Success, ""},
+        {"/hello", "\"v1\"", 304, WebRequestResult::Success, ""},
+        {"/missing", "", 404, WebRequestResult::ProtocolError, "HTTP/1.1 404 Not Found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.ifNoneMatch);
+        auto request = WebRequest::Get(Url(c.path));
+        if (!c.ifNoneMatch.empty()) request->SetRequestHeader("If-None-Match", c.ifNoneMatch);
+        request->SendWebRequest();
+        ASSERT_TRUE(Complete(*request));
+        EXPECT_EQ(request->ResponseCode(), c.code);
+        EXPECT_EQ(request->Result(), c.result);
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_EQ(request->IsHttpError(), c.result == WebRequestResult::ProtocolError);
+        EXPECT_FALSE(request->IsNetworkError());
+    }
+}
+
+TEST_F(Web, ATimeoutIsAConnectionErrorWithoutACode)
+{
+    auto request = WebRequest::Get(Url("/slow"));
+    request->timeout = 1;
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_EQ(request->ResponseCode(), 0);
+    EXPECT_EQ(request->Error(), "Request timeout");
+}
+
+TEST_F(Web, NobodyListeningIsAConnectionError)
+{
+    // Port 1 on this machine: nothing answers.
+    auto request = WebRequest::Get("http://127.0.0.1:1/");
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(request->Error(), "Cannot connect to destination host");
+    EXPECT_EQ(request->ResponseCode(), 0);
+}
+
+TEST_F(Web, BodiesGoOutWithTheirLengthAndComeBack)
+{
+    struct Case {
+        std::shared_ptr<WebRequest> request;
+        std::string method;
+        std::string body;
+    } cases[] = {
+        {WebRequest::Post(Url("/echo"), "{\"score\":12,\"name\":\"Zoë\"}", "application/json"), "POST",
+         "{\"score\":12,\"name\":\"Zoë\"}"},
+        {WebRequest::Put(Url("/echo"), "replace me"), "PUT", "replace me"},
+        {WebRequest::Post(Url("/echo"), "", "application/json"), "POST", ""},
+        {WebRequest::Delete(Url("/echo")), "DELETE", ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.method + " '" + c.body + "'");
+        c.request->SendWebRequest();
+        ASSERT_TRUE(Complete(*c.request));
+        EXPECT_EQ(c.request->ResponseCode(), 200);
+        EXPECT_EQ(c.request->GetResponseHeader("X-Method"), c.method);
+        EXPECT_EQ(c.request->downloadHandler->Text(), c.body);
+        EXPECT_EQ(c.request->GetResponseHeader("X-Transfer-Encoding"), "") << "no chunked transfer";
+        if (c.method != "DELETE") {
+            EXPECT_EQ(c.request->GetResponseHeader("X-Content-Length"), std::to_string(c.body.size()));
+        }
+        EXPECT_EQ(c.request->GetResponseHeader("X-Agent").rfind(Application::ProductName() + "/", 0), 0u);
+    }
+    EXPECT_EQ(cases[0].request->GetResponseHeader("Content-Type"), "application/json");
+    EXPECT_EQ(cases[1].request->GetResponseHeader("Content-Type"), "application/octet-stream");
+}
+
+TEST_F(Web, ChunkedTransferWhenAskedFor)
+{
+    auto request = WebRequest::Post(Url("/echo"), "in pieces", "text/plain");
+    request->chunkedTransfer = true;
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->GetResponseHeader("X-Transfer-Encoding"), "chunked");
+    EXPECT_EQ(request->downloadHandler->Text(), "in pieces");
+}
+
+TEST_F(Web, DownloadsToAFileOnlyWhenTheRequestSucceeds)
+{
+    const std::string folder = dataDir_ + "/downloads/sheets";
+    const std::string target = folder + "/stats.csv";
+    auto request = WebRequest::Get(Url("/data"));
+    request->DownloadToFile(target);
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->Result(), WebRequestResult::Success);
+    ASSERT_TRUE(File::Exists(target));
+    const std::string text = File::ReadAllText(target);
+    EXPECT_EQ(text.substr(0, 7), "line 0\n");
+    EXPECT_GT(request->DownloadedBytes(), 0u) << "bytes on the wire (the peer may compress)";
+    EXPECT_TRUE(request->downloadHandler->Data().empty()) << "a file download keeps nothing in memory";
+
+    // A refused download leaves the good file alone and no partial file behind.
+    auto refused = WebRequest::Get(Url("/missing"));
+    refused->DownloadToFile(target);
+    refused->SendWebRequest();
+    ASSERT_TRUE(Complete(*refused));
+    EXPECT_EQ(refused->ResponseCode(), 404);
+    EXPECT_EQ(File::ReadAllText(target), text);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Web, AbortEndsTheRequestAtTheNextFrame)
+{
+    const std::string target = dataDir_ + "/late.txt";
+    auto request = WebRequest::Get(Url("/slow"));
+    request->DownloadToFile(target);
+    request->SendWebRequest();
+    Runtime::Step();
+    request->Abort();
+    EXPECT_FALSE(request->IsDone()) << "completion waits for a frame boundary";
+    Runtime::Step();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(request->Error(), "Request aborted");
+    EXPECT_EQ(request->ResponseCode(), 0);
+    request->Abort();
+    EXPECT_FALSE(File::Exists(target));
+    // The worker drops its half-written file too.
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
+            if (entry.path().filename().string().rfind("late.txt", 0) == 0) ++n;
+        return n;
+    };
+    EXPECT_TRUE(StepUntil([&] { return leftovers() == 0; }));
+}
+
+TEST_F(Web, ResultsAppearOnlyAtAFrameBoundary)
+{
+    auto request = WebRequest::Get(Url("/hello"));
+    bool called = false;
+    auto operation = request->SendWebRequest();
+    operation->OnCompleted([&](WebRequestAsyncOperation& op) {
+        called = true;
+        EXPECT_TRUE(op.IsDone());
+        EXPECT_EQ(op.Request(), request);
+    });
+    // Wait, without stepping, until the worker has handed the answer to the main thread.
+    for (int i = 0; i < 5000 && MainThread::PendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(MainThread::PendingCount(), 0u);
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(request->ResponseCode(), 0);
+    EXPECT_FALSE(called);
+    Runtime::Step();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->ResponseCode(), 200);
+    EXPECT_TRUE(called);
+}
+
+TEST_F(Web, ToolsOutsideTheFrameLoopCanWaitForTheAnswer)
+{
+    auto request = WebRequest::Get(Url("/hello"));
+    request->SendWebRequest();
+    ASSERT_TRUE(request->WaitForCompletion(10.0));
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->ResponseCode(), 200);
+    Runtime::Step();
+    EXPECT_EQ(request->downloadHandler->Text(), "hello world") << "the queued hand-over changes nothing";
+
+    auto slow = WebRequest::Get(Url("/slow"));
+    slow->SendWebRequest();
+    EXPECT_FALSE(slow->WaitForCompletion(0.05));
+    EXPECT_FALSE(slow->IsDone());
+    slow->Abort();
+    EXPECT_TRUE(slow->WaitForCompletion(0.05));
+    EXPECT_EQ(slow->Error(), "Request aborted");
+}
+
+TEST_F(Web, FileUrlsReadLocalFiles)
+{
+    const std::string path = dataDir_ + "/streaming asset.txt";
+    File::WriteAllText(path, "from disk");
+    auto request = WebRequest::Get("file://" + path);
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->Result(), WebRequestResult::Success);
+    EXPECT_EQ(request->ResponseCode(), 200);
+    EXPECT_EQ(request->downloadHandler->Text(), "from disk");
+
+    auto escaped = WebRequest::Get("file://" + dataDir_ + "/streaming%20asset.txt");
+    escaped->SendWebRequest();
+    ASSERT_TRUE(Complete(*escaped));
+    EXPECT_EQ(escaped->downloadHandler->Text(), "from disk");
+
+    auto missing = WebRequest::Get("file://" + dataDir_ + "/absent.txt");
+    missing->SendWebRequest();
+    ASSERT_TRUE(Complete(*missing));
+    EXPECT_EQ(missing->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(missing->ResponseCode(), 0);
+}
+
+Task<long> FetchCode(std::shared_ptr<WebRequest> request, bool* resumedOnMain)
+{
+    const WebRequestResult result = co_await request->SendAsync();
+    *resumedOnMain = MainThread::IsMainThread();
+    co_return result == WebRequestResult::Success ? request->ResponseCode() : -1;
+}
+
+Task<WebRequestResult> FetchCancellable(std::shared_ptr<WebRequest> request, CancellationToken token)
+{
+    co_return co_await request->SendAsync(token);
+}
+
+TEST_F(Web, AwaitingResumesOnTheMainThreadAndCancelAborts)
+{
+    bool resumedOnMain = false;
+    Task<long> task = FetchCode(WebRequest::Get(Url("/hello")), &resumedOnMain);
+    ASSERT_TRUE(StepUntil([&] { return task.IsCompleted(); }));
+    EXPECT_EQ(task.Result(), 200);
+    EXPECT_TRUE(resumedOnMain);
+
+    CancellationTokenSource cancel;
+    auto slow = WebRequest::Get(Url("/slow"));
+    Task<WebRequestResult> cancelled = FetchCancellable(slow, cancel.Token());
+    Runtime::Step();
+    cancel.Cancel();
+    ASSERT_TRUE(StepUntil([&] { return cancelled.IsCompleted(); }));
+    EXPECT_TRUE(cancelled.IsCanceled());
+    EXPECT_EQ(slow->Error(), "Request aborted");
+}
+
+TEST_F(Web, OfflineRequestsToOtherHostsFailFast)
+{
+    Application::SetInternetReachability(NetworkReachability::NotReachable);
+    // A documentation address that is never reached anyway.
+    auto remote = WebRequest::Get("http://203.0.113.7/manifest.json");
+    remote->SendWebRequest();
+    Runtime::Step();
+    ASSERT_TRUE(remote->IsDone());
+    EXPECT_EQ(remote->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(remote->Error(), "Cannot resolve destination host");
+
+    // This machine stays reachable.
+    auto local = WebRequest::Get(Url("/hello"));
+    local->SendWebRequest();
+    ASSERT_TRUE(Complete(*local));
+    EXPECT_EQ(local->ResponseCode(), 200);
+    Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+TEST_F(Web, MisuseIsRefused)
+{
+    auto request = WebRequest::Get(Url("/hello"));
+    EXPECT_THROW(request->SetRequestHeader("", "x"), ArgumentException);
+    EXPECT_THROW(request->SetRequestHeader("X-Evil", "a\r\nHost: elsewhere"), ArgumentException);
+    request->SetRequestHeader("x-token", "1");
+    request->SetRequestHeader("X-Token", "2");
+    EXPECT_EQ(request->GetRequestHeader("X-TOKEN"), "2");
+    request->SendWebRequest();
+    EXPECT_THROW(request->SendWebRequest(), InvalidOperationException);
+    EXPECT_THROW(request->SetRequestHeader("X-Late", "1"), InvalidOperationException);
+    ASSERT_TRUE(Complete(*request));
+
+    auto disposed = WebRequest::Get(Url("/hello"));
+    disposed->Dispose();
+    disposed->Dispose();
+    EXPECT_THROW(disposed->SendWebRequest(), ObjectDisposedException);
+}
+
+TEST_F(Web, ShuttingDownEndsRequestsInFlight)
+{
+    auto request = WebRequest::Get(Url("/slow"));
+    request->SendWebRequest();
+    Runtime::Step();
+    Runtime::Shutdown();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Error(), "Request aborted");
+}
+
+TEST_F(Web, EscapingRoundTrips)
+{
+    EXPECT_EQ(WebRequest::EscapeURL("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+    EXPECT_EQ(WebRequest::UnEscapeURL("a%20b%26c%3Dd%2F%C3%A9"), "a b&c=d/é");
+    EXPECT_EQ(WebRequest::UnEscapeURL("a+b%2"), "a b%2");
+}
+
+} // namespace
