@@ -280,6 +280,8 @@ void GameObject::ReplaceTransform(std::shared_ptr<Component> component)
     Transform* old = transform_;
     replacement->AdoptStateFrom(*old);
     transform_ = replacement;
+    // Held until its identity is released: the slot was its last owner.
+    std::shared_ptr<Component> retired = std::move(components_[0]);
     components_[0] = std::move(component);
     // The old transform dies with no callbacks: it never was a separate part of the object.
     old->destroyed_ = true;

@@ -1,0 +1,165 @@
+#include "engine/ui/Layout.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/internal/UiGuard.h"
+#include "engine/ui/internal/UiSystem.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Engine {
+
+namespace {
+
+template <class I>
+std::vector<I*> ActiveComponents(const RectTransform* rect)
+{
+    std::vector<I*> out;
+    if (!rect || !rect->GetGameObject()) return out;
+    for (const auto& c : rect->GetGameObject()->Components())
+        if (auto* i = dynamic_cast<I*>(c.get()); i && c->IsActiveAndEnabled()) out.push_back(i);
+    return out;
+}
+
+bool HasLayoutGroup(const RectTransform* rect) { return !ActiveComponents<ILayoutGroup>(rect).empty(); }
+
+void CalculateInputs(RectTransform* rect, bool horizontal)
+{
+    if (!rect) return;
+    auto elements = ActiveComponents<ILayoutElement>(rect);
+    // An object with no element and no group ends the walk: anything below it is a
+    // layout root of its own.
+    if (elements.empty() && !HasLayoutGroup(rect)) return;
+    for (Transform* child : std::vector<Transform*>(rect->Children()))
+        CalculateInputs(dynamic_cast<RectTransform*>(child), horizontal);
+    for (ILayoutElement* e : elements)
+        detail::UiGuard(rect, [&] {
+            if (horizontal)
+                e->CalculateLayoutInputHorizontal();
+            else
+                e->CalculateLayoutInputVertical();
+        });
+}
+
+void ApplyControllers(RectTransform* rect, bool horizontal)
+{
+    if (!rect) return;
+    auto controllers = ActiveComponents<ILayoutController>(rect);
+    if (controllers.empty()) return;
+    auto run = [&](ILayoutController* c) {
+        detail::UiGuard(rect, [&] {
+            if (horizontal)
+                c->SetLayoutHorizontal();
+            else
+                c->SetLayoutVertical();
+        });
+    };
+    // Controllers that size their own rectangle go first: groups place children in it.
+    for (ILayoutController* c : controllers)
+        if (dynamic_cast<ILayoutSelfController*>(c)) run(c);
+    for (ILayoutController* c : controllers)
+        if (!dynamic_cast<ILayoutSelfController*>(c)) run(c);
+    for (Transform* child : std::vector<Transform*>(rect->Children()))
+        ApplyControllers(dynamic_cast<RectTransform*>(child), horizontal);
+}
+
+RectTransform* LayoutRootOf(RectTransform* rect)
+{
+    RectTransform* root = rect;
+    while (RectTransform* parent = root->ParentRect()) {
+        if (!HasLayoutGroup(parent)) break;
+        root = parent;
+    }
+    return root;
+}
+
+int DepthOf(const Transform* t)
+{
+    int d = 0;
+    for (const Transform* p = t->Parent(); p; p = p->Parent()) ++d;
+    return d;
+}
+
+void Rebuild(RectTransform* root)
+{
+    CalculateInputs(root, true);
+    ApplyControllers(root, true);
+    CalculateInputs(root, false);
+    ApplyControllers(root, false);
+}
+
+} // namespace
+
+float LayoutUtility::GetLayoutProperty(const RectTransform* rect,
+                                       const std::function<float(const ILayoutElement&)>& property, float defaultValue)
+{
+    if (!rect) return 0.0f;
+    float result = defaultValue;
+    int bestPriority = std::numeric_limits<int>::min();
+    for (ILayoutElement* e : ActiveComponents<ILayoutElement>(rect)) {
+        const int priority = e->LayoutPriority();
+        if (priority < bestPriority) continue;
+        const float value = property(*e);
+        if (value < 0.0f) continue; // no opinion
+        if (priority > bestPriority) {
+            result = value;
+            bestPriority = priority;
+        } else if (value > result) {
+            result = value;
+        }
+    }
+    return result;
+}
+
+float LayoutUtility::GetMinSize(const RectTransform* rect, int axis)
+{
+    return axis == 0 ? GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.MinWidth(); }, 0.0f)
+                     : GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.MinHeight(); }, 0.0f);
+}
+
+float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis)
+{
+    const float preferred =
+        axis == 0 ? GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredWidth(); }, 0.0f)
+                  : GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredHeight(); }, 0.0f);
+    return std::max(GetMinSize(rect, axis), preferred);
+}
+
+float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis)
+{
+    return axis == 0 ? GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleWidth(); }, 0.0f)
+                     : GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleHeight(); }, 0.0f);
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect)
+{
+    if (!IsAlive(rect)) return;
+    Rebuild(LayoutRootOf(rect));
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform*) {}
+
+void LayoutRebuilder::RebuildAll()
+{
+    auto& controllers = detail::LayoutControllers();
+    std::erase_if(controllers, [](const Handle<UIBehaviour>& h) { return !h.IsAlive(); });
+    if (controllers.empty()) return;
+    std::vector<RectTransform*> roots;
+    for (const auto& h : std::vector<Handle<UIBehaviour>>(controllers)) {
+        UIBehaviour* c = h.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        RectTransform* rect = c->GetRectTransform();
+        if (!rect) continue;
+        RectTransform* root = LayoutRootOf(rect);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
+    // Outer layouts first: an inner root may sit in a rectangle an outer one sizes.
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const RectTransform* a, const RectTransform* b) { return DepthOf(a) < DepthOf(b); });
+    std::vector<Handle<RectTransform>> handles(roots.begin(), roots.end());
+    for (const auto& h : handles)
+        if (RectTransform* root = h.Get()) Rebuild(root);
+}
+
+} // namespace Engine

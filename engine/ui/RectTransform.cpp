@@ -1,0 +1,306 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/UIBehaviour.h"
+#include "engine/ui/internal/UiGuard.h"
+
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == applied.x && local.y == applied.y; }
+
+} // namespace
+
+RectTransform* UIBehaviour::GetRectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
+
+RectTransform* RectTransform::ParentRect() const { return dynamic_cast<RectTransform*>(Parent()); }
+
+Rect RectTransform::ParentRectValue() const
+{
+    RectTransform* parent = ParentRect();
+    return parent ? parent->GetRect() : Rect::zero;
+}
+
+Rect RectTransform::ComputeRect(const Rect& parentRect) const
+{
+    Vector2 size = parentRect.Size() * (anchorMax - anchorMin) + sizeDelta;
+    return Rect(-(pivot * size), size);
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& parentRect) const
+{
+    Vector2 low = parentRect.Min() + parentRect.Size() * anchorMin;
+    Vector2 high = parentRect.Min() + parentRect.Size() * anchorMax;
+    return low + (high - low) * pivot;
+}
+
+Rect RectTransform::GetRect() const { return ComputeRect(ParentRectValue()); }
+
+void RectTransform::WriteLocal(const Vector2& position)
+{
+    Vector3 local = LocalPosition();
+    appliedLocal_ = position;
+    if (local.x == position.x && local.y == position.y) return;
+    SetLocalPosition(Vector3(position.x, position.y, local.z));
+}
+
+void RectTransform::EnsureApplied()
+{
+    const Rect parentRect = ParentRectValue();
+    const Handle<Transform> parent(Parent());
+    const Vector3 local = LocalPosition();
+    const bool localMoved = !SameXY(local, appliedLocal_);
+
+    if (!applied_) {
+        // A new or copied rectangle: its stored values hold unless the transform was
+        // placed since (a copy put at a world pose, a plain transform replaced).
+        const Rect oldRect = ComputeRect(appliedParentRect_);
+        applied_ = true;
+        appliedParent_ = parent;
+        appliedParentRect_ = parentRect;
+        if (localMoved) {
+            anchoredPosition = Vector2(local.x, local.y) - AnchorReference(parentRect);
+            appliedLocal_ = Vector2(local.x, local.y);
+        } else {
+            WriteLocal(AnchorReference(parentRect) + anchoredPosition);
+        }
+        if (ComputeRect(parentRect) != oldRect) {
+            NotifyDimensionsChanged();
+            PropagateToChildren();
+        }
+        return;
+    }
+
+    const bool sameParent = parent == appliedParent_;
+    const bool parentResized = parentRect != appliedParentRect_;
+    if (!localMoved && sameParent && !parentResized) return;
+
+    const Rect oldRect = ComputeRect(appliedParentRect_);
+    if (localMoved)
+        anchoredPosition = Vector2(local.x, local.y) - AnchorReference(sameParent ? appliedParentRect_ : parentRect);
+    // Same parent: follow its new rectangle. New parent: a kept world pose stays put,
+    // kept local values are re-anchored in the new parent.
+    const bool write = sameParent ? parentResized : !localMoved;
+    appliedParent_ = parent;
+    appliedParentRect_ = parentRect;
+    if (write)
+        WriteLocal(AnchorReference(parentRect) + anchoredPosition);
+    else
+        appliedLocal_ = Vector2(local.x, local.y);
+    if (ComputeRect(parentRect) != oldRect) {
+        NotifyDimensionsChanged();
+        PropagateToChildren();
+    }
+}
+
+void RectTransform::EnsureChainApplied() const
+{
+    std::vector<RectTransform*> chain;
+    for (Transform* t = const_cast<RectTransform*>(this); t; t = t->Parent())
+        if (auto* rt = dynamic_cast<RectTransform*>(t)) chain.push_back(rt);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->EnsureApplied();
+}
+
+template <class Fn>
+void RectTransform::Modify(Fn&& change)
+{
+    EnsureApplied();
+    const Rect parentRect = appliedParentRect_;
+    const Rect oldRect = ComputeRect(parentRect);
+    change();
+    WriteLocal(AnchorReference(parentRect) + anchoredPosition);
+    if (ComputeRect(parentRect) != oldRect) {
+        NotifyDimensionsChanged();
+        PropagateToChildren();
+    }
+}
+
+void RectTransform::NotifyDimensionsChanged()
+{
+    GameObject* go = GetGameObject();
+    if (!go) return;
+    std::vector<Handle<Component>> components;
+    for (const auto& c : go->Components())
+        if (c.get() != this) components.emplace_back(c.get());
+    for (const auto& h : components) {
+        Component* c = h.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        detail::UiGuard(c, [c] {
+            if (auto* ui = dynamic_cast<UIBehaviour*>(c))
+                ui->OnRectTransformDimensionsChange();
+            else
+                c->OnMessage("OnRectTransformDimensionsChange", {});
+        });
+    }
+}
+
+void RectTransform::PropagateToChildren()
+{
+    std::vector<Handle<RectTransform>> children;
+    for (Transform* child : Children())
+        if (auto* rt = dynamic_cast<RectTransform*>(child)) children.emplace_back(rt);
+    for (const auto& h : children)
+        if (RectTransform* rt = h.Get()) rt->EnsureApplied();
+}
+
+void RectTransform::OnHierarchyChanged() { EnsureApplied(); }
+
+void RectTransform::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
+{
+    auto read = [&](const char* key, Vector2& field) {
+        if (auto it = value.find(key); it != value.end()) Json::Read(*it, field, ctx);
+    };
+    read("anchorMin", anchorMin);
+    read("anchorMax", anchorMax);
+    read("pivot", pivot);
+    read("sizeDelta", sizeDelta);
+    read("anchoredPosition", anchoredPosition);
+    // The stored values hold: the next query places the transform from them.
+    applied_ = false;
+    const Vector3 local = LocalPosition();
+    appliedLocal_ = Vector2(local.x, local.y);
+}
+
+void RectTransform::WriteJson(Json::Value& value, Json::WriteContext& ctx) const
+{
+    Json::Write(value["anchorMin"], anchorMin, ctx);
+    Json::Write(value["anchorMax"], anchorMax, ctx);
+    Json::Write(value["pivot"], pivot, ctx);
+    Json::Write(value["sizeDelta"], sizeDelta, ctx);
+    Json::Write(value["anchoredPosition"], AnchoredPosition(), ctx);
+}
+
+void RectTransform::ForceUpdateRectTransforms()
+{
+    EnsureChainApplied();
+    std::vector<Transform*> stack(Children().rbegin(), Children().rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (auto* rt = dynamic_cast<RectTransform*>(t)) rt->EnsureApplied();
+        for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
+    }
+}
+
+// --- stored values ---
+
+void RectTransform::SetAnchorMin(const Vector2& value)
+{
+    if (anchorMin.x == value.x && anchorMin.y == value.y) return;
+    Modify([&] { anchorMin = value; });
+}
+
+void RectTransform::SetAnchorMax(const Vector2& value)
+{
+    if (anchorMax.x == value.x && anchorMax.y == value.y) return;
+    Modify([&] { anchorMax = value; });
+}
+
+void RectTransform::SetAnchors(const Vector2& min, const Vector2& max)
+{
+    Modify([&] {
+        anchorMin = min;
+        anchorMax = max;
+    });
+}
+
+void RectTransform::SetPivot(const Vector2& value)
+{
+    if (pivot.x == value.x && pivot.y == value.y) return;
+    Modify([&] { pivot = value; });
+}
+
+void RectTransform::SetSizeDelta(const Vector2& value)
+{
+    if (sizeDelta.x == value.x && sizeDelta.y == value.y) return;
+    Modify([&] { sizeDelta = value; });
+}
+
+Vector2 RectTransform::AnchoredPosition() const
+{
+    const_cast<RectTransform*>(this)->EnsureApplied();
+    return anchoredPosition;
+}
+
+void RectTransform::SetAnchoredPosition(const Vector2& value)
+{
+    Modify([&] { anchoredPosition = value; });
+}
+
+Vector3 RectTransform::AnchoredPosition3D() const
+{
+    Vector2 p = AnchoredPosition();
+    return Vector3(p.x, p.y, LocalPosition().z);
+}
+
+void RectTransform::SetAnchoredPosition3D(const Vector3& value)
+{
+    SetAnchoredPosition(Vector2(value.x, value.y));
+    Vector3 local = LocalPosition();
+    if (local.z != value.z) SetLocalPosition(Vector3(local.x, local.y, value.z));
+}
+
+Vector2 RectTransform::OffsetMin() const { return AnchoredPosition() - sizeDelta * pivot; }
+
+Vector2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta * (Vector2::one - pivot); }
+
+void RectTransform::SetOffsetMin(const Vector2& value)
+{
+    Modify([&] {
+        Vector2 offset = value - (anchoredPosition - sizeDelta * pivot);
+        sizeDelta -= offset;
+        anchoredPosition += offset * (Vector2::one - pivot);
+    });
+}
+
+void RectTransform::SetOffsetMax(const Vector2& value)
+{
+    Modify([&] {
+        Vector2 offset = value - (anchoredPosition + sizeDelta * (Vector2::one - pivot));
+        sizeDelta += offset;
+        anchoredPosition += offset * pivot;
+    });
+}
+
+std::array<Vector3, 4> RectTransform::GetLocalCorners() const
+{
+    Rect r = GetRect();
+    return {Vector3(r.XMin(), r.YMin(), 0), Vector3(r.XMin(), r.YMax(), 0), Vector3(r.XMax(), r.YMax(), 0),
+            Vector3(r.XMax(), r.YMin(), 0)};
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const
+{
+    EnsureChainApplied();
+    auto corners = GetLocalCorners();
+    const Matrix4x4& m = LocalToWorldMatrix();
+    for (auto& c : corners) c = m.MultiplyPoint3x4(c);
+    return corners;
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int i = static_cast<int>(axis);
+    const Vector2 parentSize = ParentRectValue().Size();
+    Vector2 delta = sizeDelta;
+    delta[i] = size - parentSize[i] * (anchorMax[i] - anchorMin[i]);
+    SetSizeDelta(delta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = fromEnd ? 1.0f : 0.0f;
+    Modify([&] {
+        anchorMin[axis] = anchor;
+        anchorMax[axis] = anchor;
+        sizeDelta[axis] = size;
+        anchoredPosition[axis] = fromEnd ? -inset - size * (1.0f - pivot[axis]) : inset + size * pivot[axis];
+    });
+}
+
+} // namespace Engine

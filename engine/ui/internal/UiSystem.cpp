@@ -1,0 +1,165 @@
+#include "engine/ui/internal/UiSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/internal/UiGuard.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+namespace Engine::detail {
+
+std::vector<Canvas*>& EnabledCanvases()
+{
+    static auto* list = new std::vector<Canvas*>();
+    return *list;
+}
+
+std::vector<Handle<UIBehaviour>>& LayoutControllers()
+{
+    static auto* list = new std::vector<Handle<UIBehaviour>>();
+    return *list;
+}
+
+void RegisterIn(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item)
+{
+    EnsureUiSystems();
+    Handle<UIBehaviour> h(item);
+    if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+}
+
+void UnregisterFrom(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item)
+{
+    Handle<UIBehaviour> h(item);
+    std::erase_if(list, [&](const Handle<UIBehaviour>& e) { return e == h || !e.IsAlive(); });
+}
+
+namespace {
+
+// Where an object stands in hierarchy order: its scene, then sibling indices from the root.
+std::vector<std::uintptr_t> HierarchyKey(const Transform* t)
+{
+    std::vector<std::uintptr_t> key;
+    const Scene* scene = t->GetGameObject()->GetScene();
+    for (; t; t = t->Parent()) key.push_back(static_cast<std::uintptr_t>(t->GetSiblingIndex()));
+    key.push_back(reinterpret_cast<std::uintptr_t>(scene));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+bool IsOverlay(const Canvas* root)
+{
+    return root->renderMode == RenderMode::ScreenSpaceOverlay ||
+           (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera.IsAlive());
+}
+
+void Walk(Transform* t, Canvas* root, Canvas* sorting, int& depth, std::vector<DrawnGraphic>& out)
+{
+    GameObject* go = t->GetGameObject();
+    if (!go->ActiveInHierarchy()) return;
+    if (Canvas* c = go->GetComponent<Canvas>(); c && c != root) {
+        // A disabled canvas hides what it holds.
+        if (!c->Enabled()) return;
+        if (c->overrideSorting) sorting = c;
+    }
+    for (Graphic* g : go->GetComponents<Graphic>()) {
+        if (!g->Enabled()) continue;
+        DrawnGraphic d;
+        d.graphic = g;
+        d.rootCanvas = root;
+        d.sortingCanvas = sorting;
+        d.sortingOrder = sorting->sortingOrder;
+        d.depth = depth++;
+        d.overlay = IsOverlay(root);
+        out.push_back(d);
+    }
+    for (Transform* child : t->Children()) Walk(child, root, sorting, depth, out);
+}
+
+} // namespace
+
+std::vector<Canvas*> RootCanvasesInOrder()
+{
+    std::vector<Canvas*> roots;
+    for (Canvas* c : EnabledCanvases())
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+    std::vector<std::pair<std::vector<std::uintptr_t>, Canvas*>> keyed;
+    for (Canvas* c : roots) keyed.emplace_back(HierarchyKey(c->GetTransform()), c);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    roots.clear();
+    for (auto& k : keyed) roots.push_back(k.second);
+    return roots;
+}
+
+std::vector<DrawnGraphic> CollectDrawnGraphics()
+{
+    std::vector<DrawnGraphic> out;
+    int depth = 0;
+    for (Canvas* root : RootCanvasesInOrder()) Walk(root->GetTransform(), root, root, depth, out);
+    auto cameraDepth = [](const DrawnGraphic& d) {
+        Camera* cam = d.overlay ? nullptr : d.rootCanvas->EventCamera();
+        return cam ? cam->depth : 0.0f;
+    };
+    // Back to front: other canvases under overlays; then camera order, sorting order
+    // and hierarchy order.
+    std::stable_sort(out.begin(), out.end(), [&](const DrawnGraphic& a, const DrawnGraphic& b) {
+        if (a.overlay != b.overlay) return !a.overlay;
+        if (!a.overlay) {
+            const float da = cameraDepth(a), db = cameraDepth(b);
+            if (da != db) return da < db;
+        }
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.depth < b.depth;
+    });
+    return out;
+}
+
+void UpdateCanvases()
+{
+    std::vector<Handle<Canvas>> canvases(EnabledCanvases().begin(), EnabledCanvases().end());
+    // Scalers first: the root rectangles follow their scale factors.
+    for (const auto& h : canvases) {
+        Canvas* c = h.Get();
+        if (!c || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        UiGuard(c, [c] {
+            if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled()) scaler->Apply();
+            c->UpdateRootRect();
+        });
+    }
+    for (Canvas* root : RootCanvasesInOrder())
+        if (RectTransform* rt = root->GetRectTransform()) rt->ForceUpdateRectTransforms();
+    LayoutRebuilder::RebuildAll();
+}
+
+void EnsureUiSystems()
+{
+    static const bool registered = [] {
+        Runtime::AddSystem(FramePhase::Update, -100, "ui.events", [] {
+            UpdateCanvases();
+            if (EventSystem* es = EventSystem::current; es && es->IsActiveAndEnabled()) es->Process();
+        });
+        Runtime::AddSystem(FramePhase::LateUpdate, 1000, "ui.canvases", &UpdateCanvases);
+        Runtime::ShuttingDown().Connect([] {
+            EnabledCanvases().clear();
+            LayoutControllers().clear();
+            EnabledEventSystems().clear();
+            RefreshCurrentEventSystem();
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+[[maybe_unused]] const bool kSystems = (EnsureUiSystems(), true);
+} // namespace
+
+} // namespace Engine::detail

@@ -1,0 +1,51 @@
+// The UI layer's frame work and registries (main thread only).
+#pragma once
+
+#include "engine/core/Handle.h"
+
+#include <vector>
+
+namespace Engine {
+class UIBehaviour;
+class Canvas;
+class EventSystem;
+class Graphic;
+class Camera;
+struct RaycastResult;
+class PointerEventData;
+} // namespace Engine
+
+namespace Engine::detail {
+
+// Enabled canvases in the order they were enabled.
+std::vector<Canvas*>& EnabledCanvases();
+// Enabled event systems, first is current.
+std::vector<EventSystem*>& EnabledEventSystems();
+void RefreshCurrentEventSystem();
+
+// Enabled layout controllers (groups and fitters).
+std::vector<Handle<UIBehaviour>>& LayoutControllers();
+void RegisterIn(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item);
+void UnregisterFrom(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item);
+
+// Root canvases in hierarchy order.
+std::vector<Canvas*> RootCanvasesInOrder();
+
+// One graphic in drawing order, with what sorts and draws it.
+struct DrawnGraphic {
+    Graphic* graphic = nullptr;
+    Canvas* rootCanvas = nullptr;
+    Canvas* sortingCanvas = nullptr; // the canvas whose order it draws with
+    int sortingOrder = 0;
+    int depth = 0;                   // index in drawing order within the same sorting order
+    bool overlay = false;
+};
+// Every active and enabled graphic under an active root canvas, back to front.
+std::vector<DrawnGraphic> CollectDrawnGraphics();
+
+// Scalers, root rectangles, rectangles and layouts of every canvas, now.
+void UpdateCanvases();
+
+void EnsureUiSystems();
+
+} // namespace Engine::detail
