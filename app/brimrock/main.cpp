@@ -1,5 +1,7 @@
 // The game's main job. Headless by default: boots the engine over the content
-// folder, loads the start scene, runs frames and prints a one-line summary.
+// folder, starts the framework's module services, loads the start scene, runs frames
+// and prints a one-line summary.
+#include "app/brimrock/Boot.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -38,6 +40,11 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The module services start before the first scene, as on the phone; what the
+    // queue makes survives scene loads.
+    Brimrock::FrameworkBoot boot;
+    boot.Start();
+
     Engine::Scene* scene = Engine::SceneManager::LoadScene(options.scene);
     if (!scene || scene->RootCount() == 0) {
         std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", options.scene.c_str());

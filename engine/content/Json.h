@@ -269,7 +269,13 @@ void Read(const Value& value, T& out, ReadContext& ctx)
         std::string saved = ctx.where;
         for (std::size_t i = 0; i < value.size(); ++i) {
             ctx.where = saved + "[" + std::to_string(i) + "]";
-            Read(value[i], out[i], ctx);
+            if constexpr (std::is_same_v<typename T::value_type, bool>) {
+                bool b = false; // vector<bool> hands out proxies, not references
+                Read(value[i], b, ctx);
+                out[i] = b;
+            } else {
+                Read(value[i], out[i], ctx);
+            }
         }
         ctx.where = saved;
     } else if constexpr (IsArray<T>::value) {
@@ -397,7 +403,12 @@ void Write(Value& value, const T& in, WriteContext& ctx)
         value = Value::array();
         for (const auto& e : in) {
             Value v;
-            Write(v, e, ctx);
+            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, bool> || std::is_same_v<typename T::value_type, bool>) {
+                const bool b = e;
+                Write(v, b, ctx);
+            } else {
+                Write(v, e, ctx);
+            }
             value.push_back(std::move(v));
         }
     } else if constexpr (IsMap<T>::value) {

@@ -7,8 +7,30 @@ using namespace Modules::General;
 
 namespace ServicesTest {
 
-struct Stats : Engine::Object, IStatisticsManager {};
-struct OtherStats : Engine::Object, IStatisticsManager {};
+// Answers every member with a fixed value; only the registry's bookkeeping is tested.
+struct StatsStub : Engine::Object, IStatisticsManager {
+    Engine::Signal<int> levelChanged;
+    Engine::Signal<int>& OnCurrentLevelChanged() override { return levelChanged; }
+    bool IsVibrationEnabled() const override { return true; }
+    void SetIsVibrationEnabled(bool) override {}
+    bool IsMusicEnabled() const override { return true; }
+    void SetIsMusicEnabled(bool) override {}
+    bool IsSoundEnabled() const override { return true; }
+    void SetIsSoundEnabled(bool) override {}
+    int CurrentLevelNumber() const override { return 1; }
+    void SetCurrentLevelNumber(int) override {}
+    int CurrentKeysCount() const override { return 0; }
+    void SetCurrentKeysCount(int) override {}
+    int CurrentStarsCount() const override { return 0; }
+    void SetCurrentStarsCount(int) override {}
+    int SoftCurrency() const override { return 0; }
+    void SetSoftCurrency(int) override {}
+    std::string CountryCode() const override { return {}; }
+    void SetCountryCode(const std::string&) override {}
+    bool IsLocatedInChina() const override { return false; }
+};
+struct Stats : StatsStub {};
+struct OtherStats : StatsStub {};
 struct Settings : Engine::Object, IAnalyticsManagerSettings {};
 struct NotSettings : Engine::Object, IAnalyticsManagerSettings {};
 

@@ -1,0 +1,122 @@
+// Navigation costs: baking a room, one crowd step of a busy room, one path query.
+// Targets: a bake under 30 ms, a path query under 50 us.
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/log/Debug.h"
+#include "engine/math/Random.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshModifier.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Collider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+struct EngineScope {
+    EngineScope()
+    {
+        Debug::SetConsoleEnabled(false);
+        RuntimeConfig config;
+        config.contentDir = BRIM_CONTENT_DIR_DEFAULT;
+        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench-nav").string();
+        config.seed = 7;
+        Runtime::Initialize(config);
+    }
+    ~EngineScope() { Runtime::Shutdown(); }
+};
+
+void AddBox(GameObject* parent, const Vector3& center, const Vector3& size, bool walkable)
+{
+    GameObject* go = GameObject::Create("Block");
+    go->GetTransform()->SetParent(parent->GetTransform(), false);
+    go->GetTransform()->SetPosition(center);
+    go->AddComponent<BoxCollider>()->size = size;
+    if (!walkable) {
+        auto* modifier = go->AddComponent<NavMeshModifier>();
+        modifier->overrideArea = true;
+        modifier->area = NavMesh::GetAreaFromName("Not Walkable");
+    }
+}
+
+// A 16 by 10 room of 1-unit floor tiles (x 0..16, z 0..10) with 30 one-tile blocks
+// marked Not Walkable, placed as a room builder would: one object per tile.
+NavMeshSurface* BuildRoom()
+{
+    GameObject* level = GameObject::Create("Level");
+    auto* surface = level->AddComponent<NavMeshSurface>();
+    for (int x = 0; x < 16; ++x)
+        for (int z = 0; z < 10; ++z) AddBox(level, {x + 0.5f, -0.5f, z + 0.5f}, {1, 1, 1}, true);
+    std::vector<bool> used(160, false);
+    // Keep the corners free for the path query.
+    used[0] = used[159] = true;
+    for (int placed = 0; placed < 30;) {
+        const int cell = Random::Range(0, 160);
+        if (used[static_cast<std::size_t>(cell)]) continue;
+        used[static_cast<std::size_t>(cell)] = true;
+        AddBox(level, {cell / 10 + 0.5f, 0.5f, cell % 10 + 0.5f}, {1, 1, 1}, false);
+        ++placed;
+    }
+    return surface;
+}
+
+void BM_BakeRoom16x10With30Blocks(benchmark::State& state)
+{
+    EngineScope scope;
+    NavMeshSurface* surface = BuildRoom();
+    for (auto _ : state) benchmark::DoNotOptimize(surface->BuildNavMesh());
+    state.counters["polygons"] = surface->PolygonCount();
+}
+BENCHMARK(BM_BakeRoom16x10With30Blocks)->Unit(benchmark::kMillisecond);
+
+// One frame of 60 agents walking to points across the room (new ones on arrival).
+void BM_StepSixtyAgents(benchmark::State& state)
+{
+    EngineScope scope;
+    BuildRoom()->BuildNavMesh();
+    std::vector<NavMeshAgent*> agents;
+    auto randomPoint = [] {
+        NavMeshHit hit;
+        NavMesh::SamplePosition({Random::Range(0.0f, 16.0f), 0, Random::Range(0.0f, 10.0f)}, hit, 2,
+                                NavMesh::AllAreas);
+        return hit.position;
+    };
+    for (int i = 0; i < 60; ++i) {
+        GameObject* go = GameObject::Create("Enemy");
+        go->GetTransform()->SetPosition(randomPoint());
+        auto* agent = go->AddComponent<NavMeshAgent>();
+        agent->radius = 0.35f;
+        agent->SetDestination(randomPoint());
+        agents.push_back(agent);
+    }
+    Runtime::Step(1.0 / 60.0);
+    for (auto _ : state) {
+        for (NavMeshAgent* agent : agents)
+            if (!agent->PathPending() && agent->RemainingDistance() < 0.2f) agent->SetDestination(randomPoint());
+        Runtime::Step(1.0 / 60.0);
+    }
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(BM_StepSixtyAgents)->Unit(benchmark::kMicrosecond);
+
+// A path from one corner of the room to the other, round the blocks.
+void BM_PathAcrossTheRoom(benchmark::State& state)
+{
+    EngineScope scope;
+    BuildRoom()->BuildNavMesh();
+    NavMeshPath path;
+    for (auto _ : state) {
+        NavMesh::CalculatePath({0.5f, 0, 0.5f}, {15.5f, 0, 9.5f}, NavMesh::AllAreas, path);
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+    state.counters["corners"] = static_cast<double>(path.corners.size());
+}
+BENCHMARK(BM_PathAcrossTheRoom)->Unit(benchmark::kMicrosecond);
+
+} // namespace

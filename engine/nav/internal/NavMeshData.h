@@ -1,0 +1,75 @@
+// A baked navigation mesh as Detour holds it, with the settings it was baked with.
+// Private to the navigation module: no Recast or Detour type leaves engine/nav.
+#pragma once
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector3.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace Engine {
+class NavMeshGeometry;
+}
+
+namespace Engine::detail {
+
+// Detour filters by 16 polygon flag bits: a polygon of area a carries flag 1 << a.
+constexpr int kMaxAreas = 16;
+constexpr int kNotWalkableArea = 1;
+
+struct BakeConfig {
+    float agentRadius = 0.3f;
+    float agentHeight = 2.0f;
+    float maxSlope = 45.0f;
+    float stepHeight = 0.4f;
+    float cellSize = 0.1f;
+    float cellHeight = 0.05f;
+    float minRegionArea = 0.25f;
+    std::array<float, kMaxAreas> areaCosts{};
+};
+
+struct NavMeshData {
+    NavMeshData() = default;
+    NavMeshData(const NavMeshData&) = delete;
+    NavMeshData& operator=(const NavMeshData&) = delete;
+    ~NavMeshData();
+
+    dtNavMesh* mesh = nullptr;
+    // For main-thread queries; the crowd has its own.
+    dtNavMeshQuery* query = nullptr;
+    BakeConfig config;
+    Bounds bounds;
+    int polygonCount = 0;
+
+    bool Usable() const { return mesh && query && polygonCount > 0; }
+    void SetupFilter(dtQueryFilter& filter, int areaMask) const;
+    // Search box half-size for placing agents and mapping path ends onto the mesh.
+    Vector3 PlacementExtents() const;
+    // Wider search box for destinations.
+    Vector3 DestinationExtents() const;
+    // Nearest polygon and point within the box; 0 when none.
+    dtPolyRef FindNearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
+                          Vector3& nearest) const;
+    // Area number of a polygon (0 for an invalid reference).
+    int AreaOf(dtPolyRef ref) const;
+};
+
+// Bakes the geometry. Always returns data; `warning` says why it is empty when it is.
+std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
+                                         std::string& warning);
+
+inline Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+inline void ToFloats(const Vector3& v, float* out)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace Engine::detail

@@ -1,0 +1,273 @@
+// The one physics world of the process: Bullet objects for the colliders and bodies of
+// the scene, kept in step with their transforms, and the trigger and contact pairs that
+// drive the callbacks.
+//
+// Bullet layout. A body is a btRigidBody whose shape is a compound holding one child per
+// solid collider of the body (child index = position in BodyProxy::solids), placed in the
+// body's centre-of-mass frame. Each trigger collider of a body is its own kinematic
+// collision object that follows the body, so it never takes part in the contact
+// response. A collider without a body is its own static collision object. Every Bullet
+// object and shape points back to its proxy through its user pointer. Which pairs are
+// considered is decided by our broadphase filter (bodies, triggers, layers) and, inside a
+// compound, by the child-pair callbacks (layers).
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+
+namespace Engine::PhysicsInternal {
+
+using ShapeKey = std::array<float, 8>;
+
+// What the world needs from the components' private parts.
+struct Access {
+    static ColliderProxy*& Proxy(Collider& c) { return c.proxy_; }
+    static ColliderProxy* Proxy(const Collider& c) { return c.proxy_; }
+    static BodyProxy*& Proxy(Rigidbody& r) { return r.proxy_; }
+    static BodyProxy* Proxy(const Rigidbody& r) { return r.proxy_; }
+    static ShapeKey Key(const Collider& c) { return c.GetShapeKey(); }
+    static Vector3& StoredVelocity(Rigidbody& r) { return r.velocity_; }
+    static Vector3& StoredAngularVelocity(Rigidbody& r) { return r.angularVelocity_; }
+};
+
+enum class ProxyKind : std::uint8_t { Collider, Body };
+
+struct ProxyBase {
+    explicit ProxyBase(ProxyKind k) : kind(k) {}
+    ProxyKind kind;
+};
+
+struct BodyProxy;
+
+struct ColliderProxy : ProxyBase {
+    ColliderProxy() : ProxyBase(ProxyKind::Collider) {}
+    ~ColliderProxy();
+
+    Collider* owner = nullptr;
+    GameObject* gameObject = nullptr; // the owner's, kept for the per-step scan
+    Handle<Collider> handle;
+    // Never reused; pairs are keyed by it.
+    std::uint32_t id = 0;
+    BodyProxy* body = nullptr;
+    bool trigger = false;
+    int layer = 0;
+
+    std::unique_ptr<btCollisionShape> shape;
+    // Static colliders and the triggers of a body.
+    std::unique_ptr<btCollisionObject> object;
+    // Solid collider of a body: its child in the body's compound.
+    int childIndex = -1;
+
+    // The transform matrix and shape numbers last taken in.
+    Matrix4x4 syncedMatrix = Matrix4x4::zero;
+    ShapeKey shapeKey{};
+    // Where the queries find the collider.
+    ColliderGeometry world;
+    // Colliders of a body: the shape's place in the body's pose frame.
+    Vector3 relPosition;
+    Quaternion relRotation = Quaternion::identity;
+    std::size_t slot = 0;
+};
+
+struct BodyProxy : ProxyBase {
+    BodyProxy() : ProxyBase(ProxyKind::Body) {}
+    ~BodyProxy();
+
+    Rigidbody* owner = nullptr;
+    GameObject* gameObject = nullptr;
+    Handle<Rigidbody> handle;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderProxy*> solids;
+    std::vector<ColliderProxy*> triggers;
+
+    Matrix4x4 syncedMatrix = Matrix4x4::zero;
+    // The body's transform pose (no scale); the frame of the colliders' relative places.
+    Vector3 posePosition;
+    Quaternion poseRotation = Quaternion::identity;
+    // Centre of mass in the pose frame, and the diagonal inertia about it.
+    Vector3 com;
+    Vector3 inertia{1, 1, 1};
+
+    // Settings as last applied to Bullet.
+    bool kinematic = false;
+    float mass = 1.0f;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool detectCollisions = true;
+    float sleepThreshold = -1.0f;
+
+    // Queued for the next step: velocity changes per second of the step (forces and
+    // accelerations) and at once (impulses and velocity changes).
+    Vector3 linearRate, linearDelta;
+    Vector3 angularRate, angularDelta;
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    Vector3 movePosition;
+    Quaternion moveRotation = Quaternion::identity;
+
+    Vector3 stepVelocity; // velocity the step started with
+    std::size_t slot = 0;
+    // In Bullet's world only while it has solid colliders: a body of triggers alone
+    // meets nothing through its own shape, so the world moves it without Bullet.
+    bool inWorld = false;
+};
+
+struct ColliderVisitor {
+    virtual ~ColliderVisitor() = default;
+    virtual void Visit(ColliderProxy& collider) = 0;
+};
+
+class World {
+public:
+    // The world, or null when nothing made one since the last reset.
+    static World* Get();
+    static World& Ensure();
+    // Drops the world without callbacks (runtime shutdown).
+    static void Reset();
+    // Off from shutdown until the next initialisation, so objects torn down with the
+    // scenes do not build a new world.
+    static void SetAccepting(bool accepting);
+    static bool Accepting();
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- membership (from the components' lifecycle hooks) ---
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void ColliderChanged(Collider& collider);       // shape setters
+    void ColliderParentChanged(Collider& collider); // re-finds its body
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void BodySettingsChanged(Rigidbody& body);
+    // The body's transform was set through the body: take it in now.
+    void BodyMoved(Rigidbody& body);
+
+    // --- stepping ---
+    void SyncAll();
+    void Step(float dt);
+    bool InCallback() const { return delivering_ > 0; }
+
+    // --- queries ---
+    // Colliders whose broadphase box meets the segment from->to grown by `extent` on each
+    // side, in the broadphase's order.
+    void ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent, ColliderVisitor& visitor);
+    // Colliders whose broadphase box meets the box.
+    void ForEachInBox(const Vector3& min, const Vector3& max, ColliderVisitor& visitor);
+
+    // --- layers ---
+    bool LayersCollide(int a, int b) const;
+    // The layer matrix changed: every pair is considered afresh.
+    void RefreshAllPairs();
+
+    // Pair rules, shared by the broadphase filter and the contact scan.
+    static bool NeedsPair(const ProxyBase& a, const ProxyBase& b, const World& world);
+
+    btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
+    std::size_t ColliderCount() const { return colliders_.size(); }
+    std::size_t BodyCount() const { return bodies_.size(); }
+
+private:
+    struct Side {
+        Handle<Collider> collider;
+        Handle<Rigidbody> body;
+        Vector3 velocity;
+    };
+    enum class EventType : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+    struct Event {
+        EventType type;
+        std::uint64_t key = 0;
+        std::uint32_t serial = 0; // 0 for exits (the pair is gone already)
+        Side a, b;
+        std::vector<ContactPoint> contacts; // oriented to a
+        Vector3 impulse;                    // oriented to a
+    };
+    struct Pair {
+        ColliderProxy* a = nullptr; // lower id
+        ColliderProxy* b = nullptr;
+        std::uint64_t key = 0;
+        std::uint32_t serial = 0;
+        std::uint32_t seenStep = 0;
+        bool trigger = false;
+        bool alive = true;
+        bool fresh = true;
+        std::vector<ContactPoint> contacts;
+        Vector3 impulse;
+    };
+    class Filter;
+    class Dispatcher;
+
+    void Attach(ColliderProxy& p, BodyProxy* body);
+    void Detach(ColliderProxy& p);
+    void DestroyCollider(ColliderProxy& p, bool sendExits);
+    BodyProxy* FindBody(const Collider& c) const;
+    void SyncBody(BodyProxy& b);
+    void SyncCollider(ColliderProxy& p, bool force);
+    void ApplySettings(BodyProxy& b);
+    void SetKinematic(BodyProxy& b, bool kinematic);
+    void ApplyFactors(BodyProxy& b);
+    void RecomputeMass(BodyProxy& b);
+    void BodyShapeChanged(BodyProxy& b);
+    void PlaceBody(BodyProxy& b, bool teleport);
+    void PlaceFollowers(BodyProxy& b);
+    void Relative(const BodyProxy& b, const ColliderGeometry& g, Vector3& position, Quaternion& rotation) const;
+    ColliderGeometry Compose(const BodyProxy& b, const ColliderProxy& p) const;
+    void CleanPairs(btCollisionObject& object);
+    void Readd(btCollisionObject& object);
+    void RefreshPairs(BodyProxy& b);
+    void UpdateMembership(BodyProxy& b);
+    void MoveBodiesOutsideBullet(float dt);
+
+    void ApplyBeforeStep(float dt);
+    void WriteBack();
+    void ScanContacts(std::vector<Event>& events);
+    ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
+    Pair& FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
+    Side MakeSide(const ColliderProxy& p) const;
+    void CollectExits(const ColliderProxy& p, std::vector<Event>& events);
+    void Deliver(std::vector<Event>& events);
+    void DeliverOne(const Event& e);
+    void DeliverSide(const Event& e, bool sideA);
+
+    std::unique_ptr<btCollisionConfiguration> configuration_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    // Traversal stack kept across queries (Bullet's own ray test allocates one per call).
+    btAlignedObjectArray<const btDbvtNode*> queryStack_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<Filter> filter_;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    std::uint32_t nextColliderId_ = 0;
+
+    std::vector<Pair> pairs_;
+    std::unordered_map<std::uint64_t, std::size_t> pairIndex_;
+    std::uint32_t nextPairSerial_ = 0;
+    std::uint32_t step_ = 0;
+    bool pairsDirty_ = false;
+
+    int delivering_ = 0;
+    bool stepping_ = false;
+    bool warnedBadPose_ = false;
+};
+
+} // namespace Engine::PhysicsInternal

@@ -1,0 +1,238 @@
+// Rigid bodies: force and torque modes against hand-worked velocities, constraints,
+// gravity and drag, kinematic moves and sleep.
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include <cmath>
+
+using namespace Engine;
+using PhysicsTest::PhysicsTestBase;
+
+namespace {
+
+constexpr float kTolerance = 1e-5f;
+
+class Bodies : public PhysicsTestBase {
+protected:
+    // A free ball of radius 0.5 and mass 2 (inertia 2/5 m r^2 = 0.2), no drag.
+    Rigidbody* FreeBall(const Vector3& position = Vector3::zero)
+    {
+        Rigidbody* rb = Body(Ball("Ball", position));
+        rb->SetMass(2.0f);
+        rb->SetAngularDrag(0.0f);
+        return rb;
+    }
+};
+
+struct ModeCase {
+    ForceMode mode;
+    float expected; // velocity after one 0.02 s step
+};
+
+TEST_F(Bodies, ForceModesChangeVelocityAsWorkedOut)
+{
+    // F = 10 on mass 2 over dt = 0.02.
+    const ModeCase cases[] = {
+        {ForceMode::Force, 10.0f / 2.0f * 0.02f},
+        {ForceMode::Acceleration, 10.0f * 0.02f},
+        {ForceMode::Impulse, 10.0f / 2.0f},
+        {ForceMode::VelocityChange, 10.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Rigidbody* rb = FreeBall();
+        rb->AddForce({10, 0, 0}, c.mode);
+        EXPECT_EQ(rb->Velocity(), Vector3::zero) << "forces act at the next step";
+        Physics::Simulate(kStep);
+        EXPECT_NEAR(rb->Velocity().x, c.expected, kTolerance);
+        EXPECT_NEAR(rb->Velocity().y, 0.0f, kTolerance);
+        EXPECT_NEAR(rb->GetTransform()->Position().x, c.expected * kStep, kTolerance);
+        DestroyImmediate(rb->GetGameObject());
+    }
+}
+
+TEST_F(Bodies, TorqueModesChangeAngularVelocityAsWorkedOut)
+{
+    // Torque 0.2 about y on inertia 0.2 over dt = 0.02.
+    const ModeCase cases[] = {
+        {ForceMode::Force, 0.2f / 0.2f * 0.02f},
+        {ForceMode::Acceleration, 0.2f * 0.02f},
+        {ForceMode::Impulse, 0.2f / 0.2f},
+        {ForceMode::VelocityChange, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Rigidbody* rb = FreeBall();
+        EXPECT_LT((rb->InertiaTensor() - Vector3(0.2f, 0.2f, 0.2f)).Magnitude(), kTolerance);
+        rb->AddTorque({0, 0.2f, 0}, c.mode);
+        Physics::Simulate(kStep);
+        EXPECT_NEAR(rb->AngularVelocity().y, c.expected, kTolerance);
+        EXPECT_NEAR(rb->AngularVelocity().x, 0.0f, kTolerance);
+        EXPECT_NEAR(rb->GetTransform()->EulerAngles().y, c.expected * kStep * Mathf::Rad2Deg, 1e-3f);
+        DestroyImmediate(rb->GetGameObject());
+    }
+}
+
+TEST_F(Bodies, InertiaAndCentreOfMassComeFromTheColliders)
+{
+    // A 1 x 2 x 3 box of mass 12: I = m/12 (b^2 + c^2, ...) = (13, 10, 5).
+    GameObject* go = Object("Crate", {0, 0, 0});
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize({1, 2, 3});
+    box->SetCenter({0, 1, 0});
+    Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->SetMass(12.0f);
+    EXPECT_LT((rb->InertiaTensor() - Vector3(13, 10, 5)).Magnitude(), 1e-4f);
+    EXPECT_LT((rb->CenterOfMass() - Vector3(0, 1, 0)).Magnitude(), kTolerance);
+    rb->SetAngularDrag(0.0f);
+    rb->AddTorque({13, 0, 0}, ForceMode::Impulse);
+    Physics::Simulate(kStep);
+    EXPECT_NEAR(rb->AngularVelocity().x, 1.0f, 1e-4f);
+    // Turning about the centre of mass carries the pivot around it.
+    const float angle = 1.0f * kStep;
+    EXPECT_NEAR(go->GetTransform()->Position().y, 1.0f - std::cos(angle), 1e-4f);
+    EXPECT_NEAR(go->GetTransform()->Position().z, -std::sin(angle), 1e-4f);
+}
+
+TEST_F(Bodies, ConstraintsFreezeWhatTheySay)
+{
+    using C = RigidbodyConstraints;
+    struct Case {
+        RigidbodyConstraints constraints;
+        Vector3 frozenAxes;   // 1 where the position must not change
+        bool rotationFrozen;  // no rotation at all
+        bool onlyYaw;         // rotation only about y
+    };
+    const Case cases[] = {
+        {C::None, {0, 0, 0}, false, false},
+        {C::FreezePositionY, {0, 1, 0}, false, false},
+        {C::FreezePositionX | C::FreezePositionZ, {1, 0, 1}, false, false},
+        {C::FreezeRotation, {0, 0, 0}, true, false},
+        {C::FreezeRotationX | C::FreezeRotationZ, {0, 0, 0}, false, true},
+        {static_cast<C>(116), {0, 1, 0}, true, false},
+        {C::FreezeAll, {1, 1, 1}, true, false},
+    };
+    Physics::gravity = Vector3(0, -9.81f, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.constraints));
+        Rigidbody* rb = FreeBall({1, 2, 3});
+        rb->SetConstraints(c.constraints);
+        rb->SetVelocity({1, 1, 1});
+        rb->SetAngularVelocity({1, 1, 1});
+        rb->AddForce({5, 5, 5}, ForceMode::Impulse);
+        rb->AddTorque({0.5f, 0.5f, 0.5f}, ForceMode::Impulse);
+        Steps(5);
+        const Vector3 p = rb->GetTransform()->Position();
+        const Vector3 start(1, 2, 3);
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.frozenAxes[axis] > 0) {
+                EXPECT_EQ(p[axis], start[axis]) << "axis " << axis;
+            } else {
+                EXPECT_GT(std::fabs(p[axis] - start[axis]), 0.01f) << "axis " << axis;
+            }
+        }
+        const Quaternion r = rb->GetTransform()->Rotation();
+        if (c.rotationFrozen) {
+            EXPECT_EQ(r, Quaternion::identity);
+            EXPECT_EQ(rb->AngularVelocity(), Vector3::zero);
+        } else if (c.onlyYaw) {
+            EXPECT_NEAR(r.x, 0.0f, 1e-6f);
+            EXPECT_NEAR(r.z, 0.0f, 1e-6f);
+            EXPECT_GT(std::fabs(r.y), 0.01f);
+        } else {
+            EXPECT_GT(Quaternion::Angle(r, Quaternion::identity), 1.0f);
+        }
+        DestroyImmediate(rb->GetGameObject());
+    }
+}
+
+TEST_F(Bodies, GravityAndDragPerStep)
+{
+    Physics::gravity = Vector3(0, -10, 0);
+    Rigidbody* falling = FreeBall();
+    Rigidbody* floating = FreeBall({5, 0, 0});
+    floating->SetUseGravity(false);
+    Rigidbody* dragged = FreeBall({10, 0, 0});
+    dragged->SetDrag(5.0f);
+    // A body of triggers alone moves the same way.
+    auto* sensor = Ball("Sensor", {15, 0, 0});
+    sensor->SetIsTrigger(true);
+    Rigidbody* sensed = Body(sensor);
+    Physics::Simulate(kStep);
+    EXPECT_NEAR(falling->Velocity().y, -0.2f, kTolerance);
+    EXPECT_EQ(floating->Velocity(), Vector3::zero);
+    EXPECT_NEAR(dragged->Velocity().y, -0.2f * (1.0f - 5.0f * kStep), kTolerance);
+    EXPECT_NEAR(sensed->Velocity().y, -0.2f, kTolerance);
+    EXPECT_NEAR(falling->GetTransform()->Position().y, -0.2f * kStep, kTolerance);
+    EXPECT_NEAR(sensor->GetTransform()->Position().y, -0.2f * kStep, kTolerance);
+}
+
+TEST_F(Bodies, KinematicBodiesFollowMovesAndPushDynamicOnes)
+{
+    Rigidbody* mover = Body(Box("Pusher", {0, 0, 0}), true);
+    Rigidbody* ball = FreeBall({1.2f, 0, 0});
+    mover->MovePosition({0.5f, 0, 0});
+    EXPECT_EQ(mover->Position(), Vector3::zero) << "a move happens at the next step";
+    Physics::Simulate(kStep);
+    EXPECT_EQ(mover->Position(), Vector3(0.5f, 0, 0));
+    EXPECT_NEAR(mover->Velocity().x, 0.5f / kStep, 1e-2f);
+    Steps(2);
+    EXPECT_GT(ball->Velocity().x, 1.0f) << "the ball was pushed";
+    EXPECT_EQ(mover->Position(), Vector3(0.5f, 0, 0)) << "contacts never move a kinematic body";
+
+    // Setting a dynamic body's transform puts it there.
+    ball->GetTransform()->SetPosition({20, 0, 0});
+    ball->SetVelocity(Vector3::zero);
+    Physics::Simulate(kStep);
+    EXPECT_EQ(ball->GetTransform()->Position(), Vector3(20, 0, 0));
+}
+
+TEST_F(Bodies, SleepAndWakeUp)
+{
+    Rigidbody* rb = FreeBall();
+    rb->SetVelocity({1, 0, 0});
+    rb->Sleep();
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(rb->Velocity(), Vector3::zero);
+    Steps(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(rb->GetTransform()->Position(), Vector3::zero);
+    rb->WakeUp();
+    EXPECT_FALSE(rb->IsSleeping());
+    rb->Sleep();
+    rb->AddForce({0, 0, 1}, ForceMode::VelocityChange);
+    Physics::Simulate(kStep);
+    EXPECT_FALSE(rb->IsSleeping()) << "a force wakes the body";
+    EXPECT_NEAR(rb->Velocity().z, 1.0f, kTolerance);
+}
+
+TEST_F(Bodies, BodiesGatherAndReleaseTheirColliders)
+{
+    // The root's collider exists before the body; the child's collider joins it.
+    auto* rootBall = Ball("Root", {0, 0, 0});
+    GameObject* child = Object("Child", {0, 2, 0});
+    child->GetTransform()->SetParent(rootBall->GetTransform());
+    auto* childBox = child->AddComponent<BoxCollider>();
+    Rigidbody* rb = Body(rootBall, true);
+    EXPECT_EQ(rootBall->AttachedRigidbody(), rb);
+    EXPECT_EQ(childBox->AttachedRigidbody(), rb);
+    auto found = [] { return Physics::OverlapSphere({0, 1, 0}, 1.2f).size(); };
+    EXPECT_EQ(found(), 2u);
+
+    rootBall->GetGameObject()->SetActive(false);
+    EXPECT_EQ(found(), 0u);
+    rootBall->GetGameObject()->SetActive(true);
+    EXPECT_EQ(found(), 2u);
+    EXPECT_EQ(childBox->AttachedRigidbody(), rb);
+
+    // Without the body the colliders stay, as static ones.
+    Destroy(rb);
+    EXPECT_EQ(rootBall->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(childBox->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(found(), 2u);
+    // Moving the child under another body hands its collider over.
+    Rigidbody* other = Body(Ball("Other", {10, 0, 0}), true);
+    child->GetTransform()->SetParent(other->GetTransform());
+    EXPECT_EQ(childBox->AttachedRigidbody(), other);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// Ray, sphere, capsule and overlap queries against a small static room.
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include "engine/log/LogCapture.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Engine;
+using PhysicsTest::PhysicsTestBase;
+
+namespace {
+
+constexpr float kTolerance = 1e-4f;
+constexpr int kEnemy = 8;
+
+// The room, seen from above (z forward):
+//   Wall   box 4 x 4 x 1 at (0, 0, 5): front face at z = 4.5, sides at x = +-2
+//   Ghost  trigger box 4 x 4 x 0.2 at (0, 0, 3): front face at z = 2.9
+//   Enemy  ball r 0.5 at (10, 0, 5) on the Enemy layer
+//   Pillar capsule r 0.5, height 2 at (-10, 0, 5)
+//   Near   ball r 1 at (20, 0, 0)
+class Queries : public PhysicsTestBase {
+protected:
+    void SetUp() override
+    {
+        PhysicsTestBase::SetUp();
+        Box("Wall", {0, 0, 5}, {4, 4, 1});
+        Box("Ghost", {0, 0, 3}, {4, 4, 0.2f})->SetIsTrigger(true);
+        Ball("Enemy", {10, 0, 5}, 0.5f, kEnemy);
+        Object("Pillar", {-10, 0, 5})->AddComponent<CapsuleCollider>();
+        Ball("Near", {20, 0, 0}, 1.0f);
+    }
+};
+
+struct SphereCastCase {
+    const char* name;
+    Vector3 origin;
+    float maxDistance;
+    int layerMask;
+    QueryTriggerInteraction triggers;
+    bool queriesHitTriggers;
+    const char* expected; // "" for no hit
+    float distance;
+    Vector3 point;
+    Vector3 normal;
+};
+
+TEST_F(Queries, SphereCastFindsTheNearestSelectedCollider)
+{
+    using Q = QueryTriggerInteraction;
+    const int all = Physics::DefaultRaycastLayers;
+    const SphereCastCase cases[] = {
+        {"face of the wall", {0, 0, 0}, 10, all, Q::Ignore, true, "Wall", 4.0f, {0, 0, 4.5f}, {0, 0, -1}},
+        {"too short", {0, 0, 0}, 3.9f, all, Q::Ignore, true, "", 0, {}, {}},
+        {"passes above", {0, 10, 0}, 10, all, Q::Ignore, true, "", 0, {}, {}},
+        {"rounded edge of the wall", {2.3f, 0, 0}, 10, all, Q::Ignore, true, "Wall", 4.1f, {2, 0, 4.5f}, {0.6f, 0, -0.8f}},
+        {"trigger collided", {0, 0, 0}, 10, all, Q::Collide, false, "Ghost", 2.4f, {0, 0, 2.9f}, {0, 0, -1}},
+        {"trigger by the global switch", {0, 0, 0}, 10, all, Q::UseGlobal, true, "Ghost", 2.4f, {0, 0, 2.9f}, {0, 0, -1}},
+        {"trigger ignored by the global switch", {0, 0, 0}, 10, all, Q::UseGlobal, false, "Wall", 4.0f, {0, 0, 4.5f},
+         {0, 0, -1}},
+        {"layer masked out", {10, 0, 0}, 10, 1 << 0, Q::Ignore, true, "", 0, {}, {}},
+        {"layer selected", {10, 0, 0}, 10, 1 << kEnemy, Q::Ignore, true, "Enemy", 4.0f, {10, 0, 4.5f}, {0, 0, -1}},
+        {"capsule", {-10, 0, 0}, 10, all, Q::Ignore, true, "Pillar", 4.0f, {-10, 0, 4.5f}, {0, 0, -1}},
+        {"start overlapping is skipped", {20, 0, 0}, 10, all, Q::Ignore, true, "", 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Physics::queriesHitTriggers = c.queriesHitTriggers;
+        RaycastHit hit;
+        const bool found = Physics::SphereCast(c.origin, 0.5f, Vector3::forward, hit, c.maxDistance, c.layerMask, c.triggers);
+        ASSERT_EQ(found, *c.expected != '\0');
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->Name(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, kTolerance);
+        EXPECT_LT((hit.point - c.point).Magnitude(), kTolerance) << hit.point.ToString();
+        EXPECT_LT((hit.normal - c.normal).Magnitude(), kTolerance) << hit.normal.ToString();
+        EXPECT_EQ(hit.transform, hit.collider->GetTransform());
+        EXPECT_EQ(hit.rigidbody, nullptr);
+    }
+}
+
+TEST_F(Queries, SphereCastAllReportsStartOverlapsAtZeroAndSortsByDistance)
+{
+    // From inside Near's reach toward the wall lane: Near overlaps at the start.
+    Ball("Far", {20, 0, 6}, 0.5f);
+    Ball("Mid", {20, 0, 3}, 0.5f);
+    const auto hits = Physics::SphereCastAll({20, 0, 0}, 0.5f, Vector3::forward, 10);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->Name(), "Near");
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[0].point, Vector3::zero);
+    EXPECT_EQ(hits[0].normal, Vector3::back);
+    EXPECT_EQ(hits[1].collider->Name(), "Mid");
+    EXPECT_NEAR(hits[1].distance, 2.0f, kTolerance);
+    EXPECT_EQ(hits[2].collider->Name(), "Far");
+    EXPECT_NEAR(hits[2].distance, 5.0f, kTolerance);
+
+    const auto wall = Physics::SphereCastAll({0, 0, 0}, 0.5f, Vector3::forward, 10, Physics::DefaultRaycastLayers,
+                                             QueryTriggerInteraction::Collide);
+    ASSERT_EQ(wall.size(), 2u);
+    EXPECT_EQ(wall[0].collider->Name(), "Ghost");
+    EXPECT_EQ(wall[1].collider->Name(), "Wall");
+}
+
+TEST_F(Queries, RaysDoNotHitTheColliderTheyStartIn)
+{
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({20, 0, 0}, Vector3::right, hit, 10));
+    // From inside the wall the ray leaves it and meets nothing else.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 5}, Vector3::forward, hit, 100));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 5}, Vector3::back, hit, 100, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->Name(), "Ghost");
+    EXPECT_NEAR(hit.distance, 1.9f, kTolerance);
+
+    const auto all = Physics::RaycastAll({0, 0, 0}, Vector3::forward, 100, Physics::DefaultRaycastLayers,
+                                         QueryTriggerInteraction::Collide);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_NEAR(all[0].distance, 2.9f, kTolerance);
+    EXPECT_NEAR(all[1].distance, 4.5f, kTolerance);
+    EXPECT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 4.6f}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 4.4f}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+}
+
+TEST_F(Queries, QueriesSeeMovedTransformsAndBodyColliders)
+{
+    RaycastHit hit;
+    auto wallDistance = [&] {
+        EXPECT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward, hit, 20, Physics::DefaultRaycastLayers,
+                                        QueryTriggerInteraction::Ignore));
+        return hit.distance;
+    };
+    Transform* wall = GameObject::Find("Wall")->GetTransform();
+    wall->SetPosition({0, 0, 8});
+    EXPECT_NEAR(wallDistance(), 4.0f, kTolerance) << "a hand-moved transform waits for the step";
+    Physics::SyncTransforms();
+    EXPECT_NEAR(wallDistance(), 7.0f, kTolerance);
+    Physics::autoSyncTransforms = true;
+    wall->SetPosition({0, 0, 9});
+    EXPECT_NEAR(wallDistance(), 8.0f, kTolerance);
+    GameObject::Find("Wall")->GetComponent<BoxCollider>()->SetCenter({0, 0, -1});
+    EXPECT_NEAR(wallDistance(), 7.0f, kTolerance) << "setters apply at once";
+
+    // A body whose collider sits on a child: the hit names the child's collider and the body.
+    GameObject* crate = Object("Crate", {0, 0, -20});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    GameObject* lid = Object("Lid", {0, 2, -20});
+    lid->GetTransform()->SetParent(crate->GetTransform());
+    lid->AddComponent<BoxCollider>();
+    crate->AddComponent<SphereCollider>();
+    ASSERT_TRUE(Physics::Raycast({0, 10, -20}, Vector3::down, hit, 20));
+    EXPECT_EQ(hit.collider->Name(), "Lid");
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_EQ(hit.transform, crate->GetTransform());
+    EXPECT_NEAR(hit.distance, 7.5f, kTolerance);
+    ASSERT_TRUE(Physics::Raycast({0, -10, -20}, Vector3::up, hit, 20));
+    EXPECT_EQ(hit.collider->Name(), "Crate");
+    EXPECT_EQ(lid->GetComponent<Collider>()->AttachedRigidbody(), rb);
+}
+
+struct OverlapCase {
+    const char* name;
+    std::vector<Collider*> (*query)();
+    std::vector<std::string> expected;
+};
+
+TEST_F(Queries, OverlapsReportEveryTouchedCollider)
+{
+    const OverlapCase cases[] = {
+        {"sphere reaching the wall and the trigger", [] { return Physics::OverlapSphere({0, 0, 3.8f}, 0.75f); },
+         {"Wall", "Ghost"}},
+        {"triggers left out", [] { return Physics::OverlapSphere({0, 0, 3.8f}, 0.75f, ~0, QueryTriggerInteraction::Ignore); },
+         {"Wall"}},
+        {"sphere between them", [] { return Physics::OverlapSphere({0, 0, 3.8f}, 0.6f); }, {}},
+        {"sphere in the open", [] { return Physics::OverlapSphere({0, 10, 0}, 1.0f); }, {}},
+        {"box turned onto the pillar", [] { return Physics::OverlapBox({-11.2f, 0, 5}, {1, 0.1f, 0.1f}, Quaternion::Euler(0, 0, 0)); },
+         {"Pillar"}},
+        {"box turned away from the pillar",
+         [] { return Physics::OverlapBox({-11.2f, 0, 5}, {1, 0.1f, 0.1f}, Quaternion::Euler(0, 90, 0)); }, {}},
+        {"capsule across the enemy layer only",
+         [] { return Physics::OverlapCapsule({9, 0, 5}, {21, 0, 5}, 0.1f, 1 << kEnemy); }, {"Enemy"}},
+        {"capsule along the wall face", [] { return Physics::OverlapCapsule({-3, 0, 4.4f}, {3, 0, 4.4f}, 0.2f); }, {"Wall"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> names;
+        for (Collider* found : c.query()) names.push_back(found->Name());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+    EXPECT_TRUE(Physics::CheckSphere({20, 1.2f, 0}, 0.3f));
+    EXPECT_FALSE(Physics::CheckSphere({20, 1.4f, 0}, 0.3f));
+    EXPECT_TRUE(Physics::CheckBox({0, 2.2f, 5}, {0.5f, 0.25f, 0.5f}));
+}
+
+TEST_F(Queries, CapsuleCastAndClosestPoints)
+{
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::CapsuleCast({0, -1, 0}, {0, 1, 0}, 0.5f, Vector3::forward, hit, 10, Physics::DefaultRaycastLayers,
+                                     QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->Name(), "Wall");
+    EXPECT_NEAR(hit.distance, 4.0f, 2e-3f);
+    EXPECT_LT((hit.normal - Vector3::back).Magnitude(), 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 2e-3f);
+    // Lying across the enemy ball's lane the capsule meets it; the All form also lists
+    // the ball it starts in.
+    const auto all = Physics::CapsuleCastAll({9, 0, 0}, {21, 0, 0}, 0.2f, Vector3::forward, 10);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->Name(), "Near");
+    EXPECT_EQ(all[0].distance, 0.0f);
+    EXPECT_EQ(all[1].collider->Name(), "Enemy");
+    EXPECT_NEAR(all[1].distance, 4.3f, 2e-3f);
+
+    auto* wall = GameObject::Find("Wall")->GetComponent<Collider>();
+    EXPECT_EQ(wall->ClosestPoint({0, 0, 0}), Vector3(0, 0, 4.5f));
+    EXPECT_EQ(wall->ClosestPoint({0.5f, 0.5f, 5}), Vector3(0.5f, 0.5f, 5)); // inside
+    const Vector3 placed = Physics::ClosestPoint({0, 0, 0}, wall, {0, 0, 10}, Quaternion::identity);
+    EXPECT_LT((placed - Vector3(0, 0, 9.5f)).Magnitude(), kTolerance);
+    const Bounds bounds = wall->GetBounds();
+    EXPECT_EQ(bounds.Min(), Vector3(-2, -2, 4.5f));
+    EXPECT_EQ(bounds.Max(), Vector3(2, 2, 5.5f));
+    wall->SetEnabled(false);
+    EXPECT_EQ(wall->GetBounds().Size(), Vector3::zero);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, 10, Physics::DefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore));
+}
+
+TEST_F(Queries, BadArgumentsFindNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::zero, hit, 10));
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, Vector3::forward, hit, 10));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, -1));
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, -0.5f, Vector3::forward, hit, 10));
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, nan, Vector3::forward, hit, 10));
+    EXPECT_TRUE(Physics::SphereCastAll({0, 0, 0}, 0.5f, {nan, 0, 1}, 10).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, -1.0f).empty());
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0}));
+    // An endless ray still finds the wall.
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    EXPECT_NEAR(hit.distance, 2.9f, kTolerance);
+
+    // A collider whose transform goes bad keeps its last place, with one warning.
+    LogCapture capture;
+    GameObject::Find("Near")->GetTransform()->SetPosition({nan, 0, 0});
+    Physics::SyncTransforms();
+    Physics::Simulate(kStep);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "not finite"));
+    EXPECT_EQ(capture.Count(LogType::Warning), 1u);
+    EXPECT_TRUE(Physics::CheckSphere({20, 0, 0}, 0.1f));
+}
+
+} // namespace

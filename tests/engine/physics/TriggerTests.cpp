@@ -1,0 +1,217 @@
+// Trigger and collision callbacks over several steps, and what leaving the world sends.
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include "engine/core/Runtime.h"
+
+using namespace Engine;
+using PhysicsTest::PhysicsTestBase;
+using PhysicsTest::Recorder;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// Destroys its victim in its first Update.
+struct Killer : MonoBehaviour {
+    GameObject* victim = nullptr;
+    void Update() override
+    {
+        if (victim) Destroy(victim);
+        victim = nullptr;
+    }
+};
+
+// A static trigger box "Zone" (2 x 2 x 2 at the origin) and a kinematic ball "Runner"
+// (r 0.5) that the tests move by its transform; both record their callbacks.
+class Triggers : public PhysicsTestBase {
+protected:
+    void SetUp() override
+    {
+        PhysicsTestBase::SetUp();
+        zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
+        zone->SetIsTrigger(true);
+        zoneLog = zone->GetGameObject()->AddComponent<Recorder>();
+        runner = Ball("Runner", {-3, 0, 0});
+        Body(runner, true);
+        runnerLog = runner->GetGameObject()->AddComponent<Recorder>();
+    }
+    void StepAt(float x)
+    {
+        runner->GetTransform()->SetPosition({x, 0, 0});
+        Physics::Simulate(kStep);
+    }
+
+    BoxCollider* zone = nullptr;
+    SphereCollider* runner = nullptr;
+    Recorder* zoneLog = nullptr;
+    Recorder* runnerLog = nullptr;
+};
+
+TEST_F(Triggers, EnterStayAndExitFollowTheOverlapStepByStep)
+{
+    struct StepCase {
+        float x;
+        Log zone;
+        Log runner;
+    };
+    const StepCase steps[] = {
+        {-3.0f, {}, {}},
+        {-1.0f, {"TriggerEnter Runner", "TriggerStay Runner"}, {"TriggerEnter Zone", "TriggerStay Zone"}},
+        {0.0f, {"TriggerStay Runner"}, {"TriggerStay Zone"}},
+        {1.4f, {"TriggerStay Runner"}, {"TriggerStay Zone"}},
+        {2.0f, {"TriggerExit Runner"}, {"TriggerExit Zone"}},
+        {3.0f, {}, {}},
+        {0.0f, {"TriggerEnter Runner", "TriggerStay Runner"}, {"TriggerEnter Zone", "TriggerStay Zone"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.x);
+        StepAt(s.x);
+        EXPECT_EQ(zoneLog->Take(), s.zone);
+        EXPECT_EQ(runnerLog->Take(), s.runner);
+    }
+}
+
+TEST_F(Triggers, LeavingTheWorldSendsExitsAtOnce)
+{
+    StepAt(0.0f);
+    zoneLog->Take();
+    runnerLog->Take();
+
+    runner->SetEnabled(false);
+    EXPECT_EQ(runnerLog->Take(), Log{"TriggerExit Zone"});
+    EXPECT_EQ(zoneLog->Take(), Log{"TriggerExit Runner"});
+    StepAt(0.0f);
+    EXPECT_TRUE(zoneLog->Take().empty());
+
+    runner->SetEnabled(true);
+    StepAt(0.0f);
+    EXPECT_EQ(zoneLog->Take(), (Log{"TriggerEnter Runner", "TriggerStay Runner"}));
+    runnerLog->Take();
+
+    // The trigger's object is destroyed while the runner is inside.
+    Destroy(zone->GetGameObject());
+    EXPECT_EQ(runnerLog->Take(), Log{"TriggerExit Zone"});
+    StepAt(0.0f);
+    StepAt(0.5f);
+    EXPECT_TRUE(runnerLog->Take().empty());
+}
+
+TEST_F(Triggers, DestroyInsideAFrameSendsTheExitAtTheEndOfThatFrame)
+{
+    StepAt(0.0f);
+    runnerLog->Take();
+    const Handle<BoxCollider> zoneHandle(zone);
+    auto* killer = GameObject::Create("Killer")->AddComponent<Killer>();
+    killer->victim = zone->GetGameObject();
+    // Shorter than a fixed step: the frame has no physics step of its own.
+    Runtime::Step(0.001);
+    EXPECT_EQ(runnerLog->Take(), Log{"TriggerExit Zone"});
+    EXPECT_FALSE(zoneHandle.IsAlive());
+}
+
+TEST_F(Triggers, ATriggerNeedsABodyOnOneSide)
+{
+    // Static ball inside the static zone: nothing. Giving it a body starts the pair.
+    auto* rock = Ball("Rock", {0, 0.5f, 0}, 0.3f);
+    auto* rockLog = rock->GetGameObject()->AddComponent<Recorder>();
+    Steps(3);
+    EXPECT_TRUE(rockLog->Take().empty());
+    Body(rock, true);
+    Steps(1);
+    EXPECT_EQ(rockLog->Take(), (Log{"TriggerEnter Zone", "TriggerStay Zone"}));
+}
+
+TEST_F(Triggers, ChildCollidersReportToTheirObjectAndTheBodyObject)
+{
+    // A kinematic carrier with a trigger on a child object, over a static crate.
+    GameObject* carrier = Object("Carrier", {0, 10, 0});
+    Body(carrier->GetTransform(), true);
+    auto* carrierLog = carrier->AddComponent<Recorder>();
+    carrierLog->SetEnabled(false); // physics messages reach disabled behaviours too
+    GameObject* sensor = Object("Sensor", {0, 10, 0});
+    sensor->GetTransform()->SetParent(carrier->GetTransform());
+    sensor->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    auto* sensorLog = sensor->AddComponent<Recorder>();
+    auto* crate = Box("Crate", {0, 20, 0});
+    auto* crateLog = crate->GetGameObject()->AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_TRUE(crateLog->Take().empty());
+
+    carrier->GetTransform()->SetPosition({0, 20.5f, 0});
+    Steps(1);
+    EXPECT_EQ(crateLog->Take(), (Log{"TriggerEnter Sensor", "TriggerStay Sensor"}));
+    EXPECT_EQ(sensorLog->Take(), (Log{"TriggerEnter Crate", "TriggerStay Crate"}));
+    EXPECT_EQ(carrierLog->Take(), (Log{"TriggerEnter Crate", "TriggerStay Crate"}));
+}
+
+class Collisions : public PhysicsTestBase {};
+
+TEST_F(Collisions, AFallingBallLandsWithEnterThenStay)
+{
+    Physics::gravity = Vector3(0, -9.81f, 0);
+    auto* floor = Box("Floor", {0, 0, 0}, {10, 1, 10});
+    auto* floorLog = floor->GetGameObject()->AddComponent<Recorder>();
+    auto* ball = Ball("Ball", {0, 1.5f, 0});
+    Rigidbody* rb = Body(ball);
+    rb->SetVelocity({0, -5, 0});
+    auto* ballLog = ball->GetGameObject()->AddComponent<Recorder>();
+
+    // Driven by the frame loop's fixed steps this time.
+    ASSERT_TRUE(Runtime::RunUntil([&] { return !ballLog->log.empty(); }, 60));
+    ASSERT_EQ(ballLog->Take(), Log{"CollisionEnter Floor"});
+    ASSERT_EQ(floorLog->Take(), Log{"CollisionEnter Ball"});
+    const Collision& onBall = ballLog->collisions.front();
+    EXPECT_EQ(onBall.rigidbody, nullptr);
+    EXPECT_EQ(onBall.gameObject, floor->GetGameObject());
+    ASSERT_FALSE(onBall.contacts.empty());
+    EXPECT_GT(onBall.contacts[0].normal.y, 0.99f);
+    EXPECT_EQ(onBall.contacts[0].thisCollider, ball);
+    EXPECT_GT(onBall.relativeVelocity.y, 4.0f);
+    const Collision& onFloor = floorLog->collisions.front();
+    EXPECT_EQ(onFloor.rigidbody, rb);
+    EXPECT_LT(onFloor.contacts[0].normal.y, -0.99f);
+
+    Runtime::Run(30);
+    const Log later = ballLog->Take();
+    ASSERT_FALSE(later.empty());
+    for (const auto& entry : later) EXPECT_EQ(entry, "CollisionStay Floor");
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 1.0f, 0.05f);
+
+    // A kinematic ball put into the floor touches nothing.
+    auto* ghost = Ball("Ghost", {3, 0.5f, 0});
+    Body(ghost, true);
+    auto* ghostLog = ghost->GetGameObject()->AddComponent<Recorder>();
+    Steps(2);
+    EXPECT_TRUE(ghostLog->Take().empty());
+}
+
+TEST_F(Collisions, EachColliderOfABodyReportsItsOwnContacts)
+{
+    // A cart: a ball at its root and a box on a child object hanging below one side. It
+    // falls onto a second body's box; only the child box touches it.
+    Physics::gravity = Vector3(0, -9.81f, 0);
+    GameObject* cart = Object("Cart", {0, 3, 0});
+    cart->AddComponent<SphereCollider>();
+    Rigidbody* cartBody = cart->AddComponent<Rigidbody>();
+    cartBody->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    auto* cartLog = cart->AddComponent<Recorder>();
+    GameObject* hook = Object("Hook", {3, 1.5f, 0});
+    hook->GetTransform()->SetParent(cart->GetTransform());
+    hook->AddComponent<BoxCollider>();
+    auto* hookLog = hook->AddComponent<Recorder>();
+
+    auto* anvil = Box("Anvil", {3, 0, 0}, {2, 1, 2});
+    Body(anvil)->SetConstraints(RigidbodyConstraints::FreezeAll);
+    auto* anvilLog = anvil->GetGameObject()->AddComponent<Recorder>();
+
+    for (int i = 0; i < 60 && anvilLog->log.empty(); ++i) Steps(1);
+    ASSERT_EQ(anvilLog->Take(), std::vector<std::string>{"CollisionEnter Hook"});
+    EXPECT_EQ(anvilLog->collisions[0].rigidbody, cartBody);
+    EXPECT_EQ(anvilLog->collisions[0].gameObject, cart);
+    EXPECT_EQ(hookLog->Take(), std::vector<std::string>{"CollisionEnter Anvil"});
+    EXPECT_EQ(cartLog->Take(), std::vector<std::string>{"CollisionEnter Anvil"});
+    ASSERT_FALSE(cartLog->collisions[0].contacts.empty());
+    EXPECT_EQ(cartLog->collisions[0].contacts[0].thisCollider, hook->GetComponent<Collider>());
+    EXPECT_GT(cartLog->collisions[0].contacts[0].normal.y, 0.99f);
+}
+
+} // namespace
