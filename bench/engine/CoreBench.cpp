@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Debug.h"
 
+#include "bench/support/BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,16 +28,7 @@ struct Payload : MonoBehaviour {
     BRIM_FIELDS(value, link)
 };
 
-struct EngineScope {
-    EngineScope()
-    {
-        Debug::SetConsoleEnabled(false);
-        RuntimeConfig config;
-        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench").string();
-        Runtime::Initialize(config);
-    }
-    ~EngineScope() { Runtime::Shutdown(); }
-};
+using BrimBench::EngineScope;
 
 void BM_FrameWith10000UpdatingObjects(benchmark::State& state)
 {

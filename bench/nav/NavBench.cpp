@@ -10,6 +10,8 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 
+#include "bench/support/BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,18 +21,7 @@ using namespace Engine;
 
 namespace {
 
-struct EngineScope {
-    EngineScope()
-    {
-        Debug::SetConsoleEnabled(false);
-        RuntimeConfig config;
-        config.contentDir = BRIM_CONTENT_DIR_DEFAULT;
-        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench-nav").string();
-        config.seed = 7;
-        Runtime::Initialize(config);
-    }
-    ~EngineScope() { Runtime::Shutdown(); }
-};
+using BrimBench::EngineScope;
 
 void AddBox(GameObject* parent, const Vector3& center, const Vector3& size, bool walkable)
 {

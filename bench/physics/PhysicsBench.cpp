@@ -6,6 +6,8 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
 
+#include "bench/support/BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,18 +17,7 @@ using namespace Engine;
 
 namespace {
 
-struct EngineScope {
-    EngineScope()
-    {
-        Debug::SetConsoleEnabled(false);
-        RuntimeConfig config;
-        config.contentDir = BRIM_CONTENT_DIR_DEFAULT;
-        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench").string();
-        config.seed = 7;
-        Runtime::Initialize(config);
-    }
-    ~EngineScope() { Runtime::Shutdown(); }
-};
+using BrimBench::EngineScope;
 
 GameObject* Place(const char* name, const Vector3& position)
 {

@@ -6,6 +6,8 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 
+#include "bench/support/BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -54,16 +56,9 @@ namespace {
 constexpr int kTweens = 1000;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct EngineScope {
-    EngineScope()
-    {
-        Debug::SetConsoleEnabled(false);
-        RuntimeConfig config;
-        config.persistentDataDir = (std::filesystem::temp_directory_path() / "brim-bench").string();
-        Runtime::Initialize(config);
-        Tweens::SetTweensCapacity(1500, 1500);
-    }
-    ~EngineScope() { Runtime::Shutdown(); }
+// The game's capacity, so the pools are warm.
+struct EngineScope : BrimBench::EngineScope {
+    EngineScope() { Tweens::SetTweensCapacity(1500, 1500); }
 };
 
 // Runs the timed loop and reports allocations per iteration.
