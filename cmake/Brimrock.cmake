@@ -70,14 +70,33 @@ function(brim_link target)
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
+#   brim_module(<target> [RECURSIVE] [EXCLUDE <subfolders>...] [EXTRA_DIRS <folders>...]
+#               [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [PRIVATE_LIBS <libs>...])
+#     RECURSIVE takes the sources of every folder below, except the EXCLUDE subfolders;
+#     EXTRA_DIRS adds the sources below other folders (relative to the repository root).
 function(brim_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
-  file(GLOB _hdrs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-       "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.h")
+  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE;EXTRA_DIRS" ${ARGN})
+  if(ARG_RECURSIVE)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    foreach(_ex IN LISTS ARG_EXCLUDE)
+      list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_ex}/")
+      list(FILTER _hdrs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_ex}/")
+    endforeach()
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
+    file(GLOB _hdrs CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+         "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.h")
+  endif()
+  foreach(_dir IN LISTS ARG_EXTRA_DIRS)
+    file(GLOB_RECURSE _more_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_dir}/*.cpp")
+    file(GLOB_RECURSE _more_hdrs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_dir}/*.h")
+    list(APPEND _srcs ${_more_srcs})
+    list(APPEND _hdrs ${_more_hdrs})
+  endforeach()
   if(NOT _srcs)
     # A header-only module still gets a library, so the link graph stays the same.
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp" "// ${target} has no sources of its own\n")
@@ -90,16 +109,9 @@ function(brim_module target)
   set_property(GLOBAL APPEND PROPERTY BRIM_ALL_MODULES ${target})
 endfunction()
 
-option(BRIM_STRICT_TESTS "Fail the configure step when a test lists a missing source" ON)
-
 # Every module library known so far (for tests that load all content, say).
 function(brim_all_modules out)
   get_property(_all GLOBAL PROPERTY BRIM_ALL_MODULES)
-  foreach(_game game_characters game_combat game_services game_level game_flow)
-    if(TARGET ${_game})
-      list(APPEND _all ${_game})
-    endif()
-  endforeach()
   set(${out} "${_all}" PARENT_SCOPE)
 endfunction()
 

@@ -1,0 +1,30 @@
+// Content registration of the combat records.
+#include "engine/content/Serialization.h"
+#include "game/combat/records/Abilities.h"
+#include "game/combat/records/AttackSkills.h"
+#include "game/combat/records/BehaviorSkills.h"
+#include "game/combat/records/Bullets.h"
+#include "game/combat/records/MovementSkills.h"
+#include "game/combat/records/Spells.h"
+#include "game/combat/records/Squads.h"
+#include "game/combat/records/Weapons.h"
+
+using namespace Brimrock;
+
+BRIM_RECORD(Skills::RangeAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
+BRIM_RECORD(Skills::MeleeAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
+BRIM_RECORD(Skills::BullRamAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
+BRIM_RECORD(Skills::StayStillMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::NavMeshWalkMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::RamMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+
+BRIM_ASSET(Data::AbilityInfo, "Brimrock.Data", .Base<Engine::ScriptableObject>())
+BRIM_ASSET(Data::SpecialEffectsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())
+BRIM_ASSET(Data::BulletsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())
+BRIM_ASSET(Data::SquadsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())
+BRIM_ASSET(Data::SquadCardUpgradeData, "Brimrock.Data", .Base<Engine::ScriptableObject>())
+BRIM_ASSET(Weapon::WeaponsData, "Brimrock.Weapon", .Base<Engine::ScriptableObject>())
+
+BRIM_RECORD(Data::Spell::HealSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::ProjectileSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_ASSET(Data::Spell::SpellsData, "Brimrock.Data.Spell", .Base<Engine::ScriptableObject>())

@@ -1,0 +1,24 @@
+// The enemy service the services hub builds with the event bus.
+// Do-nothing stand-in until the level code arrives.
+#pragma once
+
+#include "engine/types/Object.h"
+#include "game/level/IEnemyService.h"
+#include "game/services/events/IEventsService.h"
+
+#include <memory>
+
+namespace Brimrock::Level {
+
+class EnemyService final : public Engine::Object, public IEnemyService {
+public:
+    explicit EnemyService(std::shared_ptr<Services::Events::IEventsService> eventsService)
+        : eventsService_(std::move(eventsService))
+    {
+    }
+
+private:
+    std::shared_ptr<Services::Events::IEventsService> eventsService_;
+};
+
+} // namespace Brimrock::Level

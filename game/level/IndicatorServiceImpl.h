@@ -1,0 +1,24 @@
+// The indicator service the services hub builds with the event bus.
+// Do-nothing stand-in until the level code arrives.
+#pragma once
+
+#include "engine/types/Object.h"
+#include "game/level/IIndicatorService.h"
+#include "game/services/events/IEventsService.h"
+
+#include <memory>
+
+namespace Brimrock::Level {
+
+class IndicatorServiceImpl final : public Engine::Object, public IIndicatorService {
+public:
+    explicit IndicatorServiceImpl(std::shared_ptr<Services::Events::IEventsService> eventsService)
+        : eventsService_(std::move(eventsService))
+    {
+    }
+
+private:
+    std::shared_ptr<Services::Events::IEventsService> eventsService_;
+};
+
+} // namespace Brimrock::Level

@@ -1,0 +1,26 @@
+// The sound service of the services hub. It asks the sound manager's singleton for every
+// operation (making the manager when there is none) and keeps only the current music.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/types/Object.h"
+#include "game/services/core/ISoundService.h"
+
+namespace Brimrock::Services {
+
+class SoundService final : public Engine::Object, public ISoundService {
+public:
+    bool IsSoundEnabled() const override;
+    void SetIsSoundEnabled(bool value) override;
+    bool IsMusicEnabled() const override;
+    void SetIsMusicEnabled(bool value) override;
+    Modules::Audio::IAudioSourceWrapper* PlaySound(std::string_view name, const Engine::Vector3& position) override;
+    Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) override;
+    void StopMusic() override;
+
+private:
+    // The sound PlayMusic started last; a handle, since the manager may destroy it.
+    Engine::Handle<Modules::Audio::IAudioSourceWrapper> music_;
+};
+
+} // namespace Brimrock::Services

@@ -1,0 +1,18 @@
+#include "game/services/data/TuningRecords.h"
+
+namespace Brimrock::Data {
+
+std::map<std::string, int> HeroesGroupData::DefaultPartyCards() const
+{
+    std::map<std::string, int> cards;
+    for (const HeroesCard& card : defaultPartyCards) cards.emplace(card.hero, card.count);
+    return cards;
+}
+
+bool GizmosData::AddGizmoDrawler(const std::string& id)
+{
+    if (!gizmos.ContainsKey(id)) gizmos.Add(id, true);
+    return gizmos.At(id);
+}
+
+} // namespace Brimrock::Data

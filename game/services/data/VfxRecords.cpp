@@ -1,0 +1,34 @@
+#include "game/services/data/VfxRecords.h"
+
+#include "engine/math/Random.h"
+#include "framework/common/Collections.h"
+#include "framework/common/CustomDebug.h"
+
+namespace Brimrock::Data {
+
+std::string CharacterVfxsInfo::GetIdPathByType(VfxType type) const
+{
+    for (const VfxInfo& info : vfxInfos) {
+        if (info.type != type) continue;
+        if (!info.IsMultipleEffects) return info.vfxId;
+        return Corvel::ArrayExtension::RandomObject(info.vfxIds);
+    }
+    return {};
+}
+
+float CharacterVfxsInfo::GetTimerByType(VfxType type) const
+{
+    for (const VfxInfo& info : vfxInfos)
+        if (info.type == type) return info.timerOfAdding;
+    return 0.0f;
+}
+
+std::string VfxData::GetVFXPath(const std::string& id) const
+{
+    std::string path;
+    if (infoPathsByIdes.TryGetValue(id, path)) return path;
+    Corvel::CustomDebug::LogWarning("[VfxData] GetVFXPath: no effect with the id '" + id + "'");
+    return {};
+}
+
+} // namespace Brimrock::Data

@@ -1,0 +1,392 @@
+// The delivery contract of the game event bus, for both kinds of events (streams and
+// listener lists), and the family rules that differ from plain pass-through.
+#include "game/services/events/EventsService.h"
+
+#include "engine/rx/Disposables.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Brimrock::Services::Events;
+using ::testing::ElementsAre;
+
+// One subscription of either kind, ended by Unsubscribe.
+struct Subscription {
+    std::function<void()> unsubscribe;
+    void Unsubscribe() const
+    {
+        if (unsubscribe) unsubscribe();
+    }
+};
+
+// The same operations over one event of each kind.
+struct EventKind {
+    std::string name;
+    std::function<Subscription(EventsService&, std::function<void()>)> subscribe;
+    std::function<void(EventsService&)> publish;
+};
+
+std::ostream& operator<<(std::ostream& os, const EventKind& kind) { return os << kind.name; }
+
+EventKind StreamKind()
+{
+    return {"RoomChanged stream",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto handle = bus.LevelEvents().RoomChanged()->Subscribe([handler](auto*) { handler(); });
+                return Subscription{[handle] { handle->Dispose(); }};
+            },
+            [](EventsService& bus) { bus.LevelEvents().ChangeRoom(nullptr); }};
+}
+
+EventKind ListenerKind()
+{
+    return {"OnArcEntered listener list",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto& list = bus.LevelEvents().OnArcEntered();
+                const ListenerId id = list.Add([handler] { handler(); });
+                return Subscription{[&list, id] { list.Remove(id); }};
+            },
+            [](EventsService& bus) { bus.LevelEvents().ArcEntered(); }};
+}
+
+class DeliveryTest : public ::testing::TestWithParam<EventKind> {
+protected:
+    Subscription Subscribe(std::function<void()> handler) { return GetParam().subscribe(bus, std::move(handler)); }
+    Subscription Record(const std::string& name)
+    {
+        return Subscribe([this, name] { log.push_back(name); });
+    }
+    void Publish() { GetParam().publish(bus); }
+
+    EventsService bus;
+    std::vector<std::string> log;
+};
+
+TEST_P(DeliveryTest, ReceiversRunInSubscriptionOrderBeforePublishReturns)
+{
+    Record("a");
+    Record("b");
+    Record("c");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("a", "b", "c"));
+}
+
+TEST_P(DeliveryTest, NothingIsStoredForLaterReceivers)
+{
+    Publish(); // no receiver: nothing happens
+    Record("late");
+    EXPECT_TRUE(log.empty());
+    Publish();
+    EXPECT_THAT(log, ElementsAre("late"));
+}
+
+TEST_P(DeliveryTest, ReceiverAddedDuringDeliveryWaitsForTheNextOne)
+{
+    bool added = false;
+    Subscribe([&] {
+        log.push_back("first");
+        if (!added) {
+            added = true;
+            Record("added");
+        }
+    });
+    Publish();
+    EXPECT_THAT(log, ElementsAre("first"));
+    Publish();
+    EXPECT_THAT(log, ElementsAre("first", "first", "added"));
+}
+
+TEST_P(DeliveryTest, EndingOwnSubscriptionInsideHandlerStopsOnlyLaterDeliveries)
+{
+    Record("a");
+    Subscription self;
+    self = Subscribe([&] {
+        log.push_back("self");
+        self.Unsubscribe();
+    });
+    Record("c");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("a", "self", "c"));
+    Publish();
+    EXPECT_THAT(log, ElementsAre("a", "self", "c", "a", "c"));
+}
+
+TEST_P(DeliveryTest, ReceiverRemovedByAnEarlierOneStillGetsTheDeliveryInProgress)
+{
+    Subscription later;
+    Subscribe([&] {
+        log.push_back("remover");
+        later.Unsubscribe();
+    });
+    later = Record("later");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("remover", "later"));
+    Publish();
+    EXPECT_THAT(log, ElementsAre("remover", "later", "remover"));
+}
+
+TEST_P(DeliveryTest, NestedPublishRunsToItsEndFirst)
+{
+    int depth = 0;
+    Subscribe([&] {
+        log.push_back("outer-a" + std::to_string(depth));
+        if (depth++ == 0) Publish();
+    });
+    Subscribe([&] { log.push_back("b"); });
+    Publish();
+    EXPECT_THAT(log, ElementsAre("outer-a0", "outer-a1", "b", "b"));
+}
+
+TEST_P(DeliveryTest, ExceptionLeavesPublishAndSkipsLaterReceivers)
+{
+    Record("a");
+    Subscribe([] { throw std::runtime_error("receiver failed"); });
+    Record("c");
+    EXPECT_THROW(Publish(), std::runtime_error);
+    EXPECT_THAT(log, ElementsAre("a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind()),
+                         [](const auto& info) { return info.index == 0 ? "Stream" : "ListenerList"; });
+
+// ---------------------------------------------------------------- listener identity
+
+TEST(ListenerListTest, SameIdentityAddedTwiceRunsTwiceAndRemovalTakesItsLastAddition)
+{
+    EventsService bus;
+    auto& list = bus.LevelEvents().OnArcEntered();
+    std::vector<std::string> log;
+    int owner = 0;
+    const ListenerId id = ListenerId::Of(&owner);
+    list.Add(id, [&] { log.push_back("x1"); });
+    list.Add([&] { log.push_back("other"); });
+    list.Add(id, [&] { log.push_back("x2"); });
+
+    bus.LevelEvents().ArcEntered();
+    EXPECT_THAT(log, ElementsAre("x1", "other", "x2"));
+
+    log.clear();
+    EXPECT_TRUE(list.Remove(id));
+    bus.LevelEvents().ArcEntered();
+    EXPECT_THAT(log, ElementsAre("x1", "other"));
+
+    EXPECT_TRUE(list.Remove(id));
+    EXPECT_FALSE(list.Remove(id)); // nothing left under that identity
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST(ListenerListTest, EmptyCallbackAddsNothing)
+{
+    EventsService bus;
+    auto& list = bus.LevelEvents().OnArcEntered();
+    EXPECT_TRUE(list.Add(nullptr).IsEmpty());
+    EXPECT_FALSE(list.HasListeners());
+    EXPECT_NO_THROW(bus.LevelEvents().ArcEntered());
+}
+
+// ---------------------------------------------------------------- streams
+
+TEST(EventStreamTest, ViewWorksWithOperatorsAndItsHandleEndsTheChain)
+{
+    EventsService bus;
+    std::vector<int> seen;
+    auto handle = bus.LevelEvents().OnRequestEnemyWave()->Where([](int w) { return w % 2 == 0; })->Subscribe(
+        [&](int w) { seen.push_back(w); });
+    for (int wave : {1, 2, 3, 4}) bus.LevelEvents().RequestEnemyWave(wave);
+    handle->Dispose();
+    bus.LevelEvents().RequestEnemyWave(6);
+    EXPECT_THAT(seen, ElementsAre(2, 4));
+}
+
+TEST(EventStreamTest, SubscriptionHandleOutlivingTheBusIsHarmless)
+{
+    Engine::DisposablePtr handle;
+    {
+        EventsService bus;
+        handle = bus.CharacterEvents().CharacterDied()->Subscribe([](auto*) {});
+    }
+    EXPECT_NO_THROW(handle->Dispose());
+}
+
+// ---------------------------------------------------------------- the bus
+
+TEST(EventsServiceTest, EveryFamilyIsTheSameObjectForTheBusLife)
+{
+    EventsService bus;
+    IEventsService& events = bus;
+    const std::vector<std::function<const void*()>> families = {
+        [&] { return static_cast<const void*>(&events.LevelEvents()); },
+        [&] { return static_cast<const void*>(&events.CharacterExperienceEvents()); },
+        [&] { return static_cast<const void*>(&events.InputEvents()); },
+        [&] { return static_cast<const void*>(&events.PlayerEvents()); },
+        [&] { return static_cast<const void*>(&events.CharacterEvents()); },
+        [&] { return static_cast<const void*>(&events.CharacterUltimateEvents()); },
+        [&] { return static_cast<const void*>(&events.MessageEvents()); },
+        [&] { return static_cast<const void*>(&events.ComboEvents()); },
+        [&] { return static_cast<const void*>(&events.BulletsEvents()); },
+        [&] { return static_cast<const void*>(&events.IndicatorEvents()); },
+        [&] { return static_cast<const void*>(&events.AnalyticsEvent()); },
+    };
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(families[i](), families[i]()) << "family " << i;
+}
+
+TEST(EventsServiceTest, PublishingWithoutReceiversDoesNothing)
+{
+    EventsService bus;
+    auto& level = bus.LevelEvents();
+    auto& character = bus.CharacterEvents();
+    const std::vector<std::function<void()>> publishers = {
+        [&] { level.PickUpLoot(nullptr); },
+        [&] { level.FinishLevel(std::make_shared<Brimrock::Level::LevelCompleteData>(0, true)); },
+        [&] { level.OnLastGatesEntered(); },
+        [&] { level.ShowCardsPopup(Brimrock::Ui::CardPopupType::Heroes); },
+        [&] { level.ArcEntered(); },
+        [&] { bus.InputEvents().PointerUp(nullptr); },
+        [&] { bus.InputEvents().ChangeDirectionJoystick({}); },
+        [&] { bus.PlayerEvents().DeckChanged(); },
+        [&] { bus.MessageEvents().AskForMessage(nullptr, "damage", "12", 1.0f); },
+        [&] { bus.IndicatorEvents().Register(nullptr); },
+        [&] { bus.AnalyticsEvent().SendCustomAnalyticsEvent(nullptr); },
+        [&] { character.SpawnHero(nullptr); }, // the hero-spawned stream offers no subscription at all
+        [&] { character.DamageCharacter(nullptr); },
+        [&] { character.UpdateStats(nullptr, {}, {}); },
+        [&] { character.AllEnemiesKilled(); },
+        [&] { bus.CharacterUltimateEvents().UseUltimate(); },
+        [&] { bus.ComboEvents().StopCombo(3); },
+        [&] { bus.BulletsEvents().HandleBulletPierce(nullptr, BulletPierceTargetType::Environment, nullptr); },
+    };
+    for (std::size_t i = 0; i < publishers.size(); ++i) EXPECT_NO_THROW(publishers[i]()) << "publisher " << i;
+}
+
+// ---------------------------------------------------------------- family rules
+
+TEST(MessageEventsTest, AskForMessageHandsThePositionInSecondPlace)
+{
+    EventsService bus;
+    struct Call {
+        Engine::Transform* root;
+        std::optional<Engine::Vector3> position;
+        std::string type, text;
+        float duration;
+    };
+    std::vector<Call> calls;
+    bus.MessageEvents().OnMessageRequired().Add(
+        [&](Engine::Transform* root, std::optional<Engine::Vector3> position, const std::string& type,
+            const std::string& text, float duration) { calls.push_back({root, position, type, text, duration}); });
+    auto* root = reinterpret_cast<Engine::Transform*>(0x10);
+
+    bus.MessageEvents().AskForMessage(root, "damage", "-12", 1.5f);
+    bus.MessageEvents().AskForMessage(root, "heal", "+3", 0.5f, Engine::Vector3(1, 2, 3));
+
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].root, root);
+    EXPECT_FALSE(calls[0].position.has_value());
+    EXPECT_EQ(calls[0].type, "damage");
+    EXPECT_EQ(calls[0].text, "-12");
+    EXPECT_FLOAT_EQ(calls[0].duration, 1.5f);
+    ASSERT_TRUE(calls[1].position.has_value());
+    EXPECT_EQ(*calls[1].position, Engine::Vector3(1, 2, 3));
+    EXPECT_EQ(calls[1].type, "heal");
+}
+
+struct FakeCharacter final : Engine::Object, Brimrock::Character::ICharacterManager {};
+
+TEST(CharacterEventsTest, StatsReachEachListenerAsItsOwnCopy)
+{
+    EventsService bus;
+    Brimrock::Character::Stats target{100, 10, 20, 0.1f, 1.0f, 3.0f};
+    Brimrock::Character::Stats current = target;
+    std::vector<int> seenHp;
+    auto& list = bus.CharacterEvents().OnStatsUpdated();
+    list.Add([&](Engine::Object*, Brimrock::Character::Stats t, Brimrock::Character::Stats) {
+        seenHp.push_back(t.hp);
+        t.hp = 0; // changes this listener's copy only
+    });
+    list.Add([&](Engine::Object*, Brimrock::Character::Stats t, Brimrock::Character::Stats) { seenHp.push_back(t.hp); });
+
+    bus.CharacterEvents().UpdateStats(nullptr, target, current);
+    EXPECT_THAT(seenHp, ElementsAre(100, 100));
+    EXPECT_EQ(target.hp, 100);
+}
+
+TEST(CharacterEventsTest, DeathPublishedTwiceIsDeliveredTwice)
+{
+    EventsService bus;
+    FakeCharacter hero;
+    std::vector<Brimrock::Character::ICharacterManager*> deaths;
+    auto handle = bus.CharacterEvents().CharacterDied()->Subscribe([&](auto* c) { deaths.push_back(c); });
+    bus.CharacterEvents().DieCharacter(&hero);
+    bus.CharacterEvents().DieCharacter(&hero);
+    EXPECT_THAT(deaths, ElementsAre(&hero, &hero));
+}
+
+TEST(CharacterEventsTest, AttackAnimationExitSenderArrivesAsTheSameObject)
+{
+    EventsService bus;
+    FakeCharacter enemy;
+    Engine::Object* sender = nullptr;
+    bus.CharacterEvents().OnAttackAnimationExit().Add([&](Engine::Object* s, int, bool) { sender = s; });
+    bus.CharacterEvents().ExitAttackAnimation(&enemy, 7, true);
+    EXPECT_TRUE(IsSameObject(sender, static_cast<Brimrock::Character::ICharacterManager*>(&enemy)));
+}
+
+// The hit record: one object per hit, shared whole by every receiver in order.
+TEST(CharacterEventsTest, HitRecordPassesWholeToEveryReceiver)
+{
+    EventsService bus;
+    FakeCharacter attacker, target;
+    auto push = std::make_shared<Brimrock::Character::PushParameters>();
+    auto* projectile = reinterpret_cast<Engine::GameObject*>(0x20);
+    auto* replacement = reinterpret_cast<Engine::GameObject*>(0x30);
+    auto hit = std::make_shared<CharacterDamagedInfo>(&attacker, &target, 0, true, Engine::Vector3(0, 0, 1), push,
+                                                      projectile, DamageType::Freeze, true);
+
+    std::vector<CharacterDamagedInfo*> received;
+    std::vector<Engine::GameObject*> damageObjects;
+    auto& damaged = bus.CharacterEvents().CharacterDamaged();
+    auto first = damaged->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        received.push_back(info.get());
+        damageObjects.push_back(info->DamageObject);
+        info->DamageObject = replacement;
+    });
+    auto second = damaged->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        received.push_back(info.get());
+        damageObjects.push_back(info->DamageObject);
+    });
+
+    bus.CharacterEvents().DamageCharacter(hit);
+
+    EXPECT_THAT(received, ElementsAre(hit.get(), hit.get()));
+    EXPECT_THAT(damageObjects, ElementsAre(projectile, replacement));
+    // A hit without damage is delivered like any other; every field reads back as built.
+    EXPECT_EQ(hit->Damage(), 0);
+    EXPECT_TRUE(IsSameObject(hit->Sender(), static_cast<Engine::Object*>(&attacker)));
+    EXPECT_EQ(hit->Target(), &target);
+    EXPECT_TRUE(hit->IsCritical());
+    EXPECT_EQ(hit->Force(), Engine::Vector3(0, 0, 1));
+    EXPECT_EQ(hit->PushSettings(), push);
+    EXPECT_EQ(hit->DamageType(), DamageType::Freeze);
+    EXPECT_TRUE(hit->IsImpaled());
+}
+
+TEST(UltimateEventsTest, FullProgressIsDeliveredAsGiven)
+{
+    EventsService bus;
+    std::vector<std::pair<float, float>> seen;
+    auto handle = bus.CharacterUltimateEvents().UltimateProgressChanged()->Subscribe(
+        [&](const std::shared_ptr<UltimateInfo>& info) { seen.emplace_back(info->Progress(), info->MaxProgress()); });
+    bus.CharacterUltimateEvents().ChangeUltimateProgress(std::make_shared<UltimateInfo>(12.5f, 10.0f));
+    bus.CharacterUltimateEvents().ChangeUltimateProgress(std::make_shared<UltimateInfo>(10.0f, 10.0f));
+    EXPECT_THAT(seen, ElementsAre(std::pair(12.5f, 10.0f), std::pair(10.0f, 10.0f)));
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// Checks that the default content holds together: every record the hub names loads, every
+// room of every location has a map made of known blocks with a fitting spawn pattern, the
+// theme has its block assets, the curves that are evaluated exist, every id that one record
+// gives another resolves, and every chest can yield every item of its table.
+#include "engine/content/Json.h"
+#include "engine/content/Resources.h"
+#include "engine/log/LogCapture.h"
+#include "engine/math/Random.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/VfxRegulator.h"
+#include "tests/support/EngineFixture.h"
+
+#include <set>
+
+using namespace Brimrock;
+using namespace Brimrock::Data;
+using Engine::Resources;
+
+namespace {
+
+class ContentKitValidator : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        BrimTest::EngineTest::SetUp();
+        DataHub::ResetForTests();
+    }
+    void TearDown() override
+    {
+        DataHub::ResetForTests();
+        BrimTest::EngineTest::TearDown();
+    }
+    DataHub& hub() { return DataHub::Instance(); }
+
+    // Every location of every chapter, and the hub's own list.
+    std::vector<LocationPtr> AllLocations()
+    {
+        std::vector<LocationPtr> out;
+        auto add = [&](const LocationsDataPtr& chapter) {
+            if (!chapter) return;
+            for (const auto& location : chapter->locationsSequence)
+                if (std::find(out.begin(), out.end(), location) == out.end()) out.push_back(location);
+        };
+        for (const auto& chapter : hub().Chapter()->adventureLocations) add(chapter);
+        add(hub().Locations());
+        return out;
+    }
+
+    static bool IsPrefab(const std::string& path) { return Resources::Load<Engine::GameObject>(path) != nullptr; }
+};
+
+struct RoomMap {
+    int version = 0;
+    int size = 0;
+    Engine::Json::Value tiles;
+};
+
+RoomMap ReadMap(const std::string& path)
+{
+    RoomMap map;
+    auto text = Resources::Load<Engine::TextAsset>(path);
+    if (!text) {
+        ADD_FAILURE() << "no map text at " << path;
+        return map;
+    }
+    Engine::Json::Value json;
+    std::string error;
+    if (!Engine::Json::Parse(text->Text(), json, error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return map;
+    }
+    map.version = json.value("version", 0);
+    map.size = json.value("size", 0);
+    map.tiles = json.value("tiles", Engine::Json::Value::array());
+    return map;
+}
+
+} // namespace
+
+TEST_F(ContentKitValidator, TheHubLoadsEveryRecordQuietly)
+{
+    Engine::LogCapture capture;
+    DataHub& h = hub();
+    const std::pair<const char*, bool> loaded[] = {
+        {"Chapter", h.Chapter() != nullptr},       {"Locations", h.Locations() != nullptr},
+        {"Rooms", h.Rooms() != nullptr},           {"SpawnsData", h.SpawnsData() != nullptr},
+        {"Themes", h.Themes() != nullptr},         {"Blocks", h.Blocks() != nullptr},
+        {"BlocksInfo", h.BlocksInfo() != nullptr}, {"Experience", h.Experience() != nullptr},
+        {"SpecialEffects", h.SpecialEffects() != nullptr}, {"Vfx", h.Vfx() != nullptr},
+        {"Gizmos", h.Gizmos() != nullptr},         {"GameTimings", h.GameTimings() != nullptr},
+        {"CameraData", h.CameraData() != nullptr}, {"Enemies", h.Enemies() != nullptr},
+        {"EnemyTypes", h.EnemyTypes() != nullptr}, {"Heroes", h.Heroes() != nullptr},
+        {"HeroesGroup", h.HeroesGroup() != nullptr}, {"Bullets", h.Bullets() != nullptr},
+        {"Weapons", h.Weapons() != nullptr},       {"Messages", h.Messages() != nullptr},
+        {"ObstaclesData", h.ObstaclesData() != nullptr}, {"Spell", h.Spell() != nullptr},
+        {"Squads", h.Squads() != nullptr},         {"ShopData", h.ShopData() != nullptr},
+        {"Ui", h.Ui() != nullptr},                 {"ComboData", h.ComboData() != nullptr},
+        {"Chests", h.Chests() != nullptr},         {"ChestReward", h.ChestReward() != nullptr},
+    };
+    for (const auto& [name, ok] : loaded) EXPECT_TRUE(ok) << name;
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+
+    ASSERT_FALSE(h.Chapter()->adventureLocations.empty());
+    EXPECT_EQ(h.Chapter()->adventureLocations[0], h.Locations()) << "chapter 0 and the hub's list are one asset";
+    auto camera = h.CameraData();
+    EXPECT_TRUE(camera->presets.ContainsKey(camera->defaultPreset));
+}
+
+TEST_F(ContentKitValidator, EveryRoomHasAMapOfKnownBlocksAndAFittingSpawnPattern)
+{
+    auto blocks = hub().BlocksInfo();
+    auto spawns = hub().SpawnsData();
+    auto checkMap = [&](const std::string& path, int roomIndex, const LocationPtr& location) {
+        SCOPED_TRACE(path);
+        RoomMap map = ReadMap(path);
+        EXPECT_EQ(map.version, 1);
+        EXPECT_GT(map.size, 0);
+        int enters = 0, exits = 0, floor = 0;
+        for (const auto& tile : map.tiles) {
+            const std::string name = tile.value("name", "");
+            EXPECT_TRUE(blocks->blocks.ContainsKey(name)) << "unknown block " << name;
+            enters += name == "Enter";
+            exits += name == "Exit";
+            if (tile.value("y", 0) == -1 && blocks->blocks.ContainsKey(name) && blocks->blocks.At(name).isWalkable) ++floor;
+        }
+        EXPECT_EQ(enters, 1);
+        EXPECT_EQ(exits, 1);
+        EXPECT_GT(floor, 0) << "walkable floor at y = -1";
+        if (!location) return;
+        // A probe copy: the choice must not change the shared record's used list.
+        SpawnPatternsData probe = *spawns;
+        probe.ResetUsedPatterns();
+        auto pattern = probe.GetCurrentSpawnPattern(false, static_cast<RoomSize>(map.size), roomIndex);
+        ASSERT_NE(pattern, nullptr) << "no spawn pattern fits room " << roomIndex;
+        // Every wave of every fitting pattern finds enemies in this location.
+        for (const auto& candidate : spawns->spawnPatterns) {
+            if (!candidate->enabled || static_cast<int>(candidate->levelSize) != map.size) continue;
+            if (roomIndex < candidate->minRoomNumber || roomIndex > candidate->maxRoomNumber) continue;
+            for (const auto& queue : candidate->WavesQueues)
+                for (const auto& wave : queue.SpawnWaves)
+                    EXPECT_FALSE(location->GetMobsIdsByTypesMask(wave.mobTypes).empty()) << "mask " << wave.mobTypes;
+        }
+    };
+    for (const LocationPtr& location : AllLocations()) {
+        ASSERT_GT(location->levelsCount, 0);
+        for (int room = 1; room <= location->levelsCount; ++room) {
+            const auto maps = location->GetPreinstalledMaps(room);
+            EXPECT_FALSE(maps.empty()) << location->Name() << " room " << room;
+            for (const auto& path : maps) checkMap(path, room - 1, location);
+        }
+    }
+    checkMap("Data/RoomsData/SpecialMaps/DefaultMap", 0, nullptr);
+}
+
+TEST_F(ContentKitValidator, EveryThemeHasItsBlockAssets)
+{
+    auto blocks = hub().BlocksInfo();
+    for (const LocationPtr& location : AllLocations()) {
+        SCOPED_TRACE(location->Name());
+        const BlockyAssetsPaths* assets = blocks->GetContentPaths(location->theme);
+        ASSERT_NE(assets, nullptr) << "theme " << location->theme;
+        EXPECT_TRUE(hub().Themes()->themesSettings.ContainsKey(location->theme));
+        EXPECT_TRUE(assets->blocks.ContainsKey(BlocksInfoData::OceanId));
+        for (const auto& [name, info] : blocks->blocks) {
+            if (info.type == BlockType::None) continue;
+            std::vector<std::string> paths;
+            ASSERT_TRUE(assets->blocks.TryGetValue(name, paths)) << "no assets for " << name;
+            EXPECT_FALSE(paths.empty()) << name;
+            for (const auto& path : paths) EXPECT_TRUE(IsPrefab(path)) << path;
+        }
+    }
+}
+
+TEST_F(ContentKitValidator, TheCurvesThatAreEvaluatedArePresent)
+{
+    auto timings = hub().GameTimings();
+    EXPECT_GE(timings->accelarationCurve.Length(), 2);
+    EXPECT_GE(timings->appearFallCurve.Length(), 2);
+    EXPECT_GE(timings->dropCurve.Length(), 2);
+    EXPECT_NE(timings->dropCurveXMultiplier, 0.0f);
+    EXPECT_NE(timings->dropCurveYMultiplier, 0.0f);
+
+    std::vector<Skills::AttackSkillPtr> skills;
+    for (const auto& id : hub().Weapons()->WeaponsKeys()) skills.push_back(hub().Weapons()->GetWeaponInfoById(id)->attackSkill);
+    for (const auto& id : hub().Enemies()->Ids()) {
+        auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
+        ASSERT_NE(enemy, nullptr) << id;
+        skills.push_back(enemy->attackSkill);
+    }
+    for (const auto& skill : skills)
+        if (auto* range = dynamic_cast<Skills::RangeAttackSkill*>(skill.get())) {
+            EXPECT_GE(range->animationCurve.Length(), 1);
+            EXPECT_GE(range->bulletSpeedCurve.Length(), 1);
+        }
+}
+
+TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
+{
+    auto heroes = hub().Heroes();
+    auto weapons = hub().Weapons();
+    auto squads = hub().Squads();
+    ASSERT_FALSE(heroes->AllIds().empty());
+    for (const auto& id : heroes->AllIds()) {
+        SCOPED_TRACE(id);
+        auto hero = heroes->GetInfo(id);
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->Id(), id) << "the table key is the asset's id";
+        EXPECT_TRUE(weapons->weaponInfoPaths.ContainsKey(hero->defaultWeapon));
+        EXPECT_TRUE(IsPrefab(weapons->GetWeaponPathById(hero->defaultWeapon)));
+        EXPECT_TRUE(IsPrefab("Prefabs/Heroes/Skins/Heroes_Skins_" + id));
+        EXPECT_NE(squads->GetCardById(id), nullptr) << "a card per hero";
+        EXPECT_FALSE(heroes->IsFinalUpgrade(id, 1)) << "an upgrade table with levels";
+        EXPECT_NE(hub().ShopData()->GetShopItemById(id), nullptr);
+        EXPECT_NE(hero->GetCharacterVfxsInfo(), nullptr);
+        EXPECT_NE(hero->GetCharacterMessagesInfo(), nullptr);
+    }
+    for (const auto& [id, count] : hub().HeroesGroup()->DefaultPartyCards()) EXPECT_TRUE(heroes->infoPathsByIdes.ContainsKey(id)) << id;
+    for (const auto& card : squads->squads) EXPECT_TRUE(heroes->infoPathsByIdes.ContainsKey(card.id)) << card.id;
+
+    auto enemies = hub().Enemies();
+    std::set<std::string> enemyIds;
+    for (const auto& id : enemies->Ids()) {
+        SCOPED_TRACE(id);
+        auto enemy = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(enemy->Id(), id);
+        EXPECT_TRUE(IsPrefab("Prefabs/Enemies/Skins/Enemies_Skins_" + id));
+        EXPECT_NE(enemy->attackSkill, nullptr);
+        EXPECT_FALSE(enemy->behaviourPatterns.empty());
+        EXPECT_GT(enemy->mass, 0.0f) << "a new record's mass of 0 must be authored";
+        EXPECT_GE(enemy->vfxsScalingMultiplier, 1.0f);
+        enemyIds.insert(id);
+    }
+    for (const LocationPtr& location : AllLocations()) {
+        for (const auto& id : location->GetMobsIdsByTypesMask(0)) EXPECT_TRUE(enemyIds.count(id)) << id;
+        for (const auto& id : location->bossesIds) {
+            ASSERT_TRUE(enemyIds.count(id)) << id;
+            EXPECT_TRUE(Resources::Load<EnemyInfo>(enemies->GetInfoPath(id))->IsBoss()) << id;
+        }
+        for (const auto& type : location->enemyTypes) EXPECT_TRUE(hub().EnemyTypes()->enemyTypes.ContainsKey(type.enemyType));
+    }
+}
+
+TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
+{
+    auto vfx = hub().Vfx();
+    for (const auto& id : vfx->Ids()) {
+        auto* regulator = Resources::Load<VfxRegulator>(vfx->GetVFXPath(id));
+        EXPECT_NE(regulator, nullptr) << "effect " << id << " needs a template with a regulator";
+    }
+    std::vector<std::pair<std::string, std::string>> effects; // (where, id)
+    std::vector<std::string> projectiles;
+    auto addSkill = [&](const std::string& where, const Skills::AttackSkillPtr& skill) {
+        if (auto* range = dynamic_cast<Skills::RangeAttackSkill*>(skill.get())) projectiles.push_back(range->projectileType);
+        if (auto* melee = dynamic_cast<Skills::MeleeAttackSkill*>(skill.get()))
+            if (!melee->applyPositionVfxType.empty()) effects.emplace_back(where, melee->applyPositionVfxType);
+    };
+    auto addVfxInfo = [&](const std::string& where, const CharacterVfxsInfoPtr& info) {
+        for (const auto& entry : info->vfxInfos) {
+            if (!entry.vfxId.empty()) effects.emplace_back(where, entry.vfxId);
+            for (const auto& id : entry.vfxIds) effects.emplace_back(where, id);
+        }
+    };
+    for (const auto& id : hub().Weapons()->WeaponsKeys()) {
+        auto weapon = hub().Weapons()->GetWeaponInfoById(id);
+        addSkill(id, weapon->attackSkill);
+        effects.emplace_back(id, weapon->shootEffect);
+    }
+    std::vector<MessagesInfoPtr> messages;
+    for (const auto& id : hub().Heroes()->AllIds()) {
+        addVfxInfo(id, hub().Heroes()->GetInfo(id)->vfxsInfo);
+        messages.push_back(hub().Heroes()->GetInfo(id)->messageInfo);
+    }
+    for (const auto& id : hub().Enemies()->Ids()) {
+        auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
+        addSkill(id, enemy->attackSkill);
+        addVfxInfo(id, enemy->vfxsInfo);
+        messages.push_back(enemy->messageInfo);
+        for (const auto& state : enemy->behaviourPatterns) {
+            for (const std::string& e : {state->OnStateStartVFX(), state->OnStateFinishVFX(), state->AgroVFX()})
+                if (!e.empty()) effects.emplace_back(id, e);
+            if (auto* ram = dynamic_cast<Skills::RamMovementSkill*>(state->MovementSkill().get()))
+                effects.emplace_back(id, ram->indicatorVFX);
+            if (state->AttackSkill()) addSkill(id, state->AttackSkill());
+        }
+    }
+    for (const auto& [type, info] : hub().ObstaclesData()->obstacleInfos) effects.emplace_back("obstacle", info.attackVfxId);
+    for (const auto& spell : hub().Spell()->spellsList) {
+        effects.emplace_back(spell->id, spell->vfxOnUse);
+        if (auto* projectile = dynamic_cast<Data::Spell::ProjectileSpell*>(spell.get())) projectiles.push_back(projectile->projectileType);
+    }
+    for (const auto& [where, id] : effects) EXPECT_TRUE(vfx->infoPathsByIdes.ContainsKey(id)) << where << ": " << id;
+
+    auto bullets = hub().Bullets();
+    for (const auto& id : projectiles) {
+        ASSERT_TRUE(bullets->infoPathsByIdes.ContainsKey(id)) << id;
+        EXPECT_TRUE(IsPrefab(bullets->GetBulletPath(id))) << id;
+    }
+    auto table = hub().Messages();
+    for (const auto& type : table->MessageTypes()) EXPECT_TRUE(IsPrefab(table->GetMessagePath(type))) << type;
+    for (const auto& info : messages) {
+        ASSERT_NE(info, nullptr);
+        for (const auto& entry : info->characterInfos) EXPECT_TRUE(table->messageTemplates.ContainsKey(entry.messageType));
+    }
+}
+
+TEST_F(ContentKitValidator, EveryChestCanYieldEveryItemOfItsTable)
+{
+    auto chests = hub().Chests();
+    auto rewards = hub().ChestReward();
+    auto squads = hub().Squads();
+    auto spells = hub().Spell();
+    ASSERT_EQ(chests->Ids().size(), 3u);
+    for (const auto& id : chests->Ids()) {
+        SCOPED_TRACE(id);
+        auto chest = chests->GetChestInfoById(id);
+        ASSERT_NE(chest, nullptr);
+        EXPECT_EQ(chest->Id(), id);
+        EXPECT_GT(chest->ItemsCount(), 0);
+        auto table = rewards->GetRewardById(chest->RewardChest);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->Id(), chest->RewardChest);
+
+        std::set<std::string> drawable, fixed;
+        for (const auto& item : table->chestsRewardInfoItems) {
+            const std::string text = item.ToString();
+            EXPECT_LE(item.CountMin, item.CountMax) << text;
+            EXPECT_GT(item.CountMax, 0) << text;
+            switch (item.ChestsRewardType) {
+            case ChestsRewardType::Card: EXPECT_NE(squads->GetCardById(item.SquadId), nullptr) << text; break;
+            case ChestsRewardType::Spell: EXPECT_NE(spells->GetSpellById(item.SpellId), nullptr) << text; break;
+            case ChestsRewardType::Currency: EXPECT_TRUE(ParseCurrencyType(item.Currency).has_value()) << text; break;
+            }
+            if (item.FixedMarker) fixed.insert(text);
+            else if (item.Weight > 0) drawable.insert(text);
+            else ADD_FAILURE() << "an item that can never come: " << text;
+        }
+        EXPECT_FALSE(drawable.empty());
+        EXPECT_LT(static_cast<int>(fixed.size()), chest->ItemsCount()) << "room for a drawn item";
+
+        Engine::Random::InitState(99);
+        std::set<std::string> seen;
+        for (int i = 0; i < 500; ++i)
+            for (const auto& item : table->GetRewards(chest->ItemsCount())) seen.insert(item.ToString());
+        for (const auto& text : drawable) EXPECT_TRUE(seen.count(text)) << "never drawn: " << text;
+        for (const auto& text : fixed) EXPECT_TRUE(seen.count(text)) << "never given: " << text;
+    }
+    for (const LocationPtr& location : AllLocations())
+        for (const auto& list : {location->rewardChests, location->rewardChestsLose})
+            for (const auto& item : list) EXPECT_NE(chests->GetChestInfoById(item.Id()), nullptr) << item.Id();
+}
