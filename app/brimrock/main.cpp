@@ -1,7 +1,9 @@
 // The game's main job. Headless by default: boots the engine over the content
 // folder, starts the framework's module services, loads the start scene, runs frames
-// and prints a one-line summary.
+// and prints a one-line summary. With --level it plays that location room by room to
+// its result instead (see LevelRun.h) and prints one line per room and the result.
 #include "app/brimrock/Boot.h"
+#include "app/brimrock/LevelRun.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -15,17 +17,47 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
 
 struct Options {
     long long frames = 600;
+    bool framesGiven = false;
     unsigned seed = 0;
     std::string dataDir;
     std::string contentDir;
     std::string scene = "Boot";
+    std::optional<int> level;
+    float clearAfter = 0.5f;
+    float walkSpeed = 6.0f;
 };
+
+// Frames a level run may take when --frames is not given: ten minutes of game time.
+constexpr long long LevelFrameLimit = 36000;
+
+int RunLevel(const Options& options)
+{
+    Brimrock::LevelRunOptions runOptions;
+    runOptions.level = *options.level;
+    runOptions.clearAfter = options.clearAfter;
+    runOptions.walkSpeed = options.walkSpeed;
+    Brimrock::LevelRun run(runOptions);
+    run.Start();
+    const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
+    const long long startFrame = Engine::Time::FrameCount();
+    Engine::Runtime::RunUntil([&run] { return run.IsFinished(); }, limit);
+    const long long ran = Engine::Time::FrameCount() - startFrame;
+
+    for (const auto& room : run.Result().rooms)
+        std::printf("brimrock: room %d: map '%s', navigation mesh %s (%d polygons)%s\n", room.index + 1,
+                    room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
+                    room.cleared ? ", cleared" : "");
+    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u\n", run.Summary().c_str(), ran,
+                Engine::Time::ScaledTimeAsDouble(), options.seed);
+    return run.IsFinished() ? Engine::Application::ExitCode() : 4;
+}
 
 int Run(const Options& options)
 {
@@ -51,11 +83,16 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 3;
     }
-    const long long ran = Engine::Runtime::Run(options.frames);
-    std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
-                options.seed);
-    const int code = Engine::Application::ExitCode();
+    int code = 0;
+    if (options.level) {
+        code = RunLevel(options);
+    } else {
+        const long long ran = Engine::Runtime::Run(options.frames);
+        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
+                    options.seed);
+        code = Engine::Application::ExitCode();
+    }
     Engine::Runtime::Shutdown();
     return code;
 }
@@ -66,12 +103,20 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Brimrock main job (headless)"};
     Options options;
-    app.add_option("--frames", options.frames, "Frames to run")->check(CLI::NonNegativeNumber);
+    auto* frames = app.add_option("--frames", options.frames, "Frames to run (with --level: at most)")
+                       ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene");
+    app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--clear-after", options.clearAfter,
+                   "With --level: seconds after which a room still uncleared counts as cleared (negative: never)");
+    app.add_option("--walk-speed", options.walkSpeed, "With --level: speed of the squad's stand-in, m/s")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
+    options.framesGiven = frames->count() > 0;
     try {
         return Run(options);
     } catch (const std::exception& e) {

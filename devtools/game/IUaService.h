@@ -66,6 +66,9 @@ public:
     // Squad card ids.
     virtual const Engine::ObservablePtr<std::string>& OnAddSquad() const = 0;
     virtual const Engine::ObservablePtr<Engine::Unit>& OnSpawnWave() const = 0;
+    // Every live enemy dies as from a lethal hit: its loot drops and its overkill phase
+    // runs as in play.
+    virtual const Engine::ObservablePtr<Engine::Unit>& OnKillEnemies() const = 0;
     virtual const Engine::ObservablePtr<bool>& OnToggleJoystick() const = 0;
     virtual bool IsManaDisabled() const = 0;
 };

@@ -80,6 +80,7 @@ public:
     }
     const Engine::ObservablePtr<std::string>& OnAddSquad() const override { return addSquad_.View(); }
     const Engine::ObservablePtr<Engine::Unit>& OnSpawnWave() const override { return spawnWave_.View(); }
+    const Engine::ObservablePtr<Engine::Unit>& OnKillEnemies() const override { return killEnemies_.View(); }
     const Engine::ObservablePtr<bool>& OnToggleJoystick() const override { return toggleJoystick_.View(); }
     bool IsManaDisabled() const override { return isManaDisabled_; }
 
@@ -88,6 +89,7 @@ public:
     void SkipGameplayTutorial() { gameplayTutorialSkipped_.Execute(Engine::Unit::Default); }
     void AddSquad(const std::string& squadId) { addSquad_.Execute(squadId); }
     void SpawnWave() { spawnWave_.Execute(Engine::Unit::Default); }
+    void KillEnemies() { killEnemies_.Execute(Engine::Unit::Default); }
     void ToggleJoystick(bool visible) { toggleJoystick_.Execute(visible); }
     void SetIsManaDisabled(bool value) { isManaDisabled_ = value; }
 
@@ -97,6 +99,7 @@ private:
     Command<Engine::Unit> gameplayTutorialSkipped_;
     Command<std::string> addSquad_;
     Command<Engine::Unit> spawnWave_;
+    Command<Engine::Unit> killEnemies_;
     Command<bool> toggleJoystick_;
     bool isManaDisabled_ = false;
 };

@@ -2,7 +2,8 @@
 // implement (sound, A/B tests, analytics, advertising, notifications, store, system
 // popups, event sampling, statistics). Most members arrive with the modules that
 // implement them (the registry only needs their identities); the framework's own
-// start-up already calls the A/B test data, the system popup and the statistics.
+// start-up already calls the A/B test data, the system popup and the statistics, and
+// the game sends its analytics through the analytics facade's logger contracts.
 #pragma once
 
 #include "engine/core/Signal.h"
@@ -10,8 +11,12 @@
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/ModuleRecords.h"
 
+#include <compare>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,7 +32,6 @@ BRIM_MODULE_CONTRACT(IAdvertisingManager)
 BRIM_MODULE_CONTRACT(ISoundManager)
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
-BRIM_MODULE_CONTRACT(IAnalyticsManager)
 BRIM_MODULE_CONTRACT(IAnalyticsProcessor)
 BRIM_MODULE_CONTRACT(IAnalyticsManagerSettings)
 BRIM_MODULE_CONTRACT(INotificationManager)
@@ -36,6 +40,142 @@ BRIM_MODULE_CONTRACT(IEventsSamplingService)
 BRIM_MODULE_CONTRACT(IStoreManager)
 
 #undef BRIM_MODULE_CONTRACT
+
+// ---------------------------------------------------------------- analytics
+
+// The text parameters of one analytics event, in the order they were added. Names are
+// unique, as in the map the back-ends receive: adding a name twice is an error.
+class EventParameters {
+public:
+    using Entry = std::pair<std::string, std::string>;
+    static constexpr const char* DuplicateKeyMessage = "An item with the same key has already been added. Key: ";
+
+    EventParameters() = default;
+    EventParameters(std::initializer_list<Entry> entries)
+    {
+        for (const Entry& e : entries) Add(e.first, e.second);
+    }
+
+    // Throws ArgumentException (DuplicateKeyMessage and the name) when the name is there.
+    void Add(std::string name, std::string value)
+    {
+        if (Find(name)) throw Engine::ArgumentException(DuplicateKeyMessage + name);
+        entries_.emplace_back(std::move(name), std::move(value));
+    }
+    // Replaces the value of a name that is there (keeping its place), else adds it.
+    void Set(const std::string& name, std::string value)
+    {
+        for (Entry& e : entries_)
+            if (e.first == name) {
+                e.second = std::move(value);
+                return;
+            }
+        entries_.emplace_back(name, std::move(value));
+    }
+    // The value of a name, or nullptr.
+    const std::string* Find(std::string_view name) const
+    {
+        for (const Entry& e : entries_)
+            if (e.first == name) return &e.second;
+        return nullptr;
+    }
+    bool ContainsKey(std::string_view name) const { return Find(name) != nullptr; }
+
+    std::size_t Count() const { return entries_.size(); }
+    bool IsEmpty() const { return entries_.empty(); }
+    const std::vector<Entry>& Entries() const { return entries_; }
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+    friend bool operator==(const EventParameters&, const EventParameters&) = default;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// An analytics back-end of the dispatcher, named by the full name of its class; the same
+// text is the back-end's module name in the sampling data and its name in stored caches.
+class AnalyticsServiceType {
+public:
+    AnalyticsServiceType() = default;
+    explicit AnalyticsServiceType(std::string fullName) : fullName_(std::move(fullName)) {}
+    // The back-end class of a registered type (none for none).
+    static AnalyticsServiceType Of(Engine::TypeId type)
+    {
+        return type ? AnalyticsServiceType(type->FullName()) : AnalyticsServiceType();
+    }
+
+    const std::string& FullName() const { return fullName_; }
+    bool IsNone() const { return fullName_.empty(); }
+
+    friend auto operator<=>(const AnalyticsServiceType&, const AnalyticsServiceType&) = default;
+
+private:
+    std::string fullName_;
+};
+
+// The six logger contracts of the analytics facade, each with one operation. Absent
+// parameters (nullopt) are passed on as absent, which is not the same as an empty set.
+class IEventLogger {
+public:
+    virtual ~IEventLogger() = default;
+    // To every back-end.
+    virtual void SendEvent(const std::string& eventName, const std::optional<EventParameters>& parameters) = 0;
+};
+
+class ITypedEventLogger {
+public:
+    virtual ~ITypedEventLogger() = default;
+    // To the one back-end of that type.
+    virtual void SendEvent(const AnalyticsServiceType& type, const std::string& eventName,
+                           const std::optional<EventParameters>& parameters) = 0;
+};
+
+class IMultipleTypedEventLogger {
+public:
+    virtual ~IMultipleTypedEventLogger() = default;
+    // One typed send per back-end, in array order; nothing for an absent array.
+    virtual void SendEvent(const std::optional<std::vector<AnalyticsServiceType>>& types, const std::string& eventName,
+                           const std::optional<EventParameters>& parameters) = 0;
+};
+
+class IUserPropertySetter {
+public:
+    virtual ~IUserPropertySetter() = default;
+    virtual void SetUserProperty(const std::string& propertyName, const std::string& propertyValue) = 0;
+};
+
+class ITypedUserPropertySetter {
+public:
+    virtual ~ITypedUserPropertySetter() = default;
+    virtual void SetUserProperty(const AnalyticsServiceType& type, const std::string& propertyName,
+                                 const std::string& propertyValue) = 0;
+};
+
+class IMultipleTypedUserPropertySetter {
+public:
+    virtual ~IMultipleTypedUserPropertySetter() = default;
+    virtual void SetUserProperty(const std::optional<std::vector<AnalyticsServiceType>>& types,
+                                 const std::string& propertyName, const std::string& propertyValue) = 0;
+};
+
+// The analytics facade: no operations of its own, the six logger contracts joined. The
+// game and the modules reach it through Services::AnalyticsManager(); none of the
+// operations returns a result.
+class IAnalyticsManager : public IEventLogger,
+                          public ITypedEventLogger,
+                          public IMultipleTypedEventLogger,
+                          public IUserPropertySetter,
+                          public ITypedUserPropertySetter,
+                          public IMultipleTypedUserPropertySetter {
+public:
+    using IEventLogger::SendEvent;
+    using IMultipleTypedEventLogger::SendEvent;
+    using ITypedEventLogger::SendEvent;
+    using IMultipleTypedUserPropertySetter::SetUserProperty;
+    using ITypedUserPropertySetter::SetUserProperty;
+    using IUserPropertySetter::SetUserProperty;
+};
 
 // The A/B-test service: the test-data records it holds, filled from the remote test
 // configuration.

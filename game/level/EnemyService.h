@@ -1,24 +1,5 @@
-// The enemy service the services hub builds with the event bus.
-// Do-nothing stand-in until the level code arrives.
+// The enemy service the services hub builds with the event bus; it lives with the enemy
+// code in game/level/enemies.
 #pragma once
 
-#include "engine/types/Object.h"
-#include "game/level/IEnemyService.h"
-#include "game/services/events/IEventsService.h"
-
-#include <memory>
-
-namespace Brimrock::Level {
-
-class EnemyService final : public Engine::Object, public IEnemyService {
-public:
-    explicit EnemyService(std::shared_ptr<Services::Events::IEventsService> eventsService)
-        : eventsService_(std::move(eventsService))
-    {
-    }
-
-private:
-    std::shared_ptr<Services::Events::IEventsService> eventsService_;
-};
-
-} // namespace Brimrock::Level
+#include "game/level/enemies/EnemyService.h"

@@ -7,6 +7,7 @@
 #include "engine/math/Vector2.h"
 #include "framework/common/Collections.h"
 #include "game/combat/records/AttackSkills.h"
+#include "game/services/pool/IPoolData.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ enum class EBulletType { Bullet = 1, Grenade = 2, Axe = 3, Arrow = 4, IceNeedle 
 enum class BulletPierceRotationType { None = 0, ToCenter = 1, RandomInCurrentRotation = 2, RandomInStartRotation = 3 };
 
 // "Data/Bullets/Data_Bullets".
-class BulletsData : public Engine::ScriptableObject {
+class BulletsData : public Engine::ScriptableObject, public Services::IPoolData {
 public:
     Corvel::SerializableDictionary<std::string, std::string> infoPathsByIdes; // name -> template path
     float minBulletHeightMultiplier = 0.0f; // carried, not read
@@ -40,10 +41,10 @@ public:
     const std::string& GetBulletPath(const std::string& id) const { return infoPathsByIdes.At(id); }
 
     // Pool feed.
-    const std::string& GetPath(const std::string& id) const { return GetBulletPath(id); }
-    std::vector<std::string> GetTypes() const { return BulletTypes(); }
-    int PoolCount() const { return poolCount; }
-    std::string PoolName() const { return "BulletsData"; }
+    std::string GetPath(const std::string& id) const override { return GetBulletPath(id); }
+    std::vector<std::string> GetTypes() const override { return BulletTypes(); }
+    int PoolCount() const override { return poolCount; }
+    std::string PoolName() const override { return "BulletsData"; }
 };
 
 } // namespace Brimrock::Data

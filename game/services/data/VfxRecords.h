@@ -5,6 +5,7 @@
 #include "engine/content/Asset.h"
 #include "engine/core/Reflect.h"
 #include "framework/common/Collections.h"
+#include "game/services/pool/IPoolData.h"
 
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ public:
 using CharacterVfxsInfoPtr = std::shared_ptr<CharacterVfxsInfo>;
 
 // "Data/Vfx/Data_Vfx".
-class VfxData : public Engine::ScriptableObject {
+class VfxData : public Engine::ScriptableObject, public Services::IPoolData {
 public:
     Corvel::SerializableDictionary<std::string, std::string> infoPathsByIdes; // effect id -> template path
     int poolCount = 0; // copies of each effect made ahead by the pool
@@ -69,10 +70,10 @@ public:
     std::vector<std::string> Ids() const { return infoPathsByIdes.Keys(); }
 
     // Pool feed.
-    std::string GetPath(const std::string& id) const { return GetVFXPath(id); }
-    std::vector<std::string> GetTypes() const { return Ids(); }
-    int PoolCount() const { return poolCount; }
-    std::string PoolName() const { return "Brimrock.Data.VfxData"; }
+    std::string GetPath(const std::string& id) const override { return GetVFXPath(id); }
+    std::vector<std::string> GetTypes() const override { return Ids(); }
+    int PoolCount() const override { return poolCount; }
+    std::string PoolName() const override { return "Brimrock.Data.VfxData"; }
 };
 
 } // namespace Brimrock::Data

@@ -1,0 +1,69 @@
+// Room build and bake: each map of the content kit read, laid out with the Forest theme
+// and its navigation mesh baked, as the rooms manager does on every exit.
+// Target: under 30 ms a room in a release build.
+#include "engine/content/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/rx/ReactiveProperty.h"
+#include "game/level/builder/BlockyLevel.h"
+#include "game/level/map/BlockyLevelData.h"
+#include "game/services/data/DataHub.h"
+
+#include "bench/support/BenchEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Brimrock::Level;
+
+namespace {
+
+void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
+{
+    BrimBench::EngineScope scope("rooms");
+    Brimrock::Data::DataHub::ResetForTests();
+    auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
+    Engine::GameObject* level = Engine::GameObject::Create("Level");
+    auto* surface = level->AddComponent<Engine::NavMeshSurface>();
+    if (templateSurface) surface->layerMask = templateSurface->layerMask;
+    BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        auto map = std::make_shared<BlockyLevelData>(mapPath);
+        if (!builder.BuildRoom(map, "Forest", level, surface)) state.SkipWithError("the bake came out empty");
+        state.PauseTiming();
+        blocks = builder.Container() ? static_cast<std::size_t>(builder.Container()->ChildCount()) : 0;
+        Engine::Runtime::Step(1.0f / 60); // the previous room's objects go at the end of the frame
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(blocks);
+    state.counters["polygons"] = surface->PolygonCount();
+    builder.Dispose();
+    Brimrock::Data::DataHub::ResetForTests();
+}
+
+// One benchmark per map file of the kit, found on disk before the engine starts.
+const bool g_registered = [] {
+    std::vector<std::string> maps;
+#ifdef BRIM_CONTENT_DIR_DEFAULT
+    const std::filesystem::path resources = std::filesystem::path(BRIM_CONTENT_DIR_DEFAULT) / "Resources";
+    for (const char* folder : {"Data/RoomsData/Maps", "Data/RoomsData/SpecialMaps"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(resources / folder, ec))
+            if (entry.path().extension() == ".json")
+                maps.push_back(std::string(folder) + "/" + entry.path().stem().string());
+    }
+#endif
+    std::sort(maps.begin(), maps.end());
+    for (const std::string& path : maps)
+        benchmark::RegisterBenchmark(("BM_BuildAndBakeRoom/" + path).c_str(), BM_BuildAndBakeRoom, path)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,67 @@
+// A whole level of empty rooms run headless, as the main job's level path runs it: every
+// room built and baked, cleared at once, walked through by the squad's stand-in, and the
+// level finished. Reports the frames per second of wall time the loop sustains (the rooms
+// are built inside the frames that reach their exits).
+#include "app/brimrock/LevelRun.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "framework/common/AssetLink.h"
+#include "framework/scheduling/Scheduler.h"
+#include "framework/startup/Services.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/hub/ServicesHub.h"
+
+#include "bench/support/BenchEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void ResetProcessState()
+{
+    Brimrock::Services::ServicesHub::ResetForTests();
+    Brimrock::Data::DataHub::ResetForTests();
+    Corvel::Scheduling::Scheduler::ResetForTests();
+    Modules::General::Services::ResetForTests();
+    Corvel::GUIDMapper::ResetForTests();
+}
+
+void BM_WholeLevelOfEmptyRooms(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    std::int64_t frames = 0;
+    std::size_t rooms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scope = std::make_unique<BrimBench::EngineScope>("level-loop");
+        ResetProcessState();
+        Brimrock::LevelRunOptions options;
+        options.level = level;
+        options.clearAfter = 0.0f;
+        auto run = std::make_unique<Brimrock::LevelRun>(options);
+        const std::int64_t first = Engine::Time::FrameCount();
+        state.ResumeTiming();
+
+        run->Start();
+        Engine::Runtime::RunUntil([&run] { return run->IsFinished(); }, 36000);
+
+        state.PauseTiming();
+        if (!run->IsFinished()) state.SkipWithError("the level did not finish");
+        frames += Engine::Time::FrameCount() - first;
+        rooms = run->Result().rooms.size();
+        run.reset();
+        ResetProcessState();
+        scope.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_per_level"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["rooms"] = static_cast<double>(rooms);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+// The kit's three locations: 3, 4 and 5 rooms.
+BENCHMARK(BM_WholeLevelOfEmptyRooms)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,78 @@
+// The rooms of a level: the current room index and map, and building each room (its
+// blocks and its navigation mesh) as the squad goes through the exits. Owned by the level
+// controller; one room builder serves the whole level.
+//
+// The rooms manager is the first listener of the arc-entered event (it subscribes in its
+// constructor, before the controller's own handler), so the next room stands before the
+// controller restarts the room.
+#pragma once
+
+#include "game/level/builder/BlockyLevel.h"
+#include "game/level/map/BlockyLevelData.h"
+#include "game/level/map/ILevelData.h"
+#include "game/services/data/LevelRecords.h"
+#include "game/services/events/IEventsService.h"
+
+#include "engine/core/Handle.h"
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+class NavMeshSurface;
+}
+
+namespace Brimrock::Level {
+
+class LevelController;
+
+class RoomsManager {
+public:
+    RoomsManager(std::shared_ptr<Services::Events::IEventsService> eventsService, Data::LocationPtr activeLocation,
+                 LevelController* levelController, Engine::NavMeshSurface* navMeshSurface);
+    ~RoomsManager();
+    RoomsManager(const RoomsManager&) = delete;
+    RoomsManager& operator=(const RoomsManager&) = delete;
+
+    // The current room's map; nullptr before the first room.
+    std::shared_ptr<ILevelData> CurrentMapData() const { return blockyLevelData_; }
+    // 0-based; raised by one on every exit, past the last room too.
+    int CurrentRoomIndex() const { return currentRoomIndex_; }
+
+    // Builds the current room from `testMap` (a map resource path) or, when it is empty,
+    // from a random preinstalled map of the room number; the previous room's blocks go,
+    // and the navigation mesh is baked over the new ones before this returns. A room
+    // number without a map gets the default map, with a warning.
+    void InstantiateRoom(const std::string& testMap);
+    // The map `testMap` names, else one of the location's maps for the current room
+    // number, drawn with the shared generator; nullptr when the location lists none.
+    BlockyLevelDataPtr GetBlockyLevelData(const std::string& testMap) const;
+    // The resource path of the current room's map (the default map's when none was listed).
+    const std::string& CurrentMapPath() const { return currentMapPath_; }
+    // The next room, or after the last room the last-gates event (nothing is built then).
+    void GoToNextRoom();
+    // Destroys the room's blocks, drops the scheduler calls aimed at it and leaves the
+    // arc-entered event. Called once, when the level object is destroyed.
+    void Dispose();
+
+    BlockyLevel& Builder() { return blockyLevel_; }
+    // The bake result of the last room (false when it came out empty or there is no surface).
+    bool LastBakeSucceeded() const { return lastBakeSucceeded_; }
+
+private:
+    // `testMap`, else a random preinstalled map of the room number; empty when none is listed.
+    std::string ChooseMapPath(const std::string& testMap) const;
+
+    std::shared_ptr<Services::Events::IEventsService> eventsService_;
+    Engine::Handle<Engine::NavMeshSurface> navMeshSurface_;
+    Data::LocationPtr activeLocation_;
+    Engine::Handle<LevelController> levelController_;
+    BlockyLevel blockyLevel_;
+    BlockyLevelDataPtr blockyLevelData_;
+    std::string currentMapPath_;
+    int currentRoomIndex_ = 0;
+    bool lastBakeSucceeded_ = false;
+    bool disposed_ = false;
+};
+
+} // namespace Brimrock::Level

@@ -1,0 +1,121 @@
+#include "engine/content/Resources.h"
+#include "engine/core/Objects.h"
+#include "game/level/assets/AssetPaths.h"
+#include "game/level/assets/EnemyAssetService.h"
+#include "game/level/assets/HeroAssetService.h"
+#include "game/level/internal/CharacterKinds.h"
+#include "game/level/internal/HubAccess.h"
+#include "game/services/data/DataHub.h"
+
+namespace Brimrock::Level {
+
+namespace {
+
+// A root object of the character on its layer under `parent`.
+Engine::GameObject* MakeRoot(const std::string& name, int layer, Engine::Transform* parent)
+{
+    Engine::GameObject* root = Engine::GameObject::Create(name);
+    if (layer >= 0) root->SetLayer(layer);
+    if (parent) root->GetTransform()->SetParent(parent);
+    return root;
+}
+
+bool AreHealthBarsEnabled()
+{
+    auto ua = internal::TryUaService();
+    return ua && ua->UaDebug().AreHealthBarsEnabled();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- enemies
+
+Character::ICharacterManager* EnemyAssetService::InstantiateEnemy(const std::string& id, Engine::Transform* parent,
+                                                                  const Engine::Vector3& position)
+{
+    EnemyAssembly assembly;
+    assembly.id = id;
+    assembly.assetServices = owner_;
+    assembly.events = events_.get();
+    // The same shared record the enemy service read (and applied the imported stats to).
+    auto enemies = Data::DataHub::Instance().Enemies();
+    if (enemies) assembly.record = Engine::Resources::Load<Data::EnemyInfo>(enemies->GetInfoPath(id));
+
+    assembly.root = MakeRoot("Enemy_" + id, internal::EnemyLayer(), parent);
+    assembly.root->GetTransform()->SetPosition(position);
+
+    const std::string skinPath = AssetPaths::Enemies::GetSkinPath(id);
+    Engine::GameObject* skinTemplate = LoadTemplate(skinPath);
+    if (!skinTemplate) {
+        LogMissingTemplate(skinPath);
+        Engine::Destroy(assembly.root);
+        return nullptr;
+    }
+    assembly.skin = Instantiate(skinTemplate, assembly.root->GetTransform());
+    assembly.showOverkill = assembly.record && assembly.record->enableOverkill && !assembly.record->isSkipOverkillAnimations;
+
+    assembly.manager = dynamic_cast<Character::ICharacterManager*>(CharacterAssembly::Run(EnemyPart::Manager, assembly));
+    CharacterAssembly::Run(EnemyPart::Animations, assembly);
+    CharacterAssembly::Run(EnemyPart::Vfx, assembly);
+    CharacterAssembly::Run(EnemyPart::TargetVisual, assembly);
+    if (assembly.record && assembly.record->isPushable) CharacterAssembly::Run(EnemyPart::Push, assembly);
+    CharacterAssembly::Run(EnemyPart::HitShake, assembly);
+    const bool isBoss = std::dynamic_pointer_cast<Data::BossEnemyInfo>(assembly.record) != nullptr;
+    if (!isBoss && AreHealthBarsEnabled()) AddHealthBar(assembly);
+    CharacterAssembly::Run(EnemyPart::DropLoot, assembly);
+    if (isBoss) CharacterAssembly::Run(EnemyPart::Boss, assembly);
+    return assembly.manager;
+}
+
+Engine::Component* EnemyAssetService::AddHealthBar(Character::ICharacterManager* manager, Engine::GameObject* skin,
+                                                   const std::shared_ptr<Data::EnemyInfo>& characterInfo)
+{
+    EnemyAssembly assembly;
+    assembly.record = characterInfo;
+    assembly.manager = manager;
+    if (auto* component = dynamic_cast<Engine::Component*>(manager)) assembly.root = component->GetGameObject();
+    assembly.skin = skin;
+    assembly.assetServices = owner_;
+    assembly.events = events_.get();
+    return AddHealthBar(assembly);
+}
+
+Engine::Component* EnemyAssetService::AddHealthBar(EnemyAssembly& assembly)
+{
+    Engine::Component* handler = CharacterAssembly::Run(EnemyPart::HealthBar, assembly);
+    CharacterAssembly::Run(EnemyPart::Messages, assembly);
+    return handler;
+}
+
+// ---------------------------------------------------------------- heroes
+
+Character::ICharacterManager* HeroAssetService::InstantiateCurrentHero(Engine::Transform* parent,
+                                                                       const Character::Stats& heroStats,
+                                                                       const std::shared_ptr<Data::HeroInfo>& info)
+{
+    HeroAssembly assembly;
+    assembly.info = info;
+    assembly.stats = heroStats;
+    assembly.showBulletBar = info && info->useClipsSystem;
+    assembly.assetServices = owner_;
+    assembly.events = events_.get();
+    assembly.root = MakeRoot("Hero", internal::PlayerLayer(), parent);
+
+    const std::string skinPath = AssetPaths::Heroes::GetSkinPath(info ? info->Id() : std::string());
+    Engine::GameObject* skinTemplate = LoadTemplate(skinPath);
+    if (!skinTemplate) {
+        LogMissingTemplate(skinPath);
+        Engine::Destroy(assembly.root);
+        return nullptr;
+    }
+    assembly.skin = Instantiate(skinTemplate, assembly.root->GetTransform());
+
+    assembly.manager = dynamic_cast<Character::ICharacterManager*>(CharacterAssembly::Run(HeroPart::Manager, assembly));
+    for (HeroPart part : {HeroPart::Push, HeroPart::HitShake, HeroPart::Invincibility, HeroPart::Animations,
+                          HeroPart::Vfx, HeroPart::HealthBar, HeroPart::Messages, HeroPart::VisualRadius,
+                          HeroPart::FinalAutoMovement})
+        CharacterAssembly::Run(part, assembly);
+    return assembly.manager;
+}
+
+} // namespace Brimrock::Level

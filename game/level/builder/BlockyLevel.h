@@ -1,0 +1,108 @@
+// The room builder: turns a room map into scene objects with the block assets of the
+// location's theme, under the room's "Blocks Container".
+//
+// Per block of the map, in grid order: Simple blocks get one copy centred on their
+// footprint; FreeForm blocks are shaped from four quarter pieces (corner, inner corner,
+// straight, fill) chosen by their eight neighbours; Stretch blocks get a cap when exactly
+// one end continues the same block, else a fill; blocks with an edge block are ringed by
+// free-form edge pieces in the empty cells around them (at most one per cell per build).
+// Every copy of a block that the catalogue marks not walkable carries a navigation
+// modifier with the "Not Walkable" area, so the bake that follows leaves it out. The
+// theme's "Ocean" is placed at height -2.1, hidden while the developer camera's
+// back-colour switch is on.
+//
+// Asset paths are loaded once per process and copied per placement; when a block lists
+// several paths, each placement draws one with the engine's shared generator.
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Transform.h"
+#include "engine/rx/Observable.h"
+#include "engine/types/Disposable.h"
+#include "game/level/map/BlockyLevelData.h"
+#include "game/services/data/RoomRecords.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Engine {
+class NavMeshSurface;
+}
+
+namespace Brimrock::Level {
+
+class BlockyLevel {
+public:
+    static constexpr const char* OceanId = "Ocean";
+    static constexpr float OceanLevel = -2.1f;
+    // The name of the object every room's blocks are created under.
+    static constexpr const char* ContainerName = "Blocks Container";
+
+    using BlockInfo = Data::BlocksInfoData::BlockInfo;
+    using VisibilitySwitch = std::shared_ptr<Engine::IObservable<bool>>;
+
+    // `oceanHidden` hides the ocean while it carries true; without it each build follows
+    // the developer camera's back-colour switch of the services hub (none when the program
+    // does not link the developer tools).
+    explicit BlockyLevel(VisibilitySwitch oceanHidden = nullptr);
+    ~BlockyLevel();
+    BlockyLevel(const BlockyLevel&) = delete;
+    BlockyLevel& operator=(const BlockyLevel&) = delete;
+
+    // Lays the map out under `parent` with the assets of `theme` (a theme without assets
+    // builds nothing), then places the ocean and ties its visibility to the switch.
+    void Build(BlockyLevelDataPtr levelData, const std::string& theme, Engine::Transform* parent);
+    // One room, the way the rooms manager makes it: a new "Blocks Container" under the
+    // level object (keeping its world pose), the previous room's blocks destroyed, the
+    // map built into the new container, then `surface` (when given) bakes synchronously.
+    // Returns the bake's result (false without a surface).
+    bool BuildRoom(BlockyLevelDataPtr levelData, const std::string& theme, Engine::GameObject* levelObject,
+                   Engine::NavMeshSurface* surface);
+    // The room's objects destroyed and the ocean subscription ended.
+    void Dispose();
+    // Deactivates the container at once (so a bake later in the frame leaves it out) and
+    // destroys it through the engine.
+    void ClearObjects();
+
+    // Adds a modifier with the "Not Walkable" area unless the object carries a modifier.
+    static void RestrictWalking(Engine::GameObject* object);
+    // The template at a resource path, loaded on first use and kept for the process.
+    static Engine::GameObject* GetAsset(const std::string& path);
+    // The name of the block covering the cell, nullptr for an empty cell.
+    const std::string* GetTileName(int x, int y, int z) const;
+
+    Engine::Transform* Container() const { return container_.Get(); }
+    Engine::GameObject* Ocean() const { return ocean_.Get(); }
+    const BlockyLevelDataPtr& Data() const { return data_; }
+
+    // Copies one of `assetPaths` (drawn at random) under the container at a world position
+    // and a local turn about the vertical axis; restricts walking when `info` says the
+    // block is not walkable. nullptr for an empty list or an asset that does not load.
+    Engine::GameObject* PlaceObject(const std::vector<std::string>* assetPaths, float x, float y, float z,
+                                    float rotation, const BlockInfo* info);
+
+private:
+    void BuildFromData();
+    void CreateBlock(const SerializeTile& record);
+    void PlaceTile(const SerializeTile& record, const BlockInfo& info);
+    void PlaceFreeFormTile(const SerializeTile& record, const BlockInfo& info, const std::string* exclude);
+    void PlaceStretchTile(const SerializeTile& record, const BlockInfo& info);
+    void PlaceSurfaceEdges(const SerializeTile& record, const BlockInfo& info);
+    void CreateOcean();
+    bool IsSimilar(const SerializeTile& record, const BlockInfo& info, const std::string* exclude, int x,
+                   int z) const;
+
+    VisibilitySwitch oceanHidden_;
+    std::shared_ptr<const Data::BlocksInfoData> blocksInfo_;
+    BlockyLevelDataPtr data_;
+    Engine::Handle<Engine::Transform> container_;
+    const Data::BlockyAssetsPaths* assetsPaths_ = nullptr;
+    std::unordered_set<std::string> createdEdges_; // "x_y_z" of cells that got an edge piece
+    Engine::DisposablePtr disposable_;
+    Engine::Handle<Engine::GameObject> ocean_;
+};
+
+} // namespace Brimrock::Level

@@ -1,0 +1,203 @@
+#include "game/level/objects/Obstacles.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/Tweens.h"
+#include "game/level/ILevelService.h"
+#include "game/level/IVfxService.h"
+#include "game/level/LevelController.h"
+#include "game/level/internal/CharacterKinds.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/hub/ServicesHub.h"
+
+#include <cmath>
+
+namespace Brimrock::Level {
+
+namespace {
+
+constexpr float EffectClearDelay = 0.5f;
+
+LevelController* LiveLevel()
+{
+    auto service = Services::ServicesHub::Instance().LevelService();
+    return service ? service->ActiveLevelController() : nullptr;
+}
+
+void DestroyChildren(Engine::Transform* root)
+{
+    if (!root) return;
+    for (Engine::Transform* child : std::vector<Engine::Transform*>(root->Children()))
+        Engine::Destroy(child->GetGameObject());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+void BaseAttackObstacle::Awake() { Initialize(); }
+
+void BaseAttackObstacle::Initialize()
+{
+    auto& hub = Services::ServicesHub::Instance();
+    events_ = hub.EventsService();
+    vfx_ = hub.VfxService();
+    auto records = Data::DataHub::Instance().ObstaclesData();
+    if (records) info_ = records->GetInfoByType(type);
+    animator_ = GetComponent<Engine::Animator>();
+}
+
+void BaseAttackObstacle::OnTriggerEnter(Engine::Collider* other)
+{
+    if (!other || other->GetGameObject()->Layer() != internal::PlayerLayer()) return;
+    auto* character = other->GetComponentInParent<Character::ICharacterManager>();
+    if (!character) return;
+    if (!internal::IsHero(character) && !info_.canHitEnemy) return;
+    enemy_ = character;
+    Activate();
+}
+
+void BaseAttackObstacle::OnTriggerExit(Engine::Collider* other)
+{
+    // Whoever leaves, the obstacle lets go.
+    if (!other || other->GetGameObject()->Layer() != internal::PlayerLayer()) return;
+    enemy_.Reset();
+    Deactivate();
+}
+
+void BaseAttackObstacle::AttackCharacter()
+{
+    Character::ICharacterManager* target = enemy_.Get();
+    if (!target) return;
+    float difficulty = 1.0f;
+    if (auto locations = Data::DataHub::Instance().Locations(); locations && !locations->Locations().empty()) {
+        const LevelController* level = LiveLevel();
+        difficulty = locations->CurrentLocation()->GetCurrentDifficulty(level ? level->CurrentRoomIndex() : 0);
+    }
+    const int multiplier = static_cast<int>(std::trunc(difficulty));
+    events_->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+        this, target, info_.damageAmount * multiplier, false, GetTransform()->Forward(), info_.pushParameters,
+        GetGameObject(), Services::Events::DamageType::None, false));
+}
+
+void BaseAttackObstacle::SetAnimationTrigger(std::string_view id)
+{
+    if (auto* animator = animator_.Get()) animator->SetTrigger(id);
+}
+
+void BaseAttackObstacle::AddVfx()
+{
+    Engine::Transform* root = vfxRoot.Get();
+    if (!root || info_.attackVfxId.empty() || !vfx_) return;
+    vfx_->PlayVFX(info_.attackVfxId, root);
+}
+
+void BaseAttackObstacle::RemoveVfx()
+{
+    Engine::Transform* root = vfxRoot.Get();
+    if (!root) return;
+    auto* particles = root->GetComponentInChildren<Engine::ParticleSystem>(true);
+    if (!particles) {
+        DestroyChildren(root);
+        return;
+    }
+    particles->Stop(true);
+    Engine::Handle<Engine::Transform> rootHandle(root);
+    Engine::Tweens::DelayedCall(EffectClearDelay, [rootHandle] { DestroyChildren(rootHandle.Get()); })
+        ->SetUpdate(true)
+        ->SetLink(GetGameObject());
+}
+
+Engine::TweenPtr BaseAttackObstacle::Delayed(float seconds, std::function<void()> call)
+{
+    return Engine::Tweens::DelayedCall(seconds, std::move(call))->SetUpdate(true)->SetLink(GetGameObject());
+}
+
+void BaseAttackObstacle::KillTween(Engine::TweenPtr& tween)
+{
+    if (tween && tween->IsActive()) tween->Kill();
+    tween.reset();
+}
+
+// ---------------------------------------------------------------- static
+
+void StaticObstacle::DamageStep()
+{
+    AttackCharacter();
+    KillTween(damageTween_);
+    damageTween_ = After(info_.damageWaitTime, &StaticObstacle::DamageStep);
+}
+
+// ---------------------------------------------------------------- toggle
+
+void ToggleObstacle::OnEnable()
+{
+    cycleTween_ = After(StartWait, &ToggleObstacle::GetParameters);
+}
+
+void ToggleObstacle::OnDisable()
+{
+    KillTween(cycleTween_);
+    KillTween(damageTween_);
+}
+
+void ToggleObstacle::GetParameters()
+{
+    if (const LevelController* level = LiveLevel())
+        if (auto map = level->CurrentMapData())
+            if (auto tile = map->GetTile(GetTransform()->Position()); tile && !tile->parameters.empty())
+                delay_ = tile->parameters[0];
+    if (delay_ > 0.0f)
+        cycleTween_ = After(delay_, &ToggleObstacle::SleepStep);
+    else
+        SleepStep();
+}
+
+void ToggleObstacle::SleepStep()
+{
+    RemoveVfx();
+    SetAnimationTrigger("Sleep");
+    cycleTween_ = After(info_.sleepTime, &ToggleObstacle::AttackStep);
+    attackState_ = false;
+    KillTween(damageTween_);
+}
+
+void ToggleObstacle::AttackStep()
+{
+    AddVfx();
+    SetAnimationTrigger("Attack");
+    cycleTween_ = After(info_.attackTime, &ToggleObstacle::SleepStep);
+    attackState_ = true;
+    DamageStep();
+}
+
+// The timer runs through the attack phase whether anyone is inside or not; the next
+// sleep ends it.
+void ToggleObstacle::DamageStep()
+{
+    AttackCharacter();
+    KillTween(damageTween_);
+    damageTween_ = After(info_.damageWaitTime, &ToggleObstacle::DamageStep);
+}
+
+// ---------------------------------------------------------------- animation-controlled
+
+bool AnimationControlledObstacle::OnMessage(std::string_view method, const std::any&)
+{
+    if (method == "OnHit") OnHit();
+    else if (method == "OnStartAttack") OnStartAttack();
+    else if (method == "OnStopAttack") OnStopAttack();
+    else return false;
+    return true;
+}
+
+} // namespace Brimrock::Level
+
+BRIM_COMPONENT(Brimrock::Level::StaticObstacle, "Brimrock.Level", .Base<Brimrock::Level::BaseAttackObstacle>())
+BRIM_COMPONENT(Brimrock::Level::ToggleObstacle, "Brimrock.Level", .Base<Brimrock::Level::BaseAttackObstacle>())
+BRIM_COMPONENT(Brimrock::Level::AnimationControlledObstacle, "Brimrock.Level",
+               .Base<Brimrock::Level::BaseAttackObstacle>())
+BRIM_COMPONENT(Brimrock::Level::ShakeObstacle, "Brimrock.Level")

@@ -1,0 +1,45 @@
+#include "game/services/helpers/SlowMotionHelper.h"
+
+#include "devtools/game/IUaService.h"
+#include "engine/tween/Tweens.h"
+#include "game/services/core/ITimeService.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Helpers {
+
+SlowMotionHelper::SlowMotionHelper() : SlowMotionHelper(Services::ServicesHub::Instance().TimeService()) {}
+
+SlowMotionHelper::SlowMotionHelper(std::shared_ptr<Services::ITimeService> service) : timeService(std::move(service)) {}
+
+SlowMotionHelper::~SlowMotionHelper() { Engine::Tweens::Kill(this, false); }
+
+float SlowMotionHelper::NormalTimeScale() { return Services::ServicesHub::Instance().UaService()->UaDebug().TimeScale(); }
+
+void SlowMotionHelper::Run(float setDuration)
+{
+    // Read once: a change in the developer menu during the effect does not move its end.
+    const float normalTimeScale = NormalTimeScale();
+    auto getter = [service = timeService] { return service->TimeScale(); };
+    auto setter = [this](float value) { SetTimeScale(value); };
+
+    auto sequence = Engine::Tweens::Sequence();
+    sequence->SetId(this);
+    sequence->Append(Engine::Tweens::To(getter, setter, SlowTimeScale, 0.6f * setDuration));
+    sequence->AppendInterval(HoldSeconds);
+    sequence->Append(
+        Engine::Tweens::To(getter, setter, normalTimeScale, 0.4f * setDuration)->SetEase(Engine::Ease::InQuint));
+}
+
+void SlowMotionHelper::Clear()
+{
+    Engine::Tweens::Kill(this, false);
+    SetTimeScale(NormalTimeScale());
+}
+
+void SlowMotionHelper::SetTimeScale(float timeScale)
+{
+    timeService->SetTimeScale(timeScale);
+    timeService->SetFixedDeltaTime(BaseFixedDeltaTime * timeScale);
+}
+
+} // namespace Brimrock::Helpers

@@ -1,0 +1,125 @@
+// The content kit's rooms: every map a location lists, and the default map, loads without
+// a warning, builds with the location's theme and bakes a mesh on which the squad can walk
+// from the room's entry to its exit, around the blocks that are not walkable.
+#include "tests/support/EngineFixture.h"
+
+#include "engine/content/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Runtime.h"
+#include "engine/log/LogCapture.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/rx/ReactiveProperty.h"
+#include "game/level/builder/BlockyLevel.h"
+#include "game/level/map/BlockyLevelData.h"
+#include "game/level/map/BlocksCatalogue.h"
+#include "game/services/data/DataHub.h"
+
+#include <set>
+
+using namespace Brimrock::Level;
+using Brimrock::Data::DataHub;
+using Engine::LogType;
+using Engine::NavMesh;
+using Engine::Vector3;
+
+namespace {
+
+class RoomKitTest : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        BrimTest::EngineTest::SetUp();
+        DataHub::ResetForTests();
+    }
+    void TearDown() override
+    {
+        DataHub::ResetForTests();
+        BrimTest::EngineTest::TearDown();
+    }
+
+    // Builds and bakes one room on a level object made like the level template's.
+    void CheckRoom(const std::string& path, const std::string& theme)
+    {
+        SCOPED_TRACE(path);
+        Engine::LogCapture capture;
+        auto map = std::make_shared<BlockyLevelData>(path);
+        ASSERT_NE(map->GetGridCache(), nullptr);
+
+        auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
+        ASSERT_NE(templateSurface, nullptr) << "the level template carries the navigation surface";
+        Engine::GameObject* level = Engine::GameObject::Create("Level");
+        auto* surface = level->AddComponent<Engine::NavMeshSurface>();
+        surface->layerMask = templateSurface->layerMask;
+        surface->defaultArea = templateSurface->defaultArea;
+        surface->settings = templateSurface->settings;
+
+        BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
+        EXPECT_TRUE(builder.BuildRoom(map, theme, level, surface));
+        EXPECT_NE(builder.Ocean(), nullptr);
+        Engine::Runtime::Step(1.0f / 60); // the room's objects start
+        EXPECT_EQ(capture.Count(LogType::Warning) + capture.Count(LogType::Error), 0u);
+        for (const auto& entry : capture.Entries()) ADD_FAILURE() << entry.message;
+
+        // From the entry marker to the middle of the exit gate.
+        const SerializeTilePtr enter = map->GetFirstTileByName(BlockyLevelData::EnterBlockId);
+        const SerializeTilePtr exit = map->GetFirstTileByName(BlockyLevelData::ExitBlockId);
+        ASSERT_NE(enter, nullptr);
+        ASSERT_NE(exit, nullptr);
+        const Engine::Vector3Int exitSize = map->BlockSize(exit->name, exit->rotation);
+        Engine::NavMeshHit from, to;
+        ASSERT_TRUE(NavMesh::SamplePosition(map->GetAbsolutePlanePosition(enter->x, enter->z), from, 1, NavMesh::AllAreas));
+        ASSERT_TRUE(NavMesh::SamplePosition(Vector3(exit->x + exitSize.x * 0.5f, 0.5f, exit->z + exitSize.z * 0.5f), to,
+                                            1, NavMesh::AllAreas));
+        Engine::NavMeshPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath(from.position, to.position, NavMesh::AllAreas, path));
+        EXPECT_EQ(path.status, Engine::NavMeshPathStatus::PathComplete);
+
+        // Floors are spawn cells; nothing stands on a block that is not walkable.
+        const auto* catalogue = map->BlocksInfo();
+        for (const SerializeTilePtr& tile : map->FlushToSerializable().tiles) {
+            const auto* info = BlocksCatalogue::GetBlockInfo(catalogue, tile->name);
+            ASSERT_NE(info, nullptr) << tile->ToString();
+            if (tile->y == -1) {
+                EXPECT_TRUE(map->IsForSpawn(tile->Position())) << tile->ToString();
+            }
+            if (info->isWalkable) continue;
+            Engine::NavMeshHit hit;
+            const Vector3 centre = map->GetAbsolutePosition(tile->Position());
+            EXPECT_FALSE(NavMesh::SamplePosition(centre, hit, 0.45f, NavMesh::AllAreas)) << tile->ToString();
+        }
+        builder.Dispose();
+        Engine::DestroyImmediate(level);
+    }
+};
+
+} // namespace
+
+TEST_F(RoomKitTest, EveryRoomOfEveryLocationBuildsAndBakesAWalkableRoom)
+{
+    auto locations = DataHub::Instance().Locations();
+    ASSERT_NE(locations, nullptr);
+    ASSERT_FALSE(locations->Locations().empty());
+    std::set<std::string> checked;
+    for (const auto& location : locations->Locations()) {
+        SCOPED_TRACE(location->Name());
+        ASSERT_NE(DataHub::Instance().BlocksInfo()->GetContentPaths(location->Theme()), nullptr);
+        for (int room = 1; room <= location->LevelsCount(); ++room) {
+            const std::vector<std::string> maps = location->GetPreinstalledMaps(room);
+            EXPECT_FALSE(maps.empty()) << "room " << room;
+            for (const std::string& path : maps) {
+                CheckRoom(path, location->Theme());
+                checked.insert(path);
+            }
+        }
+    }
+    // Every map file of the kit is some room's map.
+    for (const std::string& path : Engine::Resources::ListPaths("Data/RoomsData/Maps"))
+        EXPECT_TRUE(checked.count(path)) << path << " is listed by no location";
+}
+
+TEST_F(RoomKitTest, TheDefaultMapIsAWholeRoom)
+{
+    CheckRoom(BlockyLevelData::DefaultMapPath, "Forest");
+}
