@@ -2,6 +2,7 @@
 // services around a stand-in manager, as the headless run has them until characters
 // exist): one frame of the room, and the nearest-enemy look-up that each hero's aiming
 // makes, against the live list.
+#include "tests/support/GameSingletons.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
@@ -42,11 +43,7 @@ constexpr int EnemyCount = 60;
 
 void ResetProcessState()
 {
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
+    BrimTest::ResetGameSingletons();
 }
 
 // The first room of the first location, started, with its own waves left out so that the

@@ -2,6 +2,7 @@
 // room built and baked, cleared at once, walked through by the squad's stand-in, and the
 // level finished. Reports the frames per second of wall time the loop sustains (the rooms
 // are built inside the frames that reach their exits).
+#include "tests/support/GameSingletons.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -21,11 +22,7 @@ namespace {
 
 void ResetProcessState()
 {
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
+    BrimTest::ResetGameSingletons();
 }
 
 void BM_WholeLevelOfEmptyRooms(benchmark::State& state)

@@ -1,6 +1,7 @@
 // One frame of a level with 200 mana crystals in flight to a hero: the tweens of the
 // flights, the items' per-frame checks and trigger spheres, over the content kit's first
 // room.
+#include "tests/support/GameSingletons.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -47,11 +48,7 @@ namespace {
 
 void ResetProcessState()
 {
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
+    BrimTest::ResetGameSingletons();
     Brimrock::Services::SceneObjectPool::ClearAll();
 }
 

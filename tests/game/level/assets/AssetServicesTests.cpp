@@ -1,6 +1,7 @@
 // The level's asset services over the content kit: template loads and typed copies with
 // their two failures, the template cache, pooled loot, and the order in which heroes and
 // enemies are assembled from their parts.
+#include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
@@ -52,11 +53,7 @@ protected:
     }
     static void Reset()
     {
-        Brimrock::Services::ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
-        Corvel::Scheduling::Scheduler::ResetForTests();
-        Modules::General::Services::ResetForTests();
-        Corvel::GUIDMapper::ResetForTests();
+        BrimTest::ResetGameSingletons();
     }
 
     static IAssetServices& Assets() { return *Brimrock::Services::ServicesHub::Instance().AssetServices(); }

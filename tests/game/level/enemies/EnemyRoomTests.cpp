@@ -2,6 +2,7 @@
 // the room's floor, and the room is cleared once every wave has spawned and every enemy
 // has ended its overkill phase; the tutorial's variant of the cleared moment; and the
 // timings' switch that holds the spawn until the joystick first moves.
+#include "tests/support/GameSingletons.h"
 #include "engine/core/Runtime.h"
 #include "framework/common/AssetLink.h"
 #include "framework/scheduling/Scheduler.h"
@@ -51,11 +52,7 @@ protected:
     }
     static void Reset()
     {
-        Brimrock::Services::ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
-        Corvel::Scheduling::Scheduler::ResetForTests();
-        Modules::General::Services::ResetForTests();
-        Corvel::GUIDMapper::ResetForTests();
+        BrimTest::ResetGameSingletons();
     }
 
     static Brimrock::Services::Events::IEventsService& Events()

@@ -2,6 +2,7 @@
 // services around a test manager: the live list, the nearest enemy, attack priorities,
 // the one-shot spawn position, the overkilled enemy's sink and destruction (also when a
 // room change or the end of a game cuts in), and the developer health-bar switch.
+#include "tests/support/GameSingletons.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
@@ -62,11 +63,7 @@ protected:
     }
     static void Reset()
     {
-        Brimrock::Services::ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
-        Corvel::Scheduling::Scheduler::ResetForTests();
-        Modules::General::Services::ResetForTests();
-        Corvel::GUIDMapper::ResetForTests();
+        BrimTest::ResetGameSingletons();
     }
 
     static Brimrock::Services::Events::IEventsService& Events()

@@ -3,6 +3,7 @@
 // recorder of the level family's events stamped with the frame they came in.
 #pragma once
 
+#include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -26,11 +27,7 @@ using Brimrock::Level::LevelController;
 
 inline void ResetProcessState()
 {
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
+    BrimTest::ResetGameSingletons();
 }
 
 // "<event>@<frame>" for every level-family event, in delivery order.

@@ -4,6 +4,7 @@
 // add up exactly.
 #pragma once
 
+#include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -93,11 +94,7 @@ inline void TestHero::OnDestroy()
 
 inline void ResetProcessState()
 {
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
+    BrimTest::ResetGameSingletons();
     Brimrock::Services::SceneObjectPool::ClearAll();
 }
 

@@ -1,0 +1,22 @@
+// The game's and framework's process-lifetime singletons, reset between tests and benchmark
+// runs so that none sees another's hub, records, schedule or registrations.
+#pragma once
+
+#include "framework/common/AssetLink.h"
+#include "framework/scheduling/Scheduler.h"
+#include "framework/startup/Services.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace BrimTest {
+
+inline void ResetGameSingletons()
+{
+    Brimrock::Services::ServicesHub::ResetForTests();
+    Brimrock::Data::DataHub::ResetForTests();
+    Corvel::Scheduling::Scheduler::ResetForTests();
+    Modules::General::Services::ResetForTests();
+    Corvel::GUIDMapper::ResetForTests();
+}
+
+} // namespace BrimTest
