@@ -1,6 +1,7 @@
 #include "game/level/assets/AssetServiceBase.h"
 
 #include "engine/content/Resources.h"
+#include "engine/core/Objects.h"
 #include "framework/common/CustomDebug.h"
 
 namespace Brimrock::Level {
@@ -42,6 +43,17 @@ Engine::GameObject* AssetServiceBase::Instantiate(const Engine::GameObject* temp
 void AssetServiceBase::LogMissingTemplate(const std::string& path)
 {
     Corvel::CustomDebug::LogError(std::string(MissingTemplateError) + path);
+}
+
+Engine::GameObject* AssetServiceBase::InstantiateOrDiscard(const std::string& path, Engine::GameObject* root)
+{
+    Engine::GameObject* template_ = LoadTemplate(path);
+    if (!template_) {
+        LogMissingTemplate(path);
+        Engine::Destroy(root);
+        return nullptr;
+    }
+    return Instantiate(template_, root->GetTransform());
 }
 
 } // namespace Brimrock::Level

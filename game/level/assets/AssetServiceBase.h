@@ -65,6 +65,9 @@ public:
 
 protected:
     static void LogMissingTemplate(const std::string& path);
+    // A copy of the template at `path` under `root`. A missing template is logged and
+    // `root` destroyed: a character without its skin must leave nothing in the scene.
+    Engine::GameObject* InstantiateOrDiscard(const std::string& path, Engine::GameObject* root);
 
 private:
     std::shared_ptr<AssetInstancePool> pool_;

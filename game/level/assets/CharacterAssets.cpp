@@ -44,17 +44,16 @@ Character::ICharacterManager* EnemyAssetService::InstantiateEnemy(const std::str
     assembly.root = MakeRoot("Enemy_" + id, internal::EnemyLayer(), parent);
     assembly.root->GetTransform()->SetPosition(position);
 
-    const std::string skinPath = AssetPaths::Enemies::GetSkinPath(id);
-    Engine::GameObject* skinTemplate = LoadTemplate(skinPath);
-    if (!skinTemplate) {
-        LogMissingTemplate(skinPath);
-        Engine::Destroy(assembly.root);
-        return nullptr;
-    }
-    assembly.skin = Instantiate(skinTemplate, assembly.root->GetTransform());
+    assembly.skin = InstantiateOrDiscard(AssetPaths::Enemies::GetSkinPath(id), assembly.root);
+    if (!assembly.skin) return nullptr;
     assembly.showOverkill = assembly.record && assembly.record->enableOverkill && !assembly.record->isSkipOverkillAnimations;
 
     assembly.manager = dynamic_cast<Character::ICharacterManager*>(CharacterAssembly::Run(EnemyPart::Manager, assembly));
+    if (!assembly.manager) {
+        // The service counts an enemy it cannot make as gone; its body must go too.
+        Engine::Destroy(assembly.root);
+        return nullptr;
+    }
     CharacterAssembly::Run(EnemyPart::Animations, assembly);
     CharacterAssembly::Run(EnemyPart::Vfx, assembly);
     CharacterAssembly::Run(EnemyPart::TargetVisual, assembly);
@@ -101,14 +100,9 @@ Character::ICharacterManager* HeroAssetService::InstantiateCurrentHero(Engine::T
     assembly.events = events_.get();
     assembly.root = MakeRoot("Hero", internal::PlayerLayer(), parent);
 
-    const std::string skinPath = AssetPaths::Heroes::GetSkinPath(info ? info->Id() : std::string());
-    Engine::GameObject* skinTemplate = LoadTemplate(skinPath);
-    if (!skinTemplate) {
-        LogMissingTemplate(skinPath);
-        Engine::Destroy(assembly.root);
-        return nullptr;
-    }
-    assembly.skin = Instantiate(skinTemplate, assembly.root->GetTransform());
+    assembly.skin =
+        InstantiateOrDiscard(AssetPaths::Heroes::GetSkinPath(info ? info->Id() : std::string()), assembly.root);
+    if (!assembly.skin) return nullptr;
 
     assembly.manager = dynamic_cast<Character::ICharacterManager*>(CharacterAssembly::Run(HeroPart::Manager, assembly));
     for (HeroPart part : {HeroPart::Push, HeroPart::HitShake, HeroPart::Invincibility, HeroPart::Animations,

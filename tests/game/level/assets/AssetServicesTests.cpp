@@ -262,13 +262,14 @@ TEST_F(AssetServicesTest, AMissingSkinStopsTheAssemblyAndLeavesNothing)
     EXPECT_EQ(Engine::GameObject::Find("Hero"), nullptr);
 }
 
-TEST_F(AssetServicesTest, WithoutRegisteredPartsACharacterIsItsRootAndSkin)
+// The enemy service counts an enemy it could not make as gone, so its body must not stay
+// behind as a silent obstacle.
+TEST_F(AssetServicesTest, WithoutAManagerPartAnEnemyIsNotMadeAndLeavesNothing)
 {
     CharacterAssembly::Restore({});
     EXPECT_EQ(Assets().Enemy().InstantiateEnemy("Bull", nullptr, Engine::Vector3(1, 0, 1)), nullptr);
-    Engine::GameObject* root = Engine::GameObject::Find("Enemy_Bull");
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->GetTransform()->ChildCount(), 1);
+    Engine::Runtime::Step();
+    EXPECT_EQ(Engine::GameObject::Find("Enemy_Bull"), nullptr);
 }
 
 TEST_F(AssetServicesTest, TheSquadMarkersAreCopiesOfTheCommonTemplates)
