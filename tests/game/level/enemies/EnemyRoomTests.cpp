@@ -14,7 +14,7 @@
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
-#include "tests/game/level/enemies/EnemyDoubles.h"
+#include "tests/game/level/enemies/EnemyFixture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
@@ -25,16 +25,11 @@ using EnemyTest::RunSeconds;
 
 namespace {
 
-class EnemyRoomTest : public BrimTest::EngineTest {
+class EnemyRoomTest : public EnemyTest::AssembledEnemiesTest {
 protected:
     void SetUp() override
     {
-        BrimTest::EngineTest::SetUp();
-        Reset();
-        saved_ = CharacterAssembly::Snapshot();
-        CharacterAssembly::Register(EnemyPart::Manager, [](EnemyAssembly& a) -> Engine::Component* {
-            return a.root->AddComponent<EnemyTest::TestEnemy>();
-        });
+        AssembledEnemiesTest::SetUp();
         if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
         auto& characters = Events().CharacterEvents();
         spawnedId_ = characters.OnEnemiesSpawned().Add([this](Engine::Object*) { ++spawned; });
@@ -46,18 +41,7 @@ protected:
     {
         for (auto& s : subscriptions_) s->Dispose();
         Events().CharacterEvents().OnEnemiesSpawned().Remove(spawnedId_);
-        CharacterAssembly::Restore(saved_);
-        Reset();
-        BrimTest::EngineTest::TearDown();
-    }
-    static void Reset()
-    {
-        BrimTest::ResetGameSingletons();
-    }
-
-    static Brimrock::Services::Events::IEventsService& Events()
-    {
-        return *Brimrock::Services::ServicesHub::Instance().EventsService();
+        AssembledEnemiesTest::TearDown();
     }
     static IEnemyService& Enemies() { return *Brimrock::Services::ServicesHub::Instance().EnemyService(); }
 
@@ -88,7 +72,6 @@ protected:
     int tutorialKills = 0;
 
 private:
-    CharacterAssembly::Builders saved_;
     Brimrock::Services::Events::ListenerId spawnedId_;
     std::vector<Engine::DisposablePtr> subscriptions_;
 };

@@ -17,7 +17,7 @@
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
-#include "tests/game/level/enemies/EnemyDoubles.h"
+#include "tests/game/level/enemies/EnemyFixture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
@@ -40,16 +40,11 @@ BRIM_COMPONENT(EnemyTest::Bar, "EnemyTest")
 
 namespace {
 
-class EnemyServiceTest : public BrimTest::EngineTest {
+class EnemyServiceTest : public EnemyTest::AssembledEnemiesTest {
 protected:
     void SetUp() override
     {
-        BrimTest::EngineTest::SetUp();
-        Reset();
-        saved_ = CharacterAssembly::Snapshot();
-        CharacterAssembly::Register(EnemyPart::Manager, [](EnemyAssembly& a) -> Engine::Component* {
-            return a.root->AddComponent<TestEnemy>();
-        });
+        AssembledEnemiesTest::SetUp();
         preDestroyed_ = Events().CharacterEvents().OnCharacterReadyForDestruction()->Subscribe(
             [this](ICharacterManager* enemy) { preDestroyed.push_back(enemy); });
     }
@@ -57,18 +52,7 @@ protected:
     {
         preDestroyed_->Dispose();
         EnemyHealthBarAccess::Register({});
-        CharacterAssembly::Restore(saved_);
-        Reset();
-        BrimTest::EngineTest::TearDown();
-    }
-    static void Reset()
-    {
-        BrimTest::ResetGameSingletons();
-    }
-
-    static Brimrock::Services::Events::IEventsService& Events()
-    {
-        return *Brimrock::Services::ServicesHub::Instance().EventsService();
+        AssembledEnemiesTest::TearDown();
     }
     static EnemyService& Service()
     {
@@ -86,7 +70,6 @@ protected:
     std::vector<ICharacterManager*> preDestroyed;
 
 private:
-    CharacterAssembly::Builders saved_;
     Engine::DisposablePtr preDestroyed_;
 };
 
