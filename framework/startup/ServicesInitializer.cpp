@@ -63,7 +63,10 @@ Engine::Task<void> ServicesInitializer::Initialize(std::vector<std::shared_ptr<I
         std::exception_ptr error;
         try {
             service->PreInitialize();
-            co_await Engine::RunOnPool([this, service, consent] { StartDirect(service, consent); });
+            // Named before it is awaited: g++ 12 releases the captures of a lambda temporary
+            // inside this co_await twice, which freed the provider early.
+            Engine::Task<void> started = Engine::RunOnPool([this, service, consent] { StartDirect(service, consent); });
+            co_await started;
         } catch (...) {
             error = std::current_exception();
         }

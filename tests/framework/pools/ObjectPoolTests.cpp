@@ -1,4 +1,5 @@
 #include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "framework/pools/ObjectPool.h"
@@ -34,6 +35,7 @@ TEST_F(ObjectPool, UnitsAreReusedRestoredAndClearedPerTemplate)
     EXPECT_FALSE(manager.IdleAnchor()->GetGameObject()->ActiveSelf());
 
     GameObject* first = pool.TakeSceneObject(source);
+    const Engine::Handle<GameObject> firstHandle(first);
     GameObject* second = pool.TakeSceneObject(source);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second) << "two takes from a fresh group make two units";
@@ -71,7 +73,7 @@ TEST_F(ObjectPool, UnitsAreReusedRestoredAndClearedPerTemplate)
     EXPECT_TRUE(pool.Clear(true));
     EXPECT_EQ(pool.CreatedCount(), 0);
     Engine::Runtime::Step();
-    EXPECT_FALSE(Engine::IsAlive(first));
+    EXPECT_FALSE(firstHandle.IsAlive());
     EXPECT_TRUE(manager.MakePool("Empty").Clear(false)) << "an empty pool is fully cleared";
     manager.ClearPool("Empty", false);
     EXPECT_EQ(manager.GetPool("Empty"), nullptr);

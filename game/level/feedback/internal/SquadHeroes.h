@@ -7,8 +7,7 @@ class ICharacterManager;
 
 namespace Brimrock::Level::internal {
 
-// The first of the squad service's live heroes; nullptr while the squad is empty (or the
-// squad service lists no heroes).
+// The first of the squad service's live heroes; nullptr while the squad is empty.
 Character::ICharacterManager* FirstSquadHero();
 
 } // namespace Brimrock::Level::internal

@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/characters/HeroesGroupService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/feedback/ScreenBlinker.h"
 #include "game/services/events/CharacterDamagedInfo.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace Engine;
+using Brimrock::Character::HeroesGroupService;
 using Brimrock::Character::ICharacterManager;
 using Brimrock::Level::ScreenBlinker;
 using Brimrock::Services::Events::CharacterDamagedInfo;
@@ -132,4 +134,33 @@ TEST_F(BlinkerTest, WithoutAnImageItStaysIdle)
     EXPECT_FALSE(idle->IsBlinking());
     idle->SetEnabled(false);
     EXPECT_TRUE(blinker->IsBlinking()) << "the one with an image flashed";
+}
+
+// The squad still empty when the screen starts: the flash takes the first hero of the
+// first squad change that has one, and keeps that hero whatever the squad does later.
+TEST_F(BlinkerTest, AnEmptySquadAtStartIsFollowedFromItsFirstChangeWithAHero)
+{
+    auto squad = std::dynamic_pointer_cast<HeroesGroupService>(Hub().HeroesGroupService());
+    ASSERT_NE(squad, nullptr);
+    GameObject* flash = GameObject::CreateWithTransform<RectTransform>("Late flash");
+    flash->AddComponent<Image>();
+    auto* late = flash->AddComponent<ScreenBlinker>();
+    Frames(1);
+    EXPECT_EQ(late->HeroManager(), nullptr);
+
+    const auto& events = Hub().EventsService()->CharacterEvents();
+    events.GroupChanged();
+    EXPECT_EQ(late->HeroManager(), nullptr) << "a change that leaves the squad empty";
+    squad->AddHero(second);
+    squad->AddHero(first);
+    events.GroupChanged();
+    EXPECT_EQ(late->HeroManager(), second);
+    squad->RemoveHero(second);
+    events.GroupChanged();
+    EXPECT_EQ(late->HeroManager(), second) << "only the hero it took";
+
+    Hit(first, 5);
+    EXPECT_FALSE(late->IsBlinking());
+    Hit(second, 5);
+    EXPECT_TRUE(late->IsBlinking());
 }

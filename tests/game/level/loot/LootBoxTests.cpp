@@ -8,6 +8,7 @@
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/loot/LootBox.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Handle.h"
 
 using namespace LootTest;
 using Brimrock::Level::LootBox;
@@ -147,6 +148,7 @@ TEST_F(LootBoxes, TheKitsLootBoxTemplateCarriesItsBars)
     Engine::GameObject* copy =
         Engine::Instantiate(Engine::Resources::Load<Engine::GameObject>("Prefabs/Loots/Loots_Box"), level->GetTransform());
     ASSERT_NE(copy, nullptr);
+    const Engine::Handle<Engine::GameObject> copyHandle(copy);
     copy->GetTransform()->SetPosition(BoxAt);
     auto* kitBox = copy->GetComponent<LootBox>();
     ASSERT_NE(kitBox, nullptr);
@@ -160,6 +162,6 @@ TEST_F(LootBoxes, TheKitsLootBoxTemplateCarriesItsBars)
     EXPECT_NEAR(kitBox->pickedUpBar->FillAmount(), 0.2f, 1e-4f);
     EXPECT_TRUE(kitBox->pickedUpBarBack->GetGameObject()->ActiveSelf());
     RunFrames(4 * PerSecond);
-    EXPECT_FALSE(Engine::IsAlive(copy)) << "captured after 5 s";
+    EXPECT_FALSE(copyHandle.IsAlive()) << "captured after 5 s";
     EXPECT_EQ(Stars().currentProgress, 2) << "the box of SetUp stood in the radius too";
 }

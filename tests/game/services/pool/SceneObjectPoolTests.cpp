@@ -1,3 +1,4 @@
+#include "engine/core/Handle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
@@ -120,9 +121,9 @@ TEST_F(PoolTest, DeactivateDetachesCancelsTheTimedReturnAndIgnoresMissingObjects
 
     // A missing object, and one the pool did not make.
     SceneObjectPool::Deactivate(nullptr);
-    GameObject* gone = SceneObjectPool::Get(kCoin);
-    DestroyImmediate(gone);
-    SceneObjectPool::Deactivate(gone);
+    const Engine::Handle<GameObject> gone(SceneObjectPool::Get(kCoin));
+    DestroyImmediate(gone.Get());
+    SceneObjectPool::Deactivate(gone.Get());
     GameObject* foreign = Under(GameObject::Create("Foreign"), level);
     SceneObjectPool::Deactivate(foreign);
     EXPECT_TRUE(Resting(foreign));
@@ -229,7 +230,9 @@ TEST_F(PoolTest, LoadingRoomChangesAndLevelEndDriveThePool)
     events->LevelEvents().ChangeRoom(nullptr);
     EXPECT_TRUE(Resting(effect));
     EXPECT_TRUE(Resting(bullet));
-    for (GameObject* kept : {coin, tile, message}) {
+    // The pool keeps the coin too; its own loot item credits it and gives it back.
+    EXPECT_TRUE(Resting(coin));
+    for (GameObject* kept : {tile, message}) {
         EXPECT_TRUE(kept->ActiveSelf()) << kept->Name();
         EXPECT_EQ(kept->GetTransform()->Parent(), level->GetTransform()) << kept->Name();
     }
