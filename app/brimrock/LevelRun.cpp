@@ -1,15 +1,25 @@
 #include "app/brimrock/LevelRun.h"
 
+#include "app/brimrock/EnemyStandIn.h"
 #include "app/brimrock/SquadStandIn.h"
+#include "devtools/game/UaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Time.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/threading/MainThread.h"
 #include "engine/tween/Tweens.h"
 #include "framework/common/CustomDebug.h"
+#include "framework/startup/Services.h"
+#include "game/characters/ICharacterManager.h"
 #include "game/flow/GameSceneRefs.h"
+#include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
+#include "game/level/ProgressionController.h"
+#include "game/level/loot/LootStorage.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/data/Loot.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <cstdio>
@@ -32,15 +42,42 @@ Engine::Transform* EnsureGameRoot()
     return root->GetTransform();
 }
 
+std::optional<int> SoftCurrency()
+{
+    auto statistics = Modules::General::Services::StatisticsManager();
+    return statistics ? std::optional<int>(statistics->SoftCurrency()) : std::nullopt;
+}
+
+// The developer menu's kill command: every enemy still alive dies as from a lethal hit.
+void UseKillSwitch()
+{
+    auto ua = std::dynamic_pointer_cast<Ua::UaService>(Services::ServicesHub::Instance().UaService());
+    if (ua) ua->Gameplay().KillEnemies();
+}
+
+std::string CurrencyText(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string("-"); }
+
 } // namespace
 
 LevelRun::LevelRun(LevelRunOptions options) : options_(options) {}
 
 LevelRun::~LevelRun()
 {
+    life_.reset();
     for (auto& subscription : subscriptions_) subscription->Dispose();
-    if (clearCall_ && clearCall_->IsActive()) clearCall_->Kill();
+    if (killCall_ && killCall_->IsActive()) killCall_->Kill();
+    if (started_) {
+        auto& hub = Services::ServicesHub::Instance();
+        if (auto events = hub.EventsService()) events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
+        // The run is the game the enemy service serves: its enemies go with it.
+        if (enemyServiceStarted_) {
+            if (auto enemies = hub.EnemyService()) enemies->Dispose();
+        }
+    }
+    enemyStandIns_.reset();
 }
+
+LevelRunRoom* LevelRun::CurrentRoom() { return result_.rooms.empty() ? nullptr : &result_.rooms.back(); }
 
 void LevelRun::Start()
 {
@@ -57,37 +94,65 @@ void LevelRun::Start()
     result_.level = levelService->CurrentLevel();
     if (auto locations = data.Locations(); locations && !locations->Locations().empty())
         result_.locationName = locations->CurrentLocation()->Name();
+    result_.softCurrencyBefore = SoftCurrency();
 
     auto& level = events->LevelEvents();
+    auto& characters = events->CharacterEvents();
     subscriptions_.push_back(level.LevelStarted()->Subscribe([this](Level::LevelController*) {
         result_.events.push_back("level-started");
         RecordBuiltRoom();
     }));
     subscriptions_.push_back(level.RoomChanged()->Subscribe([this](Level::LevelController* controller) {
         result_.events.push_back("room-changed " + std::to_string(controller->CurrentRoomIndex()));
+        CloseRoom();
         RecordBuiltRoom();
         OnRoomChanged();
     }));
     subscriptions_.push_back(level.RoomFinished()->Subscribe([this](Level::LevelController* controller) {
         result_.events.push_back("room-finished " + std::to_string(controller->CurrentRoomIndex()));
-        if (!result_.rooms.empty()) result_.rooms.back().cleared = true;
+        if (LevelRunRoom* room = CurrentRoom()) room->cleared = true;
     }));
     subscriptions_.push_back(level.LastGatesEntered()->Subscribe([this] { result_.events.push_back("last-gates"); }));
     subscriptions_.push_back(level.LevelFinished()->Subscribe([this](const std::shared_ptr<Level::LevelCompleteData>& done) {
         result_.events.push_back("level-finished");
-        result_.finished = true;
         result_.index = done->Index;
         result_.isWin = done->IsWin;
         result_.completeText = done->ToString();
-        if (auto* controller = LiveLevel()) {
-            result_.stars = controller->ProgressionController()->GetProgress();
-            result_.maxStars = controller->ProgressionController()->MaxStarsCount();
-        }
-        result_.currentLevelAfter = Services::ServicesHub::Instance().LevelService()->CurrentLevel();
+        OnLevelFinished();
+    }));
+
+    characters.OnEnemiesSpawned().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
+        if (LevelRunRoom* room = CurrentRoom()) ++room->enemiesSpawned;
+    });
+    subscriptions_.push_back(characters.CharacterDied()->Subscribe([this](Character::ICharacterManager* died) {
+        if (!died || died->IsHero()) return;
+        if (LevelRunRoom* room = CurrentRoom()) ++room->enemiesKilled;
+    }));
+    subscriptions_.push_back(level.LootCollected()->Subscribe([this](const Data::ILoot* loot) {
+        LevelRunRoom* room = CurrentRoom();
+        if (!room || !loot) return;
+        ++room->lootCollected;
+        room->coins += loot->Coins();
+    }));
+    subscriptions_.push_back(level.LootPickedUp()->Subscribe([this](const Data::ILoot*) {
+        // A room change credits the items still flying at once, after the run has already
+        // moved on to the new room, whose own items cannot be out in its first frame.
+        auto& rooms = result_.rooms;
+        if (rooms.empty()) return;
+        const bool leftRoom = Engine::Time::FrameCount() == roomChangedFrame_ && rooms.size() >= 2;
+        ++rooms[rooms.size() - (leftRoom ? 2 : 1)].crystalsPickedUp;
     }));
 
     Engine::Transform* gameRoot = EnsureGameRoot();
     SquadStandIn::Create(gameRoot)->walkSpeed = options_.walkSpeed;
+
+    // Enemies are assembled with the stand-in manager; the service listens before the
+    // first room starts, as when a game starts.
+    enemyStandIns_ = std::make_unique<EnemyStandInScope>();
+    if (auto enemies = hub.EnemyService()) {
+        enemies->Initialize();
+        enemyServiceStarted_ = true;
+    }
     levelService->StartLevel();
 }
 
@@ -107,20 +172,84 @@ void LevelRun::RecordBuiltRoom()
     result_.rooms.push_back(room);
 }
 
+void LevelRun::CloseRoom()
+{
+    Level::LevelController* controller = LiveLevel();
+    LevelRunRoom* room = CurrentRoom();
+    if (!controller || !room || !controller->ProgressionController()) return;
+    const Level::ProgressionController& stars = *controller->ProgressionController();
+    // Counted from the room's start, so closing a room twice changes nothing.
+    room->boxesEnded = stars.maxProgress - boxesEndedBefore_;
+    room->boxesCaptured = stars.currentProgress - boxesCapturedBefore_;
+}
+
 void LevelRun::OnRoomChanged()
 {
-    if (clearCall_ && clearCall_->IsActive()) clearCall_->Kill();
-    if (options_.clearAfter < 0.0f) return;
-    Engine::Handle<Level::LevelController> controller(LiveLevel());
-    const int room = controller ? controller->CurrentRoomIndex() : -1;
-    clearCall_ = Engine::Tweens::DelayedCall(options_.clearAfter, [controller, room] {
-                     Level::LevelController* live = controller.Get();
-                     if (!live || live->IsLevelCleared() || live->CurrentRoomIndex() != room) return;
-                     Corvel::CustomDebug::Log("[LevelRun] Room " + std::to_string(room + 1) +
-                                              " counts as cleared (developer switch)");
-                     Services::ServicesHub::Instance().EventsService()->CharacterEvents().AllEnemiesKilled();
-                 },
-                 false);
+    roomChangedFrame_ = Engine::Time::FrameCount();
+    Level::LevelController* controller = LiveLevel();
+    if (controller && controller->ProgressionController()) {
+        boxesEndedBefore_ = controller->ProgressionController()->maxProgress;
+        boxesCapturedBefore_ = controller->ProgressionController()->currentProgress;
+    }
+    if (killCall_ && killCall_->IsActive()) killCall_->Kill();
+    killCall_.reset();
+    if (options_.clearAfter < 0.0f || !controller) return;
+    ScheduleKill(options_.clearAfter, controller->CurrentRoomIndex(), true);
+}
+
+void LevelRun::ScheduleKill(float delay, int room, bool first)
+{
+    Level::LevelController* level = LiveLevel();
+    if (!level) return;
+    const Engine::Handle<Level::LevelController> controller(level);
+    const std::weak_ptr<int> alive = life_;
+    killCall_ = Engine::Tweens::DelayedCall(delay, [this, alive, controller, room, first] {
+                    if (alive.expired()) return;
+                    Level::LevelController* live = controller.Get();
+                    if (!live || live->IsLevelCleared() || live->CurrentRoomIndex() != room) return;
+                    if (first)
+                        Corvel::CustomDebug::Log("[LevelRun] Room " + std::to_string(room + 1) +
+                                                 ": the developer kill switch takes over the fight");
+                    UseKillSwitch();
+                    // Waves still to come appear later: the switch is used again until the
+                    // room is cleared by the game's own rule.
+                    ScheduleKill(options_.killInterval > 0.0f ? options_.killInterval : 0.25f, room, false);
+                },
+                false);
+    killCall_->SetLink(level->GetGameObject());
+}
+
+void LevelRun::OnLevelFinished()
+{
+    if (levelFinished_) return;
+    levelFinished_ = true;
+    CloseRoom();
+    if (auto* controller = LiveLevel()) {
+        result_.stars = controller->ProgressionController()->GetProgress();
+        result_.maxStars = controller->ProgressionController()->MaxStarsCount();
+        if (auto* storage = controller->GetComponent<Level::LootStorage>()) result_.levelCoins = storage->Coins();
+    }
+    result_.currentLevelAfter = Services::ServicesHub::Instance().LevelService()->CurrentLevel();
+    // The level's storage pays its coins out on this same event, after the run heard it:
+    // the currency is read on the next frame.
+    const std::weak_ptr<int> alive = life_;
+    Engine::MainThread::Post([this, alive] {
+        if (alive.expired()) return;
+        result_.softCurrencyAfter = SoftCurrency();
+        result_.finished = true;
+    });
+}
+
+std::string LevelRun::RoomLine(const LevelRunRoom& room) const
+{
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "room %d: map '%s', navigation mesh %s (%d polygons), enemies %d spawned / %d killed, loot %d "
+                  "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s",
+                  room.index + 1, room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
+                  room.enemiesSpawned, room.enemiesKilled, room.lootCollected, room.coins, room.crystalsPickedUp,
+                  room.boxesCaptured, room.boxesEnded, room.cleared ? ", cleared" : "");
+    return line;
 }
 
 std::string LevelRun::Summary() const
@@ -128,20 +257,32 @@ std::string LevelRun::Summary() const
     const LevelRunResult& r = result_;
     int baked = 0;
     int cleared = 0;
+    int spawned = 0;
+    int killed = 0;
+    int boxes = 0;
+    int captured = 0;
     for (const auto& room : r.rooms) {
         baked += room.baked ? 1 : 0;
         cleared += room.cleared ? 1 : 0;
+        spawned += room.enemiesSpawned;
+        killed += room.enemiesKilled;
+        boxes += room.boxesEnded;
+        captured += room.boxesCaptured;
     }
-    char line[512];
+    char line[768];
     if (!r.finished) {
-        std::snprintf(line, sizeof line, "level %d '%s' did not finish: %zu rooms built (%d baked), %d cleared",
-                      r.level, r.locationName.c_str(), r.rooms.size(), baked, cleared);
+        std::snprintf(line, sizeof line,
+                      "level %d '%s' did not finish: %zu rooms built (%d baked), %d cleared; enemies %d spawned / %d "
+                      "killed",
+                      r.level, r.locationName.c_str(), r.rooms.size(), baked, cleared, spawned, killed);
         return line;
     }
     std::snprintf(line, sizeof line,
-                  "level %d '%s' finished: %s, stars %d of %d; %zu rooms built (%d baked), %d cleared; current level %d",
+                  "level %d '%s' finished: %s, stars %d of %d; %zu rooms built (%d baked), %d cleared; enemies %d "
+                  "spawned / %d killed, boxes %d of %d captured; coins %d, soft currency %s -> %s; current level %d",
                   r.level, r.locationName.c_str(), r.completeText.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
-                  cleared, r.currentLevelAfter);
+                  cleared, spawned, killed, captured, boxes, r.levelCoins, CurrencyText(r.softCurrencyBefore).c_str(),
+                  CurrencyText(r.softCurrencyAfter).c_str(), r.currentLevelAfter);
     return line;
 }
 

@@ -1,12 +1,17 @@
 // The main job's level path: one location played headless from its first room to its
 // result. The run selects the chapter and the current level, gives the scene its game
-// root, starts the level through the level service and puts the squad's stand-in in it.
+// root, puts the squad's stand-in (the squad's one hero) in it, makes the enemies'
+// stand-in the manager part of every assembled enemy, starts the enemy service and then
+// the level through the level service.
 //
-// Until enemies fight, a room counts as cleared `clearAfter` seconds (scaled time) after
-// it started unless something cleared it before: the developer switch publishes the
-// all-enemies-killed event for it, which opens the exits. The stand-in then walks through
-// the exit arc, the next room is built and baked, and after the last room the level
-// finishes with its result and stars.
+// The game's own rules run the rooms: the waves spawn, and a room is cleared when every
+// wave has been spawned and every enemy killed. Until heroes fight, the run kills for them:
+// from `clearAfter` seconds (scaled time) after a room started, it uses the developer
+// menu's kill switch every `killInterval` seconds until the room is cleared. Killed enemies
+// drop their loot, the crystals fly to the stand-in, the coins go to the level's count and,
+// when the level finishes, to the player's soft currency. The stand-in captures the room's
+// loot boxes, then walks through the exit arc; the next room is built and baked, and after
+// the last room the level finishes with its result and stars.
 #pragma once
 
 #include "engine/rx/Disposables.h"
@@ -20,33 +25,46 @@
 
 namespace Brimrock {
 
-class SquadStandIn;
+class EnemyStandInScope;
 
 struct LevelRunOptions {
-    int level = 0;            // index into the data hub's location list
-    float clearAfter = 0.5f;  // seconds; negative: rooms are never cleared by the run
-    float walkSpeed = 6.0f;   // of the stand-in, metres per second
+    int level = 0;             // index into the data hub's location list
+    float clearAfter = 0.5f;   // seconds from a room's start to the first kill; negative: the run never kills
+    float killInterval = 0.25f; // seconds between kills while the room is not cleared; > 0
+    float walkSpeed = 6.0f;    // of the stand-in, metres per second
 };
 
 struct LevelRunRoom {
-    int index = 0;            // 0-based
+    int index = 0;             // 0-based
     std::string mapPath;
-    int navPolygons = 0;      // of the bake right after the room was built
+    int navPolygons = 0;       // of the bake right after the room was built
     bool baked = false;
     bool cleared = false;
+    int enemiesSpawned = 0;    // enemies that appeared in the room
+    int enemiesKilled = 0;     // enemy deaths in the room
+    int lootCollected = 0;     // dropped loot credited to the level (one per container)
+    int coins = 0;             // of the loot credited in the room
+    int crystalsPickedUp = 0;  // loot items that reached the squad
+    int boxesEnded = 0;        // loot boxes that ended in the room, captured or expired
+    int boxesCaptured = 0;
 };
 
 struct LevelRunResult {
     bool finished = false;
-    int index = -1;           // LevelCompleteData
+    int index = -1;            // LevelCompleteData
     bool isWin = false;
-    std::string completeText; // LevelCompleteData's text form
+    std::string completeText;  // LevelCompleteData's text form
     int stars = 0;
     int maxStars = 0;
-    int level = 0;            // the current level the run played (the asked one, clamped)
+    int level = 0;             // the current level the run played (the asked one, clamped)
     int currentLevelAfter = 0;
     std::string locationName;
     std::vector<LevelRunRoom> rooms;
+    int levelCoins = 0;        // the level's coin count when it finished
+    // The player's soft currency before the level started and after it paid out; without
+    // a statistics manager both stay empty.
+    std::optional<int> softCurrencyBefore;
+    std::optional<int> softCurrencyAfter;
     // Event order as seen by the run: "level-started", "room-changed 0", "room-finished 0",
     // "last-gates", "level-finished".
     std::vector<std::string> events;
@@ -55,27 +73,45 @@ struct LevelRunResult {
 class LevelRun {
 public:
     explicit LevelRun(LevelRunOptions options);
+    // Gives the assembly its previous builders back and ends the enemy service's game.
     ~LevelRun();
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
     // Needs a running engine and a loaded scene; builds room 1 before it returns.
     void Start();
+    // True from the frame after the level finished (once the level has paid out).
     bool IsFinished() const { return result_.finished; }
     const LevelRunResult& Result() const { return result_; }
 
-    // The one-line summary the main job prints.
+    // One line per room and the one-line summary the main job prints.
+    std::string RoomLine(const LevelRunRoom& room) const;
     std::string Summary() const;
 
 private:
     void OnRoomChanged();
+    void OnLevelFinished();
     void RecordBuiltRoom();
+    // The boxes of the room that is ending, from the level's star score.
+    void CloseRoom();
+    // The next use of the kill switch in `room`, `delay` seconds from now.
+    void ScheduleKill(float delay, int room, bool first);
+    LevelRunRoom* CurrentRoom();
 
     LevelRunOptions options_;
     LevelRunResult result_;
     std::vector<Engine::DisposablePtr> subscriptions_;
-    Engine::TweenPtr clearCall_;
+    Engine::TweenPtr killCall_;
+    std::unique_ptr<EnemyStandInScope> enemyStandIns_;
+    // The star score's counters when the current room started.
+    int boxesEndedBefore_ = 0;
+    int boxesCapturedBefore_ = 0;
+    std::int64_t roomChangedFrame_ = -1;
     bool started_ = false;
+    bool enemyServiceStarted_ = false;
+    bool levelFinished_ = false;
+    // Tells deferred work whether the run is still there.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace Brimrock

@@ -1,7 +1,8 @@
 // The game's main job. Headless by default: boots the engine over the content
 // folder, starts the framework's module services, loads the start scene, runs frames
 // and prints a one-line summary. With --level it plays that location room by room to
-// its result instead (see LevelRun.h) and prints one line per room and the result.
+// its result instead (see LevelRun.h) and prints one line per room (enemies, loot, boxes)
+// and the result (stars, coins, soft currency).
 #include "app/brimrock/Boot.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/content/Resources.h"
@@ -50,10 +51,7 @@ int RunLevel(const Options& options)
     Engine::Runtime::RunUntil([&run] { return run.IsFinished(); }, limit);
     const long long ran = Engine::Time::FrameCount() - startFrame;
 
-    for (const auto& room : run.Result().rooms)
-        std::printf("brimrock: room %d: map '%s', navigation mesh %s (%d polygons)%s\n", room.index + 1,
-                    room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
-                    room.cleared ? ", cleared" : "");
+    for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
     std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u\n", run.Summary().c_str(), ran,
                 Engine::Time::ScaledTimeAsDouble(), options.seed);
     return run.IsFinished() ? Engine::Application::ExitCode() : 4;
@@ -112,7 +110,8 @@ int main(int argc, char** argv)
     app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--clear-after", options.clearAfter,
-                   "With --level: seconds after which a room still uncleared counts as cleared (negative: never)");
+                   "With --level: seconds from a room's start after which the developer kill switch is used until "
+                   "the room is cleared (negative: never)");
     app.add_option("--walk-speed", options.walkSpeed, "With --level: speed of the squad's stand-in, m/s")
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);

@@ -1,9 +1,15 @@
 // The main job's level path end to end, headless over the content kit: the boot, the
-// first location loaded, every room built from its map and baked, cleared by the
-// developer switch, walked through by the squad's stand-in (through the exit arc's
-// trigger, in the physics step), and the level finished with its result and stars.
+// first location loaded, every room built from its map and baked, its waves spawned by
+// the game's enemy service and killed through the developer kill switch, the loot
+// credited and flown to the squad's stand-in, the loot box captured, the room walked
+// through (the exit arc's trigger, in the physics step), and the level finished with its
+// result, stars and coins paid into the soft currency.
 #include "app/brimrock/Boot.h"
+#include "app/brimrock/EnemyStandIn.h"
 #include "app/brimrock/LevelRun.h"
+#include "engine/core/Objects.h"
+#include "game/level/IEnemyService.h"
+#include "game/level/assets/CharacterAssembly.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/log/LogCapture.h"
@@ -18,17 +24,23 @@
 
 namespace {
 
+using Brimrock::Level::CharacterAssembly;
+using Brimrock::Level::EnemyAssembly;
+using Brimrock::Level::EnemyPart;
+
 class LevelRunTest : public BrimTest::EngineTest {
 protected:
     void SetUp() override
     {
         BrimTest::EngineTest::SetUp();
         Reset();
+        savedBuilders = CharacterAssembly::Snapshot();
     }
     void TearDown() override
     {
         run.reset();
         boot.reset();
+        CharacterAssembly::Restore(savedBuilders);
         Reset();
         BrimTest::EngineTest::TearDown();
     }
@@ -58,7 +70,10 @@ protected:
     }
 
     std::unique_ptr<Brimrock::FrameworkBoot> boot = std::make_unique<Brimrock::FrameworkBoot>();
+    static Brimrock::Services::ServicesHub& Hub() { return Brimrock::Services::ServicesHub::Instance(); }
+
     std::unique_ptr<Brimrock::LevelRun> run;
+    CharacterAssembly::Builders savedBuilders;
 };
 
 } // namespace
@@ -73,22 +88,59 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                                                        "room-changed 1", "room-finished 1", "room-changed 2",
                                                        "room-finished 2", "last-gates", "level-finished"}));
     ASSERT_EQ(result.rooms.size(), 3u);
+    int coins = 0;
+    int crystals = 0;
+    int boxesEnded = 0;
+    int boxesCaptured = 0;
     for (std::size_t i = 0; i < result.rooms.size(); ++i) {
         const auto& room = result.rooms[i];
         EXPECT_EQ(room.mapPath, "Data/RoomsData/Maps/Location1_Room" + std::to_string(i + 1));
         EXPECT_TRUE(room.baked) << room.mapPath;
         EXPECT_GT(room.navPolygons, 0) << room.mapPath;
         EXPECT_TRUE(room.cleared) << room.mapPath;
+        EXPECT_GT(room.enemiesSpawned, 0) << room.mapPath << ": the waves spawn";
+        EXPECT_EQ(room.enemiesKilled, room.enemiesSpawned) << room.mapPath << ": the room clears by the game's own rule";
+        // Every enemy of this location drops its loot on death, and a cleared room credits it.
+        EXPECT_EQ(room.lootCollected, room.enemiesKilled) << room.mapPath;
+        EXPECT_GT(room.coins, 0) << room.mapPath;
+        coins += room.coins;
+        crystals += room.crystalsPickedUp;
+        boxesEnded += room.boxesEnded;
+        boxesCaptured += room.boxesCaptured;
     }
+    EXPECT_GT(crystals, 0) << "crystals flew to the squad's stand-in";
+    EXPECT_GE(result.rooms[0].boxesCaptured, 1) << "the first room's special wave places a box";
+    EXPECT_EQ(boxesCaptured, boxesEnded) << "the stand-in captures every box before it leaves";
+    EXPECT_EQ(result.levelCoins, coins) << "the level counts the coins of every credited loot";
+    ASSERT_TRUE(result.softCurrencyBefore.has_value());
+    ASSERT_TRUE(result.softCurrencyAfter.has_value());
+    EXPECT_EQ(*result.softCurrencyAfter, *result.softCurrencyBefore + result.levelCoins) << "paid out at the end";
+
     EXPECT_EQ(result.locationName, "Location_1");
     EXPECT_EQ(result.completeText, "Index: 0, IsWin: True");
-    EXPECT_EQ(result.stars, 0) << "no loot box ended";
+    EXPECT_TRUE(result.isWin);
+    EXPECT_EQ(result.stars, 5) << "every box that ended was captured";
     EXPECT_EQ(result.maxStars, 5);
     EXPECT_EQ(result.currentLevelAfter, 1);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0);
     EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0);
-    EXPECT_EQ(run->Summary(), "level 0 'Location_1' finished: Index: 0, IsWin: True, stars 0 of 5; 3 rooms built (3 baked), 3 cleared; "
-                              "current level 1");
+
+    int spawned = 0;
+    for (const auto& room : result.rooms) spawned += room.enemiesSpawned;
+    const std::string counts = std::to_string(spawned) + " spawned / " + std::to_string(spawned) + " killed, boxes " +
+                               std::to_string(boxesCaptured) + " of " + std::to_string(boxesEnded) + " captured; coins " +
+                               std::to_string(coins) + ", soft currency " + std::to_string(*result.softCurrencyBefore) +
+                               " -> " + std::to_string(*result.softCurrencyAfter);
+    EXPECT_EQ(run->Summary(), "level 0 'Location_1' finished: Index: 0, IsWin: True, stars 5 of 5; 3 rooms built (3 baked), "
+                              "3 cleared; enemies " + counts + "; current level 1");
+    const auto& first = result.rooms[0];
+    EXPECT_EQ(run->RoomLine(first),
+              "room 1: map 'Data/RoomsData/Maps/Location1_Room1', navigation mesh baked (" +
+                  std::to_string(first.navPolygons) + " polygons), enemies " + std::to_string(first.enemiesSpawned) +
+                  " spawned / " + std::to_string(first.enemiesKilled) + " killed, loot " +
+                  std::to_string(first.lootCollected) + " collected (" + std::to_string(first.coins) + " coins), " +
+                  std::to_string(first.crystalsPickedUp) + " crystals picked up, boxes " +
+                  std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared");
 }
 
 TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
@@ -102,4 +154,38 @@ TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
     Engine::Runtime::Run(600);
     EXPECT_FALSE(run->IsFinished());
     EXPECT_EQ(run->Result().events, (std::vector<std::string>{"level-started", "room-changed 0"}));
+    ASSERT_EQ(run->Result().rooms.size(), 1u);
+    const auto& room = run->Result().rooms[0];
+    EXPECT_GT(room.enemiesSpawned, 0) << "the first wave stands";
+    EXPECT_EQ(room.enemiesKilled, 0);
+    EXPECT_EQ(room.lootCollected, 0);
+    EXPECT_FALSE(room.cleared) << "ten seconds pass, and nothing but a kill clears a room";
+}
+
+TEST_F(LevelRunTest, TheRunAssemblesItsEnemiesAndGivesTheAssemblyBackWhenItEnds)
+{
+    int previousBuilds = 0;
+    CharacterAssembly::Register(EnemyPart::Manager, [&previousBuilds](EnemyAssembly&) -> Engine::Component* {
+        ++previousBuilds;
+        return nullptr;
+    });
+    boot->Start();
+    Engine::SceneManager::LoadScene("Boot");
+    Brimrock::LevelRunOptions options;
+    options.clearAfter = -1.0f;
+    run = std::make_unique<Brimrock::LevelRun>(options);
+    run->Start();
+    Engine::Runtime::Run(60);
+
+    const auto enemies = Engine::FindObjectsOfType<Brimrock::EnemyStandIn>();
+    EXPECT_FALSE(enemies.empty());
+    EXPECT_EQ(enemies.size(), Hub().EnemyService()->Enemies().size()) << "every live enemy is a stand-in";
+    EXPECT_EQ(previousBuilds, 0);
+
+    run.reset();
+    Engine::Runtime::Step();
+    EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::EnemyStandIn>().empty()) << "the enemy service's game ended";
+    EnemyAssembly assembly;
+    CharacterAssembly::Run(EnemyPart::Manager, assembly);
+    EXPECT_EQ(previousBuilds, 1) << "the builder from before the run is back";
 }
