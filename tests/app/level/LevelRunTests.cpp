@@ -56,15 +56,27 @@ protected:
         Corvel::GUIDMapper::ResetForTests();
     }
 
-    // Boots as the main job does and plays `level` to its end (at most ten minutes).
-    const Brimrock::LevelRunResult& Play(int level)
+    // Boots as the main job does and starts a run with `options`.
+    void StartRun(const Brimrock::LevelRunOptions& options)
     {
         boot->Start();
         Engine::SceneManager::LoadScene("Boot");
-        Brimrock::LevelRunOptions options;
-        options.level = level;
         run = std::make_unique<Brimrock::LevelRun>(options);
         run->Start();
+    }
+    static Brimrock::LevelRunOptions NeverCleared()
+    {
+        Brimrock::LevelRunOptions options;
+        options.clearAfter = -1.0f;
+        return options;
+    }
+
+    // Plays `level` to its end (at most ten minutes).
+    const Brimrock::LevelRunResult& Play(int level)
+    {
+        Brimrock::LevelRunOptions options;
+        options.level = level;
+        StartRun(options);
         Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
         return run->Result();
     }
@@ -145,12 +157,7 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 
 TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
 {
-    boot->Start();
-    Engine::SceneManager::LoadScene("Boot");
-    Brimrock::LevelRunOptions options;
-    options.clearAfter = -1.0f;
-    run = std::make_unique<Brimrock::LevelRun>(options);
-    run->Start();
+    StartRun(NeverCleared());
     Engine::Runtime::Run(600);
     EXPECT_FALSE(run->IsFinished());
     EXPECT_EQ(run->Result().events, (std::vector<std::string>{"level-started", "room-changed 0"}));
@@ -169,12 +176,7 @@ TEST_F(LevelRunTest, TheRunAssemblesItsEnemiesAndGivesTheAssemblyBackWhenItEnds)
         ++previousBuilds;
         return nullptr;
     });
-    boot->Start();
-    Engine::SceneManager::LoadScene("Boot");
-    Brimrock::LevelRunOptions options;
-    options.clearAfter = -1.0f;
-    run = std::make_unique<Brimrock::LevelRun>(options);
-    run->Start();
+    StartRun(NeverCleared());
     Engine::Runtime::Run(60);
 
     const auto enemies = Engine::FindObjectsOfType<Brimrock::EnemyStandIn>();
