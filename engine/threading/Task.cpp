@@ -112,36 +112,8 @@ Task<void> NextFrame(CancellationToken token) { return FrameDelay(0.0, std::move
 
 Task<void> WhenAll(std::vector<Task<void>> tasks)
 {
-    struct Join {
-        std::vector<Task<void>> tasks;
-        std::atomic<std::size_t> remaining{0};
-        TaskCompletionSource<void> source;
-    };
     if (tasks.empty()) return Task<void>::CompletedTask();
-    auto join = std::make_shared<Join>();
-    join->tasks = std::move(tasks);
-    join->remaining = join->tasks.size();
-    auto finish = [join] {
-        if (join->remaining.fetch_sub(1) != 1) return;
-        for (auto& task : join->tasks) Internal::TaskAccess::State(task)->MarkObserved();
-        for (auto& task : join->tasks)
-            if (task.IsFaulted()) {
-                join->source.TrySetException(task.Exception());
-                return;
-            }
-        for (auto& task : join->tasks)
-            if (task.IsCanceled()) {
-                join->source.TrySetCanceled();
-                return;
-            }
-        join->source.TrySetResult();
-    };
-    for (auto& task : join->tasks) {
-        const auto& state = Internal::TaskAccess::State(task);
-        if (!state) throw std::logic_error("WhenAll was given an empty task handle");
-        if (!state->AddContinuation(finish)) finish();
-    }
-    return join->source.Task();
+    return Internal::JoinTasks<void>(std::move(tasks), [](std::vector<Task<void>>&, auto& source) { source.TrySetResult(); });
 }
 
 } // namespace Engine

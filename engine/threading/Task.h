@@ -27,6 +27,7 @@
 #include "engine/threading/ThreadPool.h"
 #include "engine/threading/internal/TaskState.h"
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -322,21 +323,25 @@ auto RunOnPool(F&& fn, CancellationToken token = {}) -> Task<std::invoke_result_
 // list order (all children count as observed); else canceled if any was; else succeeds.
 Task<void> WhenAll(std::vector<Task<void>> tasks);
 
-// The same for tasks with results; the results come in list order.
-template <class T>
-Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks)
+namespace Internal {
+
+// Completes once every task has: with the exception of the first faulted task in list
+// order (all children count as observed), else canceled if any was, else through
+// `succeed(tasks, source)`.
+template <class R, class T, class Succeed>
+Task<R> JoinTasks(std::vector<Task<T>> tasks, Succeed succeed)
 {
     struct Join {
         std::vector<Task<T>> tasks;
         std::atomic<std::size_t> remaining{0};
-        TaskCompletionSource<std::vector<T>> source;
+        TaskCompletionSource<R> source;
     };
     auto join = std::make_shared<Join>();
     join->tasks = std::move(tasks);
     join->remaining = join->tasks.size();
-    auto finish = [join] {
+    auto finish = [join, succeed] {
         if (join->remaining.fetch_sub(1) != 1) return;
-        for (auto& task : join->tasks) Internal::TaskAccess::State(task)->MarkObserved();
+        for (auto& task : join->tasks) TaskAccess::State(task)->MarkObserved();
         for (auto& task : join->tasks)
             if (task.IsFaulted()) {
                 join->source.TrySetException(task.Exception());
@@ -347,18 +352,29 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks)
                 join->source.TrySetCanceled();
                 return;
             }
-        std::vector<T> results;
-        results.reserve(join->tasks.size());
-        for (auto& task : join->tasks) results.push_back(task.Result());
-        join->source.TrySetResult(std::move(results));
+        succeed(join->tasks, join->source);
     };
-    if (join->tasks.empty()) return Task<std::vector<T>>::FromResult(std::vector<T>{});
     for (auto& task : join->tasks) {
-        const auto& state = Internal::TaskAccess::State(task);
+        const auto& state = TaskAccess::State(task);
         if (!state) throw std::logic_error("WhenAll was given an empty task handle");
         if (!state->AddContinuation(finish)) finish();
     }
     return join->source.Task();
+}
+
+} // namespace Internal
+
+// The same for tasks with results; the results come in list order.
+template <class T>
+Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks)
+{
+    if (tasks.empty()) return Task<std::vector<T>>::FromResult(std::vector<T>{});
+    return Internal::JoinTasks<std::vector<T>>(std::move(tasks), [](std::vector<Task<T>>& done, auto& source) {
+        std::vector<T> results;
+        results.reserve(done.size());
+        for (auto& task : done) results.push_back(task.Result());
+        source.TrySetResult(std::move(results));
+    });
 }
 
 } // namespace Engine
