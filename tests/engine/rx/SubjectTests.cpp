@@ -1,7 +1,7 @@
 // Delivery semantics of subjects: order, changes made during a delivery, nesting,
 // ends, and no allocation per delivery.
 #include "engine/rx/Subject.h"
-#include "tests/engine/rx/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,45 +1,10 @@
-// Running tweens must not touch the heap per frame. This file counts every allocation of the
-// test program; the count is read only around tween steps.
+// Running tweens must not touch the heap per frame. The test program counts every
+// allocation; the count is read only around tween steps.
 #include "TweenFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/TransformTweens.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Replacing the global allocation functions on top of malloc and free is what this count
-// needs; GCC's inliner cannot see that the pair matches.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -68,20 +33,20 @@ TEST_F(TweenTest, SteppingRunningTweensAllocatesNothing)
     Tweens::DelayedCall(0.1f, [] {})->SetLoops(-1);
 
     Tweens::Step(0.05f, 0.05f);  // starts: reads start values, makes shake paths
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (int i = 0; i < 100; ++i) Tweens::Step(1.0f / 60.0f, 1.0f / 60.0f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_EQ(Tweens::TotalActiveTweens(), 22);
 }
 
 TEST_F(TweenTest, ReservedCapacityServesNewTweensFromThePool)
 {
     Tweens::SetTweensCapacity(200, 50);
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (int i = 0; i < 100; ++i) Tweens::DelayedCall(1.0f, nullptr);
     for (int i = 0; i < 20; ++i) Tweens::Sequence();
     // One block per tween, no heap call: the lists and blocks were reserved.
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 } // namespace
