@@ -10,13 +10,8 @@ using namespace UiTest;
 
 namespace {
 
-class LayoutTest : public BrimTest::EngineTest {
+class LayoutTest : public CanvasTest {
 protected:
-    void SetUp() override
-    {
-        BrimTest::EngineTest::SetUp();
-        canvas_ = MakeCanvas("Canvas", 800, 600);
-    }
 
     // A panel with three children that want 50 x 20, plus one inactive and one that
     // ignores layout (both must be left alone).
@@ -35,7 +30,6 @@ protected:
         return panel;
     }
 
-    Canvas* canvas_ = nullptr;
 };
 
 } // namespace

@@ -46,6 +46,22 @@ inline Canvas* MakeCanvas(const std::string& name, int width, int height)
     return canvas;
 }
 
+// A test with one 800 x 600 overlay canvas and components made on rectangles under it.
+class CanvasTest : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        BrimTest::EngineTest::SetUp();
+        canvas_ = MakeCanvas("Canvas", 800, 600);
+    }
+    template <class T>
+    T* Make(const std::string& name, RectShape shape = {})
+    {
+        return MakeRect(name, canvas_->GetTransform(), shape)->GetGameObject()->AddComponent<T>();
+    }
+    Canvas* canvas_ = nullptr;
+};
+
 // The rectangle in its parent's space: where a layout put it.
 inline Rect InParent(const RectTransform* rt)
 {

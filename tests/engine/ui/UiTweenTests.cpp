@@ -13,20 +13,7 @@ using namespace UiTest;
 
 namespace {
 
-class UiTweenTest : public BrimTest::EngineTest {
-protected:
-    void SetUp() override
-    {
-        BrimTest::EngineTest::SetUp();
-        canvas_ = MakeCanvas("Canvas", 800, 600);
-    }
-    template <class T>
-    T* Make(const std::string& name, RectShape shape = {})
-    {
-        return MakeRect(name, canvas_->GetTransform(), shape)->GetGameObject()->AddComponent<T>();
-    }
-    Canvas* canvas_ = nullptr;
-};
+class UiTweenTest : public CanvasTest {};
 
 } // namespace
 

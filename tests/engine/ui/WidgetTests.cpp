@@ -20,20 +20,7 @@ using namespace UiTest;
 
 namespace {
 
-class WidgetTest : public BrimTest::EngineTest {
-protected:
-    void SetUp() override
-    {
-        BrimTest::EngineTest::SetUp();
-        canvas_ = MakeCanvas("Canvas", 800, 600);
-    }
-    template <class T>
-    T* Make(const std::string& name, RectShape shape = {})
-    {
-        return MakeRect(name, canvas_->GetTransform(), shape)->GetGameObject()->AddComponent<T>();
-    }
-    Canvas* canvas_ = nullptr;
-};
+class WidgetTest : public CanvasTest {};
 
 } // namespace
 
