@@ -10,20 +10,6 @@ using namespace Corvel::Ioc;
 using namespace IocTest;
 using Engine::TypeOf;
 
-namespace {
-
-std::string ErrorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-} // namespace
-
 TEST(Registration, ANewContainerHoldsItselfThreeTimes)
 {
     ServiceContainer c;

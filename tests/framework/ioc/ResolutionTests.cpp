@@ -14,16 +14,6 @@ using Engine::TypeOf;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // Disposes the container at the end of a test so services that hold it are released.
 struct Container {
     ServiceContainer c;

@@ -4,11 +4,24 @@
 #include "engine/types/Disposable.h"
 #include "engine/types/TypeRegistry.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace IocTest {
+
+// The message of what `fn` throws; empty when it throws nothing.
+inline std::string ErrorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
 
 struct IA { virtual ~IA() = default; };
 struct IB { virtual ~IB() = default; };
