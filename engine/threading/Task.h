@@ -93,10 +93,14 @@ struct FinalAwaiter {
         auto state = std::move(promise.state);
         std::exception_ptr exception = std::move(promise.exception);
         if constexpr (requires { promise.result; }) {
-            auto result = std::move(promise.result);
+            if (exception) {
+                handle.destroy();
+                state->TrySetFromException(std::move(exception));
+                return;
+            }
+            auto value = std::move(*promise.result);
             handle.destroy();
-            if (exception) state->TrySetFromException(std::move(exception));
-            else state->TrySetResult(std::move(*result));
+            state->TrySetResult(std::move(value));
         } else {
             handle.destroy();
             if (exception) state->TrySetFromException(std::move(exception));
