@@ -429,7 +429,7 @@ bool Animator::StillCurrent(int layer, std::uint64_t generation) const
            playback_->layers[static_cast<std::size_t>(layer)].generation == generation;
 }
 
-bool Animator::EnterCallbacks(int layer)
+bool Animator::StateCallbacks(int layer, void (StateMachineBehaviour::*hook)(Animator*, const AnimatorStateInfo&, int))
 {
     auto& lp = playback_->layers[static_cast<std::size_t>(layer)];
     const std::uint64_t generation = lp.generation;
@@ -437,25 +437,15 @@ bool Animator::EnterCallbacks(int layer)
     if (behaviours.empty()) return true;
     const AnimatorStateInfo info = StateInfo(layer);
     for (const auto& b : behaviours) {
-        Guarded(this, [&] { b->OnStateEnter(this, info, layer); });
+        Guarded(this, [&] { ((*b).*hook)(this, info, layer); });
         if (!StillCurrent(layer, generation)) return false;
     }
     return true;
 }
 
-bool Animator::ExitCallbacks(int layer)
-{
-    auto& lp = playback_->layers[static_cast<std::size_t>(layer)];
-    const std::uint64_t generation = lp.generation;
-    const auto behaviours = lp.behaviours[static_cast<std::size_t>(lp.state)];
-    if (behaviours.empty()) return true;
-    const AnimatorStateInfo info = StateInfo(layer);
-    for (const auto& b : behaviours) {
-        Guarded(this, [&] { b->OnStateExit(this, info, layer); });
-        if (!StillCurrent(layer, generation)) return false;
-    }
-    return true;
-}
+bool Animator::EnterCallbacks(int layer) { return StateCallbacks(layer, &StateMachineBehaviour::OnStateEnter); }
+
+bool Animator::ExitCallbacks(int layer) { return StateCallbacks(layer, &StateMachineBehaviour::OnStateExit); }
 
 bool Animator::ChangeState(int layer, int state, double normalizedTime)
 {
@@ -598,15 +588,7 @@ void Animator::StepLayer(int layer, double deltaTime)
         if (!Switch(layer, t)) return;
     }
 
-    lp = &playback_->layers[static_cast<std::size_t>(layer)];
-    const std::uint64_t generation = lp->generation;
-    const auto behaviours = lp->behaviours[static_cast<std::size_t>(lp->state)];
-    if (behaviours.empty()) return;
-    const AnimatorStateInfo info = StateInfo(layer);
-    for (const auto& b : behaviours) {
-        Guarded(this, [&] { b->OnStateUpdate(this, info, layer); });
-        if (!StillCurrent(layer, generation)) return;
-    }
+    StateCallbacks(layer, &StateMachineBehaviour::OnStateUpdate);
 }
 
 void Animator::Update(float deltaTime)

@@ -140,6 +140,8 @@ private:
     bool Switch(int layer, int transition);
     bool EnterCallbacks(int layer);
     bool ExitCallbacks(int layer);
+    // Calls `hook` on each behaviour of the layer's current state.
+    bool StateCallbacks(int layer, void (StateMachineBehaviour::*hook)(Animator*, const AnimatorStateInfo&, int));
     bool FireEvents(int layer, double from, double to, bool inclusiveEnd);
     void StepLayer(int layer, double deltaTime);
     int FindConditionTransition(int layer) const;

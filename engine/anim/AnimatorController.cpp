@@ -12,17 +12,7 @@ namespace Engine {
 
 namespace {
 
-class WhereScope {
-public:
-    WhereScope(Json::ReadContext& ctx, const std::string& where) : ctx_(ctx), saved_(ctx.where) { ctx.where = where; }
-    ~WhereScope() { ctx_.where = saved_; }
-    WhereScope(const WhereScope&) = delete;
-    WhereScope& operator=(const WhereScope&) = delete;
-
-private:
-    Json::ReadContext& ctx_;
-    std::string saved_;
-};
+using Json::WhereScope;
 
 std::string Item(const std::string& list, std::size_t i) { return list + "[" + std::to_string(i) + "]"; }
 

@@ -65,6 +65,20 @@ struct ReadContext {
     bool Ok() const { return errors.empty(); }
 };
 
+// Sets a context's `where` for one nested read and puts the old one back when it ends,
+// however it ends.
+class WhereScope {
+public:
+    WhereScope(ReadContext& ctx, const std::string& where) : ctx_(ctx), saved_(ctx.where) { ctx.where = where; }
+    ~WhereScope() { ctx_.where = saved_; }
+    WhereScope(const WhereScope&) = delete;
+    WhereScope& operator=(const WhereScope&) = delete;
+
+private:
+    ReadContext& ctx_;
+    std::string saved_;
+};
+
 struct WriteContext {
     // Leave out fields whose value equals the default-constructed record's.
     bool skipDefaults = false;

@@ -9,21 +9,10 @@
 
 namespace Engine {
 
+using detail::Guarded;
 using detail::State;
 
 namespace {
-
-template <class Fn>
-void Guarded(Component* c, Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Debug::LogException(e, c);
-    } catch (...) {
-        Debug::LogError("Unknown exception in a component callback", c);
-    }
-}
 
 void PreOrder(GameObject* root, std::vector<GameObject*>& out)
 {

@@ -46,18 +46,6 @@ namespace {
 
 Runtime::SystemId g_nextSystemId = 0;
 
-template <class Fn>
-void Guarded(Component* c, Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Debug::LogException(e, c);
-    } catch (...) {
-        Debug::LogError("Unknown exception in a component callback", c);
-    }
-}
-
 // Per phase and side, the systems to run, rebuilt only when the system list changes, so
 // a frame allocates nothing for them. A snapshot stays valid while a system adds or
 // removes systems during its own tick.

@@ -70,6 +70,16 @@ Parts Split(int64_t ticks)
     return p;
 }
 
+// "h:mm:ss", the hours padded to hourDigits: the clock part every standard format shares.
+void AppendClock(std::string& out, const Parts& p, int hourDigits)
+{
+    AppendPadded(out, static_cast<uint64_t>(p.hours), hourDigits);
+    out += ':';
+    AppendPadded(out, static_cast<uint64_t>(p.minutes), 2);
+    out += ':';
+    AppendPadded(out, static_cast<uint64_t>(p.seconds), 2);
+}
+
 constexpr int64_t PowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 int RunLength(std::string_view format, size_t i)
@@ -256,11 +266,7 @@ std::string TimeSpan::ToString() const
         AppendPadded(out, p.days, 1);
         out += '.';
     }
-    AppendPadded(out, static_cast<uint64_t>(p.hours), 2);
-    out += ':';
-    AppendPadded(out, static_cast<uint64_t>(p.minutes), 2);
-    out += ':';
-    AppendPadded(out, static_cast<uint64_t>(p.seconds), 2);
+    AppendClock(out, p, 2);
     if (p.fraction != 0) {
         out += '.';
         AppendPadded(out, static_cast<uint64_t>(p.fraction), 7);
@@ -285,11 +291,7 @@ std::string TimeSpan::ToString(std::string_view format) const
                 AppendPadded(out, p.days, 1);
                 out += ':';
             }
-            AppendPadded(out, static_cast<uint64_t>(p.hours), 1);
-            out += ':';
-            AppendPadded(out, static_cast<uint64_t>(p.minutes), 2);
-            out += ':';
-            AppendPadded(out, static_cast<uint64_t>(p.seconds), 2);
+            AppendClock(out, p, 1);
             if (p.fraction != 0) {
                 out += '.';
                 AppendTrimmedFraction(out, p.fraction, 7);
@@ -299,11 +301,7 @@ std::string TimeSpan::ToString(std::string_view format) const
         if (c == 'G') {
             AppendPadded(out, p.days, 1);
             out += ':';
-            AppendPadded(out, static_cast<uint64_t>(p.hours), 2);
-            out += ':';
-            AppendPadded(out, static_cast<uint64_t>(p.minutes), 2);
-            out += ':';
-            AppendPadded(out, static_cast<uint64_t>(p.seconds), 2);
+            AppendClock(out, p, 2);
             out += '.';
             AppendPadded(out, static_cast<uint64_t>(p.fraction), 7);
             return out;

@@ -208,6 +208,10 @@ public:
 protected:
     DiContainer* container_;
     std::shared_ptr<DI::BindStatement> statement_;
+
+private:
+    // Both FromInstance forms once the instance is an object (null when none was given).
+    FromBinder FromInstanceObject(ObjectPtr object);
 };
 
 // Bind<TContracts...>(): the contracts are known, the concrete class not yet.
@@ -537,14 +541,7 @@ template <class U>
 FromBinder<TConcrete> FromBinder<TConcrete>::FromInstance(const std::shared_ptr<U>& instance)
 {
     static_assert(std::is_convertible_v<U*, TConcrete*>, "FromInstance: the instance is not of the bound class");
-    ObjectPtr object = instance ? DI::ToObject(instance) : nullptr;
-    if (!object)
-        throw DiException("FromInstance of '" + TypeOf<TConcrete>()->FullName() + "' was given no instance");
-    statement_->source = DI::Source::Instance;
-    statement_->instance = object;
-    statement_->concrete = object->GetType();
-    statement_->make = nullptr;
-    return *this;
+    return FromInstanceObject(instance ? DI::ToObject(instance) : nullptr);
 }
 
 template <class TConcrete>
@@ -552,7 +549,12 @@ template <class U>
 FromBinder<TConcrete> FromBinder<TConcrete>::FromInstance(U* sceneObject)
 {
     static_assert(std::is_convertible_v<U*, TConcrete*>, "FromInstance: the instance is not of the bound class");
-    ObjectPtr object = DI::ToObject(sceneObject);
+    return FromInstanceObject(DI::ToObject(sceneObject));
+}
+
+template <class TConcrete>
+FromBinder<TConcrete> FromBinder<TConcrete>::FromInstanceObject(ObjectPtr object)
+{
     if (!object)
         throw DiException("FromInstance of '" + TypeOf<TConcrete>()->FullName() + "' was given no instance");
     statement_->source = DI::Source::Instance;

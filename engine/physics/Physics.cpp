@@ -88,6 +88,52 @@ void SortByDistance(std::vector<RaycastHit>& hits)
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
+// The hits of one cast: the nearest into `nearest`, or every one into `all`.
+class CastHits {
+public:
+    CastHits(float reach, RaycastHit* nearest, std::vector<RaycastHit>* all)
+        : reach_(reach), best_(reach), nearest_(nearest), all_(all)
+    {
+    }
+
+    // How far a shape still has to be tested: collecting every hit needs the whole reach,
+    // the nearest one only what is closer than the best so far.
+    float Limit() const { return all_ ? reach_ : best_; }
+
+    void Add(const RaycastHit& hit)
+    {
+        if (all_) {
+            all_->push_back(hit);
+        } else if (!found_ || hit.distance < best_) {
+            best_ = hit.distance;
+            if (nearest_) *nearest_ = hit;
+        }
+        found_ = true;
+    }
+
+    // A shape cast that starts inside a collider: the single cast skips it, the "All"
+    // form reports it at distance 0 with no point.
+    void AddStartOverlap(const ColliderProxy& p, const Vector3& direction)
+    {
+        if (!all_) return;
+        all_->push_back(MakeHit(p, Vector3::zero, -direction, 0.0f));
+        found_ = true;
+    }
+
+    bool Finish()
+    {
+        if (all_) SortByDistance(*all_);
+        return found_;
+    }
+
+private:
+    float reach_;
+    float best_;
+    RaycastHit* nearest_;
+    std::vector<RaycastHit>* all_;
+    bool found_ = false;
+};
+
 // A cast direction made unit, or false when it cannot be.
 bool Direction(const Vector3& direction, Vector3& unit)
 {
@@ -116,25 +162,17 @@ bool RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance
     if (!CastArguments(origin, direction, maxDistance, 0.0f, d, reach)) return false;
     World* w = QueryWorld();
     if (!w) return false;
-    bool found = false;
-    float best = reach;
+    CastHits hits(reach, nearest, all);
     Visitor visit([&](ColliderProxy& p) {
         if (!Selected(p, layerMask, q)) return;
         float t;
         Vector3 n;
-        if (!RaycastShape(p.world, origin, d, all ? reach : best, t, n)) return;
+        if (!RaycastShape(p.world, origin, d, hits.Limit(), t, n)) return;
         const RaycastHit hit = MakeHit(p, origin + d * t, n, t);
-        if (all) {
-            all->push_back(hit);
-        } else if (!found || t < best) {
-            best = t;
-            if (nearest) *nearest = hit;
-        }
-        found = true;
+        hits.Add(hit);
     });
     w->ForEachAlongRay(origin, origin + d * reach, Vector3::zero, visit);
-    if (all) SortByDistance(*all);
-    return found;
+    return hits.Finish();
 }
 
 bool SphereQuery(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
@@ -145,35 +183,24 @@ bool SphereQuery(const Vector3& origin, float radius, const Vector3& direction, 
     if (!CastArguments(origin, direction, maxDistance, radius, d, reach)) return false;
     World* w = QueryWorld();
     if (!w) return false;
-    bool found = false;
-    float best = reach;
+    CastHits hits(reach, nearest, all);
     Visitor visit([&](ColliderProxy& p) {
         if (!Selected(p, layerMask, q)) return;
         if (OverlapsSphere(p.world, origin, radius)) {
-            // Already touching at the start: the single cast skips it, the "All" form
-            // reports it at distance 0 with no point.
-            if (all) all->push_back(MakeHit(p, Vector3::zero, -d, 0.0f));
-            if (all) found = true;
+            hits.AddStartOverlap(p, d);
             return;
         }
         float t;
-        if (!SphereSweepShape(p.world, origin, radius, d, all ? reach : best, t)) return;
+        if (!SphereSweepShape(p.world, origin, radius, d, hits.Limit(), t)) return;
         const Vector3 centre = origin + d * t;
         const Vector3 point = ClosestPoint(p.world, centre);
         Vector3 normal = centre - point;
         normal = normal.SqrMagnitude() > 1e-12f ? normal.Normalized() : -d;
         const RaycastHit hit = MakeHit(p, point, normal, t);
-        if (all) {
-            all->push_back(hit);
-        } else if (!found || t < best) {
-            best = t;
-            if (nearest) *nearest = hit;
-        }
-        found = true;
+        hits.Add(hit);
     });
     w->ForEachAlongRay(origin, origin + d * reach, Vector3(radius, radius, radius), visit);
-    if (all) SortByDistance(*all);
-    return found;
+    return hits.Finish();
 }
 
 bool CapsuleQuery(const Vector3& p1, const Vector3& p2, float radius, const Vector3& direction, float maxDistance,
@@ -187,30 +214,21 @@ bool CapsuleQuery(const Vector3& p1, const Vector3& p2, float radius, const Vect
     const Vector3 centre = (p1 + p2) * 0.5f;
     const Vector3 half = p2 - centre;
     const Vector3 extent(std::fabs(half.x) + radius, std::fabs(half.y) + radius, std::fabs(half.z) + radius);
-    bool found = false;
-    float best = reach;
+    CastHits hits(reach, nearest, all);
     Visitor visit([&](ColliderProxy& p) {
         if (!Selected(p, layerMask, q)) return;
         if (OverlapsCapsule(p.world, p1, p2, radius)) {
-            if (all) all->push_back(MakeHit(p, Vector3::zero, -d, 0.0f));
-            if (all) found = true;
+            hits.AddStartOverlap(p, d);
             return;
         }
         float t;
         Vector3 point, normal;
-        if (!CapsuleSweepShape(p.world, p1, p2, radius, d, all ? reach : best, t, point, normal)) return;
+        if (!CapsuleSweepShape(p.world, p1, p2, radius, d, hits.Limit(), t, point, normal)) return;
         const RaycastHit hit = MakeHit(p, point, normal, t);
-        if (all) {
-            all->push_back(hit);
-        } else if (!found || t < best) {
-            best = t;
-            if (nearest) *nearest = hit;
-        }
-        found = true;
+        hits.Add(hit);
     });
     w->ForEachAlongRay(centre, centre + d * reach, extent, visit);
-    if (all) SortByDistance(*all);
-    return found;
+    return hits.Finish();
 }
 
 template <class Test>

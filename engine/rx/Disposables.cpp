@@ -50,6 +50,26 @@ void DisposeAll(std::vector<DisposablePtr>& items)
     if (first) std::rethrow_exception(first);
 }
 
+// What a holder's destructor does: dispose, and let no exception out of the destructor.
+void DisposeQuietly(IDisposable& holder) noexcept
+{
+    try {
+        holder.Dispose();
+    } catch (...) {
+    }
+}
+
+// Dispose of the one-slot holders: marks the holder disposed and disposes what it held.
+// The slot is emptied first, since that disposable may reach back into the holder.
+void DisposeSlot(bool& disposed, DisposablePtr& slot)
+{
+    if (disposed) return;
+    disposed = true;
+    auto current = std::move(slot);
+    slot = nullptr;
+    if (current) current->Dispose();
+}
+
 } // namespace
 
 DisposablePtr Disposable::Create(std::function<void()> action)
@@ -65,13 +85,7 @@ DisposablePtr Disposable::Empty()
 
 // --- SingleAssignmentDisposable ---
 
-SingleAssignmentDisposable::~SingleAssignmentDisposable()
-{
-    try {
-        Dispose();
-    } catch (...) {
-    }
-}
+SingleAssignmentDisposable::~SingleAssignmentDisposable() { DisposeQuietly(*this); }
 
 void SingleAssignmentDisposable::SetDisposable(DisposablePtr disposable)
 {
@@ -84,24 +98,11 @@ void SingleAssignmentDisposable::SetDisposable(DisposablePtr disposable)
     current_ = std::move(disposable);
 }
 
-void SingleAssignmentDisposable::Dispose()
-{
-    if (disposed_) return;
-    disposed_ = true;
-    auto current = std::move(current_);
-    current_ = nullptr;
-    if (current) current->Dispose();
-}
+void SingleAssignmentDisposable::Dispose() { DisposeSlot(disposed_, current_); }
 
 // --- SerialDisposable ---
 
-SerialDisposable::~SerialDisposable()
-{
-    try {
-        Dispose();
-    } catch (...) {
-    }
-}
+SerialDisposable::~SerialDisposable() { DisposeQuietly(*this); }
 
 void SerialDisposable::SetDisposable(DisposablePtr disposable)
 {
@@ -113,14 +114,7 @@ void SerialDisposable::SetDisposable(DisposablePtr disposable)
     if (previous) previous->Dispose();
 }
 
-void SerialDisposable::Dispose()
-{
-    if (disposed_) return;
-    disposed_ = true;
-    auto current = std::move(current_);
-    current_ = nullptr;
-    if (current) current->Dispose();
-}
+void SerialDisposable::Dispose() { DisposeSlot(disposed_, current_); }
 
 // --- CompositeDisposable ---
 
@@ -129,13 +123,7 @@ CompositeDisposable::CompositeDisposable(std::initializer_list<DisposablePtr> it
     for (const auto& item : items) Add(item);
 }
 
-CompositeDisposable::~CompositeDisposable()
-{
-    try {
-        Dispose();
-    } catch (...) {
-    }
-}
+CompositeDisposable::~CompositeDisposable() { DisposeQuietly(*this); }
 
 void CompositeDisposable::Add(DisposablePtr item)
 {
@@ -175,9 +163,7 @@ void CompositeDisposable::Dispose()
 {
     if (disposed_) return;
     disposed_ = true;
-    std::vector<DisposablePtr> items;
-    items.swap(items_);
-    DisposeAll(items);
+    Clear();
 }
 
 } // namespace Engine

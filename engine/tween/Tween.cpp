@@ -204,9 +204,8 @@ void Tween::TogglePause()
     else Play();
 }
 
-void Tween::Restart(bool includeDelay)
+void Tween::BackToStart(bool includeDelay)
 {
-    if (!active_ || RefuseNested("Restart")) return;
     const StepToken token = Interrupt();
     if (startupDone_) MoveTo(0.0, Mode::Silent, token);
     complete_ = false;
@@ -214,6 +213,12 @@ void Tween::Restart(bool includeDelay)
         delayElapsed_ = 0.0;
         delayDone_ = delay_ <= 0.0;
     }
+}
+
+void Tween::Restart(bool includeDelay)
+{
+    if (!active_ || RefuseNested("Restart")) return;
+    BackToStart(includeDelay);
     playing_ = true;
     playPending_ = true;
 }
@@ -221,13 +226,7 @@ void Tween::Restart(bool includeDelay)
 void Tween::Rewind(bool includeDelay)
 {
     if (!active_ || RefuseNested("Rewind")) return;
-    const StepToken token = Interrupt();
-    if (startupDone_) MoveTo(0.0, Mode::Silent, token);
-    complete_ = false;
-    if (includeDelay) {
-        delayElapsed_ = 0.0;
-        delayDone_ = delay_ <= 0.0;
-    }
+    BackToStart(includeDelay);
     if (playing_) {
         playing_ = false;
         Invoke(onPause_);

@@ -225,6 +225,9 @@ private:
     void RootStep(double delta);
     void KillNow(bool fireOnKill);
     StepToken Interrupt();
+    // Restart and Rewind: silently back to the start, not complete, the delay to run again
+    // when asked.
+    void BackToStart(bool includeDelay);
 
     // timing
     double delay_ = 0.0;

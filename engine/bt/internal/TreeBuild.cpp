@@ -8,6 +8,8 @@ namespace Engine::BT::detail {
 
 namespace {
 
+using Json::WhereScope;
+
 thread_local const std::vector<std::shared_ptr<SharedVariable>>* t_buildVariables = nullptr;
 
 class BuildScope {
@@ -32,18 +34,6 @@ TypeId ResolveType(const std::string& name)
     if (TypeId t = TypeRegistry::FindByName("Engine.BT." + name)) return t;
     return TypeRegistry::FindBySimpleName(name);
 }
-
-class WhereScope {
-public:
-    WhereScope(Json::ReadContext& ctx, const std::string& where) : ctx_(ctx), saved_(ctx.where) { ctx.where = where; }
-    ~WhereScope() { ctx_.where = saved_; }
-    WhereScope(const WhereScope&) = delete;
-    WhereScope& operator=(const WhereScope&) = delete;
-
-private:
-    Json::ReadContext& ctx_;
-    std::string saved_;
-};
 
 bool IsStructuralKey(const std::string& key)
 {

@@ -6,6 +6,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/log/Debug.h"
 
 #include <deque>
 #include <exception>
@@ -110,6 +111,20 @@ std::vector<SystemEntry>& Systems();
 
 // Runs a callback of game code; an exception is logged and swallowed so the loop goes on.
 void SafeCall(const char* what, const std::function<void()>& fn);
+
+// Runs a component's callback; an exception is logged against the component and swallowed.
+// A template rather than a std::function: it sits on the per-frame path.
+template <class Fn>
+void Guarded(Component* c, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Debug::LogException(e, c);
+    } catch (...) {
+        Debug::LogError("Unknown exception in a component callback", c);
+    }
+}
 
 } // namespace detail
 
