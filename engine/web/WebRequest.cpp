@@ -248,6 +248,13 @@ void WebRequest::Abort()
     MainThread::Post([t] { Internal::CompleteAborted(t); });
 }
 
+void WebRequest::AbortNow()
+{
+    if (!transfer_ || transfer_->done) return;
+    transfer_->abortPosted = true;
+    Internal::CompleteAborted(transfer_);
+}
+
 bool WebRequest::WaitForCompletion(double timeoutSeconds)
 {
     const auto t = transfer_;
@@ -344,6 +351,8 @@ std::string WebRequest::EscapeURL(std::string_view text)
     }
     return out;
 }
+
+std::string WebRequest::UrlHost(std::string_view url) { return HostOf(url); }
 
 std::string WebRequest::UnEscapeURL(std::string_view text)
 {

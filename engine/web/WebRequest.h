@@ -137,6 +137,11 @@ public:
     // Stops a transfer in progress: it completes at the next frame as a ConnectionError
     // "Request aborted" (unless it had finished already). Nothing happens otherwise.
     void Abort();
+    // Abort, settled at once: when it returns the request is done (a ConnectionError
+    // "Request aborted", unless it had finished already), and nothing of the transfer lands
+    // afterwards, not even a downloaded file whose hand-over was already on its way.
+    // Main thread only.
+    void AbortNow();
     // Aborts and lets go of the handlers. Safe to call more than once.
     void Dispose() override;
 
@@ -161,6 +166,9 @@ public:
     // ('+' reads as a space).
     static std::string EscapeURL(std::string_view text);
     static std::string UnEscapeURL(std::string_view text);
+    // The host of an http(s) URL, lower-cased, without brackets, user or port ("" when the
+    // text has none): what the reachability check above compares.
+    static std::string UrlHost(std::string_view url);
 
 private:
     std::vector<std::pair<std::string, std::string>> requestHeaders_;

@@ -284,6 +284,29 @@ TEST_F(Web, AbortEndsTheRequestAtTheNextFrame)
     EXPECT_TRUE(StepUntil([&] { return leftovers() == 0; }));
 }
 
+TEST_F(Web, AbortNowBeatsAHandOverAlreadyOnItsWay)
+{
+    const std::string target = dataDir_ + "/data.txt";
+    auto request = WebRequest::Get(Url("/data"));
+    request->DownloadToFile(target);
+    request->SendWebRequest();
+    // The worker has finished and queued the hand-over (which would rename the file in).
+    for (int i = 0; i < 5000 && MainThread::PendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(MainThread::PendingCount(), 0u);
+
+    request->AbortNow();
+    ASSERT_TRUE(request->IsDone()) << "settled without waiting for a frame";
+    EXPECT_EQ(request->Error(), "Request aborted");
+    EXPECT_EQ(request->ResponseCode(), 0);
+    Runtime::Step();
+    EXPECT_EQ(request->Error(), "Request aborted") << "the queued hand-over changes nothing";
+    EXPECT_FALSE(File::Exists(target));
+    int leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
+        if (entry.path().filename().string().rfind("data.txt", 0) == 0) ++leftovers;
+    EXPECT_EQ(leftovers, 0);
+}
+
 TEST_F(Web, ResultsAppearOnlyAtAFrameBoundary)
 {
     auto request = WebRequest::Get(Url("/hello"));
@@ -431,6 +454,21 @@ TEST_F(Web, EscapingRoundTrips)
     EXPECT_EQ(WebRequest::EscapeURL("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
     EXPECT_EQ(WebRequest::UnEscapeURL("a%20b%26c%3Dd%2F%C3%A9"), "a b&c=d/é");
     EXPECT_EQ(WebRequest::UnEscapeURL("a+b%2"), "a b%2");
+}
+
+TEST_F(Web, UrlHostNamesTheMachineAUrlGoesTo)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://API.Example.org/v1/geo?x=1", "api.example.org"},
+        {"http://user:secret@example.org:8080/", "example.org"},
+        {"http://127.0.0.1:1234", "127.0.0.1"},
+        {"http://[::1]:80/x", "::1"},
+        {"https://example.org#top", "example.org"},
+        {"/geo", ""},
+        {"@example.org/x", ""},
+        {"", ""},
+    };
+    for (const auto& [url, host] : cases) EXPECT_EQ(WebRequest::UrlHost(url), host) << url;
 }
 
 } // namespace
