@@ -5,25 +5,31 @@
 
 namespace Pellik {
 
+void UiSchemeBuilder::ShowOne(IUiPresenter& presenter, bool withAnimation)
+{
+    if (withAnimation)
+        presenter.ShowWithAnimation({});
+    else
+        presenter.Show();
+}
+
+void UiSchemeBuilder::HideOne(IUiPresenter& presenter, bool withAnimation)
+{
+    if (withAnimation)
+        presenter.HideWithAnimation({});
+    else
+        presenter.Hide();
+}
+
 void UiSchemeBuilder::Show(bool withAnimation)
 {
-    for (const auto& presenter : _presenters) {
-        if (withAnimation)
-            presenter->ShowWithAnimation({});
-        else
-            presenter->Show();
-    }
+    for (const auto& presenter : _presenters) ShowOne(*presenter, withAnimation);
 }
 
 void UiSchemeBuilder::Hide(bool withAnimation)
 {
-    for (const auto& presenter : _presenters) {
-        if (!presenter->IsShow()) continue;
-        if (withAnimation)
-            presenter->HideWithAnimation({});
-        else
-            presenter->Hide();
-    }
+    for (const auto& presenter : _presenters)
+        if (presenter->IsShow()) HideOne(*presenter, withAnimation);
 }
 
 void UiSchemeBuilder::Lock()

@@ -49,20 +49,12 @@ public:
     template <class T>
     void ShowPresenter(bool withAnimation)
     {
-        auto presenter = Container().template Resolve<T>();
-        if (withAnimation)
-            presenter->ShowWithAnimation({});
-        else
-            presenter->Show();
+        ShowOne(*Container().template Resolve<T>(), withAnimation);
     }
     template <class T>
     void HidePresenter(bool withAnimation)
     {
-        auto presenter = Container().template Resolve<T>();
-        if (withAnimation)
-            presenter->HideWithAnimation({});
-        else
-            presenter->Hide();
+        HideOne(*Container().template Resolve<T>(), withAnimation);
     }
     // T from the container; the flag changes nothing.
     template <class T>
@@ -84,6 +76,9 @@ public:
 
 protected:
     Engine::DiContainer& Container() const;
+
+    static void ShowOne(IUiPresenter& presenter, bool withAnimation);
+    static void HideOne(IUiPresenter& presenter, bool withAnimation);
 
 private:
     void LockFirst(const IUiPresenter* presenter, bool value);

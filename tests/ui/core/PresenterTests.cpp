@@ -26,23 +26,17 @@ protected:
 
     void Record(PanelPresenter& presenter)
     {
-        keep_.push_back(presenter.OnShow()->Subscribe([this](Pellik::UiPresenter<>*) { log_.push_back("OnShow"); }));
-        keep_.push_back(presenter.OnHide()->Subscribe([this](Pellik::UiPresenter<>*) { log_.push_back("OnHide"); }));
+        keep_.push_back(presenter.OnShow()->Subscribe([this](Pellik::UiPresenter<>*) { log_.Note("OnShow"); }));
+        keep_.push_back(presenter.OnHide()->Subscribe([this](Pellik::UiPresenter<>*) { log_.Note("OnHide"); }));
         keep_.push_back(Bus().GetStream<Pellik::SignalShowView>()->Subscribe(
-            [this](const Pellik::SignalShowView& s) { log_.push_back(s.View ? "SignalShowView" : "SignalShowView(none)"); }));
+            [this](const Pellik::SignalShowView& s) { log_.Note(s.View ? "SignalShowView" : "SignalShowView(none)"); }));
         keep_.push_back(Bus().GetStream<Pellik::SignalHideView>()->Subscribe(
-            [this](const Pellik::SignalHideView& s) { log_.push_back(s.View ? "SignalHideView" : "SignalHideView(none)"); }));
+            [this](const Pellik::SignalHideView& s) { log_.Note(s.View ? "SignalHideView" : "SignalHideView(none)"); }));
     }
 
-    std::string Log()
-    {
-        std::string out;
-        for (const auto& entry : log_) out += (out.empty() ? "" : " ") + entry;
-        log_.clear();
-        return out;
-    }
+    std::string Log() { return log_.Take(); }
 
-    std::vector<std::string> log_;
+    CallLog log_;
     std::vector<DisposablePtr> keep_;
 };
 
@@ -115,9 +109,9 @@ TEST_F(PresenterTest, AnimatedFormsWithoutAnimationAreShowAndHideThenTheCallback
 
     presenter->HideWithAnimation([&] {
         EXPECT_FALSE(presenter->IsShow());
-        log_.push_back("complete");
+        log_.Note("complete");
     });
-    presenter->ShowWithAnimation([&] { log_.push_back("complete"); });
+    presenter->ShowWithAnimation([&] { log_.Note("complete"); });
     EXPECT_EQ(Log(), "OnHide SignalHideView complete OnShow SignalShowView complete");
 }
 

@@ -12,7 +12,7 @@ namespace {
 // Records every call as "<name>.<call>" into a shared log; shown state is a flag.
 class FakePresenter : public Object, public Pellik::IUiPresenter {
 public:
-    FakePresenter(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(&log) {}
+    FakePresenter(std::string name, CallLog& log) : name_(std::move(name)), log_(&log) {}
 
     ObservablePtr<Pellik::UiPresenter<>*> OnShow() override { return nullptr; }
     ObservablePtr<Pellik::UiPresenter<>*> OnHide() override { return nullptr; }
@@ -40,9 +40,9 @@ public:
     Handle<Pellik::UiView> view;
 
 private:
-    void Note(const char* call) { log_->push_back(name_ + "." + call); }
+    void Note(const char* call) { log_->Note(name_ + "." + call); }
     std::string name_;
-    std::vector<std::string>* log_;
+    CallLog* log_;
 };
 
 struct PresenterA : FakePresenter {
@@ -93,19 +93,13 @@ protected:
         container_->BindInterfacesAndSelfTo<TScheme>().AsSingle().NonLazy();
         container_->BindInterfacesAndSelfTo<Pellik::WindowsController>().AsSingle().NonLazy();
         container_->Start();
-        log_.clear();
+        log_.entries.clear();
         return container_->Resolve<TScheme>();
     }
 
-    std::string Log()
-    {
-        std::string out;
-        for (const auto& entry : log_) out += (out.empty() ? "" : " ") + entry;
-        log_.clear();
-        return out;
-    }
+    std::string Log() { return log_.Take(); }
 
-    std::vector<std::string> log_;
+    CallLog log_;
     std::shared_ptr<PresenterA> a_;
     std::shared_ptr<PresenterB> b_;
     std::shared_ptr<PresenterOther> other_;
@@ -127,8 +121,8 @@ TEST_F(SchemeTest, GroupCallsGoToEveryEntryInOrderAndHideSkipsHiddenOnes)
     scheme->Hide(false);
     EXPECT_EQ(Log(), "");
     scheme->Show(false);
+    Log();
     scheme->Hide(true);
-    log_.erase(log_.begin(), log_.begin() + 3);
     EXPECT_EQ(Log(), "A.HideAnimated B.HideAnimated");
 
     scheme->Lock();
@@ -205,7 +199,7 @@ TEST_F(SchemeTest, WindowsControllerHidesWhatIsShownAndRestoresItInOrder)
         SCOPED_TRACE(tc.name);
         a_->shown = other_->shown = true;
         b_->shown = tc.bShown;
-        log_.clear();
+        Log();
         windows->HideAll(tc.exclude);
         EXPECT_EQ(Log(), tc.hides);
         windows->RestoreHidden();

@@ -45,6 +45,19 @@ public:
 class PanelPresenter : public Pellik::UiPresenter<PanelView> {};
 class OtherPanelPresenter : public Pellik::UiPresenter<PanelView> {};
 
+// What fakes and subscriptions noted, in order; Take() gives it space-separated and starts afresh.
+struct CallLog {
+    std::vector<std::string> entries;
+    void Note(std::string entry) { entries.push_back(std::move(entry)); }
+    std::string Take()
+    {
+        std::string out;
+        for (const auto& entry : entries) out += (out.empty() ? "" : " ") + entry;
+        entries.clear();
+        return out;
+    }
+};
+
 // A rectangle with an image under `parent`, of the given size at the given position.
 inline RectTransform* MakeBox(const std::string& name, Transform* parent, Vector2 size = {100, 40},
                               Vector2 position = {})
