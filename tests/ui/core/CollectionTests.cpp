@@ -110,27 +110,27 @@ TEST_F(CollectionTest, AddedItemsAreLocalizedActivatedAndWired)
 
 TEST_F(CollectionTest, RemoveAndClearForgetTheLabelsAndDestroyTheItems)
 {
-    RowView* first = collection_->AddItem();
-    RowView* second = collection_->AddItem();
-    RowView* third = collection_->AddItem();
-    collection_->RemoveItem(second);
+    Handle<RowView> first = collection_->AddItem();
+    Handle<RowView> second = collection_->AddItem();
+    Handle<RowView> third = collection_->AddItem();
+    collection_->RemoveItem(second.Get());
     EXPECT_EQ(collection_->Count(), 2);
     EXPECT_EQ(setter_->live.size(), 2u);
     Runtime::Step();
-    EXPECT_FALSE(IsAlive(second));
+    EXPECT_FALSE(second.IsAlive());
 
     collection_->Clear();
     EXPECT_EQ(collection_->Count(), 0);
     EXPECT_TRUE(setter_->live.empty());
     Runtime::Step();
-    EXPECT_FALSE(IsAlive(first));
-    EXPECT_FALSE(IsAlive(third));
+    EXPECT_FALSE(first.IsAlive());
+    EXPECT_FALSE(third.IsAlive());
 
     // An item from elsewhere is destroyed all the same.
-    RowView* stray = Instantiate(collection_->GetCollectionTemplate(), canvas_->GetTransform());
-    collection_->RemoveItem(stray);
+    Handle<RowView> stray = Instantiate(collection_->GetCollectionTemplate(), canvas_->GetTransform());
+    collection_->RemoveItem(stray.Get());
     Runtime::Step();
-    EXPECT_FALSE(IsAlive(stray));
+    EXPECT_FALSE(stray.IsAlive());
 }
 
 TEST_F(CollectionTest, MixedCollectionNeitherLocalizesNorWires)

@@ -244,12 +244,12 @@ TEST_F(UtilityTest, AsyncProcessorDelaysOnGameTimeAndRunsAfterTheFramesDestroys)
     Runtime::Step();
     EXPECT_TRUE(destroyedThen);
 
-    GameObject* later = GameObject::Create("Later");
-    processor->DestroySceneObject(later, 0.5f);
+    Handle<GameObject> later = GameObject::Create("Later");
+    processor->DestroySceneObject(later.Get(), 0.5f);
     Runtime::Run(10);
-    EXPECT_TRUE(IsAlive(later));
+    EXPECT_TRUE(later.IsAlive());
     Runtime::Run(30);
-    EXPECT_FALSE(IsAlive(later));
+    EXPECT_FALSE(later.IsAlive());
 
     // The processor's routines end with it.
     processor->Delay(0.1f, [&] { ++delayed; });
