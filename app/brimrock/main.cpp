@@ -2,9 +2,11 @@
 // folder, starts the framework's module services, loads the start scene, runs frames
 // and prints a one-line summary. With --level it plays that location room by room to
 // its result instead (see LevelRun.h) and prints one line per room (enemies, loot, boxes)
-// and the result (stars, coins, soft currency).
+// and the result (stars, coins, soft currency). The UI options (--dump-ui, --snapshot-dir,
+// --script, --tap) watch and drive the run's UI (devtools/headless/UiDriver.h).
 #include "app/brimrock/Boot.h"
 #include "app/brimrock/LevelRun.h"
+#include "devtools/headless/UiDriver.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -33,12 +35,13 @@ struct Options {
     std::optional<int> level;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
+    Brimrock::Headless::UiDriverOptions ui;
 };
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
 
-int RunLevel(const Options& options)
+int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
 {
     Brimrock::LevelRunOptions runOptions;
     runOptions.level = *options.level;
@@ -48,7 +51,8 @@ int RunLevel(const Options& options)
     run.Start();
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
     const long long startFrame = Engine::Time::FrameCount();
-    Engine::Runtime::RunUntil([&run] { return run.IsFinished(); }, limit);
+    // A UI script may go on after the result (to close its window, say).
+    Engine::Runtime::RunUntil([&] { return ui.Stopped() || (run.IsFinished() && ui.ScriptDone()); }, limit);
     const long long ran = Engine::Time::FrameCount() - startFrame;
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
@@ -59,6 +63,8 @@ int RunLevel(const Options& options)
 
 int Run(const Options& options)
 {
+    Brimrock::Headless::UiDriver ui(options.ui);
+    if (!ui.Load()) return 2;
     Engine::RuntimeConfig config;
     config.seed = options.seed;
     config.contentDir = options.contentDir;
@@ -81,16 +87,20 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 3;
     }
+    ui.Start();
     int code = 0;
     if (options.level) {
-        code = RunLevel(options);
+        code = RunLevel(options, ui);
     } else {
-        const long long ran = Engine::Runtime::Run(options.frames);
+        const long long startFrame = Engine::Time::FrameCount();
+        Engine::Runtime::RunUntil([&ui] { return ui.Stopped(); }, options.frames);
+        const long long ran = Engine::Time::FrameCount() - startFrame;
         std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
                     scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
                     options.seed);
         code = Engine::Application::ExitCode();
     }
+    if (auto uiCode = ui.Finish()) code = *uiCode;
     Engine::Runtime::Shutdown();
     return code;
 }
@@ -114,6 +124,7 @@ int main(int argc, char** argv)
                    "the room is cleared (negative: never)");
     app.add_option("--walk-speed", options.walkSpeed, "With --level: speed of the squad's stand-in, m/s")
         ->check(CLI::PositiveNumber);
+    options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     options.framesGiven = frames->count() > 0;
     try {

@@ -1,0 +1,42 @@
+// Scripts that drive a headless run's UI, one command a line:
+//
+//   wait S             let S seconds of frame time (unscaled) pass
+//   tap NAME           tap the shown object NAME (see UiInspector.h for names)
+//   dump               print the UI dump now
+//   snapshot FILE      write a PNG of this frame (main camera, UI drawn over it)
+//   expect-text TEXT   some shown label's text contains TEXT
+//   expect-shown NAME  NAME is shown
+//   quit [CODE]        end the run with exit code CODE (default 0, at most 255)
+//
+// Blank lines and lines starting with '#' are skipped. NAME, TEXT and FILE are the rest
+// of the line, trimmed; double quotes around it are taken off.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Brimrock::Headless {
+
+struct UiScriptCommand {
+    enum class Kind { Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit };
+    Kind kind = Kind::Dump;
+    std::string argument; // NAME, TEXT or FILE
+    double seconds = 0.0; // wait
+    int code = 0;         // quit
+    // Where it came from, for messages: "script line 3", "--tap".
+    std::string origin;
+    // The command as written.
+    std::string text;
+};
+
+class UiScript {
+public:
+    // The commands of a script; false with `error` naming the first line that does not
+    // parse ("line 4: unknown command 'tapp'").
+    static bool Parse(std::string_view script, std::vector<UiScriptCommand>& commands, std::string& error);
+    // A tap given on the command line.
+    static UiScriptCommand Tap(std::string name);
+};
+
+} // namespace Brimrock::Headless
