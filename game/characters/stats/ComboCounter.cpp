@@ -25,7 +25,7 @@ ComboCounter::ComboCounter(std::shared_ptr<Data::ComboData> comboData,
         if (dynamic_cast<EnemyManager*>(died)) OnEnemyDied();
     }));
     disposables_.push_back(Engine::Observable::EveryUpdate()->Subscribe([this](std::int64_t) {
-        if (currentTime_ >= 0.0f) OnFrame();
+        if (currentTime_ >= 0.0) OnFrame();
     }));
 }
 
@@ -53,14 +53,14 @@ void ComboCounter::OnEnemyDied()
 {
     ++currentComboNumber_;
     currentTime_ = comboData_ ? comboData_->Timer() : DefaultTimer;
-    events_->ComboEvents().UpdateCombo(currentComboNumber_, currentTime_, GetBaseDamageModifier());
+    events_->ComboEvents().UpdateCombo(currentComboNumber_, static_cast<float>(currentTime_), GetBaseDamageModifier());
 }
 
 void ComboCounter::OnFrame()
 {
     currentTime_ -= time_ ? time_->DeltaTime() : 0.0f;
-    if (currentTime_ > 0.0f) return;
-    currentTime_ = -1.0f;
+    if (currentTime_ > 0.0) return;
+    currentTime_ = -1.0;
     events_->ComboEvents().StopCombo(currentComboNumber_);
     currentComboNumber_ = 0;
 }

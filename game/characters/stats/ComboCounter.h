@@ -47,7 +47,7 @@ public:
     void Dispose();
 
     int CurrentComboNumber() const { return currentComboNumber_; }
-    float CurrentTime() const { return currentTime_; }
+    float CurrentTime() const { return static_cast<float>(currentTime_); }
 
 private:
     void OnEnemyDied();
@@ -57,7 +57,9 @@ private:
     int currentComboNumber_ = 0;
     std::shared_ptr<Services::Events::IEventsService> events_;
     std::shared_ptr<Services::ITimeService> time_;
-    float currentTime_ = 0.0f;
+    // Seconds left. Run down in double precision: single-precision frame times summed in
+    // single precision would leave a 2 s timer a hair above 0 after 2 s of frames.
+    double currentTime_ = 0.0;
     IStatsHandler* stats_ = nullptr;
     std::vector<Engine::DisposablePtr> disposables_;
 };
