@@ -12,6 +12,7 @@
 #include "game/level/loot/DropLoot.h"
 #include "game/level/overkill/OverKillController.h"
 #include "game/level/overkill/OverkilledEventData.h"
+#include "ui/widgets/BulletBar.h"
 #include "ui/widgets/HealthBarHandler.h"
 
 #include <algorithm>
@@ -121,6 +122,38 @@ TEST_F(ManagerTest, EveryWriteOfTheBlockedFlagIsReported)
     mage->SetIsBlocked(false);
     EXPECT_TRUE(goblin->IsBlocked());
     EXPECT_EQ(reports, 3);
+}
+
+TEST_F(ManagerTest, EveryKitCharacterIsAssembledQuietlyWithItsHealthBar)
+{
+    Engine::LogCapture capture;
+    for (const std::string& id : Data().Heroes()->AllIds()) {
+        SCOPED_TRACE(id);
+        HeroManager* hero = MakeHero(id);
+        ASSERT_NE(hero, nullptr);
+        auto* bar = hero->Root()->GetComponent<Brimrock::Ui::HealthBarHandler>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->GetHealthBar(), nullptr);
+        EXPECT_EQ(bar->GetHealthBar()->GetTransform()->Parent(), hero->SkinHandler()->HealthBarRoot());
+        const bool clips = hero->HeroInfo()->useClipsSystem;
+        EXPECT_EQ(bar->GetHealthBar()->GetComponentInChildren<Brimrock::Ui::BulletBar>(true) != nullptr, clips);
+        EXPECT_NE(hero->SkinHandler()->GetWeapon(), nullptr);
+    }
+    // With the developer switch on, enemies get bars that show from their announcement.
+    dynamic_cast<Brimrock::Ua::UaService&>(*Hub().UaService()).UaDebug().SetAreHealthBarsEnabled(true);
+    for (const std::string& id : Data().Enemies()->Ids()) {
+        SCOPED_TRACE(id);
+        EnemyManager* enemy = MakeEnemy(id);
+        ASSERT_NE(enemy, nullptr);
+        auto* bar = enemy->Root()->GetComponent<Brimrock::Ui::HealthBarHandler>();
+        EXPECT_EQ(bar != nullptr, !enemy->EnemyInfo()->IsBoss()) << "bosses have a bar of their own";
+        if (!bar) continue;
+        EXPECT_FALSE(bar->GetHealthBar()->GetGameObject()->ActiveSelf());
+        Events().CharacterEvents().SpawnedEnemies(enemy);
+        EXPECT_TRUE(bar->GetHealthBar()->GetGameObject()->ActiveSelf());
+    }
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
 }
 
 struct DeathCase {
