@@ -17,6 +17,7 @@
 #include "game/services/pool/SceneObjectPool.h"
 
 #include "bench/support/BenchEngine.h"
+#include "bench/support/KitLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,14 +33,8 @@ public:
     StartedLevel() : scope_("characters")
     {
         BrimTest::ResetGameSingletons();
-        auto& data = Brimrock::Data::DataHub::Instance();
-        if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
-        if (auto patterns = data.SpawnsData()) patterns->spawnPatterns.clear();
+        enemies = BrimBench::StartKitLevelWithoutWaves();
         auto& hub = Brimrock::Services::ServicesHub::Instance();
-        enemies = hub.EnemyService();
-        enemies->Initialize();
-        hub.LevelService()->StartLevel();
-        Engine::Runtime::Step();
         level = hub.LevelService()->ActiveLevelController();
         assets = hub.AssetServices();
     }
