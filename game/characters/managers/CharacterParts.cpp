@@ -34,10 +34,12 @@ Skins::SkinHandler* SkinOf(Engine::GameObject* skin, const char* service, const 
     return handler;
 }
 
+// In both tables of the weapons data.
 bool HasWeapon(const std::string& weaponId)
 {
     auto weapons = Data::DataHub::Instance().Weapons();
-    return weapons && weapons->weaponInfoPaths.ContainsKey(weaponId) && weapons->GetWeaponInfoById(weaponId);
+    return weapons && weapons->weaponInfoPaths.ContainsKey(weaponId) && weapons->GetWeaponInfoById(weaponId) &&
+           weapons->weaponTemplatePaths.ContainsKey(weaponId);
 }
 
 // An enemy without a record (the content reader has reported it) is not built.
@@ -62,7 +64,7 @@ Engine::Component* BuildHero(HeroAssembly& assembly)
     const std::string weaponId = assembly.info->DefaultWeaponId();
     if (!HasWeapon(weaponId)) {
         Corvel::CustomDebug::LogError("[HeroAssetService] Hero '" + heroId + "' is not built: its default weapon '" +
-                                      weaponId + "' is missing from the weapons table");
+                                      weaponId + "' is missing from the weapons tables");
         return nullptr;
     }
     Skins::SkinHandler* skin = SkinOf(assembly.skin, "HeroAssetService", heroId);
@@ -70,7 +72,7 @@ Engine::Component* BuildHero(HeroAssembly& assembly)
     auto* hero = assembly.root->AddComponent<HeroManager>();
     // The skin first: the hero's parts read its anchors.
     skin->Initialize(assembly.info, hero);
-    hero->Initialize(assembly.info, assembly.root, skin, assembly.stats, Data::DataHub::Instance());
+    if (!hero->Initialize(assembly.info, assembly.root, skin, assembly.stats, Data::DataHub::Instance())) return nullptr;
     return hero;
 }
 

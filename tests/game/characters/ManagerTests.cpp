@@ -198,11 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Records, ManagerDeath,
 TEST_F(ManagerTest, CharactersThatCannotBeBuiltLeaveNothingBehind)
 {
     Engine::LogCapture capture;
-    // A hero whose default weapon the weapons table lacks.
+    // Heroes whose default weapon one of the weapons tables lacks.
     Data().Heroes()->GetInfo("Ranger")->defaultWeapon = "Crossbow";
     EXPECT_EQ(MakeHero("Ranger"), nullptr);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 1u);
     EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "Hero 'Ranger' is not built: its default weapon 'Crossbow'"));
+    Data().Weapons()->weaponTemplatePaths.Remove("Staff");
+    EXPECT_EQ(MakeHero("Mage"), nullptr);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "Hero 'Mage' is not built: its default weapon 'Staff'"));
     EXPECT_EQ(Engine::GameObject::Find("Hero"), nullptr);
 
     // An enemy whose skin has no skin handler, and one without a record.
