@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int WaveSize = 60;
+// Frames (1/60 s) after which every effect of a wave has ended.
+constexpr int EffectsSettle = 180;
 
 // The first room of the first location, started, without its own waves.
 class StartedLevel {
@@ -94,7 +96,8 @@ void BM_WaveOf60EnemiesSpawnedInOneFrame(benchmark::State& state)
         if (room.enemies->Enemies().size() != WaveSize) state.SkipWithError("the wave was not spawned whole");
         room.enemies->Dispose();
         room.enemies->Initialize();
-        Engine::Runtime::Step();
+        // Long enough for the spawn effects to end and go back to their pool, as in play.
+        Engine::Runtime::Run(EffectsSettle);
         state.ResumeTiming();
     }
     state.counters["enemies"] = WaveSize;
