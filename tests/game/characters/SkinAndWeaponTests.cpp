@@ -47,7 +47,11 @@ TEST_F(SkinTest, TheBulletOriginMovesToTheWeaponsBulletRootAndANewWeaponReplaces
     Weapon* bow = skin->GetWeapon();
     ASSERT_NE(bow, nullptr);
     EXPECT_EQ(bow->GetTransform()->Parent(), skin->WeaponRoot());
+    EXPECT_EQ(bow->BulletRoot()->Parent(), bow->GetTransform()) << "the copy's own points";
     EXPECT_EQ(skin->BulletOrigin(), bow->BulletRoot());
+    for (Engine::Transform* anchor : {skin->CharacterCenter(), skin->EffectsRoot(), skin->HealthBarRoot(),
+                                      skin->CameraTarget(), skin->WeaponRoot()})
+        EXPECT_TRUE(anchor && anchor->IsChildOf(skin->SkinRoot()));
     EXPECT_EQ(bow->ShootEffectId(), "MuzzleFlash");
     EXPECT_EQ(bow->Manager(), nullptr) << "a preview has no character";
 
