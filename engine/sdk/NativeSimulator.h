@@ -81,7 +81,8 @@ public:
 
     // Has every class table of internal/ClassTables.cpp.
     explicit NativeSimulator(NativeSimOptions options = {});
-    // Runs what is still queued for the native thread, then stops it.
+    // Runs what is still queued for the native thread, then stops it. The last reference
+    // must not go on the native thread itself (its jobs hold proxies, not the simulator).
     ~NativeSimulator() override;
     NativeSimulator(const NativeSimulator&) = delete;
     NativeSimulator& operator=(const NativeSimulator&) = delete;

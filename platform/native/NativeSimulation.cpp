@@ -34,23 +34,29 @@ std::shared_ptr<Engine::Sdk::NativeSimulator> StartNativeSimulator(const std::st
     return sim;
 }
 
-void NativeScript::SendToBackground()
+namespace {
+
+// The activity's life as the phone runs it: the engine's notices first (focus before
+// pause going away, resume before focus coming back), then the library's report.
+void SwitchVisibility(bool visible)
 {
     auto sim = Running();
-    Engine::Application::NotifyFocus(false);
-    Engine::Application::NotifyPause(true);
-    sim->ReportVisibility(false);
+    if (visible) {
+        Engine::Application::NotifyPause(false);
+        Engine::Application::NotifyFocus(true);
+    } else {
+        Engine::Application::NotifyFocus(false);
+        Engine::Application::NotifyPause(true);
+    }
+    sim->ReportVisibility(visible);
     AwaitDelivery(*sim, "visibility");
 }
 
-void NativeScript::BringToForeground()
-{
-    auto sim = Running();
-    Engine::Application::NotifyPause(false);
-    Engine::Application::NotifyFocus(true);
-    sim->ReportVisibility(true);
-    AwaitDelivery(*sim, "visibility");
-}
+} // namespace
+
+void NativeScript::SendToBackground() { SwitchVisibility(false); }
+
+void NativeScript::BringToForeground() { SwitchVisibility(true); }
 
 void NativeScript::SetNetwork(std::string_view word)
 {

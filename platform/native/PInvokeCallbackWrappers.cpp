@@ -19,14 +19,20 @@ HandleTable& Table()
     return *table;
 }
 
+// Whether `number` is allocated and is `wrapper`'s. Under the table's lock.
+bool IsHeldBy(const HandleTable& t, std::intptr_t number, const CallbackWrapper* wrapper)
+{
+    auto it = t.handles.find(number);
+    return number != 0 && it != t.handles.end() && it->second.get() == wrapper;
+}
+
 } // namespace
 
 std::intptr_t CallbackWrapper::ToIntPtr()
 {
     auto& t = Table();
     std::lock_guard lock(t.mutex);
-    auto it = t.handles.find(handle_);
-    if (handle_ != 0 && it != t.handles.end() && it->second.get() == this) return handle_;
+    if (IsHeldBy(t, handle_, this)) return handle_;
     handle_ = ++t.lastNumber;
     t.handles.emplace(handle_, shared_from_this());
     return handle_;
@@ -34,22 +40,14 @@ std::intptr_t CallbackWrapper::ToIntPtr()
 
 void CallbackWrapper::Dispose()
 {
-    std::shared_ptr<CallbackWrapper> released;
-    auto& t = Table();
-    std::lock_guard lock(t.mutex);
-    auto it = t.handles.find(handle_);
-    if (handle_ == 0 || it == t.handles.end() || it->second.get() != this) return;
-    // The last reference may be the handle's: let it go outside the lock.
-    released = std::move(it->second);
-    t.handles.erase(it);
+    if (HoldsHandle()) Release(handle_);
 }
 
 bool CallbackWrapper::HoldsHandle() const
 {
     auto& t = Table();
     std::lock_guard lock(t.mutex);
-    auto it = t.handles.find(handle_);
-    return handle_ != 0 && it != t.handles.end() && it->second.get() == this;
+    return IsHeldBy(t, handle_, this);
 }
 
 std::shared_ptr<CallbackWrapper> CallbackWrapper::Lookup(std::intptr_t number)
@@ -63,6 +61,7 @@ std::shared_ptr<CallbackWrapper> CallbackWrapper::Lookup(std::intptr_t number)
 
 void CallbackWrapper::Release(std::intptr_t number)
 {
+    // The last reference may be the handle's: it goes after the lock.
     std::shared_ptr<CallbackWrapper> released;
     auto& t = Table();
     std::lock_guard lock(t.mutex);

@@ -2,6 +2,7 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/sdk/JavaBridge.h"
 
@@ -23,6 +24,14 @@ struct Record {
 Record& TheRecord()
 {
     static auto* record = new Record();
+    // The runtime's objects go with its shutdown; so does what they recorded.
+    static const bool hooked = (Engine::Runtime::ShuttingDown().Connect([] {
+        std::lock_guard lock(TheRecord().mutex);
+        TheRecord().instance.Reset();
+        TheRecord().live = nullptr;
+        TheRecord().mainThread.reset();
+    }), true);
+    (void)hooked;
     return *record;
 }
 
