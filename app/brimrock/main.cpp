@@ -15,6 +15,8 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,6 +34,7 @@ struct Options {
     std::string dataDir;
     std::string contentDir;
     std::string scene = "Boot";
+    std::string nativeSim;
     std::optional<int> level;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
@@ -76,6 +79,10 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The phone's Java side, with the thread dispatcher, before anything calls it.
+    ZunKit::StartNativeSimulator(options.nativeSim);
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
+        [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     // The module services start before the first scene, as on the phone; what the
     // queue makes survives scene loads.
     Brimrock::FrameworkBoot boot;
@@ -117,6 +124,8 @@ int main(int argc, char** argv)
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene");
+    app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
+        ->check(CLI::ExistingFile);
     app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--clear-after", options.clearAfter,
