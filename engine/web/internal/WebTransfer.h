@@ -36,7 +36,7 @@ struct WebOutcome {
 };
 
 struct WebTransfer {
-    // --- fixed when sent ---
+    // --- fixed when sent (the worker turns `method` into GET where a redirect asks it to) ---
     std::string url;
     std::string method;
     std::vector<std::string> headerLines;

@@ -92,21 +92,20 @@ std::string ConnectionErrorText(CURLcode code)
     }
 }
 
-// Whether a header line "Name: value" has this name (ASCII case aside).
-bool HasName(std::string_view line, std::string_view name)
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return line.size() > name.size() && line[name.size()] == ':' &&
-           std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-bool IsFileUrl(std::string_view url)
+// Whether a header line "Name: value" has this name.
+bool HasName(std::string_view line, std::string_view name)
 {
-    return url.size() >= 7 && std::equal(url.begin(), url.begin() + 7, "file://", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return line.size() > name.size() && line[name.size()] == ':' && EqualsIgnoringCase(line.substr(0, name.size()), name);
 }
+
+bool IsFileUrl(std::string_view url) { return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://"); }
 
 // The local path of a file URL: percent escapes decoded ('+' stays a plus in paths).
 std::string FileUrlPath(std::string_view url)
@@ -160,8 +159,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     std::string name = Trim(line.substr(0, colon));
     std::string value = Trim(line.substr(colon + 1));
     if (name.empty()) return n;
-    if (t->redirectLimit > 0 && IsRedirectStatus(t->hopStatus) && !value.empty() && name.size() == 8 &&
-        std::equal(name.begin(), name.end(), "location", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+    if (t->redirectLimit > 0 && IsRedirectStatus(t->hopStatus) && !value.empty() && EqualsIgnoringCase(name, "Location"))
         t->followingHop = true;
     auto [it, added] = t->worker.headers.try_emplace(std::move(name), value);
     if (!added) it->second += ", " + value;
