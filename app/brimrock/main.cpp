@@ -139,7 +139,15 @@ int main(int argc, char** argv)
     try {
         return Run(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimrock: fatal error: %s\n", e.what());
-        return 1;
+        std::fprintf(stderr, "brimrock: fatal error: %s\n", Engine::Debug::Describe(e).c_str());
+    } catch (...) {
+        std::fprintf(stderr, "brimrock: fatal error: an exception of unknown type\n");
     }
+    // A clean quit even so: it writes the preferences.
+    try {
+        Engine::Runtime::Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brimrock: shutting down failed too: %s\n", Engine::Debug::Describe(e).c_str());
+    }
+    return 1;
 }
