@@ -19,6 +19,8 @@
 #include "engine/log/Debug.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/ServicesInitialization.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +39,7 @@ struct Options {
     std::string contentDir;
     // Default: "Main", with --level "Boot".
     std::string scene;
+    std::string nativeSim;
     std::optional<int> level;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
@@ -83,6 +86,10 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The phone's Java side, with the thread dispatcher, before anything calls it.
+    ZunKit::StartNativeSimulator(options.nativeSim);
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
+        [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();
     const std::string sceneName = !options.scene.empty() ? options.scene : options.level ? "Boot" : "Main";
     int code = 0;
@@ -137,6 +144,8 @@ int main(int argc, char** argv)
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
+    app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
+        ->check(CLI::ExistingFile);
     app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--clear-after", options.clearAfter,
@@ -150,7 +159,15 @@ int main(int argc, char** argv)
     try {
         return Run(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimrock: fatal error: %s\n", e.what());
-        return 1;
+        std::fprintf(stderr, "brimrock: fatal error: %s\n", Engine::Debug::Describe(e).c_str());
+    } catch (...) {
+        std::fprintf(stderr, "brimrock: fatal error: an exception of unknown type\n");
     }
+    // A clean quit even so: it writes the preferences.
+    try {
+        Engine::Runtime::Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brimrock: shutting down failed too: %s\n", Engine::Debug::Describe(e).c_str());
+    }
+    return 1;
 }

@@ -6,6 +6,8 @@
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
 #include "engine/math/Random.h"
+#include "game/characters/presentation/SkinHandler.h"
+#include "game/combat/weapons/Weapon.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/VfxRegulator.h"
 #include "tests/support/EngineFixture.h"
@@ -47,6 +49,13 @@ protected:
     }
 
     static bool IsPrefab(const std::string& path) { return Resources::Load<Engine::GameObject>(path) != nullptr; }
+    // A template whose root carries T.
+    template <class T>
+    static bool HasComponent(const std::string& path)
+    {
+        Engine::GameObject* prefab = Resources::Load<Engine::GameObject>(path);
+        return prefab && prefab->GetComponent<T>();
+    }
 };
 
 struct RoomMap {
@@ -205,9 +214,12 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
         auto hero = heroes->GetInfo(id);
         ASSERT_NE(hero, nullptr);
         EXPECT_EQ(hero->Id(), id) << "the table key is the asset's id";
-        EXPECT_TRUE(weapons->weaponInfoPaths.ContainsKey(hero->defaultWeapon));
-        EXPECT_TRUE(IsPrefab(weapons->GetWeaponPathById(hero->defaultWeapon)));
-        EXPECT_TRUE(IsPrefab("Prefabs/Heroes/Skins/Heroes_Skins_" + id));
+        // A hero whose default weapon either table lacks is not built.
+        ASSERT_TRUE(weapons->weaponInfoPaths.ContainsKey(hero->defaultWeapon)) << hero->defaultWeapon;
+        ASSERT_TRUE(weapons->weaponTemplatePaths.ContainsKey(hero->defaultWeapon)) << hero->defaultWeapon;
+        EXPECT_NE(weapons->GetWeaponInfoById(hero->defaultWeapon), nullptr);
+        EXPECT_TRUE(HasComponent<Weapon::Weapon>(weapons->GetWeaponPathById(hero->defaultWeapon)));
+        EXPECT_TRUE(HasComponent<Character::Skins::SkinHandler>("Prefabs/Heroes/Skins/Heroes_Skins_" + id));
         EXPECT_NE(squads->GetCardById(id), nullptr) << "a card per hero";
         EXPECT_FALSE(heroes->IsFinalUpgrade(id, 1)) << "an upgrade table with levels";
         EXPECT_NE(hub().ShopData()->GetShopItemById(id), nullptr);
@@ -224,7 +236,7 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
         auto enemy = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
         ASSERT_NE(enemy, nullptr);
         EXPECT_EQ(enemy->Id(), id);
-        EXPECT_TRUE(IsPrefab("Prefabs/Enemies/Skins/Enemies_Skins_" + id));
+        EXPECT_TRUE(HasComponent<Character::Skins::SkinHandler>("Prefabs/Enemies/Skins/Enemies_Skins_" + id));
         EXPECT_NE(enemy->attackSkill, nullptr);
         EXPECT_FALSE(enemy->behaviourPatterns.empty());
         EXPECT_GT(enemy->mass, 0.0f) << "a new record's mass of 0 must be authored";
