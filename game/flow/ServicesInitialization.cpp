@@ -90,6 +90,8 @@ void ServicesInitialization::StartInitialization(std::function<void()> onComplet
     try {
         queue.Apply(*InitializationQueueConfiguration::Instance());
     } catch (const std::exception& e) {
+        // An error of what ran after the last service (the completion callback) is the caller's.
+        if (complete_) throw;
         CustomDebug::LogError(std::string("[ServicesInitialization] The initialization queue could not start: ") + e.what());
         Stop();
     }

@@ -3,9 +3,6 @@
 // with the state changes and the queued services reported as they happen.
 #include "app/brimrock/GameRun.h"
 #include "engine/core/Runtime.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Canvas.h"
-#include "engine/core/GameObject.h"
 #include "framework/startup/InitializationQueue.h"
 #include "platform/notifications/NotificationManager.h"
 #include "tests/support/EngineFixture.h"
@@ -48,7 +45,6 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
 {
     Engine::LogCapture capture;
     ASSERT_TRUE(run->Start("Main"));
-    { auto* g = Engine::GameObject::FindWithTag("CanvasUi"); printf("DBG found %p canvas %p\n", (void*)g, g ? (void*)g->GetComponent<Engine::Canvas>() : nullptr); }
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
     EXPECT_FALSE(run->IsStopped());
     EXPECT_EQ(printed, (std::vector<std::string>{
@@ -60,8 +56,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "state: LoadingCore -> InMenu",
                        }));
     EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
-    for (const auto& e : capture.Entries()) printf("LOG %d %s\n", (int)e.type, e.message.c_str());
     Engine::Runtime::Run(3);
     for (const auto& e : capture.Entries())
-        if (e.type == Engine::LogType::Error) ADD_FAILURE() << e.message;
+        if (e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) ADD_FAILURE() << e.message;
 }
