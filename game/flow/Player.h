@@ -29,6 +29,8 @@ struct PlayerVo {
     int CurrentTutorialStep = 0; // the running or next tutorial step
     BRIM_FIELDS(Name, CurrencySoft, CurrencyHard, CurrentRoom, CurrentLevel, CurrentChapter, CurrentTutorialStep)
 
+    friend bool operator==(const PlayerVo&, const PlayerVo&) = default;
+
     // "CurrencySoft: 10, CurrentLevel: 2, CurrentChapter: 0" (logs only).
     std::string ToString() const;
 };

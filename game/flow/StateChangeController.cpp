@@ -16,8 +16,11 @@ void StateChangeController::SetState(EGameState newState)
 {
     previousState_ = state_;
     state_ = newState;
-    onExitState_->OnNext(previousState_);
-    onEnterState_->OnNext(state_);
+    // Copies: a handler may change the state again while the notice is delivered.
+    const EGameState left = previousState_;
+    const EGameState entered = state_;
+    onExitState_->OnNext(left);
+    onEnterState_->OnNext(entered);
 }
 
 } // namespace Brimrock::Flow
