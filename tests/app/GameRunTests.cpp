@@ -2,6 +2,13 @@
 // boots through the project and scene installers and the loading state into the menu,
 // with the state changes and the queued services reported as they happen.
 #include "app/brimrock/GameRun.h"
+#include "devtools/headless/UiDriver.h"
+#include "devtools/headless/UiScript.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Time.h"
+#include "engine/di/Context.h"
+#include "engine/di/DiContainer.h"
+#include "game/flow/Player.h"
 #include "engine/core/Runtime.h"
 #include "framework/startup/InitializationQueue.h"
 #include "platform/notifications/NotificationManager.h"
@@ -59,4 +66,54 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     Engine::Runtime::Run(3);
     for (const auto& e : capture.Entries())
         if (e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) ADD_FAILURE() << e.message;
+}
+
+namespace {
+
+std::vector<Brimrock::Headless::UiScriptCommand> Script(const std::string& text)
+{
+    std::vector<Brimrock::Headless::UiScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(Brimrock::Headless::UiScript::Parse(text, commands, error)) << error;
+    return commands;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "dev add-coins 100\n"
+                              "pause\n"
+                              "expect-state InMenu\n"
+                              "resume\n"
+                              "clock +3600\n"
+                              "state InGame\n"
+                              "expect-state InGame\n"
+                              "state InGame\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    const std::int64_t wallStart = Engine::Clock::UtcNowTicks();
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 60);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0");
+    EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
+    EXPECT_EQ(printed.back(), "state: InGame -> InGame");
+}
+
+TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InGame 0.5\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 6);
+    EXPECT_NE(err.find("script line 1: wait-state InGame 0.5: the state is InMenu after 0.5 s"), std::string::npos) << err;
 }
