@@ -5,39 +5,22 @@
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiScript.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Time.h"
-#include "engine/di/Context.h"
-#include "engine/di/DiContainer.h"
-#include "game/flow/Player.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
-#include "framework/startup/InitializationQueue.h"
-#include "platform/notifications/NotificationManager.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/GameSingletons.h"
+#include "engine/core/Time.h"
+#include "engine/log/LogCapture.h"
+#include "tests/game/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GameRunTest : public BrimTest::EngineTest {
+class GameRunTest : public FlowTest::FlowTestBase {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Reset();
-    }
     void TearDown() override
     {
         run.reset();
-        EngineTest::TearDown();
-        Reset();
-    }
-    static void Reset()
-    {
-        BrimTest::ResetGameSingletons();
-        Modules::General::InitializationQueue::ResetForTests();
-        Modules::General::InitializationQueueConfiguration::ResetInstanceForTests();
-        Modules::Notifications::NotificationManager::ResetForTests();
+        FlowTestBase::TearDown();
     }
 
     std::unique_ptr<Brimrock::GameRun> run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) {
@@ -116,4 +99,29 @@ TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
     EXPECT_EQ(driver.Finish(), 6);
     EXPECT_NE(err.find("script line 1: wait-state InGame 0.5: the state is InMenu after 0.5 s"), std::string::npos) << err;
+}
+
+TEST_F(GameRunTest, TheRunsWallClockStartsWhereTheCommandLineSaysOrTheRunDoesNotStart)
+{
+    std::string err;
+    Brimrock::Headless::UiDriverOptions bad;
+    bad.utcStart = "May the first";
+    Brimrock::Headless::UiDriver refused(bad, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refused.Load());
+    EXPECT_EQ(refused.Finish(), 2);
+    EXPECT_NE(err.find("--utc-start 'May the first' is not an ISO 8601 date and time"), std::string::npos) << err;
+
+    Brimrock::Headless::UiDriverOptions good;
+    good.utcStart = "2024-05-01T09:00:00Z";
+    Brimrock::Headless::UiDriver driver(good, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    // As in the main job: the driver loads before the runtime starts with the run's clock.
+    Engine::Runtime::Shutdown();
+    ASSERT_TRUE(driver.Load());
+    Engine::RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    Engine::Runtime::Initialize(config);
+    Engine::DateTime expected;
+    ASSERT_TRUE(Engine::DateTime::TryParseIso8601("2024-05-01T09:00:00Z", expected));
+    EXPECT_EQ(Engine::Clock::UtcNowTicks(), expected.Ticks());
 }

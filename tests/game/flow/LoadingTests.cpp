@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace Brimrock::Flow;
 using namespace Modules::General;
@@ -136,35 +137,48 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_EQ(notifications.InitializeCount(), 1);
 }
 
-TEST_F(ServicesInitializationTest, TheQueueReportsEachServiceAndAWarningGoesOn)
+TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood)
 {
-    Configure({Engine::TypeOf<LoadingTest::QuickService>(), Engine::TypeOf<LoadingTest::WarningService>()});
-    LogCapture capture;
-    ServicesInitialization init;
-    int completed = 0;
-    init.StartInitialization([&] { ++completed; });
-    EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(init.IsComplete());
-    EXPECT_FALSE(init.IsStopped());
-    // In queue order, not in the configuration's.
-    EXPECT_EQ(Lines(init), (std::vector<std::string>{"LoadingTest.WarningService : Warning", "LoadingTest.QuickService : Success"}));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "Error occured while initializing service LoadingTest.WarningService, status: Warning"));
-}
-
-TEST_F(ServicesInitializationTest, AFailedServiceStopsTheQueueForGood)
-{
-    Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(std::make_shared<LoadingTest::SwitchedOffAbTests>());
-    LogCapture capture;
-    ServicesInitialization init;
-    int completed = 0;
-    init.StartInitialization([&] { ++completed; });
-    EXPECT_EQ(completed, 0);
-    EXPECT_TRUE(init.IsStopped());
-    ASSERT_FALSE(init.Reports().empty());
-    EXPECT_EQ(init.Reports().back().ToString(), "Modules.General.RemoteAvailabilityService : Failed");
-    EXPECT_TRUE(capture.Contains(LogType::Error, "Application is not allowed to run"));
-    EXPECT_TRUE(capture.Contains(LogType::Error,
-                                 "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool completes;
+        std::vector<std::string> lines;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"a warning",
+         [] { Configure({Engine::TypeOf<LoadingTest::QuickService>(), Engine::TypeOf<LoadingTest::WarningService>()}); },
+         true,
+         // In queue order, not in the configuration's.
+         {"LoadingTest.WarningService : Warning", "LoadingTest.QuickService : Success"},
+         {"Error occured while initializing service LoadingTest.WarningService, status: Warning"}},
+        {"the regional gate",
+         [] {
+             Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(
+                 std::make_shared<LoadingTest::SwitchedOffAbTests>());
+         },
+         false,
+         {"Modules.Corvel.DataState.DataStateService : Success", "Modules.Corvel.Scheduling.Scheduler : Success",
+          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.General.RemoteAvailabilityService : Failed"},
+         {"Application is not allowed to run",
+          "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TearDown();
+        SetUp();
+        tc.arrange();
+        LogCapture capture;
+        ServicesInitialization init;
+        int completed = 0;
+        init.StartInitialization([&] { ++completed; });
+        EXPECT_EQ(completed, tc.completes ? 1 : 0);
+        EXPECT_EQ(init.IsComplete(), tc.completes);
+        EXPECT_EQ(init.IsStopped(), !tc.completes);
+        EXPECT_EQ(Lines(init), tc.lines);
+        for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
+    }
 }
 
 TEST_F(ServicesInitializationTest, AServiceThatNeverReportsIsNamedEveryTenSecondsOfRealTime)
