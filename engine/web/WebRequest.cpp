@@ -360,7 +360,11 @@ std::string WebRequest::EscapeURL(std::string_view text)
     return out;
 }
 
-std::string WebRequest::UrlHost(std::string_view url) { return HostOf(url); }
+std::string WebRequest::UrlHost(std::string_view url)
+{
+    const auto origin = Internal::ParseOrigin(url);
+    return origin ? origin->host : std::string{};
+}
 
 std::string WebRequest::UnEscapeURL(std::string_view text)
 {
