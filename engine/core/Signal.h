@@ -5,12 +5,13 @@
 // not called after its disconnection. Emissions may nest.
 //
 // Connecting and disconnecting are safe from any thread, also while another thread
-// emits: the list is copied on change and replaced whole under a short lock, so an
-// emission walks the list as it stood when it began and never holds the lock while a
-// callback runs. A callback whose disconnection returns on one thread while another
+// emits: under a short lock, a change copies the list when an emission holds it and
+// replaces it whole, so an emission walks the list as it stood when it began and never
+// holds the lock while a callback runs. A callback whose disconnection returns on one thread while another
 // thread is inside that very callback may still finish that one call.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -36,9 +37,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         auto slot = std::make_shared<Slot>(++lastToken_, std::move(callback));
-        auto next = slots_ ? std::make_shared<SlotList>(*slots_) : std::make_shared<SlotList>();
-        next->push_back(slot);
-        slots_ = std::move(next);
+        Writable().push_back(slot);
         return slot->token;
     }
 
@@ -47,17 +46,13 @@ public:
     {
         std::lock_guard lock(mutex_);
         if (!slots_) return false;
-        for (auto it = slots_->begin(); it != slots_->end(); ++it) {
-            if ((*it)->token != token) continue;
-            (*it)->live.store(false);
-            auto next = std::make_shared<SlotList>();
-            next->reserve(slots_->size() - 1);
-            for (const auto& s : *slots_)
-                if (s->token != token) next->push_back(s);
-            slots_ = std::move(next);
-            return true;
-        }
-        return false;
+        auto found = std::find_if(slots_->begin(), slots_->end(), [token](const auto& s) { return s->token == token; });
+        if (found == slots_->end()) return false;
+        (*found)->live.store(false);
+        const auto at = found - slots_->begin();
+        SlotList& list = Writable();
+        list.erase(list.begin() + at);
+        return true;
     }
 
     void DisconnectAll()
@@ -70,8 +65,8 @@ public:
 
     void Emit(Args... args) const
     {
-        // The list is never changed in place: holding it is the snapshot, so connections
-        // made during delivery wait for the next emission.
+        // A list an emission holds is never changed: holding it is the snapshot, so
+        // connections made during delivery wait for the next emission.
         std::shared_ptr<const SlotList> snapshot = Current();
         if (!snapshot) return;
         for (const auto& slot : *snapshot)
@@ -101,10 +96,19 @@ private:
         std::lock_guard lock(mutex_);
         return slots_;
     }
+    // The list to change, under the lock. Copies are only ever taken under the lock, so
+    // a list nobody else holds can be changed in place; one an emission holds is copied.
+    SlotList& Writable()
+    {
+        if (!slots_) slots_ = std::make_shared<SlotList>();
+        else if (slots_.use_count() > 1) slots_ = std::make_shared<SlotList>(*slots_);
+        else std::atomic_thread_fence(std::memory_order_acquire); // after the last emission let go
+        return *slots_;
+    }
 
     mutable std::mutex mutex_;
-    // Empty until the first connection; replaced whole on every change.
-    std::shared_ptr<const SlotList> slots_;
+    // Empty until the first connection.
+    std::shared_ptr<SlotList> slots_;
     SignalToken lastToken_ = 0;
 };
 
