@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Corvel {
