@@ -9,43 +9,6 @@
 
 namespace Corvel {
 
-// ---------------------------------------------------------------- event
-
-Engine::SignalToken AppHostEvent::Connect(std::function<void()> callback)
-{
-    if (!callback) return 0;
-    std::lock_guard lock(mutex_);
-    slots_.push_back({++lastToken_, std::make_shared<const std::function<void()>>(std::move(callback))});
-    return lastToken_;
-}
-
-bool AppHostEvent::Disconnect(Engine::SignalToken token)
-{
-    std::lock_guard lock(mutex_);
-    for (auto it = slots_.begin(); it != slots_.end(); ++it)
-        if (it->token == token) {
-            slots_.erase(it);
-            return true;
-        }
-    return false;
-}
-
-bool AppHostEvent::HasSubscribers() const
-{
-    std::lock_guard lock(mutex_);
-    return !slots_.empty();
-}
-
-void AppHostEvent::Raise() const
-{
-    std::vector<Slot> snapshot;
-    {
-        std::lock_guard lock(mutex_);
-        snapshot = slots_;
-    }
-    for (const auto& slot : snapshot) (*slot.callback)();
-}
-
 // ---------------------------------------------------------------- component
 
 void CommonAppHostBehaviour::OnApplicationPause(bool paused)
@@ -157,22 +120,22 @@ void CommonAppHost::ProcessAppQuit()
 
 void CommonAppHost::OnAppLaunch()
 {
-    if (appLaunch_.HasSubscribers()) appLaunch_.Raise();
+    if (!appLaunch_.Empty()) appLaunch_.Raise();
 }
 
 void CommonAppHost::OnAppResume()
 {
-    if (appResume_.HasSubscribers()) appResume_.Raise();
+    if (!appResume_.Empty()) appResume_.Raise();
 }
 
 void CommonAppHost::OnAppPause()
 {
-    if (appPause_.HasSubscribers()) appPause_.Raise();
+    if (!appPause_.Empty()) appPause_.Raise();
 }
 
 void CommonAppHost::OnAppQuit()
 {
-    if (appQuit_.HasSubscribers()) appQuit_.Raise();
+    if (!appQuit_.Empty()) appQuit_.Raise();
 }
 
 // ---------------------------------------------------------------- variants

@@ -16,39 +16,21 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/core/Signal.h"
 #include "engine/sdk/JavaBridge.h"
 #include "engine/types/Object.h"
 #include "platform/host/AppHost.h"
 #include "platform/host/AppHostPluginsHub.h"
+#include "platform/native/internal/SharedEvent.h"
 
-#include <functional>
-#include <mutex>
-#include <vector>
 
 namespace Corvel {
 
 class CommonAppHost;
 
-// An event without arguments whose subscriptions are safe from any thread. Raising
-// calls the subscribers in subscription order, outside the lock; an exception stops the
-// rest and propagates.
-class AppHostEvent {
-public:
-    Engine::SignalToken Connect(std::function<void()> callback);
-    bool Disconnect(Engine::SignalToken token);
-    bool HasSubscribers() const;
-    void Raise() const;
-
-private:
-    struct Slot {
-        Engine::SignalToken token;
-        std::shared_ptr<const std::function<void()>> callback;
-    };
-    mutable std::mutex mutex_;
-    std::vector<Slot> slots_;
-    Engine::SignalToken lastToken_ = 0;
-};
+// An event without arguments whose subscriptions are safe from any thread: Add and
+// Remove take a lock; Raise calls the subscribers in subscription order outside it, and
+// an exception stops the rest and propagates.
+using AppHostEvent = ZunKit::Internal::SharedEvent<>;
 
 // The component on "CorvelAppHost": the application's pause and resume become the
 // host's, and its destruction the host's quit.

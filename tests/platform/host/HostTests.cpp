@@ -12,6 +12,7 @@
 #include "platform/host/AggregateException.h"
 #include "platform/host/CommonAppHost.h"
 #include "platform/host/CommonAppHostBuilder.h"
+#include "tests/platform/host/ErrorText.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
@@ -25,33 +26,14 @@
 using namespace Corvel;
 using Engine::Task;
 using Engine::TaskCompletionSource;
+using BrimTest::ErrorOf;
+using BrimTest::MessageOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
 namespace {
 
 using Journal = std::vector<std::string>;
-
-std::string MessageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
-template <class F>
-std::string ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 class Handler final : public IAppLifecycleHandler {
 public:
@@ -170,10 +152,10 @@ protected:
     std::shared_ptr<CommonAppHost> Build()
     {
         auto host = std::dynamic_pointer_cast<CommonAppHost>(builder.Build());
-        host->AppLaunch().Connect([this] { journal.push_back("AppLaunch"); });
-        host->AppResume().Connect([this] { journal.push_back("AppResume"); });
-        host->AppPause().Connect([this] { journal.push_back("AppPause"); });
-        host->AppQuit().Connect([this] { journal.push_back("AppQuit"); });
+        host->AppLaunch().Add([this] { journal.push_back("AppLaunch"); });
+        host->AppResume().Add([this] { journal.push_back("AppResume"); });
+        host->AppPause().Add([this] { journal.push_back("AppPause"); });
+        host->AppQuit().Add([this] { journal.push_back("AppQuit"); });
         return host;
     }
     std::shared_ptr<CommonAppHost> Started()
@@ -405,7 +387,7 @@ TEST_F(HostTest, QuitCallsEveryHandlerAndRaisesOneAggregateEventErrorFirst)
     AddHandler("Second", AppHostLayer::PreApplication);
     AddHandler("Third", AppHostLayer::Application)->failQuit = true;
     auto host = Started();
-    host->AppQuit().Connect([] { throw std::runtime_error("AppQuit subscriber failed"); });
+    host->AppQuit().Add([] { throw std::runtime_error("AppQuit subscriber failed"); });
 
     std::vector<std::string> inner;
     try {

@@ -3,6 +3,7 @@
 #include "engine/log/LogCapture.h"
 #include "engine/threading/MainThread.h"
 #include "platform/host/Pipeline.h"
+#include "tests/platform/host/ErrorText.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 using namespace Corvel::Pipeline;
 using Engine::Task;
 using Engine::TaskCompletionSource;
+using BrimTest::ErrorOf;
 using testing::ElementsAre;
 
 namespace {
@@ -62,17 +64,6 @@ using Run = PipelineTaskRunCase;
 std::shared_ptr<ScriptedTask> Step(std::string name, Run runCase, Does does = Does::Succeed)
 {
     return std::make_shared<ScriptedTask>(std::move(name), runCase, does);
-}
-
-template <class F>
-std::string ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
 }
 
 class PipelineTest : public BrimTest::EngineTest {
