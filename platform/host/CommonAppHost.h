@@ -22,7 +22,6 @@
 #include "platform/host/AppHostPluginsHub.h"
 #include "platform/native/internal/SharedEvent.h"
 
-
 namespace Corvel {
 
 class CommonAppHost;
