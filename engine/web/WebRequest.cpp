@@ -362,8 +362,8 @@ std::string WebRequest::EscapeURL(std::string_view text)
 
 std::string WebRequest::UrlHost(std::string_view url)
 {
-    auto origin = Internal::ParseOrigin(url);
-    return origin ? origin->host : std::string();
+    const auto origin = Internal::ParseOrigin(url);
+    return origin ? origin->host : std::string{};
 }
 
 std::string WebRequest::UnEscapeURL(std::string_view text)
