@@ -16,6 +16,7 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "platform/native/NativeSimulation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -242,6 +243,10 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Resume:
     case Kind::Clock:
     case Kind::Dev: return RunGameCommand(command);
+    case Kind::Background:
+    case Kind::Foreground:
+    case Kind::Network:
+    case Kind::NativeCalls: return RunPhoneCommand(command);
     }
     return true;
 }
@@ -324,6 +329,26 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
     }
     default: return true;
     }
+}
+
+bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    try {
+        switch (command.kind) {
+        case Kind::Background: ZunKit::NativeScript::SendToBackground(); break;
+        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
+        case Kind::NativeCalls:
+            for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
+            break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, e.what());
+        return false;
+    }
+    return true;
 }
 
 void UiDriver::Fail(int code, const UiScriptCommand& command, const std::string& why)

@@ -80,6 +80,8 @@ private:
     bool RunCommand(const UiScriptCommand& command);
     // The commands that drive the game (states, pause, clock, developer menu).
     bool RunGameCommand(const UiScriptCommand& command);
+    // The phone's events, played through the native-library simulator.
+    bool RunPhoneCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;

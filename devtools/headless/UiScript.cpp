@@ -133,6 +133,14 @@ std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& c
     return {};
 }
 
+std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest != "none" && rest != "wwan" && rest != "wifi")
+        return "network needs none, wwan or wifi (got '" + std::string(rest) + "')";
+    command.argument = std::string(rest);
+    return {};
+}
+
 // One line into a command; an empty string when it parsed, else why not.
 std::string ParseLine(std::string_view line, UiScriptCommand& command)
 {
@@ -157,6 +165,10 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"resume", Kind::Resume, ParseNothing},
         {"clock", Kind::Clock, ParseClock},
         {"dev", Kind::Dev, ParseDev},
+        {"background", Kind::Background, ParseNothing},
+        {"foreground", Kind::Foreground, ParseNothing},
+        {"network", Kind::Network, ParseNetwork},
+        {"native-calls", Kind::NativeCalls, ParseNothing},
     };
     for (const Entry& e : kCommands)
         if (e.word == word) {

@@ -15,6 +15,10 @@
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
 //                      skip-gameplay-tutorial
+//   background         the phone sends the game to the background (focus, pause, visibility)
+//   foreground         the phone brings it back
+//   network WHAT       the device's network becomes none, wwan or wifi
+//   native-calls       print every call the game made into the phone's native library
 //
 // STATE is a state name of the game ("InMenu"); an unknown name does not parse.
 // Blank lines and lines starting with '#' are skipped. NAME, TEXT and FILE are the rest
@@ -31,9 +35,10 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
+        Background, Foreground, Network, NativeCalls,
     };
     Kind kind = Kind::Dump;
-    std::string argument; // NAME, TEXT, FILE, STATE or the developer command
+    std::string argument; // NAME, TEXT, FILE, STATE, the developer command or the network
     std::string detail;   // the developer command's ID
     double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
     int code = 0;         // quit; the developer command's N

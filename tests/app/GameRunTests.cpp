@@ -9,6 +9,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -124,4 +126,28 @@ TEST_F(GameRunTest, TheRunsWallClockStartsWhereTheCommandLineSaysOrTheRunDoesNot
     Engine::DateTime expected;
     ASSERT_TRUE(Engine::DateTime::TryParseIso8601("2024-05-01T09:00:00Z", expected));
     EXPECT_EQ(Engine::Clock::UtcNowTicks(), expected.Ticks());
+}
+
+TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCalls)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "wait 0.1\n"
+                              "foreground\n"
+                              "network none\n"
+                              "wait 0.1\n"
+                              "native-calls\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    EXPECT_NE(out.find("brimrock: native call: "), std::string::npos) << out;
 }

@@ -320,6 +320,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"dev add-coins lots\n", "line 1: dev add-coins needs a whole number (got 'lots')"},
         {"dev add-card\n", "line 1: dev add-card needs an id"},
         {"dev reset now\n", "line 1: dev reset takes no argument"},
+        {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
+        {"background now\n", "line 1: background takes no argument"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
