@@ -86,16 +86,12 @@ Engine::ObjectPtr FileSystemDataSourceBase::ReadRecord(Engine::TypeId type)
 Engine::ObjectPtr FileSystemDataSourceBase::ReadFile(const std::string& path, Engine::TypeId type)
 {
     if (!storage_->FileExists(path)) return nullptr;
-    auto* streamSerializer = dynamic_cast<IStreamSerializer*>(serializer_.get());
-    auto* stringSerializer = dynamic_cast<IStringSerializer*>(serializer_.get());
-    if (!streamSerializer && !stringSerializer) {
-        Internal::LogUnsupportedSerializer("Unsupported serializer type: ", *serializer_);
-        return nullptr;
-    }
+    const Internal::SerializerForms forms = Internal::FormsOf(*serializer_, "Unsupported serializer type: ");
+    if (!forms.Any()) return nullptr;
     try {
         std::unique_ptr<Engine::Stream> stream = storage_->OpenFile(path);
-        if (streamSerializer) return streamSerializer->Deserialize(*stream, type);
-        return stringSerializer->Deserialize(Internal::ReadTextAndClose(*stream), type);
+        if (forms.stream) return forms.stream->Deserialize(*stream, type);
+        return forms.text->Deserialize(Internal::ReadTextAndClose(*stream), type);
     } catch (const Engine::IOException&) {
         Internal::LogFailure("Failed to load file '" + path + "'. See below for details.");
     } catch (...) {
@@ -142,24 +138,20 @@ bool FileSystemDataSourceBase::Commit(const std::string& temp, const std::string
 
 bool FileSystemDataSourceBase::WriteFile(const std::string& path, const Engine::Object& record)
 {
-    auto* streamSerializer = dynamic_cast<IStreamSerializer*>(serializer_.get());
-    auto* stringSerializer = dynamic_cast<IStringSerializer*>(serializer_.get());
     // Asked before the file is made: a record that cannot be written must not empty it.
-    if (!streamSerializer && !stringSerializer) {
-        Internal::LogUnsupportedSerializer("Unsupported serializer type: ", *serializer_);
-        return false;
-    }
+    const Internal::SerializerForms forms = Internal::FormsOf(*serializer_, "Unsupported serializer type: ");
+    if (!forms.Any()) return false;
     try {
         if (auto* folders = dynamic_cast<IHierarchicalFileSystemStorage*>(storage_.get())) {
             const std::string folder = Engine::Path::GetDirectoryName(path);
             if (!folder.empty() && !folders->DirectoryExists(folder)) folders->CreateDirectory(folder);
         }
         std::unique_ptr<Engine::Stream> stream = storage_->CreateFile(path);
-        if (streamSerializer) {
-            streamSerializer->Serialize(*stream, &record);
+        if (forms.stream) {
+            forms.stream->Serialize(*stream, &record);
         } else {
             Internal::StreamCloser closer(*stream);
-            const std::string text = stringSerializer->Serialize(&record);
+            const std::string text = forms.text->Serialize(&record);
             Internal::WriteTextAndClose(*stream, text);
         }
         return true;

@@ -23,12 +23,12 @@ Engine::ObjectPtr KeyValueDataSourceBase::ReadRecord(Engine::TypeId type)
     try {
         if (!storage_->ContainsKey(key_)) return nullptr;
         const std::string text = storage_->Get(key_);
-        if (auto* strings = dynamic_cast<IStringSerializer*>(serializer_.get())) return strings->Deserialize(text, type);
-        if (auto* streams = dynamic_cast<IStreamSerializer*>(serializer_.get())) {
+        const Internal::SerializerForms forms = Internal::FormsOf(*serializer_, "Unsupported serializer type: ");
+        if (forms.text) return forms.text->Deserialize(text, type);
+        if (forms.stream) {
             Engine::MemoryStream bytes(Base64Decode(text));
-            return streams->Deserialize(bytes, type);
+            return forms.stream->Deserialize(bytes, type);
         }
-        Internal::LogUnsupportedSerializer("Unsupported serializer type: ", *serializer_);
     } catch (const Engine::ArgumentNullException&) {
         Internal::LogFailure("Failed to get data. Key is null");
     } catch (const Engine::KeyNotFoundException&) {
@@ -42,16 +42,15 @@ Engine::ObjectPtr KeyValueDataSourceBase::ReadRecord(Engine::TypeId type)
 bool KeyValueDataSourceBase::WriteRecord(const Engine::Object& record)
 {
     try {
+        const Internal::SerializerForms forms = Internal::FormsOf(*serializer_, "Unsupported serializer type: '");
+        if (!forms.Any()) return false;
         std::string text;
-        if (auto* strings = dynamic_cast<IStringSerializer*>(serializer_.get())) {
-            text = strings->Serialize(&record);
-        } else if (auto* streams = dynamic_cast<IStreamSerializer*>(serializer_.get())) {
-            Engine::MemoryStream bytes;
-            streams->Serialize(bytes, &record);
-            text = Base64Encode(bytes.Bytes());
+        if (forms.text) {
+            text = forms.text->Serialize(&record);
         } else {
-            Internal::LogUnsupportedSerializer("Unsupported serializer type: '", *serializer_);
-            return false;
+            Engine::MemoryStream bytes;
+            forms.stream->Serialize(bytes, &record);
+            text = Base64Encode(bytes.Bytes());
         }
         storage_->Set(key_, text);
         storage_->Save();

@@ -13,9 +13,12 @@ void LogFailure(const std::string& message)
     Engine::Debug::LogException(std::current_exception());
 }
 
-void LogUnsupportedSerializer(const std::string& prefix, const ISerializer& serializer)
+SerializerForms FormsOf(ISerializer& serializer, const char* unsupportedPrefix)
 {
-    Engine::Debug::LogError(prefix + Engine::TypeRegistry::FromCpp(std::type_index(typeid(serializer)))->FullName());
+    SerializerForms forms{dynamic_cast<IStreamSerializer*>(&serializer), dynamic_cast<IStringSerializer*>(&serializer)};
+    if (!forms.Any())
+        Engine::Debug::LogError(unsupportedPrefix + Engine::TypeRegistry::FromCpp(std::type_index(typeid(serializer)))->FullName());
+    return forms;
 }
 
 } // namespace Corvel::Internal

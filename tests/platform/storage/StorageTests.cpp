@@ -177,6 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
                               "Failed to load file '"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A save cut short anywhere: whatever prefix of the document is left, the load logs it
+// and takes the backup.
+TEST_F(FrameworkStorage, EveryTruncationOfTheActualFileFallsBackToTheBackup)
+{
+    SaveVolumes({1, 2});
+    const std::string actual = Roaming("Settings.dat");
+    const std::vector<std::uint8_t> whole = File::ReadAllBytes(actual);
+    ASSERT_GT(whole.size(), 20u);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        File::WriteAllBytes(actual, std::span<const std::uint8_t>(whole.data(), size));
+        Engine::LogCapture log;
+        EXPECT_EQ(LoadedVolume(), 1) << size << " bytes";
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Failed to deserialize object from file '" + actual)) << size << " bytes";
+    }
+}
+
 TEST_F(FrameworkStorage, WithNothingStoredLoadGivesANewRecordLinkedToItsSource)
 {
     auto source = Source();
