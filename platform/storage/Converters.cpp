@@ -58,18 +58,15 @@ bool ColorConverter::CanConvert(Engine::TypeId objectType) const
 
 void VectorConverter::WriteJson(JsonValue& writer, const std::any& value, const JsonSerializer&) const
 {
-    const float* components = nullptr;
-    int count = 0;
-    if (const auto* v2 = std::any_cast<Engine::Vector2>(&value)) components = &v2->x, count = 2;
-    else if (const auto* v3 = std::any_cast<Engine::Vector3>(&value)) components = &v3->x, count = 3;
-    else if (const auto* v4 = std::any_cast<Engine::Vector4>(&value)) components = &v4->x, count = 4;
-    if (!components) {
-        writer = nullptr;
-        return;
-    }
     static const char* const names[] = {"x", "y", "z", "w"};
-    writer = JsonValue::object();
-    for (int i = 0; i < count; ++i) writer[names[i]] = components[i];
+    auto write = [&](const float* components, int count) {
+        writer = JsonValue::object();
+        for (int i = 0; i < count; ++i) writer[names[i]] = components[i];
+    };
+    if (const auto* v2 = std::any_cast<Engine::Vector2>(&value)) write(&v2->x, 2);
+    else if (const auto* v3 = std::any_cast<Engine::Vector3>(&value)) write(&v3->x, 3);
+    else if (const auto* v4 = std::any_cast<Engine::Vector4>(&value)) write(&v4->x, 4);
+    else writer = nullptr;
 }
 
 std::any VectorConverter::ReadJson(const JsonValue& reader, Engine::TypeId objectType, const JsonSerializer&) const

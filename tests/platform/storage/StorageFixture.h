@@ -81,6 +81,11 @@ public:
     {
         Step("move", source, [&] { CommonFileSystemStorage::MoveFile(source, destination); });
     }
+    void CreateDirectory(const std::string& path) override
+    {
+        createdDirectories.push_back(path);
+        CommonFileSystemStorage::CreateDirectory(path);
+    }
     std::unique_ptr<Engine::Stream> OpenFile(const std::string& path) override
     {
         std::unique_ptr<Engine::Stream> stream;
@@ -92,6 +97,7 @@ public:
     std::string failOperation;
     std::string pathSuffix;
     bool failAfter = false;
+    std::vector<std::string> createdDirectories;
 
 private:
     template <class F>

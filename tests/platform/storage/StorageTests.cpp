@@ -23,6 +23,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using namespace Corvel;
 using BrimTest::ErrorOf;
 using BrimTest::MessageOf;
@@ -344,6 +346,24 @@ TEST_F(FrameworkStorage, ARootedPathIgnoresTheScope)
     SettingsFile relative("plain", storage, std::make_shared<StandardBsonSerializer>(), StorageScope::Local,
                           DataSourceBackupMode::KeepPreviousCopy);
     EXPECT_EQ(relative.GetAbsolutePath(DataSourceFileKind::Temp), dataDir_ + "/Local/plain_tmp");
+}
+
+TEST_F(FrameworkStorage, AMissingFolderIsMadeAndAPathWithoutOneMakesNone)
+{
+    SaveVolumes({1});
+    EXPECT_THAT(storage->createdDirectories, ElementsAre(dataDir_ + "/Roaming"));
+
+    // With scope Undefined a bare name is the path itself: the working folder's file.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dataDir_);
+    SettingsFile bare("plain.dat", storage, std::make_shared<StandardBsonSerializer>(), StorageScope::Undefined,
+                      DataSourceBackupMode::Disabled);
+    bare.Load();
+    const bool saved = bare.Save();
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(File::Exists(dataDir_ + "/plain.dat"));
+    EXPECT_EQ(storage->createdDirectories.size(), 1u);
 }
 
 TEST_F(FrameworkStorage, ConstructionChecksItsArguments)
