@@ -16,6 +16,8 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "ui/core/PopupWindowController.h"
+#include "ui/menu/UiHintView.h"
 
 #include <CLI/CLI.hpp>
 
@@ -64,6 +66,14 @@ std::shared_ptr<Brimrock::Flow::IStateChangeController> GameStates()
 {
     auto container = SceneContainer();
     return container && !container->IsDisposed() ? container->TryResolve<Brimrock::Flow::IStateChangeController>() : nullptr;
+}
+
+// The project's popups; none before the project context runs.
+std::shared_ptr<Pellik::IPopupWindowController> Popups()
+{
+    if (!Engine::ProjectContext::HasInstance()) return nullptr;
+    auto container = Engine::ProjectContext::Instance().ContainerPtr();
+    return container && !container->IsDisposed() ? container->TryResolve<Pellik::IPopupWindowController>() : nullptr;
 }
 
 } // namespace
@@ -242,6 +252,37 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Resume:
     case Kind::Clock:
     case Kind::Dev: return RunGameCommand(command);
+    case Kind::Hint:
+    case Kind::Confirm: return RunPopupCommand(command);
+    }
+    return true;
+}
+
+bool UiDriver::RunPopupCommand(const UiScriptCommand& command)
+{
+    if (command.kind == UiScriptCommand::Kind::Hint) {
+        auto container = SceneContainer();
+        auto hints = container && !container->IsDisposed() ? container->TryResolve<Pellik::UiViewHintPresenter>() : nullptr;
+        if (!hints) {
+            Fail(kExitScreen, command, "no hint layer runs");
+            return false;
+        }
+        hints->ShowSimpleHint(command.argument);
+        return true;
+    }
+    auto popups = Popups();
+    if (!popups) {
+        Fail(kExitScreen, command, "no popup canvas runs");
+        return false;
+    }
+    auto answered = [out = out_, caption = command.argument](const char* answer) {
+        return [out, caption, answer] { out("brimrock: confirm '" + caption + "': " + answer + "\n"); };
+    };
+    try {
+        popups->ShowPopupsConfirm(command.argument, command.detail, answered("OK"), answered("Cancel"), std::nullopt);
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, std::string("the question cannot be asked: ") + e.what());
+        return false;
     }
     return true;
 }

@@ -80,6 +80,8 @@ private:
     bool RunCommand(const UiScriptCommand& command);
     // The commands that drive the game (states, pause, clock, developer menu).
     bool RunGameCommand(const UiScriptCommand& command);
+    // hint and confirm: the hint layer and the popup canvas.
+    bool RunPopupCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;
