@@ -82,7 +82,7 @@ void UiDriverOptions::AddOptions(CLI::App& app)
 {
     app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
     app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
-    app.add_option("--script", scriptFile, "Play a UI script (wait, tap, dump, snapshot, expect-text, expect-shown, quit)");
+    app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
     app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
 }

@@ -38,8 +38,12 @@ UiView* PopupWindowController::ShowPopupsConfirm(const std::string& caption, con
 
     Engine::GameObject* windowObject = window->GetGameObject();
     std::weak_ptr<Engine::Object> self = weak_from_this();
-    // A destroyed window takes no more presses, so each window answers once.
-    auto answer = [self, windowHandle = Engine::Handle<Engine::GameObject>(windowObject)](const Handler& handler) {
+    // The window goes only at the end of the frame: a second press in the same frame
+    // (the other button, another finger) must not answer again.
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [self, windowHandle = Engine::Handle<Engine::GameObject>(windowObject), answered](const Handler& handler) {
+        if (*answered) return;
+        *answered = true;
         auto live = std::static_pointer_cast<PopupWindowController>(self.lock());
         if (live) live->DestroyWindow(windowHandle.Get());
         if (handler) handler();

@@ -126,14 +126,17 @@ TEST_F(PopupTest, EachWindowAnswersOnceAndTheCanvasGoesOffAfterTheFrameOfTheLast
     EXPECT_EQ(rect->LocalScale(), Vector3::one);
     EXPECT_EQ(a->CanvasGroup->Alpha(), 0.0f);
 
-    // Presses in the same frame reach the window until it goes at the frame's end.
-    Button* ok = a->ButtonOk.Get();
-    Button* cancel = a->ButtonCancel.Get();
-    Click(ok);
-    Click(ok);
-    Click(cancel);
-    EXPECT_EQ(log_.Take(), "A ok") << "one answer per window";
+    // Presses within one frame reach the window until it goes at the frame's end.
+    const Runtime::SystemId presses = Runtime::AddSystem(FramePhase::Update, 0, "presses", [&] {
+        if (!a->ButtonOk) return;
+        Click(a->ButtonOk.Get());
+        Click(a->ButtonOk.Get());
+        Click(a->ButtonCancel.Get());
+        EXPECT_TRUE(a->ButtonOk) << "still there within the frame";
+    });
     Runtime::Run(1);
+    Runtime::RemoveSystem(presses);
+    EXPECT_EQ(log_.Take(), "A ok") << "one answer per window";
     EXPECT_EQ(Windows(), 1);
     EXPECT_TRUE(CanvasOn()) << "B is still open";
 
