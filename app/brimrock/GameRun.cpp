@@ -8,6 +8,7 @@
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/scene/LoadingCoreStateController.h"
+#include "ui/core/Localization.h"
 
 #include <cstdio>
 
@@ -96,6 +97,16 @@ bool GameRun::Start(const std::string& sceneName)
 {
     Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
     return scene && scene->RootCount() > 0;
+}
+
+bool GameRun::ChangeLanguage(Engine::SystemLanguage language)
+{
+    if (!Engine::ProjectContext::HasInstance()) return false;
+    auto container = Engine::ProjectContext::Instance().ContainerPtr();
+    auto texts = container ? container->TryResolve<Pellik::ILocalizationProvider>() : nullptr;
+    if (!texts) return false;
+    texts->ChangeLanguage(language);
+    return true;
 }
 
 bool GameRun::IsStopped() const { return watch_->IsStopped(); }

@@ -8,6 +8,7 @@
 // before any handler can nest another one inside it.
 #pragma once
 
+#include "engine/core/SystemLanguage.h"
 #include "game/flow/EGameState.h"
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
 
     // Loads the scene; false when it cannot be loaded or is empty.
     bool Start(const std::string& sceneName);
+    // Asks the game's texts for another language (a language that "Languages/Info" does
+    // not offer is logged and English stays); false when no project context runs.
+    bool ChangeLanguage(Engine::SystemLanguage language);
 
     // The loading state's start of the modules stopped on an error: the run cannot go on.
     bool IsStopped() const;

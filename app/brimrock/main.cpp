@@ -13,6 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SystemLanguage.h"
 #include "engine/core/Time.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
@@ -41,6 +42,8 @@ struct Options {
     std::string scene;
     std::string nativeSim;
     std::optional<int> level;
+    // The language of the game's texts after start (a name or number of the system languages).
+    std::string language;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
     Brimrock::Headless::UiDriverOptions ui;
@@ -75,6 +78,15 @@ int Run(const Options& options)
 {
     Brimrock::Headless::UiDriver ui(options.ui);
     if (!ui.Load()) return 2;
+    std::optional<Engine::SystemLanguage> language;
+    if (!options.language.empty()) {
+        language = Engine::ParseSystemLanguage(options.language);
+        if (!language) {
+            std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
+                         options.language.c_str());
+            return 2;
+        }
+    }
     Engine::RuntimeConfig config;
     config.seed = options.seed;
     config.contentDir = options.contentDir;
@@ -113,6 +125,8 @@ int Run(const Options& options)
             Engine::Runtime::Shutdown();
             return 3;
         }
+        if (language && !game.ChangeLanguage(*language))
+            std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
         Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); }, options.frames);
@@ -146,8 +160,11 @@ int main(int argc, char** argv)
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
         ->check(CLI::ExistingFile);
-    app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
-        ->check(CLI::NonNegativeNumber);
+    auto* level = app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
+                      ->check(CLI::NonNegativeNumber);
+    app.add_option("--language", options.language,
+                   "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
+        ->excludes(level);
     app.add_option("--clear-after", options.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");

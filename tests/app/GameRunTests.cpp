@@ -1,9 +1,14 @@
 // The main job's game path end to end over the repository's content: the Main scene
 // boots through the project and scene installers and the loading state into the menu,
-// with the state changes and the queued services reported as they happen.
+// with the state changes and the queued services reported as they happen; its texts,
+// hints and confirm questions as a script and a dump see them.
 #include "app/brimrock/GameRun.h"
 #include "devtools/headless/UiDriver.h"
+#include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
+#include "engine/core/Objects.h"
+#include "engine/di/Context.h"
+#include "game/flow/UiViewLoadingStart.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
@@ -150,4 +155,49 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(switches, (std::vector<bool>{true, false}));
     EXPECT_NE(out.find("brimrock: native call: "), std::string::npos) << out;
+}
+
+TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    ASSERT_TRUE(context);
+    // Loading ends inside the scene's load; shown again, the screen has its English text.
+    context->Container().Resolve<Brimrock::Flow::UiViewLoadingStartPresenter>()->Show();
+    EXPECT_NE(Brimrock::Headless::UiInspector::DumpText().find("TextLoading \"Loading...\""), std::string::npos)
+        << Brimrock::Headless::UiInspector::DumpText();
+
+    Engine::LogCapture capture;
+    EXPECT_TRUE(run->ChangeLanguage(Engine::SystemLanguage::Russian));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "LocalizationProvider ChangeLanguage Localization not found for language = Russian"));
+    EXPECT_NE(Brimrock::Headless::UiInspector::DumpText().find("\"Loading...\""), std::string::npos);
+    EXPECT_TRUE(run->ChangeLanguage(Engine::SystemLanguage::English));
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 1u);
+}
+
+TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("hint Can't buy\\nNot enough money\n"
+                              "wait 0.6\n"
+                              "expect-text Can't buy\n"
+                              "wait 2\n"
+                              "confirm Start the battle? | All chest slots are full.\\nStart anyway?\n"
+                              "wait 0.6\n"
+                              "expect-text Start anyway?\n"
+                              "tap ButtonOk\n"
+                              "wait 0.1\n"
+                              "confirm Again\n"
+                              "tap ButtonCancel\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 600);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(out, "brimrock: confirm 'Start the battle?': OK\nbrimrock: confirm 'Again': Cancel\n");
+    Engine::Runtime::Run(1);
+    EXPECT_TRUE(Brimrock::Headless::UiInspector::ShownTexts().empty()) << "the hint closed, the windows went";
 }
