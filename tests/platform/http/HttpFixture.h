@@ -2,10 +2,10 @@
 // peer's "/api" (given with two trailing slashes), for each test.
 #pragma once
 
+#include "devtools/peers/ScriptedPeer.h"
 #include "engine/core/Runtime.h"
 #include "engine/threading/Task.h"
 #include "platform/http/EngineHttpClient.h"
-#include "tests/platform/http/ScriptedPeer.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,14 @@
 #include <thread>
 
 namespace HttpTest {
+
+using Peers::Answer;
+using Peers::Hanging;
+using Peers::Reply;
+using Peers::ScriptedPeer;
+using Peers::Seen;
+using Peers::Stalling;
+using Peers::Tagged;
 
 class HttpFixture : public BrimTest::EngineTest {
 protected:
