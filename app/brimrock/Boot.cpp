@@ -1,9 +1,15 @@
 #include "app/brimrock/Boot.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/Runtime.h"
 #include "framework/common/AssetLink.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/startup/InitializationQueue.h"
+#include "framework/startup/Services.h"
+#include "platform/native/CheckServerTimeService.h"
+
+#include <chrono>
+#include <thread>
 
 namespace Brimrock {
 
@@ -84,6 +90,24 @@ void FrameworkBoot::Start()
         CustomDebug::Log(std::string("[FrameworkBoot] Services initializer: ") + Modules::General::ToString(status));
     });
     initializer_->Initialize({std::make_shared<StandInProvider>("AnalyticsStandIn"), std::make_shared<StandInProvider>("AdvertisingStandIn")});
+}
+
+int FrameworkBoot::SettleNetworkStart(double maxSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    auto timeCheck = std::dynamic_pointer_cast<ZunKit::CheckServerTimeService>(
+        Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
+    auto waiting = [&] { return (hasConfiguration_ && !queueComplete_ && !queueStopped_) || (timeCheck && timeCheck->IsChecking()); };
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Engine::Runtime::Config().frameDelta));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+    int frames = 0;
+    while (waiting() && Clock::now() < deadline) {
+        const auto next = Clock::now() + frame;
+        Engine::Runtime::Step();
+        ++frames;
+        std::this_thread::sleep_until(next);
+    }
+    return frames;
 }
 
 } // namespace Brimrock

@@ -48,6 +48,12 @@ public:
 
     // Starts everything; the queue's synchronous services are done when it returns.
     void Start();
+    // Steps frames at the pace of the real clock while the start-up still waits for the
+    // network (the queue has not ended, or the server-time check runs), for at most
+    // `maxSeconds` of real time; returns the frames stepped (none when nothing waits).
+    // Headless frames otherwise run far ahead of the network, and time-outs counted in
+    // frame time would give up on answers that are still on their way.
+    int SettleNetworkStart(double maxSeconds);
 
     bool HasConfiguration() const { return hasConfiguration_; }
     bool IsQueueComplete() const { return queueComplete_; }

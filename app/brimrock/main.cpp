@@ -15,6 +15,7 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "framework/startup/Services.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -87,6 +88,8 @@ int Run(const Options& options)
     // queue makes survives scene loads.
     Brimrock::FrameworkBoot boot;
     boot.Start();
+    // The geo lookup and the time check answer in real time; their time-outs allow 10 s.
+    boot.SettleNetworkStart(15.0);
 
     Engine::Scene* scene = Engine::SceneManager::LoadScene(options.scene);
     if (!scene || scene->RootCount() == 0) {
@@ -102,9 +105,12 @@ int Run(const Options& options)
         const long long startFrame = Engine::Time::FrameCount();
         Engine::Runtime::RunUntil([&ui] { return ui.Stopped(); }, options.frames);
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+        // The geo lookup's country, once one is stored.
+        std::string country;
+        if (auto statistics = Modules::General::Services::StatisticsManager()) country = statistics->CountryCode();
+        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u%s\n",
                     scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
-                    options.seed);
+                    options.seed, country.empty() ? "" : (", country " + country).c_str());
         code = Engine::Application::ExitCode();
     }
     if (auto uiCode = ui.Finish()) code = *uiCode;

@@ -17,9 +17,6 @@
 #include "platform/native/NativeSimulation.h"
 #include "tests/support/EngineFixture.h"
 
-#include <chrono>
-#include <thread>
-
 using namespace Modules::General;
 using Engine::LogCapture;
 using Engine::LogType;
@@ -108,6 +105,7 @@ TEST_F(Boot, TheQueueRunsTheConfiguredServicesInOrderAndRegistersThem)
     EXPECT_TRUE(capture.Contains(LogType::Warning, "[GeoService] No geo endpoint or credential is set"));
     EXPECT_EQ(capture.Count(LogType::Error), 1u);
     EXPECT_TRUE(capture.Contains(LogType::Error, "Error occured while initializing service Modules.Corvel.Geo.GeoService, status: Warning"));
+    EXPECT_EQ(boot->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
 }
 
 TEST_F(Boot, LocalPeersServeTheGeoLookupAndTheTimeCheck)
@@ -128,11 +126,8 @@ TEST_F(Boot, LocalPeersServeTheGeoLookupAndTheTimeCheck)
 
     LogCapture capture;
     boot->Start();
-    for (int i = 0; i < 3000 && !(boot->IsQueueComplete() && peer.Count() >= 2); ++i) {
-        Engine::Runtime::Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Engine::Runtime::Run(30);
+    EXPECT_FALSE(boot->IsQueueComplete()) << "the lookup is on its way";
+    EXPECT_GT(boot->SettleNetworkStart(5.0), 0);
     ASSERT_TRUE(boot->IsQueueComplete());
     EXPECT_EQ(boot->ServiceLines().at(5), "Modules.Corvel.Geo.GeoService : Success");
     EXPECT_EQ(Services::StatisticsManager()->CountryCode(), "NO");
