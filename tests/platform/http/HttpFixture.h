@@ -10,12 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace HttpTest {
 
@@ -44,17 +42,8 @@ protected:
         BrimTest::EngineTest::TearDown();
     }
 
-    // Steps frames of the default length, with a short real pause each (transfers run on the
-    // web thread), until the predicate holds; false after about ten seconds.
-    static bool StepUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            Engine::Runtime::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    // About ten seconds of stepping at most.
+    static bool StepUntil(const std::function<bool()>& done) { return BrimTest::StepUntil(done); }
     template <class T>
     static bool Finish(const Engine::Task<T>& task)
     {

@@ -9,8 +9,6 @@
 #include "platform/native/Reachability.h"
 #include "tests/platform/native/NativeFixture.h"
 
-#include <chrono>
-#include <thread>
 
 using namespace ZunKit;
 using Engine::DateTime;
@@ -47,16 +45,7 @@ protected:
         NativeTest::TearDown();
     }
 
-    // Steps frames (the transfer runs on the web thread) until the predicate holds.
-    static bool StepUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            if (done()) return true;
-            Engine::Runtime::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    static bool StepUntil(const std::function<bool()>& done) { return BrimTest::StepUntil(done, 3000); }
     void Check()
     {
         auto task = service->CheckServerTime(10);
