@@ -15,8 +15,9 @@
 // found among public and non-public ones, instance members when an object is given and
 // static members when the object is null (the delegate makers take explicit binding flags
 // instead). The object must be of the class named: the registry casts it to that class.
-// Values travel as std::any; an empty std::any is null. Registration and look-ups may
-// happen on any thread.
+// Values travel as std::any; an empty std::any is null. Look-ups may come from any thread;
+// register a class's members before its first look-up (a registration that replaces a
+// member must not race with a call of it).
 #pragma once
 
 #include "engine/types/Exceptions.h"
