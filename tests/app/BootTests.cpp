@@ -100,7 +100,7 @@ TEST_F(Boot, TheQueueRunsTheConfiguredServicesInOrderAndRegistersThem)
     EXPECT_EQ(*boot->ProvidersStatus(), InitializationStatus::Success);
     EXPECT_TRUE(capture.Contains(LogType::Log, "[FrameworkBoot] Services initializer: Success"));
     EXPECT_TRUE(capture.Contains(LogType::Log, "No time server is set: the server-time check is skipped"));
-    // Without a geo endpoint the lookup warns, and the queue reports it as the Part's error line.
+    // Without a geo endpoint the lookup warns, and the boot reports the Warning as an error line.
     EXPECT_EQ(capture.Count(LogType::Warning), 1u);
     EXPECT_TRUE(capture.Contains(LogType::Warning, "[GeoService] No geo endpoint or credential is set"));
     EXPECT_EQ(capture.Count(LogType::Error), 1u);
