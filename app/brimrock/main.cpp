@@ -1,10 +1,12 @@
 // The game's main job. Headless by default: boots the engine over the content
-// folder, starts the framework's module services, loads the start scene, runs frames
-// and prints a one-line summary. With --level it plays that location room by room to
-// its result instead (see LevelRun.h) and prints one line per room (enemies, loot, boxes)
-// and the result (stars, coins, soft currency). The UI options (--dump-ui, --snapshot-dir,
-// --script, --tap) watch and drive the run's UI (devtools/headless/UiDriver.h).
-#include "app/brimrock/Boot.h"
+// folder, loads the start scene ("Main": the game boots through its installers and its
+// loading state, see GameRun.h), runs frames and prints the state changes, the module
+// services' lines and a summary. With --level it starts the module services, plays that
+// location room by room to its result instead (see LevelRun.h) and prints one line per
+// room (enemies, loot, boxes) and the result (stars, coins, soft currency). The UI options
+// (--dump-ui, --snapshot-dir, --script, --tap) watch and drive the run
+// (devtools/headless/UiDriver.h).
+#include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
 #include "engine/content/Resources.h"
@@ -15,12 +17,14 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
-#include "framework/startup/Services.h"
+#include "framework/common/AssetLink.h"
+#include "game/flow/ServicesInitialization.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -34,7 +38,8 @@ struct Options {
     unsigned seed = 0;
     std::string dataDir;
     std::string contentDir;
-    std::string scene = "Boot";
+    // Default: "Main", with --level "Boot".
+    std::string scene;
     std::string nativeSim;
     std::optional<int> level;
     float clearAfter = 0.5f;
@@ -44,6 +49,8 @@ struct Options {
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
+// The loading state's start of the module services stopped on an error.
+constexpr int ExitLoadingStopped = 7;
 
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
 {
@@ -84,33 +91,45 @@ int Run(const Options& options)
     ZunKit::StartNativeSimulator(options.nativeSim);
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
-    // The module services start before the first scene, as on the phone; what the
-    // queue makes survives scene loads.
-    Brimrock::FrameworkBoot boot;
-    boot.Start();
-    // The geo lookup and the time check answer in real time; their time-outs allow 10 s.
-    boot.SettleNetworkStart(15.0);
-
-    Engine::Scene* scene = Engine::SceneManager::LoadScene(options.scene);
-    if (!scene || scene->RootCount() == 0) {
-        std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", options.scene.c_str());
-        Engine::Runtime::Shutdown();
-        return 3;
-    }
-    ui.Start();
+    Corvel::GUIDMapper::RuntimeInitialize();
+    const std::string sceneName = !options.scene.empty() ? options.scene : options.level ? "Boot" : "Main";
     int code = 0;
     if (options.level) {
+        // The loading state starts the module services on the game path; a level run
+        // starts them itself, before its scene, as on the phone.
+        Brimrock::Flow::ServicesInitialization services;
+        services.StartInitialization({});
+        services.SettleNetworkStart();
+        Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
+        if (!scene || scene->RootCount() == 0) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        ui.Start();
         code = RunLevel(options, ui);
     } else {
+        Brimrock::GameRun game;
+        if (!game.Start(sceneName)) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
-        Engine::Runtime::RunUntil([&ui] { return ui.Stopped(); }, options.frames);
+        // The loading state waits for the network in real time; those frames are part of the run.
+        const int settled = game.SettleNetworkStart();
+        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
+                                  std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        // The geo lookup's country, once one is stored.
-        std::string country;
-        if (auto statistics = Modules::General::Services::StatisticsManager()) country = statistics->CountryCode();
-        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u%s\n",
-                    scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
-                    options.seed, country.empty() ? "" : (", country " + country).c_str());
+        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+                    Engine::Runtime::LiveObjectCount(), options.seed);
+        if (game.IsStopped()) {
+            std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");
+            Engine::Runtime::Shutdown();
+            return ExitLoadingStopped;
+        }
         code = Engine::Application::ExitCode();
     }
     if (auto uiCode = ui.Finish()) code = *uiCode;
@@ -129,7 +148,7 @@ int main(int argc, char** argv)
     app.add_option("--seed", options.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
-    app.add_option("--scene", options.scene, "Start scene");
+    app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
         ->check(CLI::ExistingFile);
     app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")

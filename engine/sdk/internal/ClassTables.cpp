@@ -9,6 +9,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallZuNetworkReachability(sim);
     InstallAndroidOs(sim);
     InstallDeviceIdentity(sim);
+    InstallCorvelAppHost(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -5,7 +5,6 @@
 // credited and flown to the squad's stand-in, the loot box captured, the room walked
 // through (the exit arc's trigger, in the physics step), and the level finished with its
 // result, stars and coins paid into the soft currency.
-#include "app/brimrock/Boot.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/core/Objects.h"
 #include "game/level/IEnemyService.h"
@@ -23,6 +22,7 @@
 #include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/DataState.h"
+#include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/support/EngineFixture.h"
@@ -65,7 +65,9 @@ protected:
     // Boots as the main job does and starts a run with `options`.
     void StartRun(const Brimrock::LevelRunOptions& options)
     {
-        boot->Start();
+        Corvel::GUIDMapper::RuntimeInitialize();
+        boot->StartInitialization({});
+        boot->SettleNetworkStart();
         Engine::SceneManager::LoadScene("Boot");
         run = std::make_unique<Brimrock::LevelRun>(options);
         run->Start();
@@ -120,7 +122,7 @@ protected:
     }
 
     std::vector<Engine::DisposablePtr> subscriptions;
-    std::unique_ptr<Brimrock::FrameworkBoot> boot = std::make_unique<Brimrock::FrameworkBoot>();
+    std::unique_ptr<Brimrock::Flow::ServicesInitialization> boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
     static Brimrock::Services::ServicesHub& Hub() { return Brimrock::Services::ServicesHub::Instance(); }
 
     std::unique_ptr<Brimrock::LevelRun> run;

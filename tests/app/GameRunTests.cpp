@@ -1,0 +1,209 @@
+// The main job's game path end to end over the repository's content: the Main scene
+// boots through the project and scene installers and the loading state into the menu,
+// with the state changes and the queued services reported as they happen; with the
+// build's settings pointing at local geo and time peers, the platform services use them
+// while the start-up waits in real time.
+#include "app/brimrock/GameRun.h"
+#include "devtools/peers/LocalPeers.h"
+#include "devtools/headless/UiDriver.h"
+#include "devtools/headless/UiScript.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/log/LogCapture.h"
+#include "framework/common/BuildSettings.h"
+#include "framework/startup/Services.h"
+#include "platform/native/AdvertisingIdentifierService.h"
+#include "platform/native/CheckServerTimeService.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
+#include "tests/game/flow/FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class GameRunTest : public FlowTest::FlowTestBase {
+protected:
+    void TearDown() override
+    {
+        run.reset();
+        FlowTestBase::TearDown();
+    }
+
+    std::unique_ptr<Brimrock::GameRun> run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) {
+        printed.push_back(line);
+    });
+    std::vector<std::string> printed;
+};
+
+} // namespace
+
+TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
+{
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+    EXPECT_FALSE(run->IsStopped());
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "state: None -> LoadingCore",
+                           "service ZunKit.AdvertisingIdentifierService : Success",
+                           "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.Corvel.DataState.DataStateService : Success",
+                           "service Modules.Corvel.Scheduling.Scheduler : Success",
+                           "service Modules.Corvel.Statistics.StatisticsManager : Success",
+                           "service Modules.Corvel.Geo.GeoService : Warning",
+                           "service Modules.General.RemoteAvailabilityService : Success",
+                           "state: LoadingCore -> InMenu",
+                       }));
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
+    EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
+    EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
+    EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Log, "No time server is set: the server-time check is skipped"));
+    // Without a geo endpoint the lookup warns, and the queue reports the Warning as an error
+    // line; nothing else goes wrong.
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "[GeoService] No geo endpoint or credential is set"));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "Error occured while initializing service Modules.Corvel.Geo.GeoService, status: Warning"));
+    Engine::Runtime::Run(3);
+    for (const auto& e : capture.Entries())
+        if ((e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) &&
+            e.message.find("Modules.Corvel.Geo.GeoService") == std::string::npos)
+            ADD_FAILURE() << e.message;
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u);
+}
+
+TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
+{
+    Peers::ScriptedPeer peer;
+    ASSERT_TRUE(peer.Bound());
+    Peers::GeoTimeOptions options;
+    options.countryCode = "NO";
+    options.authKey = "bm9ydGg6cGVlcg==";
+    options.time = "2031-05-06T07:08:09.010Z";
+    Peers::ServeGeoAndTime(peer, options);
+    Corvel::BuildSettings settings;
+    settings.geoEndpoint = peer.Url("/api");
+    settings.geoAuthKey = "bm9ydGg6cGVlcg==";
+    settings.timeServer = peer.Origin();
+    Corvel::BuildSettings::SetCurrentForTests(settings);
+    ZunKit::StartNativeSimulator();
+
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::LoadingCore) << "the lookup is on its way";
+    EXPECT_GT(run->SettleNetworkStart(5.0), 0);
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "service Modules.Corvel.Geo.GeoService : Success"), printed.end());
+    EXPECT_EQ(printed.back(), "state: LoadingCore -> InMenu");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, country NO");
+    EXPECT_EQ(ZunKit::CheckServerTimeService::LastRealUtcTime(),
+              Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
+    EXPECT_EQ(peer.Count(), 2u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
+    EXPECT_FALSE(capture.ContainsAny("bm9ydGg6cGVlcg=="));
+}
+
+namespace {
+
+std::vector<Brimrock::Headless::UiScriptCommand> Script(const std::string& text)
+{
+    std::vector<Brimrock::Headless::UiScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(Brimrock::Headless::UiScript::Parse(text, commands, error)) << error;
+    return commands;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "dev add-coins 100\n"
+                              "pause\n"
+                              "expect-state InMenu\n"
+                              "resume\n"
+                              "clock +3600\n"
+                              "state InGame\n"
+                              "expect-state InGame\n"
+                              "state InGame\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    const std::int64_t wallStart = Engine::Clock::UtcNowTicks();
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 60);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0");
+    EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
+    EXPECT_EQ(printed.back(), "state: InGame -> InGame");
+}
+
+TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InGame 0.5\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 6);
+    EXPECT_NE(err.find("script line 1: wait-state InGame 0.5: the state is InMenu after 0.5 s"), std::string::npos) << err;
+}
+
+TEST_F(GameRunTest, TheRunsWallClockStartsWhereTheCommandLineSaysOrTheRunDoesNotStart)
+{
+    std::string err;
+    Brimrock::Headless::UiDriverOptions bad;
+    bad.utcStart = "May the first";
+    Brimrock::Headless::UiDriver refused(bad, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refused.Load());
+    EXPECT_EQ(refused.Finish(), 2);
+    EXPECT_NE(err.find("--utc-start 'May the first' is not an ISO 8601 date and time"), std::string::npos) << err;
+
+    Brimrock::Headless::UiDriverOptions good;
+    good.utcStart = "2024-05-01T09:00:00Z";
+    Brimrock::Headless::UiDriver driver(good, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    // As in the main job: the driver loads before the runtime starts with the run's clock.
+    Engine::Runtime::Shutdown();
+    ASSERT_TRUE(driver.Load());
+    Engine::RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    Engine::Runtime::Initialize(config);
+    Engine::DateTime expected;
+    ASSERT_TRUE(Engine::DateTime::TryParseIso8601("2024-05-01T09:00:00Z", expected));
+    EXPECT_EQ(Engine::Clock::UtcNowTicks(), expected.Ticks());
+}
+
+TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCalls)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "wait 0.1\n"
+                              "foreground\n"
+                              "network none\n"
+                              "wait 0.1\n"
+                              "native-calls\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    EXPECT_NE(out.find("brimrock: native call: "), std::string::npos) << out;
+}
