@@ -9,6 +9,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallZuNetworkReachability(sim);
     InstallAndroidOs(sim);
     InstallCorvelAppHost(sim);
+    InstallGamesServices(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -24,5 +24,6 @@ void InstallUtilities(NativeSimulator& sim);
 void InstallZuNetworkReachability(NativeSimulator& sim);
 void InstallAndroidOs(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
+void InstallGamesServices(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal
