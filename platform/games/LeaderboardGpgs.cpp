@@ -19,6 +19,15 @@ void Answer(const SocialCallback& callback, bool result)
     if (callback) callback(result);
 }
 
+// True, after the error line and the callback's false, when there is no platform to ask.
+bool WithoutPlatform(const std::shared_ptr<ISocialGpgs>& platform, const char* error, const SocialCallback& callback)
+{
+    if (platform) return false;
+    Corvel::CustomDebug::LogError(error);
+    Answer(callback, false);
+    return true;
+}
+
 } // namespace
 
 ScoreGpgs::ScoreGpgs(std::shared_ptr<ISocialGpgs> platform, std::string leaderboardID, const NativeScore& record)
@@ -29,11 +38,7 @@ ScoreGpgs::ScoreGpgs(std::shared_ptr<ISocialGpgs> platform, std::string leaderbo
 
 void ScoreGpgs::ReportScore(SocialCallback callback)
 {
-    if (!socialGpgs) {
-        Corvel::CustomDebug::LogError("Can't report score!!!");
-        Answer(callback, false);
-        return;
-    }
+    if (WithoutPlatform(socialGpgs, "Can't report score!!!", callback)) return;
     socialGpgs->ReportScore(value, leaderboardID, std::move(callback));
 }
 
@@ -44,11 +49,7 @@ std::shared_ptr<LeaderboardGpgs> LeaderboardGpgs::Self()
 
 void LeaderboardGpgs::LoadScores(SocialCallback callback)
 {
-    if (!socialGpgs) {
-        Corvel::CustomDebug::LogError("Error: can't load scores!");
-        Answer(callback, false);
-        return;
-    }
+    if (WithoutPlatform(socialGpgs, "Error: can't load scores!", callback)) return;
     loading = true;
     socialGpgs->LoadScores(id, leaderboardType, timeScope, AllRows,
                            [self = Self(), callback](SocialList<IScore> loaded) {
@@ -69,11 +70,7 @@ void LeaderboardGpgs::LoadScores(SocialCallback callback)
 
 void LeaderboardGpgs::LoadLocalUserScore(SocialCallback callback)
 {
-    if (!socialGpgs) {
-        Corvel::CustomDebug::LogError("Error: can't load local user scores!");
-        Answer(callback, false);
-        return;
-    }
+    if (WithoutPlatform(socialGpgs, "Error: can't load local user scores!", callback)) return;
     loading = true;
     socialGpgs->LoadScores(id, ZunKit::LeaderboardType::CurrentPlayer, timeScope, AllRows,
                            [self = Self(), callback](SocialList<IScore> loaded) {
