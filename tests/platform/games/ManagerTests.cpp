@@ -32,6 +32,9 @@ TEST_P(ManagerChoice, TheStoreTargetPicksTheObjectsAndTheSettingsTheAvailability
 {
     const ManagerCase& c = GetParam();
     EXPECT_EQ(GpgsManager::IsGpgsAvailable(), c.available);
+    if (c.settings) {
+        EXPECT_EQ(ZuGPGSSettings::Instance()->IsGpgsEnabled(), c.available) << "the switch holds only for Google Play";
+    }
     EXPECT_EQ(std::dynamic_pointer_cast<SocialGpgs>(GpgsManager::SocialGpgs()) != nullptr, c.realObjects);
     EXPECT_EQ(std::dynamic_pointer_cast<LocalUserGpgs>(GpgsManager::LocalUserGpgs()) != nullptr, c.realObjects);
     EXPECT_EQ(std::dynamic_pointer_cast<SavedGamesGpgs>(GpgsManager::SavedGamesGpgs()) != nullptr, c.realObjects);

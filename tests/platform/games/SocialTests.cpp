@@ -461,3 +461,21 @@ TEST_F(SocialOnNativeThreadTest, AnswersFromTheNativeThreadRunOnTheMainThread)
     for (int i = 0; i < 3 && onMain.size() < 2; ++i) NextFrame();
     EXPECT_EQ(onMain, (std::vector<bool>{true, true}));
 }
+
+// ---------------------------------------------------------------- records in log lines
+
+TEST(GpgsRecords, TextFormsNameEveryField)
+{
+    NativeUserProfile profile{"id1", "ada", "Ada", "Boss", "icon://1", "hires://1"};
+    EXPECT_EQ(profile.ToString(), "[NativeUserProfile] id = id1, name = ada, displayName = Ada, title = Boss, "
+                                  "iconImageUri = icon://1, hiResImageUri = hires://1.");
+    NativeScore score{120, 1000, "120 pts", "p1", 3};
+    EXPECT_EQ(score.ToString(), "[NativeScore] score=120, timestampMillis=1000, displayScore=120 pts, playerId=p1, rank=3.");
+    NativeAchievement achievement{"a1", "Walker", "Walk", 50, AchievementState::Hidden, AchievementType::Incremental,
+                                  2000, 3, 10, "rev://", "unl://"};
+    EXPECT_EQ(achievement.ToString(), "[NativeAchievement] id=a1, name=Walker, description=Walk, xpValue=50, state=Hidden, "
+                                      "type=Incremental, lastUpdatedTimestamp=2000, steps=3/10, revealedImageUri=rev://, "
+                                      "unlockedImageUri=unl://.");
+    achievement.state = static_cast<AchievementState>(7);
+    EXPECT_NE(achievement.ToString().find("state=7,"), std::string::npos);
+}
