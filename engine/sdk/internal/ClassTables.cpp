@@ -10,6 +10,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallAndroidOs(sim);
     InstallDeviceIdentity(sim);
     InstallCorvelAppHost(sim);
+    InstallGamesServices(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -25,5 +25,6 @@ void InstallZuNetworkReachability(NativeSimulator& sim);
 void InstallAndroidOs(NativeSimulator& sim);
 void InstallDeviceIdentity(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
+void InstallGamesServices(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal
