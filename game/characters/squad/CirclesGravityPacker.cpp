@@ -50,7 +50,7 @@ const CirclesGravityPacker::Circle* CirclesGravityPacker::Find(const void* key) 
 
 void CirclesGravityPacker::Pack()
 {
-    for (int i = 0; i < PackSteps; ++i) Step();
+    for (int i = 0; i < steps_; ++i) Step();
     float radius = 0.0f;
     for (const Entry& e : circles_)
         radius = std::max(radius, Engine::Vector2::Distance(e.circle.Position, gravityPoint_) + e.circle.R);

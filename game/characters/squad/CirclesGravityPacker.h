@@ -57,8 +57,12 @@ public:
     const Circle* Find(const void* key) const;
     const std::vector<Entry>& Circles() const { return circles_; }
 
+    // Steps() relaxation steps, then the pack radius is measured.
     void Pack();
     void Step();
+    // PackSteps unless changed (a layout can be looked at unrelaxed with 0).
+    int Steps() const { return steps_; }
+    void SetSteps(int steps) { steps_ = steps < 0 ? 0 : steps; }
 
     float PackRadius() const { return packRadius_; }
     void SetPackRadius(float value) { packRadius_ = value; }
@@ -68,6 +72,7 @@ private:
     std::vector<Entry> circles_;
     Engine::Vector2 gravityPoint_;
     float packRadius_ = 0.0f;
+    int steps_ = PackSteps;
 };
 
 } // namespace Brimrock::HeroesGroup

@@ -84,6 +84,7 @@ public:
     bool CanRotate() const { return canRotate_; }
     std::size_t Count() const { return positions_.size(); }
     const CirclesGravityPacker& Packer() const { return packer_; }
+    CirclesGravityPacker& Packer() { return packer_; }
 
 private:
     void ArrangeInCircle(const std::vector<HeroPosition*>& positions, float ringRadius);
