@@ -213,8 +213,6 @@ void HeroNavMeshMovementController::Steer()
 {
     Engine::NavMeshAgent* agent = Agent();
     if (!agent || !heroesGroupService_) return;
-    // A stop of an earlier block would otherwise hold the agent at speed 0.
-    if (AgentOnMesh() && agent->IsStopped()) agent->SetIsStopped(false);
 
     const Engine::Vector3 slotPosition = heroesGroupService_->GetHeroTargetPosition(characterManager_);
     const Engine::Vector3 slotOffset = slotPosition - GetTransform()->Position();

@@ -14,9 +14,9 @@
 // when one is set; without one the agent turns the hero along its walk.
 //
 // When catch-up ends the agent walks at the walking speed again: the base speed plus the
-// percentage changes made so far. A stop leaves the agent stopped; the next steering
-// releases it. Every flip of IsMoving is published as ChangeMovementState(hero, moving).
-// Death and the last gates switch the agent off for good, a push until the hero wakes.
+// percentage changes made so far. Every flip of IsMoving is published as
+// ChangeMovementState(hero, moving). Death and the last gates switch the agent off for
+// good, a push until the hero wakes.
 #pragma once
 
 #include "engine/core/Component.h"
