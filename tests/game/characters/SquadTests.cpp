@@ -216,6 +216,7 @@ TEST_F(SquadServiceTest, ProgressiveSquadsGrowByPickedHeroCards)
     EXPECT_EQ(Squad()->GetLastSpawnedSquad().size(), 1u);
     Engine::Runtime::Run(20);
     ICharacterManager* first = Squad()->Heroes()[0];
+    const Engine::Handle<HeroManager> firstHandle(dynamic_cast<HeroManager*>(first));
     const Vector3 at = first->Root()->GetTransform()->Position();
     EXPECT_LT(Vector2::Distance({at.x, at.z}, {Middle.x, Middle.z}), 0.3f) << "warped to its slot, the centre";
 
@@ -230,7 +231,9 @@ TEST_F(SquadServiceTest, ProgressiveSquadsGrowByPickedHeroCards)
     Squad()->Restore();
     EXPECT_EQ(Squad()->Heroes().size(), 2u);
     EXPECT_EQ(Squad()->SelectedCards(), (std::vector<std::uint32_t>{1, 1}));
-    EXPECT_EQ(std::count(Squad()->Heroes().begin(), Squad()->Heroes().end(), first), 0);
+    Engine::Runtime::Step();
+    EXPECT_FALSE(firstHandle.IsAlive()) << "the old heroes are gone";
+    EXPECT_EQ(Engine::FindObjectsOfType<HeroManager>().size(), 2u);
 }
 
 TEST_F(SquadServiceTest, TheLastDeathLosesTheLevelAfterOneSecondOfRealTime)
