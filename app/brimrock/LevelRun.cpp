@@ -134,10 +134,12 @@ LevelRun::~LevelRun()
     if (started_) {
         auto& hub = Services::ServicesHub::Instance();
         if (auto events = hub.EventsService()) events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
-        // The run is the game the enemy service serves: its enemies go with it.
+        // The run is the game the enemy service serves: its enemies go with it, and the
+        // squad goes as when the battle is left.
         if (enemyServiceStarted_) {
             if (auto enemies = hub.EnemyService()) enemies->Dispose();
         }
+        if (auto squad = hub.HeroesGroupService()) squad->Dispose(false);
     }
 }
 

@@ -67,7 +67,8 @@ std::vector<std::string> DeckIds(const std::string& text)
     return ids;
 }
 
-int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
+int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
+             const std::optional<Brimrock::Headless::InputRecording>& playInput)
 {
     Brimrock::LevelRunOptions runOptions;
     runOptions.level = *options.level;
@@ -86,14 +87,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
             return 2;
         }
     }
-    if (!options.playInput.empty()) {
-        std::string error;
-        runOptions.playInput = Brimrock::Headless::InputRecording::Load(options.playInput, error);
-        if (!runOptions.playInput) {
-            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", options.playInput.c_str(), error.c_str());
-            return 2;
-        }
-    }
+    runOptions.playInput = playInput;
     Brimrock::LevelRun run(runOptions);
     run.Start();
     std::printf("brimrock: %s\n", run.SquadLine().c_str());
@@ -122,6 +116,16 @@ int Run(const Options& options)
 {
     Brimrock::Headless::UiDriver ui(options.ui);
     if (!ui.Load()) return 2;
+    // A touch script is read whole before the run, as the UI script is.
+    std::optional<Brimrock::Headless::InputRecording> playInput;
+    if (!options.playInput.empty()) {
+        std::string error;
+        playInput = Brimrock::Headless::InputRecording::Load(options.playInput, error);
+        if (!playInput) {
+            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", options.playInput.c_str(), error.c_str());
+            return 2;
+        }
+    }
     Engine::RuntimeConfig config;
     config.seed = options.seed;
     config.contentDir = options.contentDir;
@@ -151,7 +155,7 @@ int Run(const Options& options)
     ui.Start();
     int code = 0;
     if (options.level) {
-        code = RunLevel(options, ui);
+        code = RunLevel(options, ui, playInput);
     } else {
         const long long startFrame = Engine::Time::FrameCount();
         Engine::Runtime::RunUntil([&ui] { return ui.Stopped(); }, options.frames);

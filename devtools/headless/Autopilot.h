@@ -35,7 +35,8 @@ public:
     float engageDistance = 6.0f;
     // Where the thumb rests, as a fraction of the screen from its bottom left.
     Engine::Vector2 anchor{0.5f, 0.25f};
-    int fingerId = 0;
+    // Its own finger, so that the UI driver's taps (finger 0) do not lift it.
+    int fingerId = 1;
 
     // Touches fed from now on are added to `recording` (kept by the caller), stamped with
     // the frame counted from this call.

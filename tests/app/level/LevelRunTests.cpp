@@ -249,6 +249,7 @@ TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
     run.reset();
     Engine::Runtime::Step();
     EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::Character::EnemyManager>().empty()) << "the enemy service's game ended";
+    EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::Character::HeroManager>().empty()) << "and the squad with it";
 }
 
 // Each room starts with the squad on its slots around the room's enter point, and the
