@@ -148,6 +148,22 @@ TEST_F(SquadServiceTest, TheDeckSpawnsInOrderOnItsSlotsWithTheCardLevelsStatsAnd
             << "the slot marker stands on the slot target";
     }
 
+    // The group's marker shows the squad's radius as it was when the marker started.
+    auto* marker = Squad()->TargetPoint()->GetComponent<Brimrock::HeroesGroup::HeroesTargetPoint>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FLOAT_EQ(marker->radius->LocalScale().x, Squad()->GroupRadius());
+    EXPECT_EQ(marker->arrow->LocalScale(), marker->radius->LocalScale());
+
+    // The developer's "Group target point" toggle shows and hides the slots' circles.
+    auto& debug = dynamic_cast<Brimrock::Ua::UaDebug&>(Hub().UaService()->UaDebug());
+    Engine::GameObject* circle = Squad()->HeroPoint(Squad()->Heroes()[0])->radius->GetGameObject();
+    debug.ShowGroupTarget(false);
+    EXPECT_FALSE(circle->ActiveSelf());
+    debug.ShowGroupTarget(true);
+    EXPECT_TRUE(circle->ActiveSelf());
+    EXPECT_FLOAT_EQ(Squad()->HeroPoint(Squad()->Heroes()[0])->radius->LocalScale().x,
+                    Data().Heroes()->GetInfo("Ranger")->unitPositionRadius);
+
     // The tear-down takes heroes, markers and the target point; the run's cards go with false.
     Squad()->Dispose(true);
     EXPECT_EQ(Squad()->SelectedCards().size(), 3u);
