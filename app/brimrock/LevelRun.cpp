@@ -1,16 +1,22 @@
 #include "app/brimrock/LevelRun.h"
 
-#include "app/brimrock/SquadStandIn.h"
 #include "devtools/game/UaService.h"
+#include "devtools/headless/Autopilot.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Observable.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/threading/MainThread.h"
 #include "engine/tween/Tweens.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/startup/Services.h"
 #include "game/characters/ICharacterManager.h"
+#include "game/characters/IHeroesGroupService.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
@@ -18,11 +24,13 @@
 #include "game/level/LevelController.h"
 #include "game/level/ProgressionController.h"
 #include "game/level/loot/LootStorage.h"
+#include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/Loot.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Brimrock {
 
@@ -57,6 +65,57 @@ void UseKillSwitch()
 
 std::string CurrencyText(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string("-"); }
 
+// The templates the run places for the game flow's battle scene.
+constexpr const char* GameInputTemplate = "Prefabs/Ui/Ui_GameInput";
+constexpr const char* CameraRigTemplate = "Prefabs/Common/CameraRig";
+
+std::string CharacterId(Character::ICharacterManager* character)
+{
+    auto info = std::dynamic_pointer_cast<Data::HeroInfo>(character ? character->CharacterInfo() : nullptr);
+    return info ? info->Id() : std::string();
+}
+
+Engine::Vector3 RootPosition(Character::ICharacterManager* character)
+{
+    Engine::GameObject* root = character ? character->Root() : nullptr;
+    return root ? root->GetTransform()->Position() : Engine::Vector3::zero;
+}
+
+// FNV-1a over the bytes of what goes in, 64 bits.
+class Fnv1a {
+public:
+    void Bytes(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash_ ^= bytes[i];
+            hash_ *= 1099511628211ull;
+        }
+    }
+    void Int(std::int64_t value) { Bytes(&value, sizeof value); }
+    void Float(float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Int(bits);
+    }
+    void Vector(const Engine::Vector3& v)
+    {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    }
+    void Text(const std::string& text)
+    {
+        Int(static_cast<std::int64_t>(text.size()));
+        Bytes(text.data(), text.size());
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
 } // namespace
 
 LevelRun::LevelRun(LevelRunOptions options) : options_(options) {}
@@ -66,13 +125,21 @@ LevelRun::~LevelRun()
     life_.reset();
     for (auto& subscription : subscriptions_) subscription->Dispose();
     if (killCall_ && killCall_->IsActive()) killCall_->Kill();
+    // The run's thumb leaves the screen with it.
+    if (Engine::GameObject* pilot = autopilot_.Get()) Engine::Destroy(pilot);
+    if (started_) {
+        Engine::ScriptedInput::Stop();
+        Engine::ScriptedInput::ReleaseAll();
+    }
     if (started_) {
         auto& hub = Services::ServicesHub::Instance();
         if (auto events = hub.EventsService()) events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
-        // The run is the game the enemy service serves: its enemies go with it.
+        // The run is the game the enemy service serves: its enemies go with it, and the
+        // squad goes as when the battle is left.
         if (enemyServiceStarted_) {
             if (auto enemies = hub.EnemyService()) enemies->Dispose();
         }
+        if (auto squad = hub.HeroesGroupService()) squad->Dispose(false);
     }
 }
 
@@ -103,6 +170,7 @@ void LevelRun::Start()
     }));
     subscriptions_.push_back(level.RoomChanged()->Subscribe([this](Level::LevelController* controller) {
         result_.events.push_back("room-changed " + std::to_string(controller->CurrentRoomIndex()));
+        walkRestart_ = true;
         CloseRoom();
         RecordBuiltRoom();
         OnRoomChanged();
@@ -125,11 +193,13 @@ void LevelRun::Start()
         if (!room) return;
         ++room->enemiesSpawned;
         auto* enemy = dynamic_cast<Character::ICharacterManager*>(sender);
+        result_.enemySpawns.push_back(RootPosition(enemy));
         if (Character::IStatsHandler* stats = enemy ? enemy->StatsHandler() : nullptr)
             room->enemyHealth += stats->MaxHealth();
     });
     subscriptions_.push_back(characters.CharacterDied()->Subscribe([this](Character::ICharacterManager* died) {
         if (!died || died->IsHero()) return;
+        result_.enemyDeaths.push_back(RootPosition(died));
         if (LevelRunRoom* room = CurrentRoom()) ++room->enemiesKilled;
     }));
     subscriptions_.push_back(level.LootCollected()->Subscribe([this](const Data::ILoot* loot) {
@@ -147,8 +217,10 @@ void LevelRun::Start()
         ++rooms[rooms.size() - (leftRoom ? 2 : 1)].crystalsPickedUp;
     }));
 
-    Engine::Transform* gameRoot = EnsureGameRoot();
-    SquadStandIn::Create(gameRoot)->walkSpeed = options_.walkSpeed;
+    EnsureGameRoot();
+    GiveCards();
+    PlaceInput();
+    subscriptions_.push_back(Engine::Observable::EveryUpdate()->Subscribe([this](std::int64_t) { MeasureWalk(); }));
 
     // The service listens before the first room starts, as when a game starts.
     if (auto enemies = hub.EnemyService()) {
@@ -156,6 +228,97 @@ void LevelRun::Start()
         enemyServiceStarted_ = true;
     }
     levelService->StartLevel();
+    for (Character::ICharacterManager* hero : hub.HeroesGroupService()->Heroes())
+        result_.squad.push_back(CharacterId(hero));
+    StartDriver();
+}
+
+std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::string>& deck)
+{
+    std::vector<std::string> unknown;
+    auto squads = Data::DataHub::Instance().Squads();
+    for (const std::string& id : deck)
+        if (!squads || !squads->GetCardById(id)) unknown.push_back(id);
+    return unknown;
+}
+
+// What the card collection hands the squad when a battle starts: here one level-1 card
+// per hero of the deck, numbered from 1.
+void LevelRun::GiveCards()
+{
+    std::vector<std::string> deck = options_.deck;
+    if (deck.empty()) {
+        if (auto group = Data::DataHub::Instance().HeroesGroup())
+            for (const Data::HeroesCard& card : group->defaultPartyCards) deck.push_back(card.HeroId());
+    }
+    std::vector<Data::CardVo> cards;
+    auto ids = std::make_shared<std::vector<std::uint32_t>>();
+    for (const std::string& cardId : deck) {
+        Data::CardVo card;
+        card.Id = static_cast<std::uint32_t>(cards.size() + 1);
+        card.CardId = cardId;
+        card.Level = 1;
+        cards.push_back(card);
+        ids->push_back(card.Id);
+    }
+    Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, ids);
+}
+
+// The battle scene's touch input and camera rig; the rig's camera becomes the game camera.
+void LevelRun::PlaceInput()
+{
+    if (!Engine::EventSystem::current) Engine::GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
+    if (auto input = Engine::Resources::Load<Engine::GameObject>(GameInputTemplate))
+        Engine::Instantiate(input);
+    else
+        Corvel::CustomDebug::LogError("[LevelRun] The game input template '" + std::string(GameInputTemplate) + "' is missing");
+    auto rigTemplate = Engine::Resources::Load<Engine::GameObject>(CameraRigTemplate);
+    if (!rigTemplate) {
+        Corvel::CustomDebug::LogError("[LevelRun] The camera rig template '" + std::string(CameraRigTemplate) + "' is missing");
+        return;
+    }
+    const std::vector<Engine::Camera*> before = Engine::Camera::AllCameras();
+    Engine::GameObject* rig = Engine::Instantiate(rigTemplate);
+    Engine::Camera* camera = rig ? rig->GetComponentInChildren<Engine::Camera>() : nullptr;
+    if (!camera) return;
+    for (Engine::Camera* other : before)
+        if (other != camera && other->GetGameObject()->CompareTag("MainCamera")) other->GetGameObject()->SetActive(false);
+    if (auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>()) refs->gameCamera = camera;
+}
+
+void LevelRun::StartDriver()
+{
+    startFrame_ = Engine::Time::FrameCount();
+    if (options_.playInput) {
+        Engine::ScriptedInput::Play(options_.playInput->ToScript());
+        return;
+    }
+    if (!options_.autopilot) return;
+    Engine::GameObject* object = Engine::GameObject::Create("Autopilot");
+    auto* pilot = object->AddComponent<Headless::Autopilot>();
+    pilot->engageDistance = options_.engageDistance;
+    if (options_.recordInput) pilot->Record(&recorded_);
+    autopilot_ = object;
+}
+
+// The squad's centre on the ground, frame by frame; a room change places it anew.
+void LevelRun::MeasureWalk()
+{
+    const Engine::Vector3 centre = Services::ServicesHub::Instance().HeroesGroupService()->AveragePosition();
+    LevelRunRoom* room = CurrentRoom();
+    if (!walkRestart_ && room) room->squadWalked += Engine::Vector2::Distance({centre.x, centre.z}, {lastCentre_.x, lastCentre_.z});
+    walkRestart_ = false;
+    lastCentre_ = centre;
+}
+
+std::vector<LevelRunCharacter> LevelRun::LivingHeroes() const
+{
+    std::vector<LevelRunCharacter> heroes;
+    for (Character::ICharacterManager* hero : Services::ServicesHub::Instance().HeroesGroupService()->Heroes()) {
+        Character::IStatsHandler* stats = hero->StatsHandler();
+        heroes.push_back({CharacterId(hero), stats ? stats->Health() : 0, RootPosition(hero)});
+    }
+    return heroes;
 }
 
 // Room 1 is recorded at the level start, every later room when it starts (it was built
@@ -232,6 +395,8 @@ void LevelRun::OnLevelFinished()
         if (auto* storage = controller->GetComponent<Level::LootStorage>()) result_.levelCoins = storage->Coins();
     }
     result_.currentLevelAfter = Services::ServicesHub::Instance().LevelService()->CurrentLevel();
+    result_.heroes = LivingHeroes();
+    result_.frames = Engine::Time::FrameCount() - startFrame_;
     // The level's storage pays its coins out on this same event, after the run heard it:
     // the currency is read on the next frame.
     const std::weak_ptr<int> alive = life_;
@@ -247,12 +412,64 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     char line[512];
     std::snprintf(line, sizeof line,
                   "room %d: map '%s', navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy "
-                  "health %d, loot %d collected (%d coins), %d crystals picked up, boxes %d of %d captured%s",
+                  "health %d, loot %d collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, "
+                  "squad walked %.1f m",
                   room.index + 1, room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
                   room.enemiesSpawned, room.enemiesKilled, room.enemyHealth, room.lootCollected, room.coins,
-                  room.crystalsPickedUp,
-                  room.boxesCaptured, room.boxesEnded, room.cleared ? ", cleared" : "");
+                  room.crystalsPickedUp, room.boxesCaptured, room.boxesEnded, room.cleared ? ", cleared" : "",
+                  static_cast<double>(room.squadWalked));
     return line;
+}
+
+std::string LevelRun::SquadLine() const
+{
+    std::string line = "squad:";
+    for (std::size_t i = 0; i < result_.squad.size(); ++i) line += (i ? ", " : " ") + result_.squad[i];
+    if (result_.squad.empty()) line += " (none)";
+    return line;
+}
+
+std::uint64_t LevelRun::EndStateHash() const
+{
+    const LevelRunResult& r = result_;
+    Fnv1a h;
+    h.Int(r.finished);
+    h.Int(r.index);
+    h.Int(r.isWin);
+    h.Int(r.stars);
+    h.Int(r.maxStars);
+    h.Int(r.currentLevelAfter);
+    h.Int(static_cast<std::int64_t>(r.rooms.size()));
+    for (const LevelRunRoom& room : r.rooms) {
+        for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled, room.enemyHealth,
+                          room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured})
+            h.Int(count);
+        h.Int(room.cleared);
+        h.Float(room.squadWalked);
+    }
+    for (const auto* positions : {&r.enemySpawns, &r.enemyDeaths}) {
+        h.Int(static_cast<std::int64_t>(positions->size()));
+        for (const Engine::Vector3& at : *positions) h.Vector(at);
+    }
+    const std::vector<LevelRunCharacter> heroes = r.finished ? r.heroes : LivingHeroes();
+    h.Int(static_cast<std::int64_t>(heroes.size()));
+    for (const LevelRunCharacter& hero : heroes) {
+        h.Text(hero.id);
+        h.Int(hero.health);
+        h.Vector(hero.position);
+    }
+    // What the level paid, not the saved amount it started from.
+    h.Int(r.levelCoins);
+    h.Int(r.softCurrencyAfter && r.softCurrencyBefore ? *r.softCurrencyAfter - *r.softCurrencyBefore : -1);
+    h.Int(r.finished ? r.frames : Engine::Time::FrameCount() - startFrame_);
+    return h.Value();
+}
+
+std::string LevelRun::HashText(std::uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string LevelRun::Summary() const

@@ -1,19 +1,32 @@
 // The main job's level path: one location played headless from its first room to its
-// result. The run selects the chapter and the current level, gives the scene its game
-// root, puts the squad's stand-in (the squad's one hero) in it, starts the enemy service
-// and then the level through the level service. Enemies are the game's own: each is
+// result. Standing in for the game flow, the run selects the chapter and the current level,
+// gives the scene its game root, hands the squad one level-1 card per hero of the deck
+// (the squad data's default party unless given), places the game's touch input (input
+// manager and joystick) and the camera rig, starts the enemy service and then the level
+// through the level service, which spawns the squad. Enemies are the game's own: each is
 // assembled as an enemy manager, makes its entrance and dies through its stats handler.
+// The heroes fall in and follow the joystick, which the autopilot
+// (devtools/headless/Autopilot.h) works through scripted touches, or a recorded touch
+// script played in its place.
 //
 // The game's own rules run the rooms: the waves spawn, and a room is cleared when every
 // wave has been spawned and every enemy killed. Until heroes fight, the run kills for them:
 // from `clearAfter` seconds (scaled time) after a room started, it uses the developer
 // menu's kill switch every `killInterval` seconds until the room is cleared. Killed enemies
-// drop their loot, the crystals fly to the stand-in, the coins go to the level's count and,
-// when the level finishes, to the player's soft currency. The stand-in captures the room's
+// drop their loot, the crystals fly to the squad, the coins go to the level's count and,
+// when the level finishes, to the player's soft currency. The squad captures the room's
 // loot boxes, then walks through the exit arc; the next room is built and baked, and after
 // the last room the level finishes with its result and stars.
+//
+// The end-state hash (FNV-1a, 64 bits) covers the result, the rooms' counts, every enemy's
+// spawn and death position, the heroes' ids, health and positions, the coins and the
+// frames the level took: the same seed and the same touches give the same hash.
 #pragma once
 
+#include "devtools/headless/InputRecording.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Vector3.h"
 #include "engine/rx/Disposables.h"
 #include "engine/tween/Tween.h"
 
@@ -29,7 +42,13 @@ struct LevelRunOptions {
     int level = 0;             // index into the data hub's location list
     float clearAfter = 0.5f;   // seconds from a room's start to the first kill; negative: the run never kills
     float killInterval = 0.25f; // seconds between kills while the room is not cleared; > 0
-    float walkSpeed = 6.0f;    // of the stand-in, metres per second
+    // Squad card ids, one level-1 card each, in deck order; empty: the default party.
+    std::vector<std::string> deck;
+    bool autopilot = true;       // the autopilot steers (unless a script is played)
+    float engageDistance = 6.0f; // of the autopilot, world units
+    bool recordInput = false;    // keep the touches fed (RecordedInput)
+    // Played from the start in place of the autopilot.
+    std::optional<Headless::InputRecording> playInput;
 };
 
 struct LevelRunRoom {
@@ -46,6 +65,14 @@ struct LevelRunRoom {
     int crystalsPickedUp = 0;  // loot items that reached the squad
     int boxesEnded = 0;        // loot boxes that ended in the room, captured or expired
     int boxesCaptured = 0;
+    float squadWalked = 0.0f;  // metres the squad's centre moved on the ground in the room
+};
+
+// One character as the end-state hash sees it.
+struct LevelRunCharacter {
+    std::string id;
+    int health = 0;
+    Engine::Vector3 position;
 };
 
 struct LevelRunResult {
@@ -67,6 +94,14 @@ struct LevelRunResult {
     // Event order as seen by the run: "level-started", "room-changed 0", "room-finished 0",
     // "last-gates", "level-finished".
     std::vector<std::string> events;
+    // The heroes' ids in spawn order, as the squad spawned.
+    std::vector<std::string> squad;
+    // Every enemy's position when it was announced and when it died, in event order.
+    std::vector<Engine::Vector3> enemySpawns;
+    std::vector<Engine::Vector3> enemyDeaths;
+    // The living heroes when the level finished.
+    std::vector<LevelRunCharacter> heroes;
+    std::int64_t frames = 0;   // from the start to the finish
 };
 
 class LevelRun {
@@ -86,11 +121,26 @@ public:
     // One line per room and the one-line summary the main job prints.
     std::string RoomLine(const LevelRunRoom& room) const;
     std::string Summary() const;
+    // "squad: Ranger, Knight, Mage".
+    std::string SquadLine() const;
+    // The end-state hash of the result (of the state now when the level did not finish).
+    std::uint64_t EndStateHash() const;
+    static std::string HashText(std::uint64_t hash);
+    // The touches the autopilot fed so far (with recordInput).
+    const Headless::InputRecording& RecordedInput() const { return recorded_; }
+
+    // Squad card ids of `deck` that the squads data does not know.
+    static std::vector<std::string> UnknownSquadCards(const std::vector<std::string>& deck);
 
 private:
     void OnRoomChanged();
     void OnLevelFinished();
     void RecordBuiltRoom();
+    void GiveCards();
+    void PlaceInput();
+    void StartDriver();
+    void MeasureWalk();
+    std::vector<LevelRunCharacter> LivingHeroes() const;
     // The boxes of the room that is ending, from the level's star score.
     void CloseRoom();
     // The next use of the kill switch in `room`, `delay` seconds from now.
@@ -101,10 +151,15 @@ private:
     LevelRunResult result_;
     std::vector<Engine::DisposablePtr> subscriptions_;
     Engine::TweenPtr killCall_;
+    Engine::Handle<Engine::GameObject> autopilot_;
     // The star score's counters when the current room started.
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;
     std::int64_t roomChangedFrame_ = -1;
+    std::int64_t startFrame_ = 0;
+    bool walkRestart_ = true;
+    Engine::Vector3 lastCentre_;
+    Headless::InputRecording recorded_;
     bool started_ = false;
     bool enemyServiceStarted_ = false;
     bool levelFinished_ = false;

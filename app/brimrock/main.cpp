@@ -2,10 +2,11 @@
 // folder, loads the start scene ("Main": the game boots through its installers and its
 // loading state, see GameRun.h), runs frames and prints the state changes, the module
 // services' lines and a summary. With --level it starts the module services, plays that
-// location room by room to its result instead (see LevelRun.h) and prints one line per
-// room (enemies, loot, boxes) and the result (stars, coins, soft currency). The UI options
-// (--dump-ui, --snapshot-dir, --script, --tap) watch and drive the run
-// (devtools/headless/UiDriver.h).
+// location room by room to its result instead (see LevelRun.h), the squad steered by the
+// joystick autopilot or a played touch script, and prints the squad, one line per room
+// (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
+// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap) watch
+// and drive the run (devtools/headless/UiDriver.h).
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
@@ -30,6 +31,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,10 @@ struct Options {
     // The language of the game's texts after start (a name or number of the system languages).
     std::string language;
     float clearAfter = 0.5f;
-    float walkSpeed = 6.0f;
+    std::string deck;
+    float engageDistance = 6.0f;
+    std::string recordInput;
+    std::string playInput;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -55,14 +60,46 @@ constexpr long long LevelFrameLimit = 36000;
 // The loading state's start of the module services stopped on an error.
 constexpr int ExitLoadingStopped = 7;
 
-int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
+// "Ranger,Knight" as its ids; empty names are left out.
+std::vector<std::string> DeckIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        std::string id = text.substr(from, comma - from);
+        id.erase(0, id.find_first_not_of(" \t"));
+        id.erase(id.find_last_not_of(" \t") + 1);
+        if (!id.empty()) ids.push_back(id);
+        from = comma + 1;
+    }
+    return ids;
+}
+
+int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
+             const std::optional<Brimrock::Headless::InputRecording>& playInput)
 {
     Brimrock::LevelRunOptions runOptions;
     runOptions.level = *options.level;
     runOptions.clearAfter = options.clearAfter;
-    runOptions.walkSpeed = options.walkSpeed;
+    runOptions.deck = DeckIds(options.deck);
+    runOptions.engageDistance = options.engageDistance;
+    runOptions.recordInput = !options.recordInput.empty();
+    if (!options.deck.empty()) {
+        if (runOptions.deck.empty()) {
+            std::fprintf(stderr, "brimrock: --deck names no squad card\n");
+            return 2;
+        }
+        const auto unknown = Brimrock::LevelRun::UnknownSquadCards(runOptions.deck);
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "brimrock: --deck: '%s' is no squad card of the content\n", unknown.front().c_str());
+            return 2;
+        }
+    }
+    runOptions.playInput = playInput;
     Brimrock::LevelRun run(runOptions);
     run.Start();
+    std::printf("brimrock: %s\n", run.SquadLine().c_str());
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
     const long long startFrame = Engine::Time::FrameCount();
     // A UI script may go on after the result (to close its window, say).
@@ -70,8 +107,17 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
     const long long ran = Engine::Time::FrameCount() - startFrame;
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
-    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u\n", run.Summary().c_str(), ran,
-                Engine::Time::ScaledTimeAsDouble(), options.seed);
+    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
+                ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
+                Brimrock::LevelRun::HashText(run.EndStateHash()).c_str());
+    if (!options.recordInput.empty()) {
+        std::string error;
+        if (!run.RecordedInput().Save(options.recordInput, error)) {
+            std::fprintf(stderr, "brimrock: --record-input '%s' could not be written: %s\n", options.recordInput.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
     return run.IsFinished() ? Engine::Application::ExitCode() : 4;
 }
 
@@ -85,6 +131,16 @@ int Run(const Options& options)
         if (!language) {
             std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
                          options.language.c_str());
+            return 2;
+        }
+    }
+    // A touch script is read whole before the run, as the UI script is.
+    std::optional<Brimrock::Headless::InputRecording> playInput;
+    if (!options.playInput.empty()) {
+        std::string error;
+        playInput = Brimrock::Headless::InputRecording::Load(options.playInput, error);
+        if (!playInput) {
+            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", options.playInput.c_str(), error.c_str());
             return 2;
         }
     }
@@ -119,7 +175,7 @@ int Run(const Options& options)
             return 3;
         }
         ui.Start();
-        code = RunLevel(options, ui);
+        code = RunLevel(options, ui, playInput);
     } else {
         Brimrock::GameRun game;
         if (!game.Start(sceneName)) {
@@ -173,8 +229,16 @@ int main(int argc, char** argv)
     app.add_option("--clear-after", options.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");
-    app.add_option("--walk-speed", options.walkSpeed, "With --level: speed of the squad's stand-in, m/s")
+    app.add_option("--deck", options.deck,
+                   "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
+    app.add_option("--engage-distance", options.engageDistance,
+                   "With --level: how near the autopilot takes the squad to the nearest enemy, world units")
         ->check(CLI::PositiveNumber);
+    auto* record = app.add_option("--record-input", options.recordInput,
+                                  "With --level: write the touches the autopilot fed to FILE (a frame-stamped JSON script)");
+    app.add_option("--play-input", options.playInput, "With --level: play a recorded touch script instead of the autopilot")
+        ->check(CLI::ExistingFile)
+        ->excludes(record);
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     options.framesGiven = frames->count() > 0;

@@ -1,11 +1,14 @@
 // Characters of the content kit assembled by the game's asset services in a started level:
 // one hero and one enemy (each with every part built so far), and a wave of 60 enemies
-// spawned through the enemy service with their entrances in one frame.
+// spawned through the enemy service with their entrances in one frame. And the squad's
+// formation laid out for 3, 10 and 25 heroes (the layout a spawn, a pick or a death runs).
 #include "tests/support/GameSingletons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "game/characters/ICharacterManager.h"
+#include "game/characters/squad/HeroesFormation.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/level/IAssetServices.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
@@ -103,7 +106,28 @@ void BM_WaveOf60EnemiesSpawnedInOneFrame(benchmark::State& state)
     state.counters["enemies"] = WaveSize;
 }
 
+// Heroes of the formation: it keys its slots by them and reads nothing else.
+struct FormationMember final : Brimrock::Character::ICharacterManager {};
+
+// Eight heroes a ring, the inner rings first, preferred angles spread around each ring.
+void BM_FormationLayout(benchmark::State& state)
+{
+    BrimBench::EngineScope scope("formation");
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<FormationMember> members(count);
+    Brimrock::HeroesGroup::HeroesFormation formation(std::make_shared<Brimrock::Data::HeroesGroupData>(), nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        formation.AddHero(&members[i], 0.6f, static_cast<float>((i * 45) % 360), static_cast<int>(i / 8), false);
+    for (auto _ : state) {
+        formation.UpdateFormation();
+        benchmark::DoNotOptimize(formation.MaxSlotDistance());
+    }
+    state.counters["heroes"] = static_cast<double>(count);
+    state.counters["pack_radius"] = formation.Radius();
+}
+
 } // namespace
 
+BENCHMARK(BM_FormationLayout)->Arg(3)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssembleOneHeroAndOneEnemy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveOf60EnemiesSpawnedInOneFrame)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,13 @@ public:
     explicit NotSupportedException(const std::string& message) : std::logic_error(message) {}
 };
 
+// An operation that a kind of an interface does not carry out.
+class NotImplementedException : public std::logic_error {
+public:
+    explicit NotImplementedException(const std::string& message = "The method or operation is not implemented.")
+        : std::logic_error(message) {}
+};
+
 class ArgumentException : public std::invalid_argument {
 public:
     explicit ArgumentException(const std::string& message, std::string paramName = {})

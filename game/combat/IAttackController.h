@@ -24,6 +24,8 @@ public:
     virtual bool HasTarget() const = 0;
     // The current target's transform; none without a target.
     virtual Engine::Transform* Target() const = 0;
+    // True while the character attacks through its behaviour skill instead of its timer.
+    virtual bool IsAttackingFromBehavior() const { return false; }
 };
 
 } // namespace Brimrock::Combat

@@ -1,7 +1,9 @@
-// A whole level of empty rooms run headless, as the main job's level path runs it: every
-// room built and baked, cleared at once, walked through by the squad's stand-in, and the
-// level finished. Reports the frames per second of wall time the loop sustains (the rooms
-// are built inside the frames that reach their exits).
+// A whole level run headless, as the main job's level path runs it: the deck's heroes
+// spawned and steered by the joystick autopilot through every room, each room built and
+// baked, its waves spawned and cleared by the developer kill switch, its box captured, the
+// squad walked out through its exit, and the level finished. Reports the frames per second
+// of wall time the loop sustains (the rooms are built inside the frames that reach their
+// exits).
 #include "tests/support/GameSingletons.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/core/Runtime.h"
@@ -25,7 +27,7 @@ void ResetProcessState()
     BrimTest::ResetGameSingletons();
 }
 
-void BM_WholeLevelOfEmptyRooms(benchmark::State& state)
+void BM_AutopilotLevelRun(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
     std::int64_t frames = 0;
@@ -36,7 +38,6 @@ void BM_WholeLevelOfEmptyRooms(benchmark::State& state)
         ResetProcessState();
         Brimrock::LevelRunOptions options;
         options.level = level;
-        options.clearAfter = 0.0f;
         auto run = std::make_unique<Brimrock::LevelRun>(options);
         const std::int64_t first = Engine::Time::FrameCount();
         state.ResumeTiming();
@@ -61,4 +62,4 @@ void BM_WholeLevelOfEmptyRooms(benchmark::State& state)
 } // namespace
 
 // The kit's three locations: 3, 4 and 5 rooms.
-BENCHMARK(BM_WholeLevelOfEmptyRooms)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutopilotLevelRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 #include "framework/common/AssetLink.h"
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
-#include "game/characters/HeroesGroupService.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/IAssetServices.h"
 #include "game/level/ILevelService.h"

@@ -1,11 +1,12 @@
 // The characters' parts of the asset services' assembly (game/level/assets/
-// CharacterAssembly.h): the hero's and the enemy's manager parts, the hero's invincibility,
-// and the health bars of the interface (with the calls through which the developer switch
-// for enemy health bars reaches them).
+// CharacterAssembly.h): the hero's and the enemy's manager parts, the hero's invincibility
+// and final walk, and the health bars of the interface (with the calls through which the
+// developer switch for enemy health bars reaches them).
 #include "engine/core/GameObject.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
+#include "game/characters/movement/RoomFinalAutoMovement.h"
 #include "game/characters/stats/CharacterInvincibilityHandler.h"
 #include "game/level/assets/CharacterAssembly.h"
 #include "game/level/enemies/EnemyHealthBarAccess.h"
@@ -109,6 +110,12 @@ const bool partsRegistered = [] {
     CharacterAssembly::Register(HeroPart::Invincibility, &BuildInvincibility);
     CharacterAssembly::Register(HeroPart::HealthBar, [](HeroAssembly& a) {
         return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Hero, a.showBulletBar);
+    });
+    CharacterAssembly::Register(HeroPart::FinalAutoMovement, [](HeroAssembly& a) -> Engine::Component* {
+        if (!a.root || !a.manager) return nullptr;
+        auto* walk = a.root->AddComponent<RoomFinalAutoMovement>();
+        walk->Initialize(a.manager);
+        return walk;
     });
 
     Level::EnemyHealthBarAccess access;

@@ -2,6 +2,7 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -19,7 +20,15 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
     CreateStatsHandler(stats, std::make_unique<LastChanceDamageFilter>(dataHub.Heroes()),
                        std::make_unique<ComboCounter>(dataHub.ComboData(),
                                                       Services::ServicesHub::Instance().EventsService()));
-    // 4 sounds, 5 mover, 6 abilities: their parts come later.
+    // 4 sounds: later.
+    // 5
+    if (root) {
+        auto* mover = root->AddComponent<HeroNavMeshMovementController>();
+        mover->Initialize(CharacterStats(), this, info_);
+        movementController_ = mover;
+        mover_ = mover;
+    }
+    // 6 abilities: later.
 
     // 7
     auto weapons = dataHub.Weapons();

@@ -5,7 +5,7 @@
 //    1 root, record and skin stored
 //    2 the last-chance damage filter and the combo counter
 //    3 the stats handler (the card level's stats)
-//    4 sounds*        5 the navigation-mesh mover*        6 the abilities handler*
+//    4 sounds*        5 the navigation-mesh mover        6 the abilities handler*
 //    7 the default weapon looked up in the weapons table
 //    8 the attack controller* with the weapon's attack skill and clip settings
 //    9 the weapon's stats added as percentages of the base stats
@@ -22,6 +22,7 @@
 #pragma once
 
 #include "game/characters/managers/CharacterManager.h"
+#include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/characters/stats/CharacterExperience.h"
 
 #include <memory>
@@ -49,11 +50,14 @@ public:
     // The content record of the hero's default weapon.
     const std::shared_ptr<Data::WeaponInfo>& WeaponInfo() const { return weaponInfo_; }
     Character::CharacterExperience* CharacterExperience() const { return experience_.Get(); }
+    // The mover as its own class (the squad warps it).
+    HeroNavMeshMovementController* NavMeshMover() const { return mover_.Get(); }
 
 private:
     std::shared_ptr<Data::HeroInfo> info_;
     std::shared_ptr<Data::WeaponInfo> weaponInfo_;
     Engine::Handle<Character::CharacterExperience> experience_;
+    Engine::Handle<HeroNavMeshMovementController> mover_;
 };
 
 } // namespace Brimrock::Character

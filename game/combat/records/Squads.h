@@ -63,6 +63,12 @@ public:
     SquadCardUpgradeMultipliers multipliers;
 
     BRIM_FIELDS(Upgrades, showDebugAutofillOptions, count, baseValues, multipliers)
+
+    // The editor's table fill: row 0 empty, row 1 the base values, then `count` - 1 rows
+    // each grown from the one before by its multiplier (value x multiplier + value, in
+    // single precision, truncated toward zero). A count of 0 leaves the table alone; a
+    // negative count is taken as 0. Values beyond the int range saturate.
+    void AutoFillByMultipliers();
 };
 
 using SquadCardUpgradeDataPtr = std::shared_ptr<SquadCardUpgradeData>;

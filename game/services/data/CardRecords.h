@@ -1,11 +1,13 @@
 // The card records of the meta game: the card base and the squad card that the card
-// screens show, and the upgrade row that every card's upgrade table is made of.
+// screens show, the upgrade row that every card's upgrade table is made of, and an owned
+// card of the player's collection.
 #pragma once
 
 #include "engine/core/Reflect.h"
 #include "engine/render/Sprite.h"
 #include "game/combat/records/Cards.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,6 +57,16 @@ public:
     void SetShards(int value) override { shards = value; }
     int Power() const override { return power; }
     void SetPower(int value) override { power = value; }
+};
+
+// One card the player owns, as the saved collection keeps it: `Id` is unique within the
+// collection, `CardId` names the squad card or spell it is, `Level` starts at 1.
+struct CardVo {
+    std::uint32_t Id = 0;
+    std::string CardId;
+    int Level = 1;
+
+    BRIM_FIELDS(Id, CardId, Level)
 };
 
 } // namespace Brimrock::Data

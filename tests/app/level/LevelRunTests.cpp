@@ -1,11 +1,16 @@
 // The main job's level path end to end, headless over the content kit: the boot, the
-// first location loaded, every room built from its map and baked, its waves spawned by
+// first location loaded, the deck's heroes spawned and steered by the joystick autopilot
+// through scripted touches, every room built from its map and baked, its waves spawned by
 // the game's enemy service as enemy managers (difficulty-scaled, each landing from its
 // fall before it is announced) and killed through the developer kill switch, the loot
-// credited and flown to the squad's stand-in, the loot box captured, the room walked
-// through (the exit arc's trigger, in the physics step), and the level finished with its
-// result, stars and coins paid into the soft currency.
+// credited and flown to the squad, the loot box captured, the room walked through (the
+// exit arc's trigger, in the physics step), and the level finished with its result, stars
+// and coins paid into the soft currency; and the run's end-state hash, which repeats for
+// the same seed and touches.
 #include "app/brimrock/LevelRun.h"
+#include "devtools/headless/Autopilot.h"
+#include "game/characters/IHeroesGroupService.h"
+#include "game/characters/managers/HeroManager.h"
 #include "engine/core/Objects.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -128,6 +134,13 @@ protected:
     std::unique_ptr<Brimrock::LevelRun> run;
 };
 
+std::string Walked(float metres)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(metres));
+    return text;
+}
+
 } // namespace
 
 TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
@@ -140,6 +153,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     const Brimrock::LevelRunResult& result = run->Result();
 
     ASSERT_TRUE(result.finished);
+    EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Mage");
+    EXPECT_EQ(result.heroes.size(), 3u) << "nothing hurts the heroes yet";
     EXPECT_EQ(result.events, (std::vector<std::string>{"level-started", "room-changed 0", "room-finished 0",
                                                        "room-changed 1", "room-finished 1", "room-changed 2",
                                                        "room-finished 2", "last-gates", "level-finished"}));
@@ -160,6 +175,7 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
         // Every enemy of this location drops its loot on death, and a cleared room credits it.
         EXPECT_EQ(room.lootCollected, room.enemiesKilled) << room.mapPath;
         EXPECT_GT(room.coins, 0) << room.mapPath;
+        EXPECT_GT(room.squadWalked, 3.0f) << room.mapPath << ": the autopilot walked the squad out";
         coins += room.coins;
         crystals += room.crystalsPickedUp;
         boxesEnded += room.boxesEnded;
@@ -174,9 +190,9 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     ASSERT_EQ(watch.deaths.size(), static_cast<std::size_t>(spawnedEnemies));
     for (const auto& [enemy, deaths] : watch.deaths) EXPECT_EQ(deaths, 1) << "each death declared once";
     EXPECT_GT(result.rooms[2].enemyHealth, 0);
-    EXPECT_GT(crystals, 0) << "crystals flew to the squad's stand-in";
+    EXPECT_GT(crystals, 0) << "crystals flew to the squad";
     EXPECT_GE(result.rooms[0].boxesCaptured, 1) << "the first room's special wave places a box";
-    EXPECT_EQ(boxesCaptured, boxesEnded) << "the stand-in captures every box before it leaves";
+    EXPECT_EQ(boxesCaptured, boxesEnded) << "the squad captures every box before it leaves";
     EXPECT_EQ(result.levelCoins, coins) << "the level counts the coins of every credited loot";
     ASSERT_TRUE(result.softCurrencyBefore.has_value());
     ASSERT_TRUE(result.softCurrencyAfter.has_value());
@@ -212,7 +228,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                   std::to_string(first.enemyHealth) + ", loot " +
                   std::to_string(first.lootCollected) + " collected (" + std::to_string(first.coins) + " coins), " +
                   std::to_string(first.crystalsPickedUp) + " crystals picked up, boxes " +
-                  std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared");
+                  std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared" +
+                  ", squad walked " + Walked(first.squadWalked) + " m");
 }
 
 TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
@@ -241,4 +258,90 @@ TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
     run.reset();
     Engine::Runtime::Step();
     EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::Character::EnemyManager>().empty()) << "the enemy service's game ended";
+    EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::Character::HeroManager>().empty()) << "and the squad with it";
+}
+
+// Each room starts with the squad on its slots around the room's enter point, and the
+// autopilot's goals come in the order of a room: the enemies, the box, the exit.
+TEST_F(LevelRunTest, EachRoomPlacesTheSquadAtItsEntranceAndTheAutopilotWorksThroughIt)
+{
+    StartRun(Brimrock::LevelRunOptions{});
+    auto squad = Hub().HeroesGroupService();
+    int rooms = 0;
+    int misplaced = 0;
+    subscriptions.push_back(Hub().EventsService()->LevelEvents().RoomChanged()->Subscribe(
+        [&](Brimrock::Level::LevelController* controller) {
+            ++rooms;
+            if (squad->AveragePosition() != controller->LevelEnterPoint()) ++misplaced;
+            for (Brimrock::Character::ICharacterManager* hero : squad->Heroes()) {
+                const Engine::Vector3 at = hero->Root()->GetTransform()->Position();
+                const Engine::Vector3 slot = squad->GetHeroTargetPosition(hero);
+                if (Engine::Vector2::Distance({at.x, at.z}, {slot.x, slot.z}) > 0.5f) ++misplaced;
+            }
+        }));
+    using Goal = Brimrock::Headless::Autopilot::Goal;
+    std::vector<Goal> goals;
+    Engine::Runtime::RunUntil(
+        [&] {
+            const auto* pilot = Engine::FindObjectOfType<Brimrock::Headless::Autopilot>();
+            const Goal goal = pilot ? pilot->CurrentGoal() : Goal::None;
+            if (goal != Goal::None && (goals.empty() || goals.back() != goal)) goals.push_back(goal);
+            return run->IsFinished();
+        },
+        36000);
+    ASSERT_TRUE(run->IsFinished());
+    EXPECT_EQ(rooms, 3);
+    EXPECT_EQ(misplaced, 0);
+    ASSERT_GE(goals.size(), 4u);
+    EXPECT_EQ(goals.front(), Goal::Enemy);
+    EXPECT_NE(std::find(goals.begin(), goals.end(), Goal::LootBox), goals.end()) << "the first room's box";
+    EXPECT_EQ(goals.back(), Goal::Exit);
+    EXPECT_EQ(std::count(goals.begin(), goals.end(), Goal::Exit), 3) << "one exit a room";
+}
+
+// Same seed and same touches, same end state: an autopilot run, its recorded touches played
+// back in its place and a second autopilot run agree; another seed differs.
+TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
+{
+    struct Outcome {
+        std::uint64_t hash = 0;
+        Brimrock::Headless::InputRecording touches;
+        std::string squad;
+    };
+    auto play = [this](std::uint32_t seed, const Brimrock::LevelRunOptions& options) {
+        run.reset();
+        boot.reset();
+        Engine::Runtime::Shutdown();
+        Reset();
+        Engine::RuntimeConfig config;
+        config.contentDir = BrimTest::ContentDir();
+        config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.Determinism");
+        config.seed = seed;
+        Engine::Runtime::Initialize(config);
+        boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
+        StartRun(options);
+        Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+        EXPECT_TRUE(run->IsFinished()) << "seed " << seed;
+        return Outcome{run->EndStateHash(), run->RecordedInput(), run->SquadLine()};
+    };
+    Brimrock::LevelRunOptions recording;
+    recording.recordInput = true;
+    const Outcome first = play(7, recording);
+    EXPECT_FALSE(first.touches.Empty());
+
+    Brimrock::LevelRunOptions replay;
+    replay.playInput = first.touches;
+    const Outcome played = play(7, replay);
+    EXPECT_TRUE(played.touches.Empty()) << "no autopilot while a script plays";
+    EXPECT_EQ(played.hash, first.hash);
+
+    const Outcome again = play(7, recording);
+    EXPECT_EQ(again.hash, first.hash);
+    EXPECT_EQ(again.touches.ToJson(), first.touches.ToJson());
+
+    EXPECT_NE(play(8, Brimrock::LevelRunOptions{}).hash, first.hash);
+
+    Brimrock::LevelRunOptions pair;
+    pair.deck = {"Knight", "Knight"};
+    EXPECT_EQ(play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
 }

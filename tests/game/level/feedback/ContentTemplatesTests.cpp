@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/characters/HeroesGroupService.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/feedback/IndicatorsController.h"
 #include "game/level/feedback/MessageService.h"

@@ -4,7 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/characters/HeroesGroupService.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/feedback/ScreenBlinker.h"
 #include "game/services/events/CharacterDamagedInfo.h"

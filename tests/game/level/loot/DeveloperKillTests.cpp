@@ -43,7 +43,7 @@ TEST_F(DeveloperKill, KilledEnemiesDropLootThatFliesToTheSquadAndALostLevelKeeps
     LevelController* level = StartLevel();
     ASSERT_NE(level, nullptr);
     TestHero* hero = AddHero(level->LevelEnterPoint());
-    Squad()->SetAveragePosition(hero->GetTransform()->Position());
+    Squad()->SetBasePosition(hero->GetTransform()->Position());
 
     // The switch is used whenever enemies stand, until the room is cleared.
     const bool cleared = Engine::Runtime::RunUntil(

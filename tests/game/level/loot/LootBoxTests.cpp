@@ -33,8 +33,8 @@ protected:
         SquadAway();
     }
 
-    static void SquadNear() { Squad()->SetAveragePosition(BoxAt + Engine::Vector3(3, 0, 4)); } // 5 units
-    static void SquadAway() { Squad()->SetAveragePosition(BoxAt + Engine::Vector3(30, 0, 0)); }
+    static void SquadNear() { Squad()->SetBasePosition(BoxAt + Engine::Vector3(3, 0, 4)); } // 5 units
+    static void SquadAway() { Squad()->SetBasePosition(BoxAt + Engine::Vector3(30, 0, 0)); }
     bool Ended() const { return !handle.IsAlive(); }
     Brimrock::Level::ProgressionController& Stars() const { return *level->ProgressionController(); }
 

@@ -17,7 +17,7 @@
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/StatisticsManager.h"
-#include "game/characters/HeroesGroupService.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/IStatsHandler.h"

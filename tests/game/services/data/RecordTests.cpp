@@ -273,6 +273,49 @@ TEST_F(Records, UpgradeRowsByCardLevel)
     EXPECT_THROW(heroes.GetInfo("Mage"), Engine::KeyNotFoundException);
 }
 
+// The editor's fill of a card's upgrade table: row 0 empty, the base row, then each row
+// grown from the last by (int)(m x v + v) in floats.
+TEST_F(Records, UpgradeTablesFillFromBaseValuesAndMultipliers)
+{
+    struct Case {
+        const char* name;
+        int count;
+        SquadCardUpgrade base;
+        SquadCardUpgradeMultipliers multipliers;
+        std::vector<int> health, money;
+    };
+    auto row = [](int health, int money) {
+        SquadCardUpgrade r;
+        r.Health = health;
+        r.money = money;
+        return r;
+    };
+    const Case cases[] = {
+        {"health 100 x 0.1", 3, row(100, 0), {0, 0, 0, 0.1f, 0}, {0, 100, 110, 121}, {0, 0, 0, 0}},
+        {"money 9 x 0.5, halves cut", 3, row(0, 9), {0.5f, 0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 13, 19}},
+        {"one level", 1, row(50, 7), {0.5f, 0, 0, 0.5f, 0}, {0, 50}, {0, 7}},
+        {"no growth", 3, row(50, 7), {}, {0, 50, 50, 50}, {0, 7, 7, 7}},
+        {"beyond the int range", 2, row(2000000000, 0), {0, 0, 0, 1.0f, 0}, {0, 2000000000, 2147483647}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SquadCardUpgradeData table;
+        table.count = c.count;
+        table.baseValues = c.base;
+        table.multipliers = c.multipliers;
+        table.AutoFillByMultipliers();
+        ASSERT_EQ(table.Upgrades.size(), c.health.size());
+        for (std::size_t i = 0; i < c.health.size(); ++i) {
+            EXPECT_EQ(table.Upgrades[i].Health, c.health[i]) << i;
+            EXPECT_EQ(table.Upgrades[i].money, c.money[i]) << i;
+        }
+    }
+    SquadCardUpgradeData kept;
+    kept.Upgrades.resize(4);
+    kept.AutoFillByMultipliers();
+    EXPECT_EQ(kept.Upgrades.size(), 4u) << "a count of 0 leaves the table";
+}
+
 TEST_F(Records, ChapterCountsAndManaPerRoom)
 {
     auto chapter = [](int locations) {
