@@ -1,6 +1,7 @@
 // The main job's game path end to end over the repository's content: the Main scene
 // boots through the project and scene installers and the loading state into the menu,
-// with the state changes and the queued services reported as they happen; its texts,
+// with the state changes and the queued services reported as they happen and the default
+// party in use; the developer menu's cards and chests in the summary; its texts,
 // hints and confirm questions as a script and a dump see them.
 #include "app/brimrock/GameRun.h"
 #include "devtools/headless/UiDriver.h"
@@ -52,7 +53,8 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests []")
+        << "the default party in use";
     Engine::Runtime::Run(3);
     for (const auto& e : capture.Entries())
         if (e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) ADD_FAILURE() << e.message;
@@ -76,6 +78,9 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("wait-state InMenu 1\n"
                               "dev add-coins 100\n"
+                              "dev add-chest Data_Chest_Infos_Wooden\n"
+                              "dev add-shards Heal\n"
+                              "dev skip-chest-timer\n"
                               "pause\n"
                               "expect-state InMenu\n"
                               "resume\n"
@@ -91,7 +96,9 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
-    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0");
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0, cards 4, deck [1 2 3], chests "
+                              "[Data_Chest_Infos_Wooden Lock 900 s]")
+        << "the spell card comes with its shards; a locked chest keeps its whole timer";
     EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
     EXPECT_EQ(printed.back(), "state: InGame -> InGame");
 }
