@@ -6,6 +6,8 @@
 #include "engine/rx/AddTo.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/startup/Services.h"
+#include "game/flow/CardsDataService.h"
+#include "game/flow/ChestDataService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/scene/LoadingCoreStateController.h"
@@ -31,6 +33,8 @@ public:
         if (!container) return;
         states_ = container->TryResolve<Flow::IStateChangeController>();
         player_ = container->TryResolve<Flow::IPlayer>();
+        cards_ = container->TryResolve<Flow::ICardsDataService>();
+        chests_ = container->TryResolve<Flow::IChestDataService>();
         loading_ = container->TryResolve<Flow::LoadingCoreStateController>();
         if (states_) {
             Engine::AddTo(states_->OnExitState()->Subscribe([this](Flow::EGameState state) { from_ = state; }), subscriptions_);
@@ -67,6 +71,8 @@ public:
     }
     bool IsStopped() const { return Initialization() && Initialization()->IsStopped(); }
     const std::shared_ptr<Flow::IPlayer>& Player() const { return player_; }
+    const std::shared_ptr<Flow::ICardsDataService>& Cards() const { return cards_; }
+    const std::shared_ptr<Flow::IChestDataService>& Chests() const { return chests_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
@@ -74,6 +80,8 @@ private:
     std::weak_ptr<Engine::DiContainer> container_;
     std::shared_ptr<Flow::IStateChangeController> states_;
     std::shared_ptr<Flow::IPlayer> player_;
+    std::shared_ptr<Flow::ICardsDataService> cards_;
+    std::shared_ptr<Flow::IChestDataService> chests_;
     std::shared_ptr<Flow::LoadingCoreStateController> loading_;
     Engine::CompositeDisposable subscriptions_;
     Engine::SignalToken reportToken_ = 0;
@@ -124,14 +132,42 @@ bool GameRun::IsStopped() const { return watch_->IsStopped(); }
 Flow::EGameState GameRun::State() const { return watch_->State(); }
 const std::vector<std::string>& GameRun::Lines() const { return watch_->Lines(); }
 
+namespace {
+
+// "Data_Chest_Infos_Wooden Progress 899 s": the kind, the state and the seconds until it
+// is ready (the whole timer while locked, 0 once ready), rounded up.
+std::string ChestText(Flow::IChestDataService& chests, const Flow::ChestVo& chest)
+{
+    const Flow::EChestState state = chests.GetChestState(chest.Guid);
+    const Engine::TimeSpan left = state == Flow::EChestState::Lock       ? chests.GetOpeningTime(chest.Guid)
+                                  : state == Flow::EChestState::Progress ? chests.GetRemainingOpenTime(chest.Guid)
+                                                                         : Engine::TimeSpan::Zero();
+    const std::int64_t seconds = (left.Ticks() + Engine::TimeSpan::TicksPerSecond - 1) / Engine::TimeSpan::TicksPerSecond;
+    return chest.Id + " " + Flow::ToString(state) + " " + std::to_string(seconds) + " s";
+}
+
+} // namespace
+
 std::string GameRun::Summary() const
 {
     std::string text = "state " + Flow::ToString(State());
     const auto& player = watch_->Player();
-    if (player && player->DataVo())
-        text += ", soft " + std::to_string(player->CurrencySoft()->Value()) + ", hard " +
-                std::to_string(player->CurrencyHard()->Value()) + ", chapter " + std::to_string(player->CurrentChapter()) +
-                ", level " + std::to_string(player->CurrentLevel());
+    if (!player || !player->DataVo()) return text;
+    text += ", soft " + std::to_string(player->CurrencySoft()->Value()) + ", hard " +
+            std::to_string(player->CurrencyHard()->Value()) + ", chapter " + std::to_string(player->CurrentChapter()) +
+            ", level " + std::to_string(player->CurrentLevel());
+    if (const auto& cards = watch_->Cards()) {
+        text += ", cards " + std::to_string(cards->GetCardsVo().size()) + ", deck [";
+        const auto& deck = cards->GetDeckCardsIds();
+        for (std::size_t i = 0; i < deck.size(); ++i) text += (i ? " " : "") + std::to_string(deck[i]);
+        text += "]";
+    }
+    if (const auto& chests = watch_->Chests()) {
+        text += ", chests [";
+        const Flow::ChestList& list = *chests->GetChestsVo();
+        for (std::size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + ChestText(*chests, list[i]);
+        text += "]";
+    }
     // The geo lookup's country, once one is stored.
     if (auto statistics = Modules::General::Services::StatisticsManager(); statistics && !statistics->CountryCode().empty())
         text += ", country " + statistics->CountryCode();

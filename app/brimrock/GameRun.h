@@ -1,7 +1,8 @@
 // The main job's game path: the start scene ("Main") boots through its installers and
 // the loading state. The run prints each state change ("state: None -> LoadingCore")
 // and each queued service as it finishes ("service <class> : <status>") while it happens,
-// and a summary at the end (state, currencies, chapter, level, the stored country).
+// and a summary at the end (state, currencies, chapter, level, the cards and the deck,
+// the chests with their state and the time until each is ready, the stored country).
 //
 // It watches from inside every scene context that starts while it lives: its watcher is
 // bound there and initialized before the state controllers, so it sees each change
@@ -47,8 +48,9 @@ public:
     Flow::EGameState State() const;
     // Every line printed so far, without the prefix.
     const std::vector<std::string>& Lines() const;
-    // "state InMenu, soft 0, hard 0, chapter 0, level 0" (without a player: the state only),
-    // then ", country FR" once the geo lookup stored a country.
+    // "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests
+    // [Data_Chest_Infos_Wooden Lock 900 s]" (without a player: the state only), then
+    // ", country FR" once the geo lookup stored a country.
     std::string Summary() const;
 
 private:

@@ -6,6 +6,8 @@
 #include "engine/rx/AddTo.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
+#include "game/flow/CardsDataService.h"
+#include "game/flow/ChestDataService.h"
 #include "game/flow/GameSignals.h"
 #include "game/level/ILevelService.h"
 #include "game/services/hub/ServicesHub.h"
@@ -24,10 +26,18 @@ void SetLevelServiceLevel(int level)
 } // namespace
 
 GameDataController::GameDataController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                                       std::shared_ptr<IPlayerSetting> playerSetting)
+                                       std::shared_ptr<IPlayerSetting> playerSetting,
+                                       std::shared_ptr<ICardsDataService> cardsDataService,
+                                       std::shared_ptr<IChestDataService> chestDataService,
+                                       std::vector<std::shared_ptr<ISetLoadedData>> dataSetters,
+                                       std::vector<std::shared_ptr<IReset>> resets)
     : signalBus_(std::move(signalBus)),
       player_(std::move(player)),
       playerSetting_(std::move(playerSetting)),
+      cardsDataService_(std::move(cardsDataService)),
+      chestDataService_(std::move(chestDataService)),
+      dataSetters_(std::move(dataSetters)),
+      resets_(std::move(resets)),
       onDataLoaded_(std::make_shared<Engine::Subject<LoadedData>>()),
       onReset_(std::make_shared<Engine::Subject<Engine::Unit>>()),
       currentGameData_(std::make_shared<GameDataVo>())
@@ -48,6 +58,8 @@ std::shared_ptr<GameDataVo> GameDataController::GetCurrentGameData()
     currentGameData_->ApplicationVersion = Engine::Application::Version();
     currentGameData_->UtcTime = Engine::DateTime::UtcNow();
     currentGameData_->PlayerVo = player_->DataVo();
+    currentGameData_->CardsVo = cardsDataService_->CardsVo();
+    currentGameData_->Chests = chestDataService_->GetChestsVo();
     return currentGameData_;
 }
 
@@ -63,6 +75,8 @@ std::shared_ptr<GameDataVo> GameDataController::GetDefaultData()
     CustomDebug::Log("[GameDataController] loaded data is null create from default setting");
     auto data = std::make_shared<GameDataVo>();
     data->PlayerVo = std::make_shared<PlayerVo>(playerSetting_->CreateDefaultProfile());
+    data->CardsVo = cardsDataService_->CreateDefaultCards();
+    data->Chests = std::make_shared<ChestList>();
     data->UtcTime = Engine::DateTime::MinValue();
     return data;
 }
@@ -70,7 +84,9 @@ std::shared_ptr<GameDataVo> GameDataController::GetDefaultData()
 void GameDataController::SetGameData(const std::shared_ptr<GameDataVo>& gameData, bool useDefaultData)
 {
     player_->SetLoadedData(gameData->PlayerVo);
+    for (const auto& setter : dataSetters_) setter->SetLoadedData(*gameData, useDefaultData);
     SetLevelServiceLevel(player_->CurrentLevel());
+    HandCardsToSquad(cardsDataService_->CardsVo());
     onDataLoaded_->OnNext(LoadedData{gameData, useDefaultData});
 }
 
@@ -87,6 +103,7 @@ void GameDataController::Reset()
     CustomDebug::Log("[GameDataController] Reset()");
     SetGameData(GetDefaultData(), true);
     SetLevelServiceLevel(0);
+    for (const auto& reset : resets_) reset->Reset();
     Save();
     onReset_->OnNext(Engine::Unit::Default);
 }
@@ -97,4 +114,7 @@ BRIM_INTERFACE(Brimrock::Flow::IGameDataController, "Brimrock.Flow")
 BRIM_TYPE(Brimrock::Flow::GameDataController, "Brimrock.Flow",
           .Implements<Brimrock::Flow::IGameDataController>()
               .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>,
-                    std::shared_ptr<Brimrock::Flow::IPlayerSetting>>())
+                    std::shared_ptr<Brimrock::Flow::IPlayerSetting>, std::shared_ptr<Brimrock::Flow::ICardsDataService>,
+                    std::shared_ptr<Brimrock::Flow::IChestDataService>,
+                    std::vector<std::shared_ptr<Brimrock::Flow::ISetLoadedData>>,
+                    std::vector<std::shared_ptr<Brimrock::Flow::IReset>>>())

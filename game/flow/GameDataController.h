@@ -1,9 +1,9 @@
 // The saved game as one record and the controller that puts a record into use, saves
 // and resets it.
 //
-// Least version until the saved game is stored: LoadLocalData puts the default profile
-// into use and answers true, Save writes nothing, and the record holds the profile only
-// (the card collection and the chests join it with their services).
+// Least version until the saved game is stored: LoadLocalData puts the default record
+// (profile and card set, no chests) into use and answers true, and Save assembles the
+// record from the live models but writes nothing.
 #pragma once
 
 #include "engine/core/DateTime.h"
@@ -12,12 +12,12 @@
 #include "engine/rx/Subject.h"
 #include "engine/rx/Unit.h"
 #include "engine/types/Object.h"
+#include "game/flow/GameData.h"
 #include "game/flow/Player.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
+#include <vector>
 
 namespace Engine {
 class SignalBus;
@@ -25,17 +25,8 @@ class SignalBus;
 
 namespace Brimrock::Flow {
 
-struct GameDataVo {
-    std::optional<std::string> ApplicationVersion; // at the last save; none in a default record
-    Engine::DateTime UtcTime;                       // at the last save; the minimum date in a default record
-    std::shared_ptr<::Brimrock::Flow::PlayerVo> PlayerVo;
-};
-
-// A record put into use, and whether it was made from the defaults.
-struct LoadedData {
-    std::shared_ptr<::Brimrock::Flow::GameDataVo> GameDataVo;
-    bool IsDefaultData = false;
-};
+class ICardsDataService;
+class IChestDataService;
 
 class IGameDataController {
 public:
@@ -56,8 +47,11 @@ class GameDataController final : public Engine::Object,
                                  public Engine::IInitializable,
                                  public Engine::IDisposable {
 public:
+    // `dataSetters` and `resets` in binding order: the card service, then the chest service.
     GameDataController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                       std::shared_ptr<IPlayerSetting> playerSetting);
+                       std::shared_ptr<IPlayerSetting> playerSetting, std::shared_ptr<ICardsDataService> cardsDataService,
+                       std::shared_ptr<IChestDataService> chestDataService,
+                       std::vector<std::shared_ptr<ISetLoadedData>> dataSetters, std::vector<std::shared_ptr<IReset>> resets);
 
     Engine::ObservablePtr<LoadedData> OnDataLoaded() override { return onDataLoaded_->AsObservable(); }
     Engine::ObservablePtr<Engine::Unit> OnReset() override { return onReset_->AsObservable(); }
@@ -79,6 +73,10 @@ private:
     std::shared_ptr<Engine::SignalBus> signalBus_;
     std::shared_ptr<IPlayer> player_;
     std::shared_ptr<IPlayerSetting> playerSetting_;
+    std::shared_ptr<ICardsDataService> cardsDataService_;
+    std::shared_ptr<IChestDataService> chestDataService_;
+    std::vector<std::shared_ptr<ISetLoadedData>> dataSetters_;
+    std::vector<std::shared_ptr<IReset>> resets_;
     Engine::SubjectPtr<LoadedData> onDataLoaded_;
     Engine::SubjectPtr<Engine::Unit> onReset_;
     std::shared_ptr<GameDataVo> currentGameData_;

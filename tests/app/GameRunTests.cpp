@@ -1,6 +1,7 @@
 // The main job's game path end to end over the repository's content: the Main scene
 // boots through the project and scene installers and the loading state into the menu,
-// with the state changes and the queued services reported as they happen; its texts,
+// with the state changes and the queued services reported as they happen and the default
+// party in use; the developer menu's cards and chests in the summary; its texts,
 // hints and confirm questions as a script and a dump see them; with the build's settings
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
@@ -64,7 +65,8 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests []")
+        << "the default party in use";
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
     EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
@@ -105,7 +107,7 @@ TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
     EXPECT_NE(std::find(printed.begin(), printed.end(), "service Modules.Corvel.Geo.GeoService : Success"), printed.end());
     EXPECT_EQ(printed.back(), "state: LoadingCore -> InMenu");
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, country NO");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests [], country NO");
     EXPECT_EQ(ZunKit::CheckServerTimeService::LastRealUtcTime(),
               Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
     EXPECT_EQ(peer.Count(), 2u);
@@ -132,6 +134,9 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("wait-state InMenu 1\n"
                               "dev add-coins 100\n"
+                              "dev add-chest Data_Chest_Infos_Wooden\n"
+                              "dev add-shards Heal\n"
+                              "dev skip-chest-timer\n"
                               "pause\n"
                               "expect-state InMenu\n"
                               "resume\n"
@@ -147,7 +152,9 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
-    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0");
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0, cards 4, deck [1 2 3], chests "
+                              "[Data_Chest_Infos_Wooden Lock 900 s]")
+        << "the spell card comes with its shards; a locked chest keeps its whole timer";
     EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
     EXPECT_EQ(printed.back(), "state: InGame -> InGame");
 }

@@ -5,6 +5,8 @@
 #include "engine/di/DiException.h"
 #include "framework/common/CustomDebug.h"
 #include "game/flow/ApplicationState.h"
+#include "game/flow/CardsDataService.h"
+#include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/NotificationSettings.h"
@@ -78,7 +80,10 @@ void MainSceneInstaller::InstallBindings()
     if (!soundManager.IsAlive()) throw Engine::DiException("[MainSceneInstaller] soundManager is not set");
     Engine::DiContainer& c = Container();
 
-    // Services.
+    // Services. The card service comes before the chest service: the game-data controller
+    // loads and resets them in binding order.
+    c.BindInterfacesAndSelfTo<CardsDataService>().AsSingle().NonLazy();
+    c.BindInterfacesAndSelfTo<ChestDataService>().AsSingle().NonLazy();
     c.BindInterfacesAndSelfTo<Services::Analytics::BrimrockAnalyticsService>().AsSingle().NonLazy();
 
     // Controllers.

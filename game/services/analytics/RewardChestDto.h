@@ -26,8 +26,8 @@ public:
     // The count of a card id; 0 when it was not won.
     int CardCount(const std::string& cardId) const;
 
-    // {"Cards": {id: count, ...}, "CurrencyRewards": [{"Type": 1, "Amount": 50}, ...]}:
-    // members in that order, the currency kind as its number, no white space.
+    // {"Cards": {id: count, ...}, "CurrencyRewards": [{"currency_type": "Soft", "Amount": 50}, ...]}:
+    // members in that order, each currency in its own JSON form, no white space.
     std::string ToJson() const;
     void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 

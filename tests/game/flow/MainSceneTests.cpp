@@ -11,6 +11,9 @@
 #include "engine/rx/AddTo.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
+#include "game/characters/IHeroesGroupService.h"
+#include "game/flow/CardsDataService.h"
+#include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
@@ -147,6 +150,47 @@ TEST_F(MainSceneTest, TheDefaultProfileIsInUseAndTheDeveloperMenuReachesIt)
     EXPECT_EQ(player->CurrencySoft()->Value(), 0);
     sub->Dispose();
     resetSub->Dispose();
+}
+
+TEST_F(MainSceneTest, TheCardsAndChestsOfTheDefaultRecordAreInUseAndAResetRestoresThem)
+{
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto cards = container->Resolve<ICardsDataService>();
+    auto chests = container->Resolve<IChestDataService>();
+    auto setters = container->ResolveAll<ISetLoadedData>();
+    ASSERT_EQ(setters.size(), 2u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ICardsDataService>(setters[0]), cards) << "the card service loads first";
+    EXPECT_EQ(std::dynamic_pointer_cast<IChestDataService>(setters[1]), chests);
+
+    auto squad = Brimrock::Services::ServicesHub::Instance().HeroesGroupService();
+    auto expectDefault = [&] {
+        ASSERT_EQ(cards->GetCardsVo().size(), 3u);
+        EXPECT_EQ(cards->GetCardsVo()[0].CardId, "Ranger");
+        EXPECT_EQ(cards->GetCardsVo()[1].CardId, "Knight");
+        EXPECT_EQ(cards->GetCardsVo()[2].CardId, "Mage");
+        EXPECT_EQ(cards->GetDeckCardsIds(), (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(&squad->Deck(), &cards->GetDeckCardsIds()) << "the squad holds the record's deck";
+        EXPECT_EQ(squad->Cards().size(), 3u);
+        EXPECT_TRUE(chests->GetChestsVo()->empty());
+        auto record = std::dynamic_pointer_cast<GameDataController>(container->Resolve<IGameDataController>())->GetCurrentGameData();
+        EXPECT_EQ(record->CardsVo, cards->CardsVo());
+        EXPECT_EQ(record->Chests, chests->GetChestsVo());
+    };
+    expectDefault();
+
+    // An upgrade without money shows its reason on the hint layer.
+    auto hints = container->Resolve<Pellik::UiViewHintPresenter>();
+    EXPECT_FALSE(cards->IncreaseCardLevel(1));
+    EXPECT_TRUE(hints->IsShow());
+    EXPECT_EQ(hints->View()->HintNotification->TextCaption->text, "Can't buy\nNot enough money");
+
+    Ua()->Data().AddChest("Data_Chest_Infos_Wooden");
+    Ua()->Data().AddCard("Knight");
+    EXPECT_EQ(chests->GetChestsVo()->size(), 1u);
+    EXPECT_EQ(cards->GetCardsVo().size(), 4u);
+    Ua()->Data().Reset();
+    expectDefault();
 }
 
 TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)

@@ -279,7 +279,7 @@ TEST(AnalyticsRecords, ChestRewardsAddUpCardsAndWriteCardsFirst)
     EXPECT_EQ(dto.CardCount("c"), 0);
     EXPECT_EQ(dto.CurrencyRewards().size(), 2u);
     EXPECT_EQ(dto.ToJson(),
-              R"({"Cards":{"b":5,"a":1},"CurrencyRewards":[{"Type":1,"Amount":50},{"Type":2,"Amount":3}]})");
+              R"({"Cards":{"b":5,"a":1},"CurrencyRewards":[{"currency_type":"Soft","Amount":50},{"currency_type":"Hard","Amount":3}]})");
 
     const RewardChestDto empty = RewardChestDto::CreateChestDto({}, {});
     EXPECT_EQ(empty.ToJson(), R"({"Cards":{},"CurrencyRewards":[]})");
