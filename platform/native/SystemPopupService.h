@@ -1,5 +1,7 @@
-// The native system popup without buttons.
-// Do-nothing stand-in until the platform bridge arrives: it only remembers what it shows.
+// The service face of the native system popups: an initialization-queue service (order
+// -300, bound to ISystemPopupService, no dependencies) whose start initializes
+// ZuSystemPopupManager and which hands each popup to it. The regional availability gate
+// shows its popup without buttons through it.
 #pragma once
 
 #include "engine/types/Object.h"
@@ -10,32 +12,21 @@
 
 namespace Modules::Platform {
 
-// An initialization-queue service (order -300, bound to ISystemPopupService).
 class SystemPopupService final : public Engine::Object,
                                  public General::ISystemPopupService,
                                  public General::IInitializableService {
 public:
-    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer>, OnComplete onComplete, OnError) override
-    {
-        if (onComplete) onComplete();
-    }
+    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> container, OnComplete onCompleteCallback,
+                           OnError onErrorCallback) override;
 
-    void ShowPopupWithoutButtons(const std::string& title, const std::string& message) override
-    {
-        title_ = title;
-        message_ = message;
-        isShown_ = true;
-    }
-    void HidePopupWithoutButtons() override { isShown_ = false; }
-
-    bool IsShown() const { return isShown_; }
-    const std::string& Title() const { return title_; }
-    const std::string& Message() const { return message_; }
-
-private:
-    std::string title_;
-    std::string message_;
-    bool isShown_ = false;
+    void ShowPopupWithoutButtons(const std::string& title, const std::string& message) override;
+    void HidePopupWithoutButtons() override;
+    void ShowPopUp(const std::string& title, const std::string& message, const std::string& buttonTitle,
+                   std::function<void()> callback) override;
+    // The second button is bold.
+    void ShowPopUpWithTwoButtons(const std::string& title, const std::string& message, const std::string& firstButtonTitle,
+                                 const std::string& secondButtonTitle, std::function<void()> firstButtonCallback,
+                                 std::function<void()> secondButtonCallback, bool isVerticalLayout) override;
 };
 
 } // namespace Modules::Platform
