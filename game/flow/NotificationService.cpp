@@ -1,5 +1,6 @@
 #include "game/flow/NotificationService.h"
 
+#include "engine/sdk/JavaBridge.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "platform/native/ZuApplicationStateRegister.h"
@@ -28,6 +29,11 @@ NotificationService::~NotificationService() { Dispose(); }
 void NotificationService::Initialize()
 {
     if (backgroundToken_) return;
+    if (!Engine::Sdk::JavaBridge::Current()) {
+        // No phone under the game (a tool or a test without one): nothing to follow.
+        CustomDebug::Log("[NotificationService] No Java side: the switch to the background is not followed");
+        return;
+    }
     try {
         backgroundToken_ = ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
             [this](bool isOnBackground) { OnApplicationEnteredBackground(isOnBackground); });

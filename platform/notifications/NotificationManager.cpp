@@ -1,6 +1,7 @@
 #include "platform/notifications/NotificationManager.h"
 
 #include "engine/core/Application.h"
+#include "engine/sdk/JavaBridge.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/storage/CustomPlayerPrefs.h"
@@ -108,7 +109,10 @@ void NotificationManager::InitializeService(std::shared_ptr<Corvel::Ioc::IServic
 void NotificationManager::Initialize()
 {
     if (auto* main = Forward()) return main->Initialize();
-    if (!IsSubscribed()) {
+    if (!Engine::Sdk::JavaBridge::Current()) {
+        // No phone under the game (a tool or a test without one): nothing to follow.
+        CustomDebug::Log("[NotificationManager] No Java side: the switch to the background is not followed");
+    } else if (!IsSubscribed()) {
         try {
             auto token = ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
                 [this](bool isOnBackground) { OnApplicationEnteredBackground(isOnBackground); });

@@ -248,14 +248,54 @@ TEST_F(ManagerTest, AManagerTheQueueMakesHandsEveryCallToTheProcessWideOne)
     EXPECT_EQ(queued->RegisteredNotificationsIdentifiers(), Manager().RegisteredNotificationsIdentifiers());
 }
 
-TEST_F(ManagerTest, WithoutTheJavaSideTheStartLogsAnErrorAndGoesOn)
+namespace {
+
+// A Java side that fails every call, as a broken VM would.
+struct FailingBridge final : Engine::Sdk::IJavaBridge {
+    std::shared_ptr<Engine::Sdk::JavaClass> FindClass(const std::string& name) override
+    {
+        throw Engine::Sdk::JavaException("java.lang.ClassNotFoundException", name);
+    }
+    Engine::Sdk::JavaValue CallStatic(const Engine::Sdk::JavaClass&, const std::string& method, const Engine::Sdk::JavaArgs&) override
+    {
+        throw Engine::Sdk::JavaException("java.lang.NoSuchMethodError", method);
+    }
+    std::string GetStaticStringField(const Engine::Sdk::JavaClass&, const std::string& field) override
+    {
+        throw Engine::Sdk::JavaException("java.lang.NoSuchFieldError", field);
+    }
+    void AttachCurrentThread() override {}
+    void DetachCurrentThread() override {}
+    bool IsCurrentThreadAttached() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(ManagerTest, WithoutAWorkingJavaSideTheStartGoesOnWithoutTheSwitch)
 {
-    Engine::Sdk::JavaBridge::Install(nullptr);
-    LogCapture log;
-    Manager().Initialize();
-    EXPECT_TRUE(log.Contains(LogType::Error, "[NotificationManager] The switch to the background cannot be followed"));
-    EXPECT_FALSE(Manager().IsSubscribed());
-    EXPECT_TRUE(Manager().RegisterLocalNotification(Note("chest", At(12, 0))));
+    struct Case {
+        const char* name;
+        std::shared_ptr<Engine::Sdk::IJavaBridge> bridge;
+        LogType type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no Java side", nullptr, LogType::Log, "[NotificationManager] No Java side: the switch to the background is not followed"},
+        {"a failing Java side", std::make_shared<FailingBridge>(), LogType::Error,
+         "[NotificationManager] The switch to the background cannot be followed: java.lang.ClassNotFoundException"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationManager::ResetForTests();
+        Engine::Sdk::JavaBridge::Install(c.bridge);
+        LogCapture log;
+        Manager().Initialize();
+        EXPECT_TRUE(log.Contains(c.type, c.line));
+        EXPECT_FALSE(Manager().IsSubscribed());
+        EXPECT_TRUE(LocalNotifications::Channel("default_channel")) << "the start itself went on";
+        EXPECT_TRUE(Manager().RegisterLocalNotification(Note("chest", At(12, 0))));
+    }
+    Engine::Sdk::JavaBridge::Install(sim);
 }
 
 TEST_F(ManagerTest, ThePlatformLayerSendsTheFieldsNumbersThemAndAnswersTheLaunchIntent)
