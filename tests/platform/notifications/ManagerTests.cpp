@@ -1,10 +1,13 @@
 // The local-notification manager: its time rules, its registrations, the trips to the
 // background and back, one manager per process, and the platform layer under it.
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
 #include "engine/log/LogCapture.h"
 #include "engine/sdk/JavaBridge.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/storage/CustomPlayerPrefs.h"
+#include "platform/notifications/DemoNotificationController.h"
 #include "platform/notifications/PlatformNotificationManager.h"
 #include "tests/platform/notifications/NotificationsFixture.h"
 
@@ -338,4 +341,39 @@ TEST_F(ManagerTest, WithNotificationsNotAllowedTheyAreNumberedAndStillCancelledO
     EXPECT_EQ(PlatformIds("chest").size(), 1u);
     ComeBack();
     EXPECT_TRUE(LocalNotifications::Pending().empty());
+}
+
+TEST_F(ManagerTest, TheDemoScreensButtonsRegisterThroughTheProcessWideManagerWhileItIsEnabled)
+{
+    Engine::GameObject* go = Engine::GameObject::Create("Demo");
+    go->SetActive(false);
+    auto* demo = go->AddComponent<Modules::Notifications::DemoNotificationController>();
+    Engine::Button* buttons[4];
+    for (auto*& button : buttons) button = Engine::GameObject::Create("Button")->AddComponent<Engine::Button>();
+    demo->sendMinuteNotificationButton = buttons[0];
+    demo->sendHourNotificationButton = buttons[1];
+    demo->sendRepeatableMinuteNotificationButton = buttons[2];
+    demo->clearNotificationsButton = buttons[3];
+    go->SetActive(true);
+    Engine::Runtime::Step();
+    EXPECT_TRUE(Manager().IsSubscribed()) << "the demo starts the manager";
+
+    SetNow(At(12, 0));
+    for (int i = 0; i < 3; ++i) buttons[i]->Press();
+    const auto registered = Manager().RegisteredNotifications();
+    // The hour's one lies 59 minutes after the minute's one; the repeatable one loses
+    // its first day to it.
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].notificationId, "testId0");
+    EXPECT_EQ(registered[0].notificationText, "Test notification text");
+    EXPECT_EQ(registered[0].fireDate, At(12, 1));
+    EXPECT_EQ(registered[1].notificationId, "testId2");
+    EXPECT_EQ(registered[1].notificationShowCount, 7);
+    EXPECT_EQ(Manager().NotificationDates().size(), 7u);
+    buttons[3]->Press();
+    EXPECT_TRUE(Manager().RegisteredNotifications().empty());
+
+    go->SetActive(false);
+    buttons[0]->Press();
+    EXPECT_TRUE(Manager().RegisteredNotifications().empty()) << "no clicks while disabled";
 }
