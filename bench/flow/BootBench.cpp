@@ -5,6 +5,7 @@
 #include "app/brimrock/GameRun.h"
 #include "framework/common/AssetLink.h"
 #include "framework/startup/InitializationQueue.h"
+#include "platform/native/NativeSimulation.h"
 #include "platform/notifications/NotificationManager.h"
 #include "tests/support/GameSingletons.h"
 
@@ -33,6 +34,7 @@ void BM_BootToTheMenu(benchmark::State& state)
         state.ResumeTiming();
         std::optional<BrimBench::EngineScope> scope;
         scope.emplace("boot");
+        ZunKit::StartNativeSimulator();
         Corvel::GUIDMapper::RuntimeInitialize();
         Brimrock::GameRun run([](const std::string&) {});
         if (!run.Start("Main") || run.State() != Brimrock::Flow::EGameState::InMenu)

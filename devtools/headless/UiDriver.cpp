@@ -13,9 +13,11 @@
 #include "engine/io/Path.h"
 #include "engine/di/Context.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/sdk/LocalNotifications.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "platform/notifications/NotificationManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "ui/core/PopupWindowController.h"
 #include "ui/menu/UiHintView.h"
@@ -256,7 +258,8 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Background:
     case Kind::Foreground:
     case Kind::Network:
-    case Kind::NativeCalls: return RunPhoneCommand(command);
+    case Kind::NativeCalls:
+    case Kind::Notifications: return RunPhoneCommand(command);
     case Kind::Hint:
     case Kind::Confirm: return RunPopupCommand(command);
     }
@@ -377,11 +380,24 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
     using Kind = UiScriptCommand::Kind;
     try {
         switch (command.kind) {
-        case Kind::Background: ZunKit::NativeScript::SendToBackground(); break;
+        case Kind::Background: {
+            ZunKit::NativeScript::SendToBackground();
+            // The switch has been handled: what the notification manager scheduled on it.
+            const auto scheduled = Modules::Notifications::NotificationManager::Instance().LastScheduled();
+            out_("brimrock: notifications scheduled: " + std::to_string(scheduled.size()) + "\n");
+            for (const auto& showing : scheduled)
+                out_("brimrock: notification " + showing.notificationId + " '" + showing.title + "' at " +
+                     showing.fireDate.ToString() + ", platform id " + showing.platformId + "\n");
+            break;
+        }
         case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
         case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
         case Kind::NativeCalls:
             for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
+            break;
+        case Kind::Notifications:
+            for (const std::string& line : Engine::Sdk::LocalNotifications::RecordLines())
+                out_("brimrock: notifications: " + line + "\n");
             break;
         default: break;
         }

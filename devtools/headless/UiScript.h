@@ -40,7 +40,7 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
-        Background, Foreground, Network, NativeCalls, Hint, Confirm,
+        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm,
     };
     Kind kind = Kind::Dump;
     std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command or the network

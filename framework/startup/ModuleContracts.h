@@ -6,12 +6,16 @@
 // the game sends its analytics through the analytics facade's logger contracts.
 #pragma once
 
+#include "engine/core/DateTime.h"
 #include "engine/core/Signal.h"
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/ModuleRecords.h"
 
 #include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -34,12 +38,30 @@ BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 BRIM_MODULE_CONTRACT(IAnalyticsProcessor)
 BRIM_MODULE_CONTRACT(IAnalyticsManagerSettings)
-BRIM_MODULE_CONTRACT(INotificationManager)
 BRIM_MODULE_CONTRACT(IPrivacyManager)
 BRIM_MODULE_CONTRACT(IEventsSamplingService)
 BRIM_MODULE_CONTRACT(IStoreManager)
 
 #undef BRIM_MODULE_CONTRACT
+
+// ---------------------------------------------------------------- local notifications
+
+// The local-notification manager: keeps what the game registered and hands it to the
+// platform when the application goes to the background.
+class INotificationManager {
+public:
+    virtual ~INotificationManager() = default;
+    virtual bool AreNotificationsEnabled() const = 0;
+    // Kept in the preferences; takes effect at the next switch to the background.
+    virtual void SetAreNotificationsEnabled(bool value) = 0;
+    // Notification id -> the platform's numbers (decimal text) of its scheduled showings.
+    virtual std::map<std::string, std::vector<std::string>> RegisteredNotificationsIdentifiers() const = 0;
+    virtual void Initialize() = 0;
+    // Whether the notification was accepted (its time may have been moved).
+    virtual bool RegisterLocalNotification(NotificationData data) = 0;
+    virtual void UnregisterLocalNotification(const std::string& notificationId) = 0;
+    virtual void ClearAllNotifications() = 0;
+};
 
 // ---------------------------------------------------------------- analytics
 
@@ -223,6 +245,12 @@ public:
     // Shows a popup with a title and a message and no button; it stays until hidden.
     virtual void ShowPopupWithoutButtons(const std::string& title, const std::string& message) = 0;
     virtual void HidePopupWithoutButtons() = 0;
+    virtual void ShowPopUp(const std::string& title, const std::string& message, const std::string& buttonTitle,
+                           std::function<void()> callback) = 0;
+    virtual void ShowPopUpWithTwoButtons(const std::string& title, const std::string& message,
+                                         const std::string& firstButtonTitle, const std::string& secondButtonTitle,
+                                         std::function<void()> firstButtonCallback,
+                                         std::function<void()> secondButtonCallback, bool isVerticalLayout) = 0;
 };
 
 // Player settings and counters shared by the modules, kept in the preferences.

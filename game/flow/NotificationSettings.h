@@ -12,6 +12,9 @@ namespace Brimrock::Flow {
 
 enum class NotificationType : int { None = 0, RemindPlay = 1, ChestAvailable = 2 };
 
+// "None", "RemindPlay", "ChestAvailable"; another value as its number.
+std::string ToString(NotificationType type);
+
 struct Notification {
     NotificationType notificationType = NotificationType::None;
     std::string notificationTitle;
@@ -25,6 +28,9 @@ class NotificationSettings final : public Engine::ScriptableObject {
 public:
     std::vector<Notification> allNotifications;
     BRIM_FIELDS(allNotifications)
+
+    // The first entry of that type, or null when the list has none.
+    const Notification* GetNotificationByType(NotificationType type) const;
 };
 
 } // namespace Brimrock::Flow

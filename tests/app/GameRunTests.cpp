@@ -59,6 +59,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
+                           "service Modules.Platform.SystemPopupService : Success",
                            "service Modules.Corvel.Scheduling.Scheduler : Success",
                            "service Modules.Corvel.Statistics.StatisticsManager : Success",
                            "service Modules.Corvel.Geo.GeoService : Warning",
@@ -211,6 +212,7 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
                               "network none\n"
                               "wait 0.1\n"
                               "native-calls\n"
+                              "notifications\n"
                               "quit 0\n"));
     ASSERT_TRUE(run->Start("Main"));
     driver.Start();
@@ -218,6 +220,13 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(switches, (std::vector<bool>{true, false}));
     EXPECT_NE(out.find("brimrock: native call: "), std::string::npos) << out;
+    // The game's reminder was scheduled on the way out and cancelled on the way back.
+    EXPECT_NE(out.find("brimrock: notifications scheduled: 1\nbrimrock: notification RemindPlay 'The forest is waiting' at "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("brimrock: notifications: send 1 on default_channel: \"The forest is waiting\""), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("brimrock: notifications: cancel all\n"), out.size() - std::string("brimrock: notifications: cancel all\n").size())
+        << out;
 }
 
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)

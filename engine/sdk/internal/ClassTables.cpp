@@ -11,6 +11,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallDeviceIdentity(sim);
     InstallCorvelAppHost(sim);
     InstallGamesServices(sim);
+    InstallZuNotificationManager(sim);
 }
 
 } // namespace Engine::Sdk::Internal

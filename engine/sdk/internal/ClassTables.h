@@ -26,5 +26,6 @@ void InstallAndroidOs(NativeSimulator& sim);
 void InstallDeviceIdentity(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
 void InstallGamesServices(NativeSimulator& sim);
+void InstallZuNotificationManager(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal

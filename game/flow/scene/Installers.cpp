@@ -9,6 +9,7 @@
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
+#include "game/flow/NotificationService.h"
 #include "game/flow/NotificationSettings.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
@@ -85,6 +86,8 @@ void MainSceneInstaller::InstallBindings()
     c.BindInterfacesAndSelfTo<CardsDataService>().AsSingle().NonLazy();
     c.BindInterfacesAndSelfTo<ChestDataService>().AsSingle().NonLazy();
     c.BindInterfacesAndSelfTo<Services::Analytics::BrimrockAnalyticsService>().AsSingle().NonLazy();
+    // Subscribes to the background switch before the loading state starts the notification manager.
+    c.BindInterfacesAndSelfTo<NotificationService>().AsSingle().NonLazy();
 
     // Controllers.
     c.BindInterfacesAndSelfTo<MainSceneController>().AsSingle().NonLazy();

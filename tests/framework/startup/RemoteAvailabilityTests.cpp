@@ -23,6 +23,11 @@ struct FakePopups : Engine::Object, ISystemPopupService {
     std::vector<std::pair<std::string, std::string>> shown;
     void ShowPopupWithoutButtons(const std::string& title, const std::string& message) override { shown.emplace_back(title, message); }
     void HidePopupWithoutButtons() override {}
+    void ShowPopUp(const std::string&, const std::string&, const std::string&, std::function<void()>) override {}
+    void ShowPopUpWithTwoButtons(const std::string&, const std::string&, const std::string&, const std::string&,
+                                 std::function<void()>, std::function<void()>, bool) override
+    {
+    }
 };
 
 } // namespace RemoteTest

@@ -6,7 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/di/Context.h"
 #include "engine/di/DiContainer.h"
+#include "engine/sdk/NativeSimulator.h"
 #include "framework/startup/InitializationQueue.h"
+#include "platform/native/NativeSimulation.h"
 #include "platform/notifications/NotificationManager.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
@@ -33,6 +35,8 @@ protected:
     {
         EngineTest::SetUp();
         Reset();
+        // The phone's Java side, as the main job has it: the background switch needs it.
+        sim = ZunKit::StartNativeSimulator();
     }
     void TearDown() override
     {
@@ -47,6 +51,8 @@ protected:
         Modules::General::InitializationQueueConfiguration::ResetInstanceForTests();
         Modules::Notifications::NotificationManager::ResetForTests();
     }
+
+    std::shared_ptr<Engine::Sdk::NativeSimulator> sim;
 
     // Loads "Main"; `probe` (when given) runs inside its scene context at `order`, before
     // the main scene controller (1000) when order < 1000.

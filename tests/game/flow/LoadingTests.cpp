@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
+#include "engine/sdk/LocalNotifications.h"
 #include "engine/rx/AddTo.h"
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/Services.h"
@@ -134,7 +135,8 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_TRUE(adData->showInLevelInterstitialAfterFailMatch);
 
     EXPECT_TRUE(notifications.AreNotificationsEnabled());
-    EXPECT_EQ(notifications.InitializeCount(), 1);
+    EXPECT_TRUE(notifications.IsSubscribed());
+    EXPECT_TRUE(Engine::Sdk::LocalNotifications::Channel("default_channel")) << "switched on: the channel is registered";
 }
 
 TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood)
@@ -160,8 +162,9 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
          },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
-          "Modules.Corvel.DataState.DataStateService : Success", "Modules.Corvel.Scheduling.Scheduler : Success",
-          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",
+          "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
+          "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.Corvel.Statistics.StatisticsManager : Success",
+          "Modules.Corvel.Geo.GeoService : Warning",
           "Modules.General.RemoteAvailabilityService : Failed"},
          {"Application is not allowed to run",
           "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
@@ -180,6 +183,13 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
         EXPECT_EQ(init.IsStopped(), !tc.completes);
         EXPECT_EQ(Lines(init), tc.lines);
         for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
+        // The gate's popup reaches the phone as a native dialog without buttons.
+        const auto popups = sim->CallsTo("ZuActivityShowPopup");
+        ASSERT_EQ(popups.size(), tc.completes ? 0u : 1u);
+        if (!popups.empty()) {
+            EXPECT_EQ(popups[0].args[0], Engine::Sdk::JavaValue(std::string("Error")));
+            EXPECT_EQ(popups[0].args[1], Engine::Sdk::JavaValue(std::string("Sorry, this game is unavailable in your country")));
+        }
     }
 }
 
