@@ -2,6 +2,7 @@
 
 #include "app/brimrock/SquadStandIn.h"
 #include "devtools/game/UaService.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -53,6 +54,18 @@ void UseKillSwitch()
 {
     auto ua = std::dynamic_pointer_cast<Ua::UaService>(Services::ServicesHub::Instance().UaService());
     if (ua) ua->Gameplay().KillEnemies();
+}
+
+// The in-game screen the level is played under: the run's HUD widgets follow the level
+// from their own start-up hooks. None (with an error naming it) when the content lacks it.
+Engine::GameObject* MakeIngameScreen()
+{
+    const Engine::GameObject* screen = Engine::Resources::Load<Engine::GameObject>(LevelRun::IngameScreenPath);
+    if (!screen) {
+        Corvel::CustomDebug::LogError(std::string("[LevelRun] No in-game screen at '") + LevelRun::IngameScreenPath + "'");
+        return nullptr;
+    }
+    return Engine::Instantiate(screen);
 }
 
 std::string CurrencyText(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string("-"); }
@@ -149,6 +162,9 @@ void LevelRun::Start()
 
     Engine::Transform* gameRoot = EnsureGameRoot();
     SquadStandIn::Create(gameRoot)->walkSpeed = options_.walkSpeed;
+    // After the location is chosen (the room strip reads its room count), before the
+    // level starts (the widgets hear its first events).
+    screen_ = MakeIngameScreen();
 
     // The service listens before the first room starts, as when a game starts.
     if (auto enemies = hub.EnemyService()) {
