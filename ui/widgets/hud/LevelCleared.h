@@ -1,5 +1,5 @@
 // The room-cleared banner: at every finished room its text pops in and out on unscaled
-// time (2.4 s in all), so it plays at full speed while the game is slowed down.
+// time (0.3 s in, 1.5 s held, 0.3 s out), so it plays at full speed while the game is slowed down.
 #pragma once
 
 #include "engine/core/Component.h"
