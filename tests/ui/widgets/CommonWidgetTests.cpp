@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/ui/widgets/WidgetFixture.h"
 #include "ui/widgets/BuyButtonCommon.h"
 #include "ui/widgets/ButtonsToggleGroup.h"
 #include "ui/widgets/DoubleClick.h"
@@ -27,24 +27,10 @@ using Brimrock::Services::ServicesHub;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = BrimTest::WidgetFixture::kFrame;
 
-class CommonWidgets : public BrimTest::EngineTest {
+class CommonWidgets : public BrimTest::WidgetFixture {
 protected:
-    void SetUp() override
-    {
-        BrimTest::EngineTest::SetUp();
-        ServicesHub::ResetForTests();
-    }
-    void TearDown() override
-    {
-        ServicesHub::ResetForTests();
-        BrimTest::EngineTest::TearDown();
-    }
-    static void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) Runtime::Step(kFrame);
-    }
     // An animator with the three flags the group tests use.
     static Animator* AddAnimator(GameObject* go)
     {
@@ -352,7 +338,6 @@ TEST_F(CommonWidgets, TwoQuickPressesMakeOneDoubleClick)
 {
     auto clock = std::make_shared<FakeClock>();
     ScopedClock installed(clock);
-    auto bus = ServicesHub::Instance().EventsService();
     int doubles = 0;
     auto subscription = bus->InputEvents().DoubleClicked()->Subscribe([&doubles](Unit) { ++doubles; });
     auto* detector = GameObject::Create("DoubleClick")->AddComponent<DoubleClick>();

@@ -14,7 +14,7 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "modules/audio/SoundManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/ui/widgets/WidgetFixture.h"
 #include "ui/widgets/UltimateBar.h"
 #include "ui/widgets/UltimateButton.h"
 #include "ui/widgets/UltimateVfx.h"
@@ -29,31 +29,22 @@ using Brimrock::Services::Events::UltimateInfo;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = BrimTest::WidgetFixture::kFrame;
 
-class ManaHud : public BrimTest::EngineTest {
+class ManaHud : public BrimTest::WidgetFixture {
 protected:
     void SetUp() override
     {
-        BrimTest::EngineTest::SetUp();
-        Reset();
+        WidgetFixture::SetUp();
         sounds = Modules::Audio::SoundManager::Instance();
         auto config = std::make_shared<Modules::Audio::SoundConfig>();
         config->clip = AudioClip::Create(UltimateBar::ProgressSound, 44100, 1, 44100);
         sounds->AddSound(UltimateBar::ProgressSound, config);
-        bus = ServicesHub::Instance().EventsService();
     }
-    void TearDown() override
-    {
-        bus.reset();
-        Reset();
-        BrimTest::EngineTest::TearDown();
-    }
-    static void Reset()
+    void Reset() override
     {
         Corvel::AutoSingleton<Modules::Audio::SoundManager>::ResetForTests();
-        ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
+        WidgetFixture::Reset();
     }
     static Brimrock::Ua::UaService& Ua()
     {
@@ -85,7 +76,6 @@ protected:
     }
 
     Modules::Audio::SoundManager* sounds = nullptr;
-    std::shared_ptr<Brimrock::Services::Events::IEventsService> bus;
 };
 
 } // namespace
@@ -114,13 +104,13 @@ TEST_F(ManaHud, TheBarFollowsTheChargeWithOneSoundPerPositiveChange)
     EXPECT_EQ(SoundsPlayed(), 1);
     EXPECT_FLOAT_EQ(progress->Progress(), 2.0f);
     EXPECT_FALSE(bar->vfx->ActiveSelf());
-    for (int i = 0; i < 40; ++i) Runtime::Step(kFrame);
+    Frames(40);
     EXPECT_FLOAT_EQ(progress->fillImage->GetTransform()->LocalScale().x, 0.4f);
 
     Charge(5.0f, 5.0f);
     EXPECT_EQ(SoundsPlayed(), 2);
     EXPECT_TRUE(bar->vfx->ActiveSelf()) << "full charge";
-    for (int i = 0; i < 40; ++i) Runtime::Step(kFrame);
+    Frames(40);
     EXPECT_FLOAT_EQ(progress->fillImage->GetTransform()->LocalScale().x, 1.0f);
 
     Charge(0.0f, 5.0f);
@@ -132,7 +122,7 @@ TEST_F(ManaHud, ALevelStartEmptiesTheBarAtOnce)
 {
     UltimateBar* bar = MakeBar();
     Charge(5.0f, 5.0f);
-    for (int i = 0; i < 10; ++i) Runtime::Step(kFrame);
+    Frames(10);
     bus->LevelEvents().StartLevel(nullptr);
     ProgressBar* progress = bar->progressBar.Get();
     EXPECT_FLOAT_EQ(progress->Progress(), 0.0f);
@@ -194,10 +184,10 @@ TEST_F(ManaHud, TheUltimateButtonBouncesOnceForARepeatedValueAndNotWhenFull)
     Runtime::Step(kFrame);
     EXPECT_TRUE(f.Bouncing());
     EXPECT_FLOAT_EQ(f.button->fillImage->FillAmount(), 0.5f);
-    for (int i = 0; i < 40; ++i) Runtime::Step(kFrame);
+    Frames(40);
     const Vector3 after = f.bounce->LocalScale();
     Charge(0.5f, 5.0f);
-    for (int i = 0; i < 5; ++i) Runtime::Step(kFrame);
+    Frames(5);
     EXPECT_EQ(f.bounce->LocalScale(), after) << "the same value does not bounce again";
 
     f.bounce->SetLocalScale(Vector3::one);

@@ -16,7 +16,7 @@
 #include "game/services/data/Loot.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/ui/widgets/WidgetFixture.h"
 #include "ui/widgets/MoneyWidget.h"
 #include "ui/widgets/ProgressBar.h"
 #include "ui/widgets/hud/CardController.h"
@@ -37,32 +37,10 @@ using Brimrock::Services::ServicesHub;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = BrimTest::WidgetFixture::kFrame;
 
-class RunHud : public BrimTest::EngineTest {
+class RunHud : public BrimTest::WidgetFixture {
 protected:
-    void SetUp() override
-    {
-        BrimTest::EngineTest::SetUp();
-        Reset();
-        bus = ServicesHub::Instance().EventsService();
-    }
-    void TearDown() override
-    {
-        bus.reset();
-        Reset();
-        BrimTest::EngineTest::TearDown();
-    }
-    static void Reset()
-    {
-        ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
-    }
-    // `seconds` of frames of kFrame real time each.
-    static void Run(double seconds)
-    {
-        for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5); i < n; ++i) Runtime::Step(kFrame);
-    }
     static GameObject* Child(const char* name, GameObject* parent)
     {
         return GameObject::CreateWithTransform<RectTransform>(name, parent->GetTransform());
@@ -81,8 +59,6 @@ protected:
         item->final = Child("Final", go);
         return item;
     }
-
-    std::shared_ptr<Brimrock::Services::Events::IEventsService> bus;
 };
 
 } // namespace
