@@ -10,12 +10,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "framework/startup/Services.h"
+#include "framework/storage/StatisticsManager.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/ui/widgets/WidgetFixture.h"
 #include "ui/widgets/BuyButtonCommon.h"
 #include "ui/widgets/ButtonsToggleGroup.h"
 #include "ui/widgets/DoubleClick.h"
+#include "ui/widgets/MoneyAutoIncrement.h"
 #include "ui/widgets/MoneyWidget.h"
 #include "ui/widgets/ProgressBar.h"
 
@@ -364,4 +367,32 @@ TEST_F(CommonWidgets, TwoQuickPressesMakeOneDoubleClick)
     EXPECT_EQ(doubles, 1) << "a disabled detector does not listen";
     EXPECT_EQ(bus->InputEvents().OnPointerDown().Count(), 0u);
     subscription->Dispose();
+}
+
+TEST_F(CommonWidgets, TheAutoIncrementShowsTheSoftCurrencyOrWhatTheRunEarned)
+{
+    auto statistics = std::make_shared<Corvel::StatisticsManager>();
+    Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager, Corvel::StatisticsManager>(
+        statistics);
+    statistics->SetSoftCurrency(120);
+    for (bool byRun : {false, true}) {
+        SCOPED_TRACE(byRun);
+        statistics->SetSoftCurrency(120);
+        MoneyFixture money;
+        GameObject* go = GameObject::Create("Auto");
+        go->SetActive(false);
+        auto* display = go->AddComponent<MoneyAutoIncrement>();
+        display->moneyWidget = money.widget;
+        display->showByRun = byRun;
+        go->SetActive(true);
+        Runtime::Step(kFrame);
+        EXPECT_EQ(money.widget->MoneyCount(), 120) << "before a level started the run counts from 0";
+
+        bus->LevelEvents().StartLevel(nullptr);
+        statistics->SetSoftCurrency(150);
+        EXPECT_EQ(money.widget->MoneyCount(), 120) << "refreshed only when enabled or started";
+        go->SetActive(false);
+        go->SetActive(true);
+        EXPECT_EQ(money.widget->MoneyCount(), byRun ? 30 : 150);
+    }
 }

@@ -1,8 +1,10 @@
-// The widget suites' shared fixture: the engine with the game's hub and data reset around
-// each test, the event bus at hand, and frames of a fixed length.
+// The widget suites' shared fixture: the engine with the game's hub, data and the
+// framework's service registry reset around each test, the event bus at hand, and
+// frames of a fixed length.
 #pragma once
 
 #include "engine/core/Runtime.h"
+#include "framework/startup/Services.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
@@ -33,6 +35,7 @@ protected:
     {
         Brimrock::Services::ServicesHub::ResetForTests();
         Brimrock::Data::DataHub::ResetForTests();
+        Modules::General::Services::ResetForTests();
     }
     static void Frames(int count)
     {
