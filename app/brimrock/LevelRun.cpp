@@ -63,6 +63,18 @@ void UseKillSwitch()
     if (ua) ua->Gameplay().KillEnemies();
 }
 
+// The in-game screen the level is played under: the run's HUD widgets follow the level
+// from their own start-up hooks. None (with an error naming it) when the content lacks it.
+Engine::GameObject* MakeIngameScreen()
+{
+    const Engine::GameObject* screen = Engine::Resources::Load<Engine::GameObject>(LevelRun::IngameScreenPath);
+    if (!screen) {
+        Corvel::CustomDebug::LogError(std::string("[LevelRun] No in-game screen at '") + LevelRun::IngameScreenPath + "'");
+        return nullptr;
+    }
+    return Engine::Instantiate(screen);
+}
+
 std::string CurrencyText(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string("-"); }
 
 // The templates the run places for the game flow's battle scene.
@@ -221,6 +233,9 @@ void LevelRun::Start()
     GiveCards();
     PlaceInput();
     subscriptions_.push_back(Engine::Observable::EveryUpdate()->Subscribe([this](std::int64_t) { MeasureWalk(); }));
+    // After the location is chosen (the room strip reads its room count), before the
+    // level starts (the widgets hear its first events).
+    screen_ = MakeIngameScreen();
 
     // The service listens before the first room starts, as when a game starts.
     if (auto enemies = hub.EnemyService()) {

@@ -106,6 +106,8 @@ struct LevelRunResult {
 
 class LevelRun {
 public:
+    static constexpr const char* IngameScreenPath = "Prefabs/Ui/Ui_IngameScreen";
+
     explicit LevelRun(LevelRunOptions options);
     // Ends the enemy service's game.
     ~LevelRun();
@@ -117,6 +119,8 @@ public:
     // True from the frame after the level finished (once the level has paid out).
     bool IsFinished() const { return result_.finished; }
     const LevelRunResult& Result() const { return result_; }
+    // The in-game screen made by Start; null before, or when the content lacks it.
+    Engine::GameObject* Screen() const { return screen_.Get(); }
 
     // One line per room and the one-line summary the main job prints.
     std::string RoomLine(const LevelRunRoom& room) const;
@@ -152,6 +156,7 @@ private:
     std::vector<Engine::DisposablePtr> subscriptions_;
     Engine::TweenPtr killCall_;
     Engine::Handle<Engine::GameObject> autopilot_;
+    Engine::Handle<Engine::GameObject> screen_;
     // The star score's counters when the current room started.
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;

@@ -1,22 +1,13 @@
 #include "ui/widgets/IngameMessage.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/tween/Tweens.h"
+#include "ui/widgets/WidgetText.h"
 
 using Brimrock::Ui::IngameMessage;
 BRIM_COMPONENT(IngameMessage, "Brimrock.Ui")
 
 namespace Brimrock::Ui {
-
-namespace {
-
-std::string ReplaceAll(std::string text, const std::string& marker, const std::string& value)
-{
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
-        text.replace(at, marker.size(), value);
-    return text;
-}
-
-} // namespace
 
 void IngameMessage::Awake()
 {
@@ -28,9 +19,11 @@ void IngameMessage::Initialize(const std::string& text, Engine::Transform* looki
 {
     GetTransform()->SetRotation(rotation);
     GetTransform()->SetLocalScale(scale);
-    if (Engine::Text* textLabel = label.Get()) textLabel->text = messageFormat.empty() ? text : ReplaceAll(messageFormat, "{}", text);
+    if (Engine::Text* textLabel = label.Get()) textLabel->text = FormatMarked(messageFormat, text);
     lookAtTranform = lookingTarget;
 }
+
+void IngameMessage::OnDisable() { Engine::Tweens::Kill(GetTransform()); }
 
 void IngameMessage::Update()
 {

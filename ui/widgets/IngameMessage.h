@@ -29,6 +29,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    // The message service's fades and drifts of a message put away end with it.
+    void OnDisable() override;
 
 private:
     Engine::Handle<Engine::Transform> lookAtTranform;

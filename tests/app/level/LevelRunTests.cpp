@@ -12,6 +12,14 @@
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
 #include "engine/core/Objects.h"
+#include "engine/threading/MainThread.h"
+#include "engine/ui/Text.h"
+#include "game/level/ProgressionController.h"
+#include "ui/widgets/UltimateBar.h"
+#include "ui/widgets/hud/CharactersCounter.h"
+#include "ui/widgets/hud/LocationProgress.h"
+#include "ui/widgets/hud/MoneyLoot.h"
+#include "ui/widgets/hud/StarsHandler.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/characters/managers/EnemyManager.h"
@@ -344,4 +352,58 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     Brimrock::LevelRunOptions pair;
     pair.deck = {"Knight", "Knight"};
     EXPECT_EQ(play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
+}
+
+// The run's in-game screen, as the level moves through its rooms: the strip turns each
+// room active then completed, the last room's final mark gives way once it is entered,
+// the stars show what the level has won at each cleared room, the run coins count the
+// level's coins, the character counts follow the squad and the mana bar stays empty
+// (nothing charges it yet).
+TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
+{
+    StartRun(Brimrock::LevelRunOptions{});
+    Engine::GameObject* screen = run->Screen();
+    ASSERT_NE(screen, nullptr);
+    auto* strip = screen->GetComponentInChildren<Brimrock::Ui::LocationProgress>(true);
+    auto* stars = screen->GetComponentInChildren<Brimrock::Ui::StarsHandler>(true);
+    auto* coins = screen->GetComponentInChildren<Brimrock::Ui::MoneyLoot>(true);
+    auto* mana = screen->GetComponentInChildren<Brimrock::Ui::UltimateBar>(true);
+    ASSERT_TRUE(strip && stars && coins && mana);
+    ASSERT_EQ(strip->Rooms().size(), 3u);
+
+    // "room-changed 0: 1 0 0 final", ... as each event finds the items.
+    std::vector<std::string> seen;
+    auto snapshot = [&](const char* event, Brimrock::Level::LevelController* level) {
+        std::string line = std::string(event) + " " + std::to_string(level->CurrentRoomIndex()) + ":";
+        for (const auto& item : strip->Rooms()) line += " " + std::to_string(item->GetState());
+        if (strip->Rooms().back()->final->ActiveSelf()) line += " final";
+        seen.push_back(line);
+    };
+    // Stars as shown one frame after each cleared room (the handler hears the room first).
+    std::vector<std::pair<int, int>> starsShown; // (filled, the level's progress)
+    auto& level = Hub().EventsService()->LevelEvents();
+    subscriptions.push_back(level.RoomChanged()->Subscribe([&](Brimrock::Level::LevelController* l) { snapshot("changed", l); }));
+    subscriptions.push_back(level.RoomFinished()->Subscribe([&](Brimrock::Level::LevelController* l) {
+        snapshot("finished", l);
+        const Engine::Handle<Brimrock::Level::LevelController> live(l);
+        Engine::MainThread::Post([&, live] {
+            int filled = 0;
+            for (const auto& star : stars->Stars()) filled += star->IsShown() ? 1 : 0;
+            starsShown.emplace_back(filled, live ? live->ProgressionController()->GetProgress() : -1);
+        });
+    }));
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    ASSERT_TRUE(run->IsFinished());
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"changed 0: 1 0 0 final", "finished 0: 2 0 0 final", "changed 1: 2 1 0 final",
+                                              "finished 1: 2 2 0 final", "changed 2: 2 2 1", "finished 2: 2 2 2"}));
+    ASSERT_EQ(starsShown.size(), 3u);
+    for (const auto& [filled, progress] : starsShown) EXPECT_EQ(filled, progress);
+    EXPECT_EQ(starsShown.back().first, 5) << "every box captured";
+    EXPECT_EQ(coins->moneyWidget->MoneyCount(), run->Result().levelCoins);
+    auto* counter = screen->GetComponentInChildren<Brimrock::Ui::CharactersCounter>(true);
+    EXPECT_EQ(counter->GetComponent<Engine::Text>()->text, "Heroes: 3 / 3\nEnemies: 0 / 0") << "the default party of three";
+    EXPECT_TRUE(mana->GetGameObject()->ActiveSelf()) << "the content turns the skills panel on";
+    EXPECT_FLOAT_EQ(mana->progressBar->Progress(), 0.0f);
+    EXPECT_FALSE(mana->vfx->ActiveSelf());
 }
