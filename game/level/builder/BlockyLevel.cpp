@@ -27,7 +27,7 @@ namespace {
 template <class V>
 const V* FindEntry(const Corvel::SerializableDictionary<std::string, V>& table, const std::string& name)
 {
-    return table.ContainsKey(name) ? &table.At(name) : nullptr;
+    return table.Find(name);
 }
 
 // The process-wide template cache. Templates die with the content (runtime shutdown),

@@ -19,8 +19,8 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Rect.h"
 #include "engine/math/VectorInt.h"
+#include "framework/common/OrderedMap.h"
 #include "game/level/map/ILevelData.h"
-#include "game/level/map/OrderedMap.h"
 #include "game/level/map/SerializeLevelData.h"
 #include "game/services/data/RoomRecords.h"
 
@@ -32,9 +32,9 @@
 namespace Brimrock::Level {
 
 // x -> y -> z -> the cell's record.
-using TileColumn = OrderedMap<int, SerializeTilePtr>;
-using TileRow = OrderedMap<int, TileColumn>;
-using TileGrid = OrderedMap<int, TileRow>;
+using TileColumn = Corvel::OrderedMap<int, SerializeTilePtr>;
+using TileRow = Corvel::OrderedMap<int, TileColumn>;
+using TileGrid = Corvel::OrderedMap<int, TileRow>;
 
 class BlockyLevelData final : public ILevelData {
 public:
