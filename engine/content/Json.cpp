@@ -1,16 +1,25 @@
 #include "engine/content/Json.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::Json {
 
-void ReadContext::Error(const std::string& message)
+namespace {
+
+// "[Resources] <file>: <where>: <message>".
+std::string Located(const ReadContext& ctx, const std::string& message)
 {
-    std::string text = "[Resources] " + (file.empty() ? std::string("<memory>") : file);
-    if (!where.empty()) text += ": " + where;
-    text += ": " + message;
-    errors.push_back(std::move(text));
+    std::string text = "[Resources] " + (ctx.file.empty() ? std::string("<memory>") : ctx.file);
+    if (!ctx.where.empty()) text += ": " + ctx.where;
+    return text + ": " + message;
 }
+
+} // namespace
+
+void ReadContext::Error(const std::string& message) { errors.push_back(Located(*this, message)); }
+
+void ReadContext::Warning(const std::string& message) { warnings.push_back(Located(*this, message)); }
 
 TypeId FindType(std::string_view name)
 {
@@ -46,6 +55,18 @@ std::string TypeNameOf(const Value& value)
     case Value::value_t::number_unsigned:
     case Value::value_t::number_float: return "a number";
     default: return "an unsupported value";
+    }
+}
+
+void WarnUnknownMembers(const Value& object, const std::vector<const char*>& fields,
+                        const std::vector<std::string>& known, ReadContext& ctx)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (!key.empty() && key.front() == '$') continue;
+        if (std::any_of(fields.begin(), fields.end(), [&](const char* f) { return key == f; })) continue;
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        ctx.Warning("the member \"" + key + "\" maps to no field and is ignored");
     }
 }
 

@@ -2,7 +2,9 @@
 //
 // Read(value, field, context) fills one field from a JSON value; Write does the
 // reverse. Fields of reflected records (BRIM_FIELDS) are members by name, in list
-// order; missing members keep their defaults, unknown ones are ignored. Numbers,
+// order; missing members keep their defaults; a member that maps to no field (a typo
+// such as "Coins" for "coins") is ignored with a warning naming it. Members whose name
+// starts with '$' belong to the content format and are never fields. Numbers,
 // text, enums (as numbers), vectors ([x, y, z] or {"x":..}), colours, curves,
 // gradients, lists, text-keyed and number-keyed maps and optionals are built in.
 // Content-only forms:
@@ -56,12 +58,18 @@ struct ReadContext {
     // Where in the file the reader is ("fields.hp"), for messages.
     std::string where;
     std::vector<std::string> errors;
+    // Members that map to no field: the record still loads.
+    std::vector<std::string> warnings;
+    // Members the next record read takes as known although it has no field of that name
+    // (a component's "enabled", which the prefab builder reads); used up by that read.
+    std::vector<std::string> knownMembers;
     // The prefab being built, for {"$path"} references.
     GameObject* prefabRoot = nullptr;
     // Work that waits until the whole prefab exists (references inside it).
     std::vector<std::function<void()>> deferred;
 
     void Error(const std::string& message);
+    void Warning(const std::string& message);
     bool Ok() const { return errors.empty(); }
 };
 
@@ -134,13 +142,18 @@ void WriteCurve(Value& value, const AnimationCurve& in);
 void ReadGradient(const Value& value, Gradient& out, ReadContext& ctx);
 void WriteGradient(Value& value, const Gradient& in);
 void ResolvePath(const std::string& path, TypeId wanted, std::function<void(SceneObject*)> assign, ReadContext& ctx);
+// One warning per member of `object` that is neither a field nor known nor a '$' member.
+void WarnUnknownMembers(const Value& object, const std::vector<const char*>& fields,
+                        const std::vector<std::string>& known, ReadContext& ctx);
 
 struct FieldReader {
     const Value* object;
     ReadContext* ctx;
+    std::vector<const char*> visited;
     template <class F>
     void operator()(const char* name, F& field)
     {
+        visited.push_back(name);
         auto it = object->find(name);
         if (it == object->end()) return;
         std::string saved = ctx->where;
@@ -169,8 +182,11 @@ void ReadFields(const Value& value, T& out, ReadContext& ctx)
         ctx.Error("expected an object, found " + TypeNameOf(value));
         return;
     }
-    FieldReader reader{&value, &ctx};
+    std::vector<std::string> known = std::move(ctx.knownMembers);
+    ctx.knownMembers.clear();
+    FieldReader reader{&value, &ctx, {}};
     out.VisitFields(reader);
+    WarnUnknownMembers(value, reader.visited, known, ctx);
 }
 
 template <class T>

@@ -28,6 +28,9 @@ struct Cache {
     std::unordered_map<std::string, Entry> byPath;
     std::unordered_map<const Object*, std::string> pathOf;
     std::set<std::string> loading;
+    // The errors last logged for a file that failed: a load asked for every frame logs
+    // them once, until they change.
+    std::unordered_map<std::string, std::vector<std::string>> failed;
     std::vector<std::shared_ptr<ResourceRequest>> pending;
     bool systemAdded = false;
     bool shutdownHooked = false;
@@ -64,8 +67,11 @@ void EnsureAsyncSystem()
     Runtime::AddSystem(FramePhase::Initialization, -100, "Resources.async", CompletePending);
 }
 
-void LogErrors(const std::vector<std::string>& errors)
+void LogErrorsOnce(const std::string& path, const std::vector<std::string>& errors)
 {
+    auto& last = GetCache().failed[path];
+    if (last == errors) return;
+    last = errors;
     for (const auto& e : errors) Debug::LogError(e);
 }
 
@@ -112,9 +118,11 @@ ObjectPtr Resources::LoadObject(std::string_view rawPath, TypeId wanted)
         ContentFiles::Loaded loaded = ContentFiles::LoadFile(path);
         c.loading.erase(path);
         if (!loaded.errors.empty()) {
-            LogErrors(loaded.errors);
+            LogErrorsOnce(path, loaded.errors);
             return nullptr;
         }
+        c.failed.erase(path);
+        for (const auto& w : loaded.warnings) Debug::LogWarning(w);
         if (!loaded.asset && !loaded.prefab) return nullptr;
         Entry entry{loaded.asset, Handle<GameObject>(loaded.prefab), loaded.file};
         if (loaded.asset) c.pathOf[loaded.asset.get()] = path;
@@ -207,6 +215,7 @@ void Resources::Clear()
     c.byPath.clear();
     c.pathOf.clear();
     c.pending.clear();
+    c.failed.clear();
     for (GameObject* p : prefabs)
         if (IsAlive(p)) DestroyImmediate(p);
 }
@@ -215,7 +224,9 @@ std::vector<std::string> Resources::Validate(std::string_view path)
 {
     ContentFiles::Loaded loaded = ContentFiles::LoadFile(ContentFiles::NormalisePath(path));
     if (GameObject* p = loaded.prefab) DestroyImmediate(p);
-    return loaded.errors;
+    std::vector<std::string> faults = std::move(loaded.errors);
+    faults.insert(faults.end(), loaded.warnings.begin(), loaded.warnings.end());
+    return faults;
 }
 
 // ---------------------------------------------------------------- streaming assets

@@ -7,6 +7,7 @@
 #include "engine/rx/AddTo.h"
 #include "engine/tween/Tweens.h"
 #include "engine/types/TypeRegistry.h"
+#include "framework/common/CustomDebug.h"
 #include "game/level/ILevelService.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/level/objects/LevelMarkers.h"
@@ -136,6 +137,15 @@ void LevelController::CancelPendingFinish()
     if (!completeLevelTween_) return;
     completeLevelTween_->Kill();
     completeLevelTween_.reset();
+}
+
+void LevelController::FailForMissingContent(const std::string& what)
+{
+    Corvel::CustomDebug::LogError("[LevelController] " + what + ": the level cannot be played and ends as failed");
+    if (failedForMissingContent_) return;
+    failedForMissingContent_ = true;
+    CancelPendingFinish();
+    Services::ServicesHub::Instance().LevelService()->FinishLevel(false);
 }
 
 void LevelController::StartLevel()

@@ -59,6 +59,11 @@ public:
     // Kills the pending finish call (the level is going away); the level is then never
     // finished by it.
     void CancelPendingFinish();
+    // A record the level cannot be played without is missing: logs an error naming it and
+    // finishes the level as failed (once; later calls only log), instead of letting the
+    // room stall or be won without enemies.
+    void FailForMissingContent(const std::string& what);
+    bool FailedForMissingContent() const { return failedForMissingContent_; }
 
     // Draws nothing.
     void CustomDrawGizmos() override {}
@@ -87,6 +92,7 @@ private:
     std::shared_ptr<ILevelSpellsController> ultimateController_;
     std::unique_ptr<Level::ProgressionController> progressionController_;
     bool isLevelCleared_ = false;
+    bool failedForMissingContent_ = false;
 };
 
 } // namespace Brimrock::Level

@@ -150,10 +150,14 @@ GameObject* ContentFiles::BuildObject(const Json::Value& value, const std::strin
                     ContentComponentAccess::SetEnabled(c, enabled);
                 }
                 const auto* jt = type->Extension<Json::JsonType>();
+                // Read above, not fields of the component.
+                ctx.knownMembers = {"enabled"};
+                if (dynamic_cast<Transform*>(c)) ctx.knownMembers.insert(ctx.knownMembers.end(), {"position", "rotation", "scale"});
                 if (jt && jt->read)
                     jt->read(*c, cv, ctx);
                 else if (cv.size() > 2 || (cv.size() == 2 && !cv.contains("enabled")))
                     ctx.Error("component '" + typeName + "' has fields but no content reader (register it with BRIM_COMPONENT)");
+                ctx.knownMembers.clear();
             }
     }
     if (auto children = value.find("children"); children != value.end()) {
@@ -206,6 +210,7 @@ ContentFiles::Loaded ContentFiles::LoadFile(const std::string& resourcePath)
         GameObject* prefab = BuildObject(root, name, nullptr, SceneManager::AssetScene(), ctx);
         if (prefab) prefab->SetName(name);
         for (auto& work : ctx.deferred) work();
+        out.warnings = std::move(ctx.warnings);
         if (!ctx.Ok()) {
             if (prefab) DestroyImmediate(prefab);
             out.errors = std::move(ctx.errors);
@@ -228,6 +233,7 @@ ContentFiles::Loaded ContentFiles::LoadFile(const std::string& resourcePath)
     if (auto* so = dynamic_cast<ScriptableObject*>(asset.get())) so->SetName(name);
     jt->read(*asset, root, ctx);
     for (auto& work : ctx.deferred) work();
+    out.warnings = std::move(ctx.warnings);
     if (!ctx.Ok()) {
         out.errors = std::move(ctx.errors);
         return out;

@@ -486,7 +486,9 @@ public:
     std::vector<CharacterRemoteData>& RemoteData() { return remoteData; }
 
     // The saved progress, read afresh from the preference on every call. Text that cannot
-    // be read is logged and counts as no progress.
+    // be read is logged and counts as no progress; an entry that cannot be read drops only
+    // that hero. Either way the text is first kept under "heroes_persistent_data.unreadable"
+    // (numbered when that copy holds other text), so the next write loses nothing for good.
     static HeroesProgress HeroesPersistentData();
     // Writes the whole table (the preferences flush later).
     static void SetHeroesPersistentData(const HeroesProgress& progress);

@@ -102,6 +102,16 @@ public:
         }
         return out;
     }
+    // Answers at most `count` unanswered requests as refused (no enemy could be made).
+    void Refuse(std::size_t count)
+    {
+        for (std::size_t i = 0; i < enemyRequests.size() && count > 0; ++i) {
+            if (enemyRequests[i].answered) continue;
+            enemyRequests[i].answered = true;
+            --count;
+            if (enemyRequests[i].onCreated) enemyRequests[i].onCreated(nullptr);
+        }
+    }
     std::size_t Unanswered() const
     {
         std::size_t n = 0;

@@ -137,7 +137,7 @@ TEST_F(EnemyServiceTest, AnUnknownMobIdSpawnsNothing)
     Engine::LogCapture capture;
     EXPECT_EQ(Service().EnemySpawn("Nobody", Engine::Vector3::zero, true), nullptr);
     EXPECT_TRUE(Service().Enemies().empty());
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "Unknown enemy id 'Nobody'"));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "The enemy entry 'Nobody' is not in the enemies record"));
 }
 
 TEST_F(EnemyServiceTest, WithoutALiveLevelADelayedSpawnIsDropped)
