@@ -42,19 +42,15 @@ void SoundManager::ApplySwitch(SoundType type, bool enabled)
 void SoundManager::AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists)
 {
     if (!config) return;
-    auto found = soundConfigs_.find(key);
-    if (found == soundConfigs_.end())
-        soundConfigs_.emplace(key, std::move(config));
-    else if (replaceIfExists)
-        found->second = std::move(config);
+    if (!soundConfigs.ContainsKey(key) || replaceIfExists) soundConfigs[key] = std::move(config);
 }
 
 IAudioSourceWrapper* SoundManager::Play(const std::string& key, const Engine::Vector3& position,
                                         FinishCallback finishPlayCallback)
 {
-    auto found = soundConfigs_.find(key);
-    if (found == soundConfigs_.end()) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
-    const SoundConfig& config = *found->second;
+    const std::shared_ptr<SoundConfig>* found = soundConfigs.Find(key);
+    if (!found || !*found) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
+    const SoundConfig& config = **found;
 
     std::erase_if(activeSounds_, [](const Engine::Handle<AudioSourceWrapper>& h) { return !h.IsAlive(); });
 

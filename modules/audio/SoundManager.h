@@ -14,6 +14,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/Vector3.h"
+#include "framework/common/Collections.h"
 #include "framework/common/SingletonComponent.h"
 #include "framework/startup/ModuleContracts.h"
 #include "modules/audio/IAudioSourceWrapper.h"
@@ -52,6 +53,10 @@ class SoundManager final : public Corvel::SingletonComponent<SoundManager>, publ
 public:
     using FinishCallback = std::function<void(IAudioSourceWrapper*)>;
 
+    // The sound table, set in the scene that holds the manager; grows through AddSound.
+    Corvel::SerializableDictionary<std::string, std::shared_ptr<SoundConfig>> soundConfigs;
+    BRIM_FIELDS(soundConfigs)
+
     // The switches: setting one mutes or unmutes the live sounds that follow it.
     bool IsSoundEnabled() const { return isSoundEnabled_; }
     void SetIsSoundEnabled(bool value);
@@ -61,7 +66,7 @@ public:
     // Adds the key when absent; replaces its configuration only when asked. A null
     // configuration is ignored.
     void AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists = false);
-    bool ContainsSound(const std::string& key) const { return soundConfigs_.count(key) > 0; }
+    bool ContainsSound(const std::string& key) const { return soundConfigs.ContainsKey(key); }
 
     // Plays the sound configured under `key` at the world position. A key without a
     // configuration throws KeyNotFoundException "Sound with key <key> not found".
@@ -73,7 +78,6 @@ protected:
 private:
     void ApplySwitch(SoundType type, bool enabled);
 
-    std::map<std::string, std::shared_ptr<SoundConfig>> soundConfigs_;
     std::vector<Engine::Handle<AudioSourceWrapper>> activeSounds_;
     bool isSoundEnabled_ = true;
     bool isMusicEnabled_ = true;

@@ -5,10 +5,12 @@
 // one file makes the check fail with a message that names the file, never crash.
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/log/LogCapture.h"
 #include "engine/math/Random.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/VfxRegulator.h"
+#include "modules/audio/SoundManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
@@ -406,6 +408,36 @@ TEST_F(ContentKitValidator, EveryChestCanYieldEveryItemOfItsTable)
     for (const LocationPtr& location : AllLocations())
         for (const auto& list : {location->rewardChests, location->rewardChestsLose})
             for (const auto& item : list) EXPECT_NE(chests->GetChestInfoById(item.Id()), nullptr) << item.Id();
+}
+
+// The sounds the records and the screens name by default are in the start scene's table.
+TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
+{
+    std::set<std::string> names = {"button_click", "popup_level_complete", "lose_failed", "popup_button_upgrade",
+                                   "progressbar"};
+    const CharacterSoundInfo defaults;
+    names.insert(defaults.attackSoundName);
+    names.insert(defaults.hitTakenSoundName);
+    auto addCharacter = [&](const std::shared_ptr<CharacterInfo>& info) {
+        ASSERT_NE(info, nullptr);
+        for (const std::string& name : {info->SoundInfo().AttackSoundName(), info->SoundInfo().HitTakenSoundName()})
+            if (!name.empty()) names.insert(name);
+    };
+    for (const auto& id : hub().Heroes()->AllIds()) addCharacter(hub().Heroes()->GetInfo(id));
+    for (const auto& id : hub().Enemies()->Ids()) addCharacter(Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id)));
+
+    ASSERT_NE(Engine::SceneManager::LoadScene("Boot"), nullptr);
+    auto* manager = Modules::Audio::SoundManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(manager->ContainsSound(name)) << name;
+        std::shared_ptr<Modules::Audio::SoundConfig> config;
+        if (manager->soundConfigs.TryGetValue(name, config)) {
+            ASSERT_NE(config, nullptr) << name;
+            ASSERT_NE(config->clip, nullptr) << name;
+            EXPECT_GT(config->clip->Length(), 0.0f) << name;
+        }
+    }
 }
 
 // The check above, over kits broken in one file: each fault is reported with the file (or
