@@ -148,6 +148,7 @@ TEST_F(ContentKitValidator, TheHubLoadsEveryRecordQuietly)
     EXPECT_EQ(h.Chapter()->adventureLocations[0], h.Locations()) << "chapter 0 and the hub's list are one asset";
     auto camera = h.CameraData();
     EXPECT_TRUE(camera->presets.ContainsKey(camera->defaultPreset));
+    EXPECT_GE(h.Themes()->SkyColorForUa().size(), 3u) << "the three sky colours of the developer menu";
 }
 
 TEST_F(ContentKitValidator, EveryRoomHasAMapOfKnownBlocksAndAFittingSpawnPattern)
