@@ -77,6 +77,16 @@ LevelRun::~LevelRun()
     enemyStandIns_.reset();
 }
 
+std::optional<std::string> LevelRun::CheckLevel(int level)
+{
+    auto locations = Data::DataHub::Instance().Locations();
+    const int count = locations ? static_cast<int>(locations->Locations().size()) : 0;
+    if (level >= 0 && level < count) return std::nullopt;
+    const std::string asked = "--level " + std::to_string(level) + ": ";
+    if (count == 0) return asked + "the chapter has no locations";
+    return asked + "the chapter has " + std::to_string(count) + " locations (0.." + std::to_string(count - 1) + ")";
+}
+
 LevelRunRoom* LevelRun::CurrentRoom() { return result_.rooms.empty() ? nullptr : &result_.rooms.back(); }
 
 void LevelRun::Start()
@@ -166,7 +176,12 @@ void LevelRun::RecordBuiltRoom()
     if (!result_.rooms.empty() && result_.rooms.back().index == index) return;
     LevelRunRoom room;
     room.index = index;
-    room.mapPath = controller->RoomsManager()->CurrentMapPath();
+    const Level::RoomsManager& rooms = *controller->RoomsManager();
+    room.mapPath = rooms.CurrentMapPath();
+    if (!rooms.MapFallbackReason().empty()) {
+        room.requestedMap = rooms.RequestedMapPath();
+        room.mapProblem = rooms.MapFallbackReason();
+    }
     room.baked = controller->RoomsManager()->LastBakeSucceeded();
     if (auto* surface = controller->GetComponent<Engine::NavMeshSurface>()) room.navPolygons = surface->PolygonCount();
     result_.rooms.push_back(room);
@@ -242,14 +257,18 @@ void LevelRun::OnLevelFinished()
 
 std::string LevelRun::RoomLine(const LevelRunRoom& room) const
 {
+    std::string map = "map '" + room.mapPath + "'";
+    if (!room.mapProblem.empty())
+        map += room.requestedMap.empty() ? " (" + room.mapProblem + ")"
+                                         : " in place of '" + room.requestedMap + "', which " + room.mapProblem;
     char line[512];
     std::snprintf(line, sizeof line,
-                  "room %d: map '%s', navigation mesh %s (%d polygons), enemies %d spawned / %d killed, loot %d "
+                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s",
-                  room.index + 1, room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
-                  room.enemiesSpawned, room.enemiesKilled, room.lootCollected, room.coins, room.crystalsPickedUp,
-                  room.boxesCaptured, room.boxesEnded, room.cleared ? ", cleared" : "");
-    return line;
+                  room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
+                  room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured, room.boxesEnded,
+                  room.cleared ? ", cleared" : "");
+    return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
 std::string LevelRun::Summary() const

@@ -36,7 +36,9 @@ struct LevelRunOptions {
 
 struct LevelRunRoom {
     int index = 0;             // 0-based
-    std::string mapPath;
+    std::string mapPath;       // the map the room was built from
+    std::string requestedMap;  // the map chosen for it, when another was built in its place
+    std::string mapProblem;    // why it was replaced
     int navPolygons = 0;       // of the bake right after the room was built
     bool baked = false;
     bool cleared = false;
@@ -78,12 +80,18 @@ public:
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
+    // Why `level` cannot be played ("--level 7: the chapter has 3 locations (0..2)"), or
+    // nothing; needs the content.
+    static std::optional<std::string> CheckLevel(int level);
+
     // Needs a running engine and a loaded scene; builds room 1 before it returns.
     void Start();
     // True from the frame after the level finished (once the level has paid out).
     bool IsFinished() const { return result_.finished; }
     const LevelRunResult& Result() const { return result_; }
 
+    // The current room's boxes as they stand (a run cut short by its frame cap).
+    void CloseCurrentRoom() { CloseRoom(); }
     // One line per room and the one-line summary the main job prints.
     std::string RoomLine(const LevelRunRoom& room) const;
     std::string Summary() const;

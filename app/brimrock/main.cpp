@@ -4,6 +4,7 @@
 // its result instead (see LevelRun.h) and prints one line per room (enemies, loot, boxes)
 // and the result (stars, coins, soft currency).
 #include "app/brimrock/Boot.h"
+#include "app/brimrock/CommandLine.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -37,9 +39,61 @@ struct Options {
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
+// The fastest the squad's stand-in may walk, m/s.
+constexpr double MaxWalkSpeed = 1000.0;
+
+// The number options as given on the command line.
+struct NumberTexts {
+    std::optional<std::string> frames, seed, level, clearAfter, walkSpeed;
+};
+
+// Reads the number options into `options`; the first refusal is the message to print.
+std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options)
+{
+    using Brimrock::CommandLine::ReadReal;
+    using Brimrock::CommandLine::ReadWhole;
+    long long whole = 0;
+    double real = 0.0;
+    if (texts.frames) {
+        if (auto error = ReadWhole("--frames", *texts.frames, 0, std::numeric_limits<long long>::max(),
+                                   "a whole number of frames from 0 to 9223372036854775807", whole))
+            return error;
+        options.frames = whole;
+        options.framesGiven = true;
+    }
+    if (texts.seed) {
+        if (auto error = ReadWhole("--seed", *texts.seed, 0, std::numeric_limits<unsigned>::max(),
+                                   "a whole number from 0 to 4294967295", whole))
+            return error;
+        options.seed = static_cast<unsigned>(whole);
+    }
+    if (texts.level) {
+        if (auto error = ReadWhole("--level", *texts.level, 0, std::numeric_limits<int>::max(),
+                                   "a location number from 0", whole))
+            return error;
+        options.level = static_cast<int>(whole);
+    }
+    if (texts.clearAfter) {
+        if (auto error = ReadReal("--clear-after", *texts.clearAfter, -1e9, 1e9, false,
+                                  "a number of seconds (negative: never)", real))
+            return error;
+        options.clearAfter = static_cast<float>(real);
+    }
+    if (texts.walkSpeed) {
+        if (auto error = ReadReal("--walk-speed", *texts.walkSpeed, 0.0, MaxWalkSpeed, true,
+                                  "a positive number of m/s (at most 1000)", real))
+            return error;
+        options.walkSpeed = static_cast<float>(real);
+    }
+    return std::nullopt;
+}
 
 int RunLevel(const Options& options)
 {
+    if (auto error = Brimrock::LevelRun::CheckLevel(*options.level)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
     Brimrock::LevelRunOptions runOptions;
     runOptions.level = *options.level;
     runOptions.clearAfter = options.clearAfter;
@@ -50,11 +104,15 @@ int RunLevel(const Options& options)
     const long long startFrame = Engine::Time::FrameCount();
     Engine::Runtime::RunUntil([&run] { return run.IsFinished(); }, limit);
     const long long ran = Engine::Time::FrameCount() - startFrame;
+    // A run cut short reports the room it stopped in as it stands.
+    if (!run.IsFinished()) run.CloseCurrentRoom();
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
     std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u\n", run.Summary().c_str(), ran,
                 Engine::Time::ScaledTimeAsDouble(), options.seed);
-    return run.IsFinished() ? Engine::Application::ExitCode() : 4;
+    if (!run.IsFinished()) return 4;
+    // The stand-ins cannot lose: a level that ended as failed could not be played.
+    return run.Result().isWin ? Engine::Application::ExitCode() : 5;
 }
 
 int Run(const Options& options)
@@ -101,21 +159,22 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Brimrock main job (headless)"};
     Options options;
-    auto* frames = app.add_option("--frames", options.frames, "Frames to run (with --level: at most)")
-                       ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", options.seed, "Seed of the shared random generator");
+    NumberTexts numbers;
+    app.add_option("--frames", numbers.frames, "Frames to run (with --level: at most)");
+    app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene");
-    app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--clear-after", options.clearAfter,
+    app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
+    app.add_option("--clear-after", numbers.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");
-    app.add_option("--walk-speed", options.walkSpeed, "With --level: speed of the squad's stand-in, m/s")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--walk-speed", numbers.walkSpeed, "With --level: speed of the squad's stand-in, m/s");
     CLI11_PARSE(app, argc, argv);
-    options.framesGiven = frames->count() > 0;
+    if (auto error = ReadNumbers(numbers, options)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
     try {
         return Run(options);
     } catch (const std::exception& e) {

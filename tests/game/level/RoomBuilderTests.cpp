@@ -432,5 +432,5 @@ TEST_F(RoomBuilderTest, TheMapToolsListTemplatesAndThemeFolders)
         BlocksCatalogue::GetVisibleBlockIds(*Brimrock::Data::DataHub::Instance().BlocksInfo());
     EXPECT_TRUE(std::is_sorted(visible.begin(), visible.end()));
     EXPECT_EQ(std::count(visible.begin(), visible.end(), "Shore"), 0);
-    EXPECT_EQ(visible.size(), 13u);
+    EXPECT_EQ(visible.size(), 14u);
 }
