@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Engine::Json {
 
@@ -41,7 +42,34 @@ bool Parse(std::string_view text, Value& out, std::string& error)
 
 std::string Dump(const Value& value, int indent) { return value.dump(indent); }
 
+bool KeepWithin(ReadContext& ctx, const char* field, Vector3& value, float limit, const Vector3& fallback)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const float v = value[axis];
+        if (std::isfinite(v) && v >= -limit && v <= limit) continue;
+        WhereScope scope(ctx, ctx.where.empty() ? std::string(field) : ctx.where + "." + field);
+        auto text = [](const Vector3& v) {
+            return "(" + detail::NumberText(v.x, 7) + ", " + detail::NumberText(v.y, 7) + ", " +
+                   detail::NumberText(v.z, 7) + ")";
+        };
+        ctx.Warning(text(value) + " is outside +-" + detail::NumberText(limit, 7) + " on an axis; " + text(fallback) +
+                    " is used");
+        value = fallback;
+        return false;
+    }
+    return true;
+}
+
 namespace detail {
+
+std::string NumberText(double value, int digits)
+{
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return buffer;
+}
 
 std::string TypeNameOf(const Value& value)
 {

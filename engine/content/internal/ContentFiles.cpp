@@ -28,9 +28,12 @@ std::string FileName(const std::string& resourcePath)
 
 void ReadTransform(const Json::Value& value, Transform* t, Json::ReadContext& ctx)
 {
+    // Positions and scales from content stay where the physics world and the navigation
+    // bake can work: beyond +-10 000 the object keeps its place (or scale).
     if (auto it = value.find("position"); it != value.end()) {
         Vector3 p = t->LocalPosition();
         Json::Read(*it, p, ctx);
+        Json::KeepWithin(ctx, "position", p, Json::MaxContentExtent, t->LocalPosition());
         t->SetLocalPosition(p);
     }
     if (auto it = value.find("rotation"); it != value.end()) {
@@ -45,14 +48,11 @@ void ReadTransform(const Json::Value& value, Transform* t, Json::ReadContext& ct
         }
     }
     if (auto it = value.find("scale"); it != value.end()) {
-        if (it->is_number()) {
-            float s = it->get<float>();
-            t->SetLocalScale(Vector3(s, s, s));
-        } else {
-            Vector3 s = t->LocalScale();
-            Json::Read(*it, s, ctx);
-            t->SetLocalScale(s);
-        }
+        Vector3 s = t->LocalScale();
+        if (it->is_number()) s = Vector3(it->get<float>(), it->get<float>(), it->get<float>());
+        else Json::Read(*it, s, ctx);
+        Json::KeepWithin(ctx, "scale", s, Json::MaxContentExtent, t->LocalScale());
+        t->SetLocalScale(s);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
+#include "engine/io/File.h"
 #include "engine/math/Mathf.h"
 #include "framework/common/CustomDebug.h"
 #include "game/level/map/BlocksCatalogue.h"
@@ -27,13 +28,22 @@ bool FitsInt(int origin, int n)
 // The map record at a resource path, or nullptr with the reason in `problem`.
 std::shared_ptr<SerializeLevelData> ReadMapRecord(const std::string& path, std::string& problem)
 {
-    auto text = Engine::Resources::Load<Engine::TextAsset>(path);
-    if (!text) {
-        problem = Engine::Resources::Exists(path) ? "could not be read" : "is missing";
-        return nullptr;
+    std::string source;
+    if (auto text = Engine::Resources::Load<Engine::TextAsset>(path)) {
+        source = text->Text();
+    } else {
+        // A .json file that is not JSON loads as nothing: its text is read as it is, so
+        // the parser can say what is wrong with it.
+        const std::string file = Engine::Resources::FilePathOf(path);
+        auto raw = file.empty() ? std::nullopt : Engine::File::TryReadAllText(file);
+        if (!raw) {
+            problem = file.empty() ? "is missing" : "could not be read";
+            return nullptr;
+        }
+        source = std::move(*raw);
     }
     std::string why;
-    auto record = SerializeLevelData::FromJson(text->Text(), &why);
+    auto record = SerializeLevelData::FromJson(source, &why);
     if (!record) problem = "could not be parsed (" + why + ")";
     return record;
 }

@@ -20,6 +20,7 @@
 #include "framework/storage/DataState.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -190,4 +191,55 @@ TEST_F(LevelRunTest, TheRunAssemblesItsEnemiesAndGivesTheAssemblyBackWhenItEnds)
     EnemyAssembly assembly;
     CharacterAssembly::Run(EnemyPart::Manager, assembly);
     EXPECT_EQ(previousBuilds, 1) << "the builder from before the run is back";
+}
+
+namespace {
+
+// The level path over a copy of the kit that a test damages before the boot.
+class DamagedKitRunTest : public LevelRunTest {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        kit = std::make_unique<BrimTest::ContentCopy>("damaged-run");
+        config.contentDir = kit->Root();
+    }
+    void TearDown() override
+    {
+        LevelRunTest::TearDown();
+        kit.reset();
+    }
+    std::unique_ptr<BrimTest::ContentCopy> kit;
+};
+
+} // namespace
+
+// Content numbers far outside what the game can play are refused by file and field, and
+// the level is still played to its end.
+TEST_F(DamagedKitRunTest, HugeContentNumbersAreRefusedByNameAndTheLevelStillFinishes)
+{
+    kit->Replace("Data/RoomsData/Data_Spawns.json", "\"count\": 3}", "\"count\": 1000000000}");
+    kit->Replace("Prefabs/Locations/Forest/Forest_Wall.json", "\"size\": [1, 3, 1]", "\"size\": [9.2e18, 3, 1]");
+    kit->Replace("Prefabs/Locations/Forest/Forest_Rock.json", "\"$type\": \"GameObject\",",
+                 "\"$type\": \"GameObject\", \"position\": [1e12, 0, 0],");
+    kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
+    Engine::LogCapture capture;
+    const Brimrock::LevelRunResult& result = Play(0);
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(result.isWin);
+    EXPECT_EQ(result.rooms.size(), 3u);
+    for (const auto& room : result.rooms) EXPECT_TRUE(room.baked) << room.mapPath;
+
+    auto warned = [&capture](const std::vector<std::string>& mentions) {
+        for (const auto& entry : capture.Entries()) {
+            if (entry.type != Engine::LogType::Warning) continue;
+            bool all = true;
+            for (const auto& m : mentions) all = all && entry.message.find(m) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(warned({"Data_Spawns.json", "SpawnWaves[0].count: 1e+09 is outside 0..1000; 0 is used"}));
+    EXPECT_TRUE(warned({"Forest_Wall.json", "components[0].size: (9.2e+18, 3, 1) is outside +-10000 on an axis; (1, 1, 1) is used"}));
+    EXPECT_TRUE(warned({"Forest_Rock.json", "position: (1e+12, 0, 0) is outside +-10000"}));
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0);
 }

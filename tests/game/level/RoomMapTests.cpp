@@ -202,7 +202,7 @@ TEST_F(RoomMapTest, ABadMapFileLoadsTheDefaultMapWithAWarningNamingIt)
     };
     const Case cases[] = {
         {"missing", nullptr, "is missing"},
-        {"not JSON", R"({"version": 1, "tiles": [)", "could not be read"},
+        {"not JSON", R"({"version": 1, "tiles": [)", "could not be parsed (JSON parse error"},
         {"another version", R"({"version": 2, "size": 1, "tiles": []})", "has version 2, not 1"},
         {"no version", R"({"size": 1, "tiles": []})", "has version 0, not 1"},
         {"not an object", "[1, 2]", "could not be parsed"},

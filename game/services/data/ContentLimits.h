@@ -1,0 +1,11 @@
+// How much of anything one content record may ask for: counts that size lists, queues
+// and pools. A kit's records ask for a few dozen at most; a count beyond the limit is a
+// broken record and is refused by name when it loads (Engine::Json::KeepWithin).
+#pragma once
+
+namespace Brimrock::Data {
+
+// Enemies or objects of one wave, repeats of a wave, copies a pool makes ahead, items of a chest.
+constexpr int MaxContentCount = 1000;
+
+} // namespace Brimrock::Data
