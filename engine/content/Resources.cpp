@@ -28,9 +28,11 @@ struct Cache {
     std::unordered_map<std::string, Entry> byPath;
     std::unordered_map<const Object*, std::string> pathOf;
     std::set<std::string> loading;
-    // The errors last logged for a file that failed: a load asked for every frame logs
-    // them once, until they change.
+    // The errors last logged for a file that failed, and the warnings logged for a file
+    // that loaded: a load asked for every frame, or a record unloaded and loaded again,
+    // tells them once, until they change.
     std::unordered_map<std::string, std::vector<std::string>> failed;
+    std::unordered_map<std::string, std::vector<std::string>> warned;
     std::vector<std::shared_ptr<ResourceRequest>> pending;
     bool systemAdded = false;
     bool shutdownHooked = false;
@@ -67,12 +69,14 @@ void EnsureAsyncSystem()
     Runtime::AddSystem(FramePhase::Initialization, -100, "Resources.async", CompletePending);
 }
 
-void LogErrorsOnce(const std::string& path, const std::vector<std::string>& errors)
+void LogOnce(std::unordered_map<std::string, std::vector<std::string>>& told, const std::string& path,
+             const std::vector<std::string>& lines, LogType type)
 {
-    auto& last = GetCache().failed[path];
-    if (last == errors) return;
-    last = errors;
-    for (const auto& e : errors) Debug::LogError(e);
+    if (lines.empty() && !told.count(path)) return;
+    auto& last = told[path];
+    if (last == lines) return;
+    last = lines;
+    for (const auto& line : lines) type == LogType::Error ? Debug::LogError(line) : Debug::LogWarning(line);
 }
 
 } // namespace
@@ -118,11 +122,11 @@ ObjectPtr Resources::LoadObject(std::string_view rawPath, TypeId wanted)
         ContentFiles::Loaded loaded = ContentFiles::LoadFile(path);
         c.loading.erase(path);
         if (!loaded.errors.empty()) {
-            LogErrorsOnce(path, loaded.errors);
+            LogOnce(c.failed, path, loaded.errors, LogType::Error);
             return nullptr;
         }
         c.failed.erase(path);
-        for (const auto& w : loaded.warnings) Debug::LogWarning(w);
+        LogOnce(c.warned, path, loaded.warnings, LogType::Warning);
         if (!loaded.asset && !loaded.prefab) return nullptr;
         Entry entry{loaded.asset, Handle<GameObject>(loaded.prefab), loaded.file};
         if (loaded.asset) c.pathOf[loaded.asset.get()] = path;
@@ -216,6 +220,7 @@ void Resources::Clear()
     c.pathOf.clear();
     c.pending.clear();
     c.failed.clear();
+    c.warned.clear();
     for (GameObject* p : prefabs)
         if (IsAlive(p)) DestroyImmediate(p);
 }

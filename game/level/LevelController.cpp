@@ -15,6 +15,8 @@
 #include "game/services/fps/FpsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <algorithm>
+
 namespace Brimrock::Level {
 
 using Services::Events::ListenerId;
@@ -141,7 +143,11 @@ void LevelController::CancelPendingFinish()
 
 void LevelController::FailForMissingContent(const std::string& what)
 {
-    Corvel::CustomDebug::LogError("[LevelController] " + what + ": the level cannot be played and ends as failed");
+    // Every spawn of a wave may run into the same missing record: each is told once.
+    if (std::find(missingContent_.begin(), missingContent_.end(), what) == missingContent_.end()) {
+        missingContent_.push_back(what);
+        Corvel::CustomDebug::LogError("[LevelController] " + what + ": the level cannot be played and ends as failed");
+    }
     if (failedForMissingContent_) return;
     failedForMissingContent_ = true;
     CancelPendingFinish();

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Brimrock::Level {
 
@@ -59,9 +60,9 @@ public:
     // Kills the pending finish call (the level is going away); the level is then never
     // finished by it.
     void CancelPendingFinish();
-    // A record the level cannot be played without is missing: logs an error naming it and
-    // finishes the level as failed (once; later calls only log), instead of letting the
-    // room stall or be won without enemies.
+    // A record the level cannot be played without is missing: logs an error naming it (once
+    // per record) and finishes the level as failed (once), instead of letting the room
+    // stall or be won without enemies.
     void FailForMissingContent(const std::string& what);
     bool FailedForMissingContent() const { return failedForMissingContent_; }
 
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<Level::ProgressionController> progressionController_;
     bool isLevelCleared_ = false;
     bool failedForMissingContent_ = false;
+    std::vector<std::string> missingContent_;
 };
 
 } // namespace Brimrock::Level
