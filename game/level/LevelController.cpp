@@ -158,6 +158,8 @@ void LevelController::StartLevel()
 {
     isLevelCleared_ = false;
     eventsService_->LevelEvents().ChangeRoom(this);
+    // A room without ground could never be cleared or left.
+    if (roomsManager_ && !roomsManager_->Unbuildable().empty()) FailForMissingContent(roomsManager_->Unbuildable());
 }
 
 void LevelController::LevelEvents_LastGatesEntered()

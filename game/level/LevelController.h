@@ -55,7 +55,9 @@ public:
     // The pending finish call, while it waits.
     const Engine::TweenPtr& CompleteLevelTween() const { return completeLevelTween_; }
 
-    // Starts the current room: the room is not cleared, and room-changed is published.
+    // Starts the current room: the room is not cleared, and room-changed is published; a
+    // room that could not be built at all (no map readable, not even the default one)
+    // fails the level.
     void StartLevel();
     // Kills the pending finish call (the level is going away); the level is then never
     // finished by it.

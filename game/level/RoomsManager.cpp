@@ -93,6 +93,12 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
                                             std::to_string(settingsCell) + " m");
     }
     currentMapPath_ = map->LoadedPath();
+    // Not even the default map could be read: the room has nothing to stand on.
+    const std::string defaultMap = std::string("the default map \"") + BlockyLevelData::DefaultMapPath + "\"";
+    unbuildable_.clear();
+    if (!map->GetGridCache())
+        unbuildable_ = (path.empty() ? defaultMap : "the room map \"" + path + "\" and " + defaultMap) +
+                       " cannot be built";
     blockyLevelData_ = std::move(map);
 }
 

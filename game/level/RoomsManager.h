@@ -55,6 +55,9 @@ public:
     // built from another map, why: the reader's reason, with the parser's own words.
     const std::string& RequestedMapPath() const { return requestedMapPath_; }
     const std::string& MapFallbackReason() const { return mapFallbackReason_; }
+    // Why the current room has no grid at all (neither its map nor the default map could
+    // be read), or empty.
+    const std::string& Unbuildable() const { return unbuildable_; }
     // The next room, or after the last room the last-gates event (nothing is built then).
     void GoToNextRoom();
     // Destroys the room's blocks, drops the scheduler calls aimed at it and leaves the
@@ -78,6 +81,7 @@ private:
     std::string currentMapPath_;
     std::string requestedMapPath_;
     std::string mapFallbackReason_;
+    std::string unbuildable_;
     int currentRoomIndex_ = 0;
     bool lastBakeSucceeded_ = false;
     bool disposed_ = false;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -64,6 +65,24 @@ public:
 
 private:
     std::string root_;
+};
+
+// A test fixture `Base` (an EngineTest) run over a private copy of the kit, made before
+// the engine starts; the test damages it through `kit`.
+template <class Base>
+class OnContentCopy : public Base {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        kit = std::make_unique<ContentCopy>("kit");
+        config.contentDir = kit->Root();
+    }
+    void TearDown() override
+    {
+        Base::TearDown();
+        kit.reset();
+    }
+    std::unique_ptr<ContentCopy> kit;
 };
 
 } // namespace BrimTest

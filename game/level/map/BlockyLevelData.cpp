@@ -129,8 +129,9 @@ std::string BlockyLevelData::Uncomputable(const SerializeLevelData& record) cons
         for (int axis = 0; axis < 3; ++axis) {
             const long long last = origin[axis] + std::max(sizes[axis], 1LL) - 1;
             if (origin[axis] < -MaxCoordinate || last > MaxCoordinate)
-                return "has " + tile->ToString() + " reaching beyond " + std::to_string(MaxCoordinate) +
-                       " cells from the origin";
+                return "has " + tile->ToString() + " of " + std::to_string(extent.x) + " x " +
+                       std::to_string(extent.y) + " x " + std::to_string(extent.z) + " cells reaching beyond " +
+                       std::to_string(MaxCoordinate) + " cells from the origin";
         }
         cells += std::max(sizes[0], 0LL) * std::max(sizes[1], 0LL) * std::max(sizes[2], 0LL);
         if (cells > MaxCells)

@@ -196,20 +196,7 @@ TEST_F(LevelRunTest, TheRunAssemblesItsEnemiesAndGivesTheAssemblyBackWhenItEnds)
 namespace {
 
 // The level path over a copy of the kit that a test damages before the boot.
-class DamagedKitRunTest : public LevelRunTest {
-protected:
-    void Configure(Engine::RuntimeConfig& config) override
-    {
-        kit = std::make_unique<BrimTest::ContentCopy>("damaged-run");
-        config.contentDir = kit->Root();
-    }
-    void TearDown() override
-    {
-        LevelRunTest::TearDown();
-        kit.reset();
-    }
-    std::unique_ptr<BrimTest::ContentCopy> kit;
-};
+using DamagedKitRunTest = BrimTest::OnContentCopy<LevelRunTest>;
 
 } // namespace
 

@@ -88,7 +88,9 @@ TEST(Json, NumbersThatDoNotFitTheirFieldKeepTheDefaultWithAWarning)
         EXPECT_TRUE(ctx.Ok()) << ctx.errors.front();
         EXPECT_EQ(hero.hp, c.hp);
         ASSERT_EQ(ctx.warnings.size(), c.warned ? 1u : 0u);
-        if (c.warned) EXPECT_NE(ctx.warnings[0].find("memory.json: "), std::string::npos) << ctx.warnings[0];
+        if (c.warned) {
+            EXPECT_NE(ctx.warnings[0].find("memory.json: "), std::string::npos) << ctx.warnings[0];
+        }
     }
 }
 

@@ -137,20 +137,7 @@ TEST_F(EnemyRoomTest, WithTheJoystickSwitchNothingSpawnsUntilTheFirstMove)
 
 // A kit without a record the rooms cannot be played without: the level ends as failed,
 // with an error that names the record, instead of stalling or being won without enemies.
-class MissingRecordRoomTest : public EnemyTest::AssembledEnemiesTest {
-protected:
-    void Configure(Engine::RuntimeConfig& config) override
-    {
-        kit_ = std::make_unique<BrimTest::ContentCopy>("missing-record");
-        config.contentDir = kit_->Root();
-    }
-    void TearDown() override
-    {
-        EnemyTest::AssembledEnemiesTest::TearDown();
-        kit_.reset();
-    }
-    std::unique_ptr<BrimTest::ContentCopy> kit_;
-};
+using MissingRecordRoomTest = BrimTest::OnContentCopy<EnemyTest::AssembledEnemiesTest>;
 
 TEST_F(MissingRecordRoomTest, TheLevelEndsAsFailedAndTheErrorNamesTheRecord)
 {
@@ -172,11 +159,11 @@ TEST_F(MissingRecordRoomTest, TheLevelEndsAsFailedAndTheErrorNamesTheRecord)
         SCOPED_TRACE(c.what);
         // A fresh copy of the kit, damaged in one place, and a fresh game over it.
         Engine::Runtime::Shutdown();
-        kit_.reset();
-        kit_ = std::make_unique<BrimTest::ContentCopy>("missing-record");
-        c.damage(*kit_);
+        kit.reset();
+        kit = std::make_unique<BrimTest::ContentCopy>("kit");
+        c.damage(*kit);
         Engine::RuntimeConfig config = Engine::Runtime::Config();
-        config.contentDir = kit_->Root();
+        config.contentDir = kit->Root();
         Engine::Runtime::Initialize(config);
         BrimTest::ResetGameSingletons();
         if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);

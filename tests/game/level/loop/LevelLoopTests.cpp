@@ -3,6 +3,7 @@
 // last gates and the delayed finish, the finish that happens at most once, the current
 // level and its limits, and the star score.
 #include "tests/game/level/loop/LevelFixture.h"
+#include "tests/support/ContentCopy.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -247,6 +248,23 @@ TEST_F(LevelLoop, ARoomNumberWithoutAMapPlaysTheDefaultMap)
     ClearAndExit();
     EXPECT_EQ(level->RoomsManager()->CurrentMapPath(), "Data/RoomsData/SpecialMaps/DefaultMap");
     EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "[RoomsManager] No map for room 2"));
+}
+
+// Neither a room's map nor the default map can be read: the room has no ground, so the
+// level fails at once instead of waiting for a clear that can never come.
+using LevelLoopOnACopy = BrimTest::OnContentCopy<LevelFixture>;
+
+TEST_F(LevelLoopOnACopy, ARoomThatCannotBeBuiltAtAllFailsTheLevel)
+{
+    kit->Remove("Data/RoomsData/SpecialMaps/DefaultMap.json");
+    kit->Write("Data/RoomsData/Maps/Location1_Room1.json", "[");
+    Engine::LogCapture capture;
+    StartLevelAndFirstRoom();
+    ASSERT_EQ(recorder->finished.size(), 1u);
+    EXPECT_FALSE(recorder->finished[0]->IsWin);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "the room map \"Data/RoomsData/Maps/Location1_Room1\" and the default map "
+                                 "\"Data/RoomsData/SpecialMaps/DefaultMap\" cannot be built: the level cannot be played"));
 }
 
 TEST(ProgressionStars, TheScoreTable)

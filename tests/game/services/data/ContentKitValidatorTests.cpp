@@ -443,21 +443,7 @@ TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
 
 // The check above, over kits broken in one file: each fault is reported with the file (or
 // the record) it lies in, and nothing crashes.
-class BrokenContentKit : public BrimTest::EngineTest {
-protected:
-    void Configure(Engine::RuntimeConfig& config) override
-    {
-        kit_ = std::make_unique<BrimTest::ContentCopy>("broken-kit");
-        config.contentDir = kit_->Root();
-    }
-    void TearDown() override
-    {
-        DataHub::ResetForTests();
-        BrimTest::EngineTest::TearDown();
-        kit_.reset();
-    }
-    std::unique_ptr<BrimTest::ContentCopy> kit_;
-};
+using BrokenContentKit = BrimTest::OnContentCopy<BrimTest::EngineTest>;
 
 TEST_F(BrokenContentKit, EveryFaultIsNamedAndNothingCrashes)
 {
@@ -484,8 +470,8 @@ TEST_F(BrokenContentKit, EveryFaultIsNamedAndNothingCrashes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string original = kit_->Read(c.file);
-        c.damage(*kit_, c.file);
+        const std::string original = kit->Read(c.file);
+        c.damage(*kit, c.file);
         Engine::Resources::Clear();
         DataHub::ResetForTests();
         Engine::LogCapture capture;
@@ -495,9 +481,10 @@ TEST_F(BrokenContentKit, EveryFaultIsNamedAndNothingCrashes)
                                [&](const std::string& m) { return fault.find(m) != std::string::npos; });
         });
         EXPECT_TRUE(named) << ::testing::PrintToString(faults);
-        kit_->Write(c.file, original);
+        kit->Write(c.file, original);
     }
     Engine::Resources::Clear();
     DataHub::ResetForTests();
     EXPECT_TRUE(ContentFaults().empty()) << "the kit is whole again";
+    DataHub::ResetForTests();
 }
