@@ -1,6 +1,5 @@
 #include "app/brimrock/LevelRun.h"
 
-#include "app/brimrock/EnemyStandIn.h"
 #include "app/brimrock/SquadStandIn.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/GameObject.h"
@@ -12,6 +11,7 @@
 #include "framework/common/CustomDebug.h"
 #include "framework/startup/Services.h"
 #include "game/characters/ICharacterManager.h"
+#include "game/characters/IStatsHandler.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
@@ -74,7 +74,6 @@ LevelRun::~LevelRun()
             if (auto enemies = hub.EnemyService()) enemies->Dispose();
         }
     }
-    enemyStandIns_.reset();
 }
 
 std::optional<std::string> LevelRun::CheckLevel(int level)
@@ -131,8 +130,13 @@ void LevelRun::Start()
         OnLevelFinished();
     }));
 
-    characters.OnEnemiesSpawned().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
-        if (LevelRunRoom* room = CurrentRoom()) ++room->enemiesSpawned;
+    characters.OnEnemiesSpawned().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object* sender) {
+        LevelRunRoom* room = CurrentRoom();
+        if (!room) return;
+        ++room->enemiesSpawned;
+        auto* enemy = dynamic_cast<Character::ICharacterManager*>(sender);
+        if (Character::IStatsHandler* stats = enemy ? enemy->StatsHandler() : nullptr)
+            room->enemyHealth += stats->MaxHealth();
     });
     subscriptions_.push_back(characters.CharacterDied()->Subscribe([this](Character::ICharacterManager* died) {
         if (!died || died->IsHero()) return;
@@ -156,9 +160,7 @@ void LevelRun::Start()
     Engine::Transform* gameRoot = EnsureGameRoot();
     SquadStandIn::Create(gameRoot)->walkSpeed = options_.walkSpeed;
 
-    // Enemies are assembled with the stand-in manager; the service listens before the
-    // first room starts, as when a game starts.
-    enemyStandIns_ = std::make_unique<EnemyStandInScope>();
+    // The service listens before the first room starts, as when a game starts.
     if (auto enemies = hub.EnemyService()) {
         enemies->Initialize();
         enemyServiceStarted_ = true;
@@ -263,11 +265,11 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
                                          : " in place of '" + room.requestedMap + "', which " + room.mapProblem;
     char line[512];
     std::snprintf(line, sizeof line,
-                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, loot %d "
+                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %d, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
-                  room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured, room.boxesEnded,
-                  room.cleared ? ", cleared" : "");
+                  room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
+                  room.boxesEnded, room.cleared ? ", cleared" : "");
     return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 

@@ -1,8 +1,8 @@
 // The main job's level path: one location played headless from its first room to its
 // result. The run selects the chapter and the current level, gives the scene its game
-// root, puts the squad's stand-in (the squad's one hero) in it, makes the enemies'
-// stand-in the manager part of every assembled enemy, starts the enemy service and then
-// the level through the level service.
+// root, puts the squad's stand-in (the squad's one hero) in it, starts the enemy service
+// and then the level through the level service. Enemies are the game's own: each is
+// assembled as an enemy manager, makes its entrance and dies through its stats handler.
 //
 // The game's own rules run the rooms: the waves spawn, and a room is cleared when every
 // wave has been spawned and every enemy killed. Until heroes fight, the run kills for them:
@@ -25,8 +25,6 @@
 
 namespace Brimrock {
 
-class EnemyStandInScope;
-
 struct LevelRunOptions {
     int level = 0;             // index into the data hub's location list
     float clearAfter = 0.5f;   // seconds from a room's start to the first kill; negative: the run never kills
@@ -44,6 +42,7 @@ struct LevelRunRoom {
     bool cleared = false;
     int enemiesSpawned = 0;    // enemies that appeared in the room
     int enemiesKilled = 0;     // enemy deaths in the room
+    int enemyHealth = 0;       // the maximum health of the room's enemies as they appeared, summed
     int lootCollected = 0;     // dropped loot credited to the level (one per container)
     int coins = 0;             // of the loot credited in the room
     int crystalsPickedUp = 0;  // loot items that reached the squad
@@ -75,7 +74,7 @@ struct LevelRunResult {
 class LevelRun {
 public:
     explicit LevelRun(LevelRunOptions options);
-    // Gives the assembly its previous builders back and ends the enemy service's game.
+    // Ends the enemy service's game.
     ~LevelRun();
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
@@ -110,7 +109,6 @@ private:
     LevelRunResult result_;
     std::vector<Engine::DisposablePtr> subscriptions_;
     Engine::TweenPtr killCall_;
-    std::unique_ptr<EnemyStandInScope> enemyStandIns_;
     // The star score's counters when the current room started.
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;

@@ -1,11 +1,15 @@
 // The game's main job. Headless by default: boots the engine over the content
-// folder, starts the framework's module services, loads the start scene, runs frames
-// and prints a one-line summary. With --level it plays that location room by room to
-// its result instead (see LevelRun.h) and prints one line per room (enemies, loot, boxes)
-// and the result (stars, coins, soft currency).
-#include "app/brimrock/Boot.h"
+// folder, loads the start scene ("Main": the game boots through its installers and its
+// loading state, see GameRun.h), runs frames and prints the state changes, the module
+// services' lines and a summary. With --level it starts the module services, plays that
+// location room by room to its result instead (see LevelRun.h) and prints one line per
+// room (enemies, loot, boxes) and the result (stars, coins, soft currency). The UI options
+// (--dump-ui, --snapshot-dir, --script, --tap) watch and drive the run
+// (devtools/headless/UiDriver.h).
 #include "app/brimrock/CommandLine.h"
+#include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
+#include "devtools/headless/UiDriver.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -14,6 +18,10 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "framework/common/AssetLink.h"
+#include "game/flow/ServicesInitialization.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
 
 #include <CLI/CLI.hpp>
 
@@ -31,14 +39,20 @@ struct Options {
     unsigned seed = 0;
     std::string dataDir;
     std::string contentDir;
-    std::string scene = "Boot";
+    // Default: "Main", with --level "Boot".
+    std::string scene;
+    std::string nativeSim;
     std::optional<int> level;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
+    Brimrock::Headless::UiDriverOptions ui;
 };
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
+// The loading state's start of the module services stopped on an error.
+constexpr int ExitLoadingStopped = 7;
+
 // The fastest the squad's stand-in may walk, m/s.
 constexpr double MaxWalkSpeed = 1000.0;
 
@@ -88,7 +102,7 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
     return std::nullopt;
 }
 
-int RunLevel(const Options& options)
+int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui)
 {
     if (auto error = Brimrock::LevelRun::CheckLevel(*options.level)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
@@ -102,7 +116,8 @@ int RunLevel(const Options& options)
     run.Start();
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
     const long long startFrame = Engine::Time::FrameCount();
-    Engine::Runtime::RunUntil([&run] { return run.IsFinished(); }, limit);
+    // A UI script may go on after the result (to close its window, say).
+    Engine::Runtime::RunUntil([&] { return ui.Stopped() || (run.IsFinished() && ui.ScriptDone()); }, limit);
     const long long ran = Engine::Time::FrameCount() - startFrame;
     // A run cut short reports the room it stopped in as it stands.
     if (!run.IsFinished()) run.CloseCurrentRoom();
@@ -117,6 +132,8 @@ int RunLevel(const Options& options)
 
 int Run(const Options& options)
 {
+    Brimrock::Headless::UiDriver ui(options.ui);
+    if (!ui.Load()) return 2;
     Engine::RuntimeConfig config;
     config.seed = options.seed;
     config.contentDir = options.contentDir;
@@ -128,27 +145,48 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
-    // The module services start before the first scene, as on the phone; what the
-    // queue makes survives scene loads.
-    Brimrock::FrameworkBoot boot;
-    boot.Start();
-
-    Engine::Scene* scene = Engine::SceneManager::LoadScene(options.scene);
-    if (!scene || scene->RootCount() == 0) {
-        std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", options.scene.c_str());
-        Engine::Runtime::Shutdown();
-        return 3;
-    }
+    // The phone's Java side, with the thread dispatcher, before anything calls it.
+    ZunKit::StartNativeSimulator(options.nativeSim);
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
+        [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
+    Corvel::GUIDMapper::RuntimeInitialize();
+    const std::string sceneName = !options.scene.empty() ? options.scene : options.level ? "Boot" : "Main";
     int code = 0;
     if (options.level) {
-        code = RunLevel(options);
+        // The loading state starts the module services on the game path; a level run
+        // starts them itself, before its scene, as on the phone.
+        Brimrock::Flow::ServicesInitialization services;
+        services.StartInitialization({});
+        Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
+        if (!scene || scene->RootCount() == 0) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        ui.Start();
+        code = RunLevel(options, ui);
     } else {
-        const long long ran = Engine::Runtime::Run(options.frames);
-        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                    scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
-                    options.seed);
+        Brimrock::GameRun game;
+        if (!game.Start(sceneName)) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        ui.Start();
+        const long long startFrame = Engine::Time::FrameCount();
+        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); }, options.frames);
+        const long long ran = Engine::Time::FrameCount() - startFrame;
+        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+                    Engine::Runtime::LiveObjectCount(), options.seed);
+        if (game.IsStopped()) {
+            std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");
+            Engine::Runtime::Shutdown();
+            return ExitLoadingStopped;
+        }
         code = Engine::Application::ExitCode();
     }
+    if (auto uiCode = ui.Finish()) code = *uiCode;
     Engine::Runtime::Shutdown();
     return code;
 }
@@ -164,12 +202,15 @@ int main(int argc, char** argv)
     app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
-    app.add_option("--scene", options.scene, "Start scene");
+    app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
+    app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
+        ->check(CLI::ExistingFile);
     app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
     app.add_option("--clear-after", numbers.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");
     app.add_option("--walk-speed", numbers.walkSpeed, "With --level: speed of the squad's stand-in, m/s");
+    options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     if (auto error = ReadNumbers(numbers, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
@@ -178,7 +219,15 @@ int main(int argc, char** argv)
     try {
         return Run(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimrock: fatal error: %s\n", e.what());
-        return 1;
+        std::fprintf(stderr, "brimrock: fatal error: %s\n", Engine::Debug::Describe(e).c_str());
+    } catch (...) {
+        std::fprintf(stderr, "brimrock: fatal error: an exception of unknown type\n");
     }
+    // A clean quit even so: it writes the preferences.
+    try {
+        Engine::Runtime::Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brimrock: shutting down failed too: %s\n", Engine::Debug::Describe(e).c_str());
+    }
+    return 1;
 }

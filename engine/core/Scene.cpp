@@ -50,20 +50,63 @@ bool IsUserScene(const Scene* s)
 std::vector<GameObject*> Scene::GetRootGameObjects() const
 {
     std::vector<GameObject*> out;
-    out.reserve(roots_.size());
-    for (Transform* t : roots_) out.push_back(t->GetGameObject());
+    out.reserve(static_cast<std::size_t>(RootCount()));
+    for (Transform* t : Roots()) out.push_back(t->GetGameObject());
     return out;
+}
+
+const std::vector<Transform*>& Scene::Roots() const
+{
+    Compact();
+    return roots_;
+}
+
+std::vector<Transform*>& Scene::RootList()
+{
+    Compact();
+    return roots_;
+}
+
+void Scene::Compact() const
+{
+    if (holes_ == 0) return;
+    std::erase(roots_, nullptr);
+    holes_ = 0;
+    Renumber(0);
+}
+
+void Scene::Renumber(std::size_t from) const
+{
+    for (std::size_t i = from; i < roots_.size(); ++i) roots_[i]->rootSlot_ = static_cast<std::int32_t>(i);
 }
 
 void Scene::AddRoot(Transform* root, int index)
 {
-    if (index < 0 || index > static_cast<int>(roots_.size()))
+    if (index < 0 || index >= RootCount()) {
+        root->rootSlot_ = static_cast<std::int32_t>(roots_.size());
         roots_.push_back(root);
-    else
-        roots_.insert(roots_.begin() + index, root);
+        return;
+    }
+    Compact();
+    roots_.insert(roots_.begin() + index, root);
+    Renumber(static_cast<std::size_t>(index));
 }
 
-void Scene::RemoveRoot(Transform* root) { std::erase(roots_, root); }
+void Scene::RemoveRoot(Transform* root)
+{
+    // The slot is only a hint: it is stale once the transform became a child.
+    const auto slot = static_cast<std::size_t>(root->rootSlot_);
+    if (root->rootSlot_ >= 0 && slot < roots_.size() && roots_[slot] == root) {
+        roots_[slot] = nullptr;
+    } else {
+        auto it = std::find(roots_.begin(), roots_.end(), root);
+        if (it == roots_.end()) return;
+        *it = nullptr;
+    }
+    root->rootSlot_ = -1;
+    ++holes_;
+    if (holes_ * 2 > roots_.size()) Compact();
+}
 
 // ---------------------------------------------------------------- runtime access
 
@@ -93,7 +136,7 @@ void SceneManagerAccess::UnloadNow(Scene* scene)
     auto& st = State();
     auto owned = std::find_if(st.scenes.begin(), st.scenes.end(), [scene](const auto& p) { return p.get() == scene; });
     if (owned == st.scenes.end()) return;
-    auto roots = scene->roots_;
+    auto roots = scene->Roots();
     for (Transform* root : roots)
         if (root->IsAlive()) ObjectLifecycle::DestroyGameObjectNow(root->GetGameObject());
     scene->loaded_ = false;
@@ -155,7 +198,7 @@ void SceneManagerAccess::DestroyAllScenes()
     auto scenes = std::vector<Scene*>();
     for (auto& s : st.scenes) scenes.push_back(s.get());
     for (Scene* s : scenes) {
-        auto roots = s->roots_;
+        auto roots = s->Roots();
         for (Transform* root : roots)
             if (root->IsAlive()) ObjectLifecycle::DestroyGameObjectNow(root->GetGameObject());
     }

@@ -8,6 +8,8 @@
 
 #include "engine/core/Signal.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,9 +34,10 @@ public:
     // False for the hidden scene that holds prefab assets: its objects never wake or tick.
     bool IsLive() const { return live_; }
 
-    int RootCount() const { return static_cast<int>(roots_.size()); }
+    int RootCount() const { return static_cast<int>(roots_.size() - holes_); }
     std::vector<GameObject*> GetRootGameObjects() const;
-    const std::vector<Transform*>& Roots() const { return roots_; }
+    // In order; never holds a destroyed or moved-away root.
+    const std::vector<Transform*>& Roots() const;
 
 private:
     friend class SceneManager;
@@ -47,6 +50,11 @@ private:
 
     void AddRoot(Transform* root, int index = -1);
     void RemoveRoot(Transform* root);
+    // The list without holes, for changing it in place; call Renumber(first changed index)
+    // after moving entries.
+    std::vector<Transform*>& RootList();
+    void Renumber(std::size_t from) const;
+    void Compact() const;
 
     std::string name_;
     std::string path_;
@@ -54,7 +62,11 @@ private:
     int handle_ = 0;
     bool loaded_ = true;
     bool live_ = true;
-    std::vector<Transform*> roots_;
+    // A removed root leaves a hole (nullptr) that the next read of the list closes, and each
+    // root keeps its slot: tearing many roots down one by one (an unload, the templates of a
+    // scene load) then costs time in proportion to their number, not to its square.
+    mutable std::vector<Transform*> roots_;
+    mutable std::size_t holes_ = 0;
 };
 
 class SceneManager {

@@ -237,11 +237,12 @@ void Transform::SetSiblingIndex(int index)
     if (parent_)
         list = &parent_->children_;
     else if (GetGameObject() && GetGameObject()->GetScene())
-        list = &GetGameObject()->GetScene()->roots_;
+        list = &GetGameObject()->GetScene()->RootList();
     if (!list) return;
     std::erase(*list, this);
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, this);
+    if (!parent_) GetGameObject()->GetScene()->Renumber(0);
     if (parent_) {
         parent_->OnHierarchyChanged();
         Transform* p = parent_;
@@ -359,8 +360,10 @@ void Transform::AdoptStateFrom(Transform& other)
     if (parent_) {
         std::replace(parent_->children_.begin(), parent_->children_.end(), &other, this);
     } else if (go && go->GetScene()) {
-        auto& roots = go->GetScene()->roots_;
+        Scene* scene = go->GetScene();
+        auto& roots = scene->RootList();
         std::replace(roots.begin(), roots.end(), &other, this);
+        scene->Renumber(0);
     }
     other.parent_ = nullptr;
     other.children_.clear();

@@ -9,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,7 @@ protected:
 
 private:
     friend class GameObject;
+    friend class Scene;
     friend struct ObjectLifecycle;
     friend struct ObjectLifecycleCloneAccess;
 
@@ -106,6 +108,8 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // Where the scene's root list holds this transform while it is a root (a hint; see Scene).
+    std::int32_t rootSlot_ = -1;
 
     mutable bool dirty_ = true;
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;

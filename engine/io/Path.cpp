@@ -99,18 +99,44 @@ bool Path::IsPathRooted(std::string_view path) { return !path.empty() && path.fr
 
 std::string Path::GetFullPath(std::string_view path) { return Normalised(fs::path(path)).string(); }
 
+namespace {
+
+// Whether `candidate` lies strictly under `root`, both absolute and normal.
+bool Under(const fs::path& root, const fs::path& candidate)
+{
+    const auto rootParts = Components(root);
+    const auto candidateParts = Components(candidate);
+    if (candidateParts.size() <= rootParts.size()) return false;
+    for (size_t i = 0; i < rootParts.size(); ++i)
+        if (rootParts[i] != candidateParts[i]) return false;
+    return true;
+}
+
+} // namespace
+
 bool Path::IsInside(std::string_view root, std::string_view candidate)
 {
     if (root.empty() || candidate.empty()) return false;
     const fs::path rootPath = Normalised(fs::path(root));
     fs::path candidatePath(candidate);
     if (!candidatePath.is_absolute()) candidatePath = rootPath / candidatePath;
-    const auto rootParts = Components(rootPath);
-    const auto candidateParts = Components(Normalised(candidatePath));
-    if (candidateParts.size() <= rootParts.size()) return false;
-    for (size_t i = 0; i < rootParts.size(); ++i)
-        if (rootParts[i] != candidateParts[i]) return false;
-    return true;
+    return Under(rootPath, Normalised(candidatePath));
+}
+
+bool Path::IsInsideResolved(std::string_view root, std::string_view candidate)
+{
+    if (root.empty() || candidate.empty()) return false;
+    // No lexical clean-up first: "link/.." is wherever the link's target's parent is.
+    std::error_code ec;
+    const fs::path rootPath = fs::absolute(fs::path(root), ec);
+    if (ec) return false;
+    fs::path candidatePath(candidate);
+    if (!candidatePath.is_absolute()) candidatePath = rootPath / candidatePath;
+    const fs::path resolvedRoot = fs::weakly_canonical(rootPath, ec);
+    if (ec) return false;
+    const fs::path resolved = fs::weakly_canonical(candidatePath, ec);
+    if (ec) return false;
+    return Under(resolvedRoot.lexically_normal(), resolved.lexically_normal());
 }
 
 } // namespace Engine

@@ -41,6 +41,11 @@ public:
     // is taken relative to root; the root itself is not inside. Purely textual: a symbolic
     // link inside root that points elsewhere is not detected.
     static bool IsInside(std::string_view root, std::string_view candidate);
+    // The same after resolving the symbolic links of both paths (of the part that exists):
+    // a link inside root that leads elsewhere is outside, one that leads back inside is
+    // inside. For paths that something is about to be written to. False when a path cannot
+    // be resolved (a loop of links, no permission).
+    static bool IsInsideResolved(std::string_view root, std::string_view candidate);
 };
 
 } // namespace Engine

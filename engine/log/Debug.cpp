@@ -69,10 +69,17 @@ void Debug::Assert(bool condition, std::string_view message, const Object* conte
     if (!condition) Write(LogType::Assert, message, context);
 }
 
+std::string Debug::Describe(const std::exception& exception)
+{
+    const std::string type = Demangle(typeid(exception).name());
+    const char* what = exception.what();
+    return what && *what ? type + ": " + what : type + " (no message)";
+}
+
 void Debug::LogException(const std::exception& exception, const Object* context)
 {
     if (!IsLogTypeAllowed(LogType::Exception)) return;
-    Write(LogType::Exception, Demangle(typeid(exception).name()) + ": " + exception.what(), context);
+    Write(LogType::Exception, Describe(exception), context);
 }
 
 void Debug::LogException(std::exception_ptr exception, const Object* context)

@@ -26,6 +26,9 @@ public:
     static void LogException(const std::exception& exception, const Object* context = nullptr);
     // Same for a caught exception of any kind (catch (...) { LogException(std::current_exception()); }).
     static void LogException(std::exception_ptr exception, const Object* context = nullptr);
+    // "<exception type>: <what()>", or "<exception type> (no message)" when what() is empty,
+    // so that even an exception thrown without a message names what failed.
+    static std::string Describe(const std::exception& exception);
     // Logs an Assert entry when the condition is false.
     static void Assert(bool condition, std::string_view message = "Assertion failed",
                        const Object* context = nullptr);

@@ -7,11 +7,17 @@
 #include "engine/log/Debug.h"
 #include "engine/prefs/internal/PrefsDatabase.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace Engine {
 namespace {
+
+namespace fs = std::filesystem;
 
 using Internal::PrefChanges;
 using Internal::PrefKind;
@@ -19,8 +25,11 @@ using Internal::PrefsDatabase;
 using Internal::PrefTable;
 using Internal::PrefValue;
 
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
 struct PrefsState {
     bool opened = false;
+    double busyTimeoutSeconds = 3.0;
     std::string path;  // empty: the default file
     std::unique_ptr<PrefsDatabase> database;  // null when running from memory only
     PrefTable values;
@@ -44,13 +53,61 @@ PrefsState& State()
     return state;
 }
 
-void MoveAside(const std::string& path)
+// The first free name among "<file>.corrupt", "<file>.corrupt.1", "<file>.corrupt.2", ...,
+// so that a copy moved aside earlier is never replaced by a later one.
+std::string FreeAsideName(const std::string& path)
 {
-    const std::string aside = path + ".corrupt";
-    std::remove(aside.c_str());
-    if (std::rename(path.c_str(), aside.c_str()) != 0 && File::Exists(path)) std::remove(path.c_str());
-    // A journal left beside the old file would be replayed into the fresh one.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) std::remove((path + suffix).c_str());
+    // Anything there, even a dangling link or a name that cannot be examined, is taken.
+    auto taken = [](const std::string& name) {
+        std::error_code ec;
+        return fs::symlink_status(name, ec).type() != fs::file_type::not_found;
+    };
+    for (int n = 0; n < 100000; ++n) {
+        std::string name = path + ".corrupt" + (n == 0 ? std::string() : "." + std::to_string(n));
+        bool free = !taken(name);
+        for (const char* suffix : kJournalSuffixes) free = free && !taken(name + suffix);
+        if (free) return name;
+    }
+    return {};
+}
+
+// Moves the file and its journals aside under one free name. False (nothing deleted) when
+// that cannot be done; true with an empty `aside` when there was no file to move.
+bool MoveAside(const std::string& path, std::string& aside)
+{
+    aside.clear();
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return true;
+    aside = FreeAsideName(path);
+    if (aside.empty()) return false;
+    fs::rename(path, aside, ec);
+    if (ec) return false;
+    // The journals go with their file: left behind, they would be replayed into the fresh
+    // store; deleted, the commits they hold would be lost with them.
+    for (const char* suffix : kJournalSuffixes) {
+        const std::string journal = path + suffix;
+        if (fs::symlink_status(journal, ec).type() == fs::file_type::not_found) continue;
+        fs::rename(journal, aside + suffix, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<PrefsDatabase> OpenWaiting(const std::string& path, PrefTable& values, PrefsDatabase::OpenError& error,
+                                           double budgetSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    // Each attempt waits a little longer for the lock, on a fresh connection.
+    int waitMs = 25;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice = static_cast<int>(std::clamp<long long>(left, 0, waitMs));
+        error = {};
+        auto database = PrefsDatabase::Open(path, values, error, slice);
+        if (database || !error.busy || left <= 0) return database;
+        waitMs = std::min(waitMs * 2, 800);
+    }
 }
 
 void OpenNow(PrefsState& state)
@@ -68,17 +125,32 @@ void OpenNow(PrefsState& state)
         }
     }
 
-    std::string error;
-    state.database = PrefsDatabase::Open(path, state.values, error);
+    PrefsDatabase::OpenError error;
+    state.database = OpenWaiting(path, state.values, error, state.busyTimeoutSeconds);
     if (state.database) return;
-
-    Debug::LogErrorFormat("PlayerPrefs: could not read '{0}' ({1}); moved it to '{0}.corrupt' and started empty", path,
-                          error);
-    MoveAside(path);
     state.values.clear();
-    state.database = PrefsDatabase::Open(path, state.values, error);
+    if (error.busy) {
+        // Healthy but held by another process: its values are not ours to replace.
+        Debug::LogErrorFormat("PlayerPrefs: '{0}' is busy (another process holds it, {1}); preferences stay in memory "
+                              "and are not saved this session",
+                              path, error.text);
+        return;
+    }
+
+    std::string aside;
+    if (!MoveAside(path, aside)) {
+        Debug::LogErrorFormat("PlayerPrefs: could not read '{0}' ({1}) nor move it aside; it is left as it is and "
+                              "preferences will not be saved",
+                              path, error.text);
+        return;
+    }
+    if (!aside.empty())
+        Debug::LogErrorFormat("PlayerPrefs: could not read '{0}' ({1}); moved it to '{2}' and started empty", path,
+                              error.text, aside);
+    state.database = PrefsDatabase::Open(path, state.values, error, 1000);
     if (!state.database)
-        Debug::LogErrorFormat("PlayerPrefs: could not create '{0}' ({1}); preferences will not be saved", path, error);
+        Debug::LogErrorFormat("PlayerPrefs: could not create '{0}' ({1}); preferences will not be saved", path,
+                              error.text);
 }
 
 PrefsState& Opened()
@@ -88,11 +160,42 @@ PrefsState& Opened()
     return state;
 }
 
+const char* KindName(PrefKind kind)
+{
+    switch (kind) {
+    case PrefKind::Int: return "an integer";
+    case PrefKind::Float: return "a float";
+    case PrefKind::String: return "text";
+    }
+    return "a value of unknown kind";
+}
+
+// The stored value when it reads as `kind`. Anything else stored under the key gives null
+// and, once per stored value, a warning naming the key, so a default never hides it.
 const PrefValue* Find(std::string_view key, PrefKind kind)
 {
     auto& values = Opened().values;
     auto it = values.find(key);
-    return it != values.end() && it->second.kind == kind ? &it->second : nullptr;
+    if (it == values.end()) return nullptr;
+    PrefValue& v = it->second;
+    std::string problem;
+    if (!v.damage.empty())
+        problem = "the file holds " + v.damage;
+    else if (v.kind != kind)
+        problem = std::string("it holds ") + KindName(v.kind);
+    else if (kind == PrefKind::Int && (v.intValue < std::numeric_limits<std::int32_t>::min() ||
+                                       v.intValue > std::numeric_limits<std::int32_t>::max()))
+        problem = fmt::format("it holds {0}, beyond 32 bits", v.intValue);
+    else if (kind == PrefKind::Float && std::isfinite(v.floatValue) &&
+             std::abs(v.floatValue) > static_cast<double>(std::numeric_limits<float>::max()))
+        problem = fmt::format("it holds {0}, beyond the range of a float", v.floatValue);
+    else
+        return &v;
+    if (!v.warned)
+        Debug::LogWarningFormat("PlayerPrefs: '{0}' does not read as {1} ({2}); the default is used", key,
+                                KindName(kind), problem);
+    v.warned = true;
+    return nullptr;
 }
 
 void Store(std::string_view key, PrefValue value)
@@ -209,6 +312,8 @@ void PlayerPrefs::Open(const std::string& path)
 }
 
 void PlayerPrefs::Close() { State().Drop(); }
+
+void PlayerPrefs::SetBusyTimeout(double seconds) { State().busyTimeoutSeconds = std::max(0.0, seconds); }
 
 std::string PlayerPrefs::FilePath()
 {

@@ -3,9 +3,19 @@
 // Values live in memory and are readable as soon as they are set; Save() writes every
 // change since the previous Save (sets, deletes, DeleteAll) to the file in one transaction,
 // so a process killed at any point keeps the last completed Save whole. The runtime calls
-// Flush() on a clean quit. A value read back as another kind than it was stored gives the
-// default. A corrupt or unreadable file is logged, moved aside to "<file>.corrupt" and
-// replaced by a fresh store; if no file can be used at all, preferences stay in memory.
+// Flush() on a clean quit.
+//
+// A stored value that does not read as asked (another kind, an integer beyond 32 bits, a
+// float out of range, text where the file should hold a number) gives the default, with
+// one warning naming the key.
+//
+// A file that another process holds (locked) is waited for, with growing pauses, for at
+// most the busy timeout; then the preferences run in memory for this session, with an
+// error saying the store is busy, and the file is left untouched. A corrupt or unreadable
+// file is logged, moved aside (with its journals) to the first free name of
+// "<file>.corrupt", "<file>.corrupt.1", ... (earlier copies are kept) and replaced by a
+// fresh store; if it cannot be moved or no file can be used at all, preferences stay in
+// memory.
 //
 // Main thread only: nothing here is locked.
 #pragma once
@@ -43,6 +53,9 @@ public:
     // Closes the file WITHOUT saving: unsaved changes are dropped, as a crash would drop
     // them. The next use reopens the same file.
     static void Close();
+
+    // How long opening the file waits for another process that holds it (default 3 s).
+    static void SetBusyTimeout(double seconds);
 
     // The file in use (or to be used on next access).
     static std::string FilePath();

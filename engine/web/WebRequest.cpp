@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/threading/MainThread.h"
 #include "engine/types/Exceptions.h"
+#include "engine/web/internal/Url.h"
 #include "engine/web/internal/WebTransfer.h"
 
 #include <algorithm>
@@ -21,28 +22,20 @@ bool SameName(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-// The host part of an http(s) URL, without brackets or port ("" when there is none).
-std::string HostOf(std::string_view url)
-{
-    const auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) return {};
-    std::string_view rest = url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    if (rest.starts_with('[')) {
-        const auto close = rest.find(']');
-        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-    }
-    std::string host(rest.substr(0, rest.find(':')));
-    std::transform(host.begin(), host.end(), host.begin(), Lower);
-    return host;
-}
-
 bool IsThisMachine(std::string_view url)
 {
     if (url.size() >= 7 && SameName(url.substr(0, 7), "file://")) return true;
-    const std::string host = HostOf(url);
-    return host == "localhost" || host.starts_with("127.") || host == "::1";
+    const auto origin = Internal::ParseOrigin(url);
+    return origin && Internal::IsLoopbackHost(origin->host);
+}
+
+bool IsFormType(std::string_view type)
+{
+    const std::string_view base = type.substr(0, type.find(';'));
+    auto trimmed = base;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    return SameName(trimmed, "application/x-www-form-urlencoded") || SameName(trimmed, "multipart/form-data");
 }
 
 const bool g_abortOnShutdown = (Runtime::ShuttingDown().Connect([] { Internal::AbortAllTransfers(); }), true);
@@ -184,8 +177,11 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest()
     for (const auto& [n, v] : requestHeaders_) {
         hasType |= SameName(n, "Content-Type");
         hasAgent |= SameName(n, "User-Agent");
+        if (SameName(n, "Content-Type") && t->hasBody) t->carriesSecret |= IsFormType(v);
+        t->carriesSecret |= SameName(n, "Authorization") || SameName(n, "Proxy-Authorization") || SameName(n, "Cookie");
         t->headerLines.push_back(n + ": " + v);
     }
+    if (!hasType && t->hasBody) t->carriesSecret |= IsFormType(uploadHandler->contentType);
     if (!hasType) {
         // libcurl would label a body as a form otherwise.
         if (t->hasBody && !uploadHandler->contentType.empty()) t->headerLines.push_back("Content-Type: " + uploadHandler->contentType);
@@ -246,6 +242,13 @@ void WebRequest::Abort()
     Internal::WakeWebWorker();
     auto t = transfer_;
     MainThread::Post([t] { Internal::CompleteAborted(t); });
+}
+
+void WebRequest::AbortNow()
+{
+    if (!transfer_ || transfer_->done) return;
+    transfer_->abortPosted = true;
+    Internal::CompleteAborted(transfer_);
 }
 
 bool WebRequest::WaitForCompletion(double timeoutSeconds)
@@ -327,6 +330,18 @@ float WebRequest::UploadProgress() const
 std::uint64_t WebRequest::DownloadedBytes() const { return transfer_ ? transfer_->downloaded.load() : 0; }
 std::uint64_t WebRequest::UploadedBytes() const { return transfer_ ? transfer_->uploaded.load() : 0; }
 
+bool WebRequest::MayFollowRedirect(std::string_view from, std::string_view to, bool carriesSecret)
+{
+    const auto source = Internal::ParseOrigin(from);
+    const auto target = Internal::ParseOrigin(to);
+    if (!source || !target) return false;
+    // Plain http only where nobody else is on the wire.
+    const bool secureEnough = target->scheme == "https" || (target->scheme == "http" && Internal::IsLoopbackHost(target->host));
+    if (!secureEnough) return false;
+    if (!carriesSecret) return true;
+    return source->scheme == target->scheme && source->host == target->host && source->port == target->port;
+}
+
 std::string WebRequest::EscapeURL(std::string_view text)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -343,6 +358,12 @@ std::string WebRequest::EscapeURL(std::string_view text)
         }
     }
     return out;
+}
+
+std::string WebRequest::UrlHost(std::string_view url)
+{
+    const auto origin = Internal::ParseOrigin(url);
+    return origin ? origin->host : std::string{};
 }
 
 std::string WebRequest::UnEscapeURL(std::string_view text)

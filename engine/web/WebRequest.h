@@ -22,7 +22,16 @@
 // DataProcessingError (the body could not be stored).
 //
 // Bodies go with a Content-Length (no chunked transfer unless chunkedTransfer is set).
-// Redirects are followed up to redirectLimit. HTTPS uses the system's CA bundle.
+// HTTPS uses the system's CA bundle.
+//
+// Redirects (301, 302, 303, 307, 308 with a Location) are followed up to redirectLimit,
+// each hop checked by MayFollowRedirect first: a request that carries a secret (an
+// Authorization, Proxy-Authorization or Cookie header, or a form body) stays within its own
+// scheme, host and port, and no request is sent on to plain http except on this machine.
+// A refused hop ends the request as a ConnectionError "Redirect refused: ..." (code 0),
+// one past the limit as "Redirect limit exceeded"; nothing reaches the refused address.
+// 303, and 301/302 after a POST, continue as a GET without the body; 307/308 repeat the
+// method and body. With redirectLimit 0 a 3xx answer is the result, body and all.
 // "file://" URLs read local files (the streaming assets on this machine): 200 and the
 // bytes, or a connection error when the file is missing.
 //
@@ -106,7 +115,7 @@ public:
     std::string method;
     // Seconds for the whole transfer; 0 = no limit.
     int timeout = 0;
-    int redirectLimit = 32;
+    int redirectLimit = 5;
     bool chunkedTransfer = false;
     // Null: the body is discarded.
     std::shared_ptr<DownloadHandler> downloadHandler;
@@ -137,6 +146,11 @@ public:
     // Stops a transfer in progress: it completes at the next frame as a ConnectionError
     // "Request aborted" (unless it had finished already). Nothing happens otherwise.
     void Abort();
+    // Abort, settled at once: when it returns the request is done (a ConnectionError
+    // "Request aborted", unless it had finished already), and nothing of the transfer lands
+    // afterwards, not even a downloaded file whose hand-over was already on its way.
+    // Main thread only.
+    void AbortNow();
     // Aborts and lets go of the handlers. Safe to call more than once.
     void Dispose() override;
 
@@ -157,10 +171,16 @@ public:
     std::uint64_t DownloadedBytes() const;
     std::uint64_t UploadedBytes() const;
 
+    // Whether a redirect from `from` to `to` (absolute URLs) may be followed; see the banner.
+    static bool MayFollowRedirect(std::string_view from, std::string_view to, bool carriesSecret);
+
     // Percent-encoding of everything but letters, digits and "-_.~", and its reverse
     // ('+' reads as a space).
     static std::string EscapeURL(std::string_view text);
     static std::string UnEscapeURL(std::string_view text);
+    // The host of an http(s) URL, lower-cased, without brackets, user or port ("" when the
+    // text has none): what the reachability check above compares.
+    static std::string UrlHost(std::string_view url);
 
 private:
     std::vector<std::pair<std::string, std::string>> requestHeaders_;

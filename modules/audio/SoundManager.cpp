@@ -16,6 +16,7 @@ void SoundManager::OnCreated()
     auto statistics = General::Services::StatisticsManager();
     SetIsSoundEnabled(statistics ? statistics->IsSoundEnabled() : true);
     SetIsMusicEnabled(statistics ? statistics->IsMusicEnabled() : true);
+    for (const SoundEntry& entry : sounds) AddSound(entry.key, entry.config);
 }
 
 void SoundManager::SetIsSoundEnabled(bool value)
@@ -42,15 +43,19 @@ void SoundManager::ApplySwitch(SoundType type, bool enabled)
 void SoundManager::AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists)
 {
     if (!config) return;
-    if (!soundConfigs.ContainsKey(key) || replaceIfExists) soundConfigs[key] = std::move(config);
+    auto found = soundConfigs_.find(key);
+    if (found == soundConfigs_.end())
+        soundConfigs_.emplace(key, std::move(config));
+    else if (replaceIfExists)
+        found->second = std::move(config);
 }
 
 IAudioSourceWrapper* SoundManager::Play(const std::string& key, const Engine::Vector3& position,
                                         FinishCallback finishPlayCallback)
 {
-    const std::shared_ptr<SoundConfig>* found = soundConfigs.Find(key);
-    if (!found || !*found) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
-    const SoundConfig& config = **found;
+    auto found = soundConfigs_.find(key);
+    if (found == soundConfigs_.end()) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
+    const SoundConfig& config = *found->second;
 
     std::erase_if(activeSounds_, [](const Engine::Handle<AudioSourceWrapper>& h) { return !h.IsAlive(); });
 

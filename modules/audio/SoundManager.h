@@ -14,7 +14,6 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/Vector3.h"
-#include "framework/common/Collections.h"
 #include "framework/common/SingletonComponent.h"
 #include "framework/startup/ModuleContracts.h"
 #include "modules/audio/IAudioSourceWrapper.h"
@@ -49,13 +48,20 @@ public:
     std::function<void(IAudioSourceWrapper*)> finishPlayCallback;
 };
 
+// One configured sound of a manager's template.
+struct SoundEntry {
+    std::string key;
+    std::shared_ptr<SoundConfig> config;
+    BRIM_FIELDS(key, config)
+};
+
 class SoundManager final : public Corvel::SingletonComponent<SoundManager>, public General::ISoundManager {
 public:
     using FinishCallback = std::function<void(IAudioSourceWrapper*)>;
 
-    // The sound table, set in the scene that holds the manager; grows through AddSound.
-    Corvel::SerializableDictionary<std::string, std::shared_ptr<SoundConfig>> soundConfigs;
-    BRIM_FIELDS(soundConfigs)
+    // The sounds a template configures; added (AddSound) when the manager is created.
+    std::vector<SoundEntry> sounds;
+    BRIM_FIELDS(sounds)
 
     // The switches: setting one mutes or unmutes the live sounds that follow it.
     bool IsSoundEnabled() const { return isSoundEnabled_; }
@@ -66,7 +72,7 @@ public:
     // Adds the key when absent; replaces its configuration only when asked. A null
     // configuration is ignored.
     void AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists = false);
-    bool ContainsSound(const std::string& key) const { return soundConfigs.ContainsKey(key); }
+    bool ContainsSound(const std::string& key) const { return soundConfigs_.count(key) > 0; }
 
     // Plays the sound configured under `key` at the world position. A key without a
     // configuration throws KeyNotFoundException "Sound with key <key> not found".
@@ -78,6 +84,7 @@ protected:
 private:
     void ApplySwitch(SoundType type, bool enabled);
 
+    std::map<std::string, std::shared_ptr<SoundConfig>> soundConfigs_;
     std::vector<Engine::Handle<AudioSourceWrapper>> activeSounds_;
     bool isSoundEnabled_ = true;
     bool isMusicEnabled_ = true;

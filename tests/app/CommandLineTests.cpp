@@ -79,5 +79,6 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
 
     const Outcome good = RunMainJob("--frames 2 --seed +7 --walk-speed 6.5");
     EXPECT_EQ(good.exitCode, 0) << good.output;
-    EXPECT_NE(good.output.find("brimrock: scene 'Boot', 2 frames"), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("seed 7\n"), std::string::npos) << good.output;
 }

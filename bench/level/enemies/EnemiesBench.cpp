@@ -17,6 +17,7 @@
 #include "game/services/hub/ServicesHub.h"
 
 #include "bench/support/BenchEngine.h"
+#include "bench/support/KitLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,15 +58,7 @@ public:
         CharacterAssembly::Register(EnemyPart::Manager, [](EnemyAssembly& a) -> Engine::Component* {
             return a.root->AddComponent<EnemiesBench::StandInEnemy>();
         });
-        auto& data = Brimrock::Data::DataHub::Instance();
-        if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
-        if (auto patterns = data.SpawnsData()) patterns->spawnPatterns.clear();
-
-        auto& hub = Brimrock::Services::ServicesHub::Instance();
-        enemies = hub.EnemyService();
-        enemies->Initialize();
-        hub.LevelService()->StartLevel();
-        Engine::Runtime::Step();
+        enemies = BrimBench::StartKitLevelWithoutWaves();
         for (int i = 0; i < EnemyCount; ++i) {
             const Engine::Vector3 position(static_cast<float>(i % 10) - 4.5f, 0.0f, static_cast<float>(i / 10) - 2.5f);
             if (enemies->EnemySpawn("Goblin", position, true)) ++spawned;

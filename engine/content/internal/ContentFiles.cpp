@@ -246,9 +246,26 @@ ContentFiles::Loaded ContentFiles::LoadFile(const std::string& resourcePath)
 namespace {
 
 // Scenes are files "Scenes/<name>.json" beside Resources: {"$type": "Scene", "objects": [...]}.
+// A scene name is a path of plain parts under Scenes/: nothing that climbs out of it.
+bool IsSceneName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool LoadSceneFromContent(Scene& scene, std::string_view name)
 {
-    std::string file = AppPaths::ContentPath() + "/Scenes/" + std::string(name) + ".json";
+    const std::string folder = AppPaths::ContentPath() + "/Scenes";
+    std::string file = folder + "/" + std::string(name) + ".json";
+    if (!IsSceneName(name) || !Path::IsInside(folder, file)) {
+        Debug::LogError("[SceneManager] the scene name '" + std::string(name) + "' is refused: scenes load only from " + folder);
+        return false;
+    }
     auto text = File::TryReadAllText(file);
     if (!text) return false;
     Json::Value root;

@@ -21,6 +21,11 @@ struct PrefValue {
     std::int64_t intValue = 0;
     double floatValue = 0.0;
     std::string stringValue;
+    // Set when the file holds something under this key that cannot be read as its kind
+    // (text where a number belongs, an unknown kind): what was found, for the warning.
+    std::string damage;
+    // Whether a read has warned about this value already (one warning per stored value).
+    bool warned = false;
 };
 
 using PrefTable = std::map<std::string, PrefValue, std::less<>>;
@@ -33,9 +38,16 @@ public:
     PrefsDatabase(const PrefsDatabase&) = delete;
     PrefsDatabase& operator=(const PrefsDatabase&) = delete;
 
-    // Opens (creating when missing), checks and loads the file. On failure returns null and
-    // sets `error` to the reason.
-    static std::unique_ptr<PrefsDatabase> Open(const std::string& path, PrefTable& loaded, std::string& error);
+    struct OpenError {
+        std::string text;
+        // Another connection holds the file: nothing is wrong with it, try again later.
+        bool busy = false;
+    };
+
+    // Opens (creating when missing), checks and loads the file, waiting at most
+    // `busyWaitMs` for a lock held elsewhere. On failure returns null and fills `error`.
+    static std::unique_ptr<PrefsDatabase> Open(const std::string& path, PrefTable& loaded, OpenError& error,
+                                               int busyWaitMs);
 
     // One transaction: optionally clear the table, then apply the changes. All or nothing.
     bool Apply(bool clearAll, const PrefChanges& changes, std::string& error);
@@ -44,6 +56,11 @@ private:
     PrefsDatabase() = default;
     bool Exec(const char* sql, std::string& error);
     std::string LastError() const;
+    bool Busy() const;
+    // Fills `failure` from this connection's last error (or `error` when given); false.
+    bool Fail(OpenError& failure, const std::string& error = {}) const;
+    // True when the file is missing or a sound database.
+    static bool Check(const std::string& path, OpenError& failure, int busyWaitMs);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -36,7 +36,7 @@ struct WebOutcome {
 };
 
 struct WebTransfer {
-    // --- fixed when sent ---
+    // --- fixed when sent (the worker turns `method` into GET where a redirect asks it to) ---
     std::string url;
     std::string method;
     std::vector<std::string> headerLines;
@@ -44,7 +44,9 @@ struct WebTransfer {
     bool hasBody = false;
     bool chunked = false;
     int timeoutSeconds = 0;
-    int redirectLimit = 32;
+    int redirectLimit = 5;
+    // An Authorization, Proxy-Authorization or Cookie header, or a form body.
+    bool carriesSecret = false;
     // Empty: the body stays in memory (when keepBody).
     std::string filePath;
     bool keepBody = true;
@@ -63,6 +65,12 @@ struct WebTransfer {
     std::FILE* file = nullptr;
     std::string statusLine;
     std::size_t uploadOffset = 0;
+    // Redirects: where the current hop went, how many were followed, and whether the
+    // answer being received is one to follow (its body is then not kept).
+    std::string hopUrl;
+    int redirects = 0;
+    long hopStatus = 0;
+    bool followingHop = false;
 
     // Who removes the temporary file when the two sides race, and whether the worker's
     // outcome is ready: guarded by `mutex`, signalled through `finished`.

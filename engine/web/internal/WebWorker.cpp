@@ -1,5 +1,6 @@
 // The web worker: one thread driving every transfer through a libcurl multi handle, plus
 // the main-thread side that publishes results.
+#include "engine/web/internal/Url.h"
 #include "engine/web/internal/WebTransfer.h"
 
 #include "engine/log/Debug.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,12 +92,20 @@ std::string ConnectionErrorText(CURLcode code)
     }
 }
 
-bool IsFileUrl(std::string_view url)
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return url.size() >= 7 && std::equal(url.begin(), url.begin() + 7, "file://", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+// Whether a header line "Name: value" has this name.
+bool HasName(std::string_view line, std::string_view name)
+{
+    return line.size() > name.size() && line[name.size()] == ':' && EqualsIgnoringCase(line.substr(0, name.size()), name);
+}
+
+bool IsFileUrl(std::string_view url) { return url.size() >= 7 && EqualsIgnoringCase(url.substr(0, 7), "file://"); }
 
 // The local path of a file URL: percent escapes decoded ('+' stays a plus in paths).
 std::string FileUrlPath(std::string_view url)
@@ -117,10 +127,14 @@ std::string FileUrlPath(std::string_view url)
 
 // --- libcurl callbacks (worker thread) ---
 
+bool IsRedirectStatus(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* t = static_cast<WebTransfer*>(user);
     const std::size_t n = size * count;
+    // The body of a redirect being followed is nobody's answer.
+    if (t->followingHop) return n;
     if (t->file) return std::fwrite(data, 1, n, t->file);
     if (t->keepBody) t->worker.body.insert(t->worker.body.end(), data, data + n);
     return n;
@@ -135,6 +149,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         // A new response (a redirect, or an interim 100): only the last one counts.
         t->statusLine = Trim(line);
         t->worker.headers.clear();
+        const auto space = t->statusLine.find(' ');
+        t->hopStatus = space == std::string::npos ? 0 : std::strtol(t->statusLine.c_str() + space + 1, nullptr, 10);
+        t->followingHop = false;
         return n;
     }
     const auto colon = line.find(':');
@@ -142,6 +159,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     std::string name = Trim(line.substr(0, colon));
     std::string value = Trim(line.substr(colon + 1));
     if (name.empty()) return n;
+    if (t->redirectLimit > 0 && IsRedirectStatus(t->hopStatus) && !value.empty() && EqualsIgnoringCase(name, "Location"))
+        t->followingHop = true;
     auto [it, added] = t->worker.headers.try_emplace(std::move(name), value);
     if (!added) it->second += ", " + value;
     return n;
@@ -325,8 +344,9 @@ private:
         WebTransfer* raw = t.get();
         curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->redirectLimit > 0 ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, t->redirectLimit)));
+        // Redirects are followed here, hop by hop, so that each one is checked first.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        t->hopUrl = t->url;
         if (t->timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->timeoutSeconds) * 1000L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
@@ -369,9 +389,60 @@ private:
         active_.push_back(std::move(a));
     }
 
+    // A redirect answer is in: sends the transfer on to the new address, or says why not.
+    bool FollowRedirect(Active& a, std::string& refusal)
+    {
+        WebTransfer& t = *a.transfer;
+        CURL* e = a.easy;
+        char* location = nullptr;
+        curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
+        if (!location) {
+            refusal = "Redirect refused: the Location is not a valid address";
+            return false;
+        }
+        const std::string target = location;
+        if (t.redirects >= t.redirectLimit) {
+            refusal = "Redirect limit exceeded";
+            return false;
+        }
+        if (!WebRequest::MayFollowRedirect(t.hopUrl, target, t.carriesSecret)) {
+            const auto origin = ParseOrigin(target);
+            const std::string where = origin ? OriginText(*origin) : "a malformed address";
+            refusal = t.carriesSecret ? "Redirect refused: a request with credentials only follows its own origin, not " + where
+                                      : "Redirect refused: only https addresses are followed (http on this machine), not " + where;
+            return false;
+        }
+        curl_multi_remove_handle(multi_, e);
+        ++t.redirects;
+        t.hopUrl = target;
+        t.followingHop = false;
+        t.uploadOffset = 0;
+        curl_easy_setopt(e, CURLOPT_URL, t.hopUrl.c_str());
+        const bool toGet = t.method != "HEAD" && (t.hopStatus == 303 || ((t.hopStatus == 301 || t.hopStatus == 302) && t.method == "POST"));
+        if (toGet && t.method != "GET") {
+            t.method = "GET";
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            // The body stays behind, and so does its type.
+            curl_slist* headers = nullptr;
+            for (const auto& line : t.headerLines)
+                if (!HasName(line, "Content-Type")) headers = curl_slist_append(headers, line.c_str());
+            headers = curl_slist_append(headers, "Content-Type:");
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+            curl_slist_free_all(a.headers);
+            a.headers = headers;
+        }
+        return curl_multi_add_handle(multi_, e) == CURLM_OK;
+    }
+
     // Ends the transfer at `index` with libcurl's verdict.
     void End(std::size_t index, CURLcode code)
     {
+        std::string refusal;
+        if (code == CURLE_OK && active_[index].transfer->followingHop) {
+            if (FollowRedirect(active_[index], refusal)) return;
+            if (refusal.empty()) refusal = "Cannot start the request";
+        }
         Active a = std::move(active_[index]);
         active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
         curl_multi_remove_handle(multi_, a.easy);
@@ -385,7 +456,13 @@ private:
             t->file = nullptr;
         }
         if (code == CURLE_OK && !fileOk) code = CURLE_WRITE_ERROR;
-        if (code == CURLE_OK) {
+        if (!refusal.empty()) {
+            outcome.result = WebRequestResult::ConnectionError;
+            outcome.responseCode = 0;
+            outcome.error = refusal;
+            outcome.headers.clear();
+            outcome.body.clear();
+        } else if (code == CURLE_OK) {
             outcome.responseCode = status;
             if (status >= 400) {
                 outcome.result = WebRequestResult::ProtocolError;

@@ -1,6 +1,14 @@
 // The six stats of a character kind, a weapon or an upgrade, as the content stores them.
-// A plain value: copied on assignment. The arithmetic of stats belongs to the stats
-// handler and arrives with it.
+// A plain value: copied on assignment.
+//
+// Arithmetic:
+//   a + b, a - b   field by field; integers clamped to 0 .. 2147483647, floats to
+//                  0 .. 2^31, so a difference never goes below zero
+//   a * b          field by field, unclamped (percentages times base values)
+//   a * f          integers become the nearest integer to field x f (single precision,
+//                  halves to the even neighbour); floats are multiplied by f
+// Integer results that would leave the 32-bit range saturate at its ends instead of
+// wrapping; a NaN converts to 0.
 #pragma once
 
 #include "engine/core/Reflect.h"
@@ -21,5 +29,18 @@ struct Stats {
 
     bool operator==(const Stats&) const = default;
 };
+
+Stats operator+(const Stats& a, const Stats& b);
+Stats operator-(const Stats& a, const Stats& b);
+Stats operator*(const Stats& a, const Stats& b);
+Stats operator*(const Stats& a, float f);
+
+// Saturating integer helpers of the stat and damage arithmetic.
+int32_t SaturatingAdd(int32_t a, int32_t b);
+int32_t SaturateToInt32(int64_t value);
+// The nearest integer, halves to even.
+int32_t RoundToInt32(float value);
+// The integer part (toward zero).
+int32_t TruncateToInt32(float value);
 
 } // namespace Brimrock::Character

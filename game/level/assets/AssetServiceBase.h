@@ -57,7 +57,12 @@ public:
     {
         Engine::GameObject* copy = Instantiate(template_, parent);
         T* component = copy ? copy->GetComponent<T>() : nullptr;
-        if (!component) throw Engine::InvalidOperationException("");
+        if (!component) {
+            const std::string wanted = Engine::TypeOf<T>()->Name();
+            throw Engine::InvalidOperationException(
+                copy ? "[AssetServiceBase] the copy of '" + template_->Name() + "' has no " + wanted + " component"
+                     : "[AssetServiceBase] no copy was made for a " + wanted + " (the template is missing or destroyed)");
+        }
         return component;
     }
 

@@ -105,6 +105,11 @@ Character::ICharacterManager* HeroAssetService::InstantiateCurrentHero(Engine::T
     if (!assembly.skin) return nullptr;
 
     assembly.manager = dynamic_cast<Character::ICharacterManager*>(CharacterAssembly::Run(HeroPart::Manager, assembly));
+    if (!assembly.manager) {
+        // A hero the manager part refused (its weapon is missing) leaves nothing behind.
+        Engine::Destroy(assembly.root);
+        return nullptr;
+    }
     for (HeroPart part : {HeroPart::Push, HeroPart::HitShake, HeroPart::Invincibility, HeroPart::Animations,
                           HeroPart::Vfx, HeroPart::HealthBar, HeroPart::Messages, HeroPart::VisualRadius,
                           HeroPart::FinalAutoMovement})

@@ -21,8 +21,9 @@ public:
     {
     }
 
-    // The new hero's manager (nullptr while no manager part is registered). A missing
-    // skin template is logged and gives nullptr, leaving nothing behind.
+    // The new hero's manager. A missing skin template is logged and gives nullptr, and so
+    // does a hero that the manager part does not build (or no manager part); either way
+    // nothing is left behind.
     Character::ICharacterManager* InstantiateCurrentHero(Engine::Transform* parent, const Character::Stats& heroStats,
                                                          const std::shared_ptr<Data::HeroInfo>& info);
     // A copy of the common "HeroesTargetPoint".

@@ -212,11 +212,20 @@ void EnemyService::PlayEntrance(Enemy* enemy, EnemyCreated onCreated)
 {
     const std::weak_ptr<int> alive = life;
     const Engine::Handle<Enemy> handle(enemy);
+    enteringEnemies.push_back(handle);
     auto completed = [this, alive, handle, onCreated](Engine::Object* character) {
         if (alive.expired()) return;
+        std::erase(enteringEnemies, handle);
         if (eventsService) eventsService->CharacterEvents().SpawnedEnemies(character);
-        if (!onCreated) return;
-        if (Enemy* live = handle.Get()) onCreated(live);
+        Enemy* live = handle.Get();
+        if (!live) return;
+        if (onCreated) onCreated(live);
+        // An enemy killed during its entrance left the room's live enemies before its wave
+        // knew of it: the wave hears of the removal now, or it would wait for it forever.
+        if (IndexOf(live) >= allEnemies.size()) {
+            smartSpawner->RemoveCharacter(live);
+            CheckIfAllKilled();
+        }
     };
     if (Character::ICharacterAppearHandler* appear = enemy->CharacterAppearHandler())
         appear->TryPerformAction(std::move(completed));
@@ -391,7 +400,9 @@ void EnemyService::OnLevelFinished(const std::shared_ptr<LevelCompleteData>&)
 void EnemyService::CheckIfAllKilled()
 {
     PruneDeadEnemies();
-    if (!smartSpawner->AllMobsSpawned() || !allEnemies.empty()) return;
+    // Enemies still making their entrance count as present, also when they died during it.
+    std::erase_if(enteringEnemies, [](const Engine::Handle<Enemy>& entering) { return !entering.IsAlive(); });
+    if (!smartSpawner->AllMobsSpawned() || !allEnemies.empty() || !enteringEnemies.empty()) return;
     if (eventsService) {
         auto& characters = eventsService->CharacterEvents();
         if (nextCompleteDisabled) characters.EnemiesKilledTutorial();
@@ -510,6 +521,7 @@ void EnemyService::DestroyEnemies()
     allEnemies.clear();
     enemyHandles.clear();
     enemyRecords.clear();
+    enteringEnemies.clear();
 
     smartSpawner->Dispose();
     if (startSpawnDelayTween) {

@@ -10,8 +10,11 @@
 //   overkilled    out of Enemies at once; enemiesDestroyDelay later (real time) blocked,
 //                 made kinematic and sinking 3 units over enemiesDeathAnimDuration (game
 //                 time); then the pre-destroy event and the object is destroyed
-//   all killed    every wave spawned and no enemy left: the all-enemies-killed event (only
-//                 with listeners), or the tutorial's once NextCompleteDisabled was set
+//   all killed    every wave spawned, no enemy left and none still making its entrance:
+//                 the all-enemies-killed event (only with listeners), or the tutorial's once
+//                 NextCompleteDisabled was set
+//   entrance      an enemy killed while it made its entrance is removed from its wave when
+//                 the entrance ends, so the wave does not wait for it
 //
 // Built by the hub with the event bus and kept for the process; its subscriptions last as
 // long as the service. The in-game state calls Initialize when a game starts and Dispose
@@ -130,6 +133,8 @@ private:
     mutable std::vector<Enemy*> allEnemies;
     mutable std::vector<Engine::Handle<Enemy>> enemyHandles;
     mutable std::vector<std::shared_ptr<Data::EnemyInfo>> enemyRecords;
+    // Enemies whose entrance has not ended yet.
+    std::vector<Engine::Handle<Enemy>> enteringEnemies;
     std::shared_ptr<Corvel::CompositeDisposable> disposables;
     std::vector<Sinking> delayedDestroyCalls;
     std::unordered_map<const Enemy*, float> attackedEnemiesPriorities;

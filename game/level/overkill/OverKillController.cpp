@@ -8,6 +8,7 @@
 #include "engine/rx/AddTo.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/characters/ISkinHandler.h"
+#include "game/characters/IStatsHandler.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IVfxService.h"
 #include "game/level/internal/HubAccess.h"
@@ -65,11 +66,14 @@ void OverKillController::Initialize(Character::ICharacterManager* characterManag
     Engine::AddTo(events_->CharacterEvents().CharacterDied()->Subscribe(
                       [this](Character::ICharacterManager* died) { OnCharacterDied(died); }),
                   this);
-    // The developer kill: the enemy dies as from a lethal hit, so everything that follows
-    // a death (loot, this phase, the enemy service's removal) runs as in play.
+    // The developer kill: a lethal health change through the enemy's stats handler, which
+    // declares the death itself, so everything that follows a death (loot, this phase, the
+    // enemy service's removal) runs as in play and a body is never reported dead twice.
     if (auto ua = internal::TryUaService())
         Engine::AddTo(ua->Gameplay().OnKillEnemies()->Subscribe([this] {
-            if (!hasDied_ && characterManager_) events_->CharacterEvents().DieCharacter(characterManager_);
+            Character::IStatsHandler* stats = characterManager_ ? characterManager_->StatsHandler() : nullptr;
+            if (hasDied_ || !stats || stats->IsDead()) return;
+            stats->ChangeHealth(-stats->Health(), false, false, Services::Events::DamageType::None, false);
         }),
                       this);
 }

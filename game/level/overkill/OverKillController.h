@@ -17,7 +17,8 @@
 // reports the fall for a camera shake. It fires at most once.
 //
 // The developer menu's kill command (IUaGameplay::OnKillEnemies) makes every enemy that
-// is still alive die: its death is published as a lethal hit's would be.
+// is still alive die: its stats handler takes a lethal health change and declares the
+// death as for a lethal hit. An enemy without a stats handler is not touched.
 //
 // Each bounce shakes the body's scale and then leaves it bounceScaleAddition larger; a
 // hit during a bounce starts no second one. Effects go through the VFX service: hit

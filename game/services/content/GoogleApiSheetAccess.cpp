@@ -190,7 +190,8 @@ std::string GoogleApiSheetAccess::DownloadPathFor(const std::string& localSavePa
     }
     const std::string root = Engine::AppPaths::DataPath();
     std::string path = Engine::Path::Combine(root, localSavePath);
-    if (!Engine::Path::IsInside(root, path)) refuse("it leaves the data folder");
+    // Resolved: a link inside the data folder must not carry the file out of it.
+    if (!Engine::Path::IsInsideResolved(root, path)) refuse("it leaves the data folder");
     return path;
 }
 

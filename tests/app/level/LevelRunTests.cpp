@@ -1,15 +1,18 @@
 // The main job's level path end to end, headless over the content kit: the boot, the
 // first location loaded, every room built from its map and baked, its waves spawned by
-// the game's enemy service and killed through the developer kill switch, the loot
+// the game's enemy service as enemy managers (difficulty-scaled, each landing from its
+// fall before it is announced) and killed through the developer kill switch, the loot
 // credited and flown to the squad's stand-in, the loot box captured, the room walked
 // through (the exit arc's trigger, in the physics step), and the level finished with its
 // result, stars and coins paid into the soft currency.
-#include "app/brimrock/Boot.h"
-#include "app/brimrock/EnemyStandIn.h"
 #include "app/brimrock/LevelRun.h"
 #include "engine/core/Objects.h"
 #include "game/level/IEnemyService.h"
-#include "game/level/assets/CharacterAssembly.h"
+#include "game/level/ILevelService.h"
+#include "game/characters/managers/EnemyManager.h"
+#include "game/level/LevelController.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/navigation/NavMeshHelper.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/log/LogCapture.h"
@@ -18,16 +21,18 @@
 #include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/DataState.h"
+#include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
-namespace {
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 
-using Brimrock::Level::CharacterAssembly;
-using Brimrock::Level::EnemyAssembly;
-using Brimrock::Level::EnemyPart;
+namespace {
 
 class LevelRunTest : public BrimTest::EngineTest {
 protected:
@@ -35,13 +40,12 @@ protected:
     {
         BrimTest::EngineTest::SetUp();
         Reset();
-        savedBuilders = CharacterAssembly::Snapshot();
     }
     void TearDown() override
     {
+        for (auto& subscription : subscriptions) subscription->Dispose();
         run.reset();
         boot.reset();
-        CharacterAssembly::Restore(savedBuilders);
         Reset();
         BrimTest::EngineTest::TearDown();
     }
@@ -60,7 +64,8 @@ protected:
     // Boots as the main job does and starts a run with `options`.
     void StartRun(const Brimrock::LevelRunOptions& options)
     {
-        boot->Start();
+        Corvel::GUIDMapper::RuntimeInitialize();
+        boot->StartInitialization({});
         Engine::SceneManager::LoadScene("Boot");
         run = std::make_unique<Brimrock::LevelRun>(options);
         run->Start();
@@ -72,21 +77,53 @@ protected:
         return options;
     }
 
-    // Plays `level` to its end (at most ten minutes).
-    const Brimrock::LevelRunResult& Play(int level)
+    // What the run's enemies do, heard on the game's events: every announced enemy, its
+    // maximum health against the room's difficulty, whether it stood on the mesh when
+    // announced, and its deaths.
+    struct EnemyWatch {
+        int announced = 0;
+        int notManagers = 0;
+        int wrongHealth = 0;
+        int announcedInTheAir = 0;
+        // By the enemy's handle, which a later enemy at the same address does not share.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> deaths;
+        std::map<int, int> healthByRoom;
+    };
+    static std::pair<std::uint32_t, std::uint32_t> Key(Brimrock::Character::EnemyManager* enemy)
     {
-        Brimrock::LevelRunOptions options;
-        options.level = level;
-        StartRun(options);
-        Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
-        return run->Result();
+        const Engine::Handle<Brimrock::Character::EnemyManager> handle(enemy);
+        return {handle.Index(), handle.Generation()};
+    }
+    void Watch(EnemyWatch& watch)
+    {
+        auto& characters = Hub().EventsService()->CharacterEvents();
+        characters.OnEnemiesSpawned().Add(Brimrock::Services::Events::ListenerId::Of(&watch), [&watch](Engine::Object* sender) {
+            ++watch.announced;
+            auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(sender);
+            if (!enemy) {
+                ++watch.notManagers;
+                return;
+            }
+            watch.deaths.emplace(Key(enemy), 0);
+            const int room = Hub().LevelService()->ActiveLevelController()->CurrentRoomIndex();
+            const float d = Brimrock::Data::DataHub::Instance().Locations()->CurrentLocation()->GetCurrentDifficulty(room);
+            const int expected = std::max(1, static_cast<int>(static_cast<float>(enemy->EnemyInfo()->BaseStats().hp) * d));
+            if (enemy->StatsHandler()->MaxHealth() != expected) ++watch.wrongHealth;
+            watch.healthByRoom[room] += enemy->StatsHandler()->MaxHealth();
+            const Engine::Vector3 at = enemy->Root()->GetTransform()->Position();
+            if (Engine::Vector3::Distance(at, Brimrock::Services::NavMeshHelper::GetPointOnNavMesh(at)) > 0.01f)
+                ++watch.announcedInTheAir;
+        });
+        subscriptions.push_back(characters.CharacterDied()->Subscribe([&watch](Brimrock::Character::ICharacterManager* died) {
+            if (auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(died)) ++watch.deaths[Key(enemy)];
+        }));
     }
 
-    std::unique_ptr<Brimrock::FrameworkBoot> boot = std::make_unique<Brimrock::FrameworkBoot>();
+    std::vector<Engine::DisposablePtr> subscriptions;
+    std::unique_ptr<Brimrock::Flow::ServicesInitialization> boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
     static Brimrock::Services::ServicesHub& Hub() { return Brimrock::Services::ServicesHub::Instance(); }
 
     std::unique_ptr<Brimrock::LevelRun> run;
-    CharacterAssembly::Builders savedBuilders;
 };
 
 } // namespace
@@ -94,7 +131,11 @@ protected:
 TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 {
     Engine::LogCapture capture;
-    const Brimrock::LevelRunResult& result = Play(0);
+    StartRun(Brimrock::LevelRunOptions{});
+    EnemyWatch watch;
+    Watch(watch);
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    const Brimrock::LevelRunResult& result = run->Result();
 
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.events, (std::vector<std::string>{"level-started", "room-changed 0", "room-finished 0",
@@ -113,6 +154,7 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
         EXPECT_TRUE(room.cleared) << room.mapPath;
         EXPECT_GT(room.enemiesSpawned, 0) << room.mapPath << ": the waves spawn";
         EXPECT_EQ(room.enemiesKilled, room.enemiesSpawned) << room.mapPath << ": the room clears by the game's own rule";
+        EXPECT_EQ(room.enemyHealth, watch.healthByRoom[room.index]) << room.mapPath;
         // Every enemy of this location drops its loot on death, and a cleared room credits it.
         EXPECT_EQ(room.lootCollected, room.enemiesKilled) << room.mapPath;
         EXPECT_GT(room.coins, 0) << room.mapPath;
@@ -121,6 +163,15 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
         boxesEnded += room.boxesEnded;
         boxesCaptured += room.boxesCaptured;
     }
+    int spawnedEnemies = 0;
+    for (const auto& room : result.rooms) spawnedEnemies += room.enemiesSpawned;
+    EXPECT_EQ(watch.announced, spawnedEnemies);
+    EXPECT_EQ(watch.notManagers, 0) << "every enemy is assembled as an enemy manager";
+    EXPECT_EQ(watch.wrongHealth, 0) << "health scaled by each room's difficulty";
+    EXPECT_EQ(watch.announcedInTheAir, 0) << "announced once its fall has landed it on the mesh";
+    ASSERT_EQ(watch.deaths.size(), static_cast<std::size_t>(spawnedEnemies));
+    for (const auto& [enemy, deaths] : watch.deaths) EXPECT_EQ(deaths, 1) << "each death declared once";
+    EXPECT_GT(result.rooms[2].enemyHealth, 0);
     EXPECT_GT(crystals, 0) << "crystals flew to the squad's stand-in";
     EXPECT_GE(result.rooms[0].boxesCaptured, 1) << "the first room's special wave places a box";
     EXPECT_EQ(boxesCaptured, boxesEnded) << "the stand-in captures every box before it leaves";
@@ -150,7 +201,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     EXPECT_EQ(run->RoomLine(first),
               "room 1: map 'Data/RoomsData/Maps/Location1_Room1', navigation mesh baked (" +
                   std::to_string(first.navPolygons) + " polygons), enemies " + std::to_string(first.enemiesSpawned) +
-                  " spawned / " + std::to_string(first.enemiesKilled) + " killed, loot " +
+                  " spawned / " + std::to_string(first.enemiesKilled) + " killed, enemy health " +
+                  std::to_string(first.enemyHealth) + ", loot " +
                   std::to_string(first.lootCollected) + " collected (" + std::to_string(first.coins) + " coins), " +
                   std::to_string(first.crystalsPickedUp) + " crystals picked up, boxes " +
                   std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared");
@@ -170,27 +222,18 @@ TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
     EXPECT_FALSE(room.cleared) << "ten seconds pass, and nothing but a kill clears a room";
 }
 
-TEST_F(LevelRunTest, TheRunAssemblesItsEnemiesAndGivesTheAssemblyBackWhenItEnds)
+TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
 {
-    int previousBuilds = 0;
-    CharacterAssembly::Register(EnemyPart::Manager, [&previousBuilds](EnemyAssembly&) -> Engine::Component* {
-        ++previousBuilds;
-        return nullptr;
-    });
     StartRun(NeverCleared());
     Engine::Runtime::Run(60);
 
-    const auto enemies = Engine::FindObjectsOfType<Brimrock::EnemyStandIn>();
+    const auto enemies = Engine::FindObjectsOfType<Brimrock::Character::EnemyManager>();
     EXPECT_FALSE(enemies.empty());
-    EXPECT_EQ(enemies.size(), Hub().EnemyService()->Enemies().size()) << "every live enemy is a stand-in";
-    EXPECT_EQ(previousBuilds, 0);
+    EXPECT_EQ(enemies.size(), Hub().EnemyService()->Enemies().size()) << "every live enemy is an enemy manager";
 
     run.reset();
     Engine::Runtime::Step();
-    EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::EnemyStandIn>().empty()) << "the enemy service's game ended";
-    EnemyAssembly assembly;
-    CharacterAssembly::Run(EnemyPart::Manager, assembly);
-    EXPECT_EQ(previousBuilds, 1) << "the builder from before the run is back";
+    EXPECT_TRUE(Engine::FindObjectsOfType<Brimrock::Character::EnemyManager>().empty()) << "the enemy service's game ended";
 }
 
 namespace {
@@ -210,7 +253,9 @@ TEST_F(DamagedKitRunTest, HugeContentNumbersAreRefusedByNameAndTheLevelStillFini
                  "\"$type\": \"GameObject\", \"position\": [1e12, 0, 0],");
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
     Engine::LogCapture capture;
-    const Brimrock::LevelRunResult& result = Play(0);
+    StartRun(Brimrock::LevelRunOptions{});
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    const Brimrock::LevelRunResult& result = run->Result();
     ASSERT_TRUE(result.finished);
     EXPECT_TRUE(result.isWin);
     EXPECT_EQ(result.rooms.size(), 3u);

@@ -1,27 +1,16 @@
-// The headless run's stand-ins on the content kit's level: the enemies' manager part that
-// the developer kill switch kills and whose death phase ends as the game's rules say, and
-// the squad's one hero, which is a member of the squad while it lives, carries the squad's
-// centre with it and captures a loot box before it walks out of a cleared room.
-#include "app/brimrock/EnemyStandIn.h"
+// The headless run's stand-in for the squad on the content kit's level: the squad's one
+// hero, which is a member of the squad while it lives, carries the squad's centre with it
+// and captures a loot box before it walks out of a cleared room.
 #include "app/brimrock/SquadStandIn.h"
-#include "devtools/game/UaService.h"
-#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/log/LogCapture.h"
 #include "game/characters/HeroesGroupService.h"
-#include "game/level/IAssetServices.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/level/ProgressionController.h"
-#include "game/level/assets/EnemyAssetService.h"
 #include "game/level/loot/LootBox.h"
 #include "game/level/objects/ExitArc.h"
-#include "game/level/overkill/OverKillController.h"
-#include "game/level/overkill/OverkilledEventData.h"
-#include "game/services/data/CharacterRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/pool/SceneObjectPool.h"
 #include "tests/support/EngineFixture.h"
@@ -32,10 +21,7 @@
 
 namespace {
 
-using Brimrock::EnemyStandIn;
 using Brimrock::SquadStandIn;
-using Brimrock::Character::ICharacterManager;
-using Brimrock::Level::EnemyAssembly;
 using Brimrock::Level::LevelController;
 
 class StandInTest : public BrimTest::EngineTest {
@@ -66,98 +52,9 @@ protected:
     {
         return std::dynamic_pointer_cast<Brimrock::Character::HeroesGroupService>(Hub().HeroesGroupService());
     }
-    static void Kill() { dynamic_cast<Brimrock::Ua::UaService&>(*Hub().UaService()).Gameplay().KillEnemies(); }
 
     std::vector<Engine::DisposablePtr> subscriptions;
 };
-
-// ---------------------------------------------------------------- the enemies' stand-in
-
-struct DeathCase {
-    const char* name;
-    bool overkill;
-    float duration;       // of the death phase, seconds
-    int framesToEnd;      // frames (1/60 s) after the kill until the phase has ended
-    bool blockedByPhase;  // an ended overkill phase blocks the body (else the enemy service's sink does)
-};
-
-class EnemyStandInDeath : public StandInTest, public ::testing::WithParamInterface<DeathCase> {};
-
-TEST_P(EnemyStandInDeath, TheKillSwitchKillsItOnceAndItsDeathPhaseEndsBlocked)
-{
-    const DeathCase& c = GetParam();
-    auto record = std::make_shared<Brimrock::Data::EnemyInfo>();
-    record->baseStats.hp = 40;
-    record->enableOverkill = c.overkill;
-    record->duration = c.duration;
-    EnemyAssembly assembly;
-    assembly.root = Engine::GameObject::Create("Enemy_Test");
-    assembly.record = record;
-    auto* enemy = dynamic_cast<EnemyStandIn*>(EnemyStandIn::BuildManager(assembly));
-    ASSERT_NE(enemy, nullptr);
-    ASSERT_NE(assembly.root->GetComponent<Brimrock::Level::OverKillController>(), nullptr);
-    EXPECT_EQ(enemy->StatsHandler()->Health(), 40);
-    EXPECT_FALSE(enemy->IsHero());
-
-    int deaths = 0;
-    int ended = 0;
-    int blockedReports = 0;
-    subscriptions.push_back(Events().CharacterEvents().CharacterDied()->Subscribe([&](ICharacterManager* died) {
-        if (died == enemy) ++deaths;
-    }));
-    subscriptions.push_back(Events().CharacterEvents().CharacterOverkilled()->Subscribe(
-        [&](const std::shared_ptr<Brimrock::Level::OverkilledEventData>& data) {
-            if (data && data->CharacterManager() == enemy) ++ended;
-        }));
-    Events().CharacterEvents().OnCharacterBlocked().Add(Brimrock::Services::Events::ListenerId::Of(this),
-                                                         [&](Engine::Object* sender) {
-                                                             if (sender == enemy) ++blockedReports;
-                                                         });
-
-    Kill();
-    EXPECT_TRUE(enemy->StatsHandler()->IsDead());
-    EXPECT_EQ(enemy->StatsHandler()->Health(), 0);
-    Engine::Runtime::Run(c.framesToEnd);
-    Kill();
-    Engine::Runtime::Run(2);
-    EXPECT_EQ(deaths, 1) << "a dead enemy is not killed again";
-    EXPECT_EQ(ended, 1) << "the enemy service hears the end of the phase once";
-    EXPECT_EQ(enemy->IsBlocked(), c.blockedByPhase);
-    EXPECT_EQ(blockedReports, c.blockedByPhase ? 1 : 0);
-    Events().CharacterEvents().OnCharacterBlocked().Remove(Brimrock::Services::Events::ListenerId::Of(this));
-}
-
-INSTANTIATE_TEST_SUITE_P(Records, EnemyStandInDeath,
-                         ::testing::Values(DeathCase{"NoOverkill", false, 0.0f, 0, false},
-                                           DeathCase{"OverkillTimesOut", true, 0.5f, 32, true}),
-                         [](const ::testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
-
-TEST_F(StandInTest, AnEnemyWithoutARecordIsNotBuiltAndLeavesNoBodyInTheScene)
-{
-    EnemyAssembly assembly;
-    assembly.root = Engine::GameObject::Create("Enemy_Bare");
-    const std::size_t components = assembly.root->GetComponents<Engine::Component>().size();
-    EXPECT_EQ(EnemyStandIn::BuildManager(assembly), nullptr);
-    EXPECT_EQ(assembly.root->GetComponents<Engine::Component>().size(), components) << "nothing half-built";
-
-    // Through the asset services: the kit's goblin with its record is assembled whole;
-    // with the record gone, its root and skin copy do not outlive the frame.
-    Brimrock::EnemyStandInScope standIns;
-    Hub().LevelService()->StartLevel();
-    Engine::Runtime::Step();
-    ASSERT_NE(Live(), nullptr);
-    auto& enemies = Hub().AssetServices()->Enemy();
-    ICharacterManager* goblin = enemies.InstantiateEnemy("Goblin", Live()->GetTransform(), Engine::Vector3(2, 0, 2));
-    ASSERT_NE(dynamic_cast<EnemyStandIn*>(goblin), nullptr);
-    goblin->Root()->SetName("Enemy_Whole");
-
-    Brimrock::Data::DataHub::Instance().Enemies()->infoPathsByIdes["Goblin"] = "Data/Enemies/Infos/Data_Enemies_Infos_None";
-    Engine::LogCapture capture; // the missing record is reported by the content reader
-    EXPECT_EQ(enemies.InstantiateEnemy("Goblin", Live()->GetTransform(), Engine::Vector3(4, 0, 2)), nullptr);
-    Engine::Runtime::Step();
-    EXPECT_EQ(Engine::GameObject::Find("Enemy_Goblin"), nullptr);
-    EXPECT_NE(Engine::GameObject::Find("Enemy_Whole"), nullptr);
-}
 
 // ---------------------------------------------------------------- the squad's stand-in
 

@@ -1,8 +1,12 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
+#include "engine/io/File.h"
 #include "tests/engine/content/ContentFixture.h"
 #include "tests/engine/content/TestRecords.h"
+
+#include <filesystem>
+#include <stdlib.h>
 
 using namespace Engine;
 using namespace ContentTest;
@@ -66,4 +70,38 @@ TEST_F(Prefabs, ScenesLoadFromContent)
     EXPECT_EQ(aim->awakes, 1);
     EXPECT_EQ(aim->self.Get(), aim);
     EXPECT_EQ(tower->GetScene(), yard);
+}
+
+TEST_F(Prefabs, ObjectsOfASceneFindEachOtherWhileTheyWake)
+{
+    Scene* watch = SceneManager::LoadScene("Watch");
+    ASSERT_NE(watch, nullptr);
+    auto* lookup = GameObject::Find("Lookout")->GetComponent<TestLookup>();
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_TRUE(lookup->found.IsAlive()) << "the tower was woken before, in the scene still being loaded";
+    EXPECT_EQ(lookup->found->Name(), "Tower");
+    EXPECT_EQ(lookup->found->GetScene(), watch);
+}
+
+// A scene name cannot reach a file outside the content's Scenes folder, however it climbs.
+TEST_F(Prefabs, SceneNamesStayInsideTheContentFolder)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brim-scene-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string outside = pattern + "/Outside.json";
+    File::WriteAllText(outside, R"({"$type": "Scene", "objects": [{"name": "Intruder"}]})");
+    std::string climb;
+    for (int i = 0; i < 40; ++i) climb += "../";
+    const std::string names[] = {climb + pattern.substr(1) + "/Outside", "Sub/" + climb + pattern.substr(1) + "/Outside",
+                                 pattern + "/Outside", "../Scenes/Yard"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        LogCapture capture;
+        SceneManager::LoadScene(name);
+        EXPECT_EQ(GameObject::Find("Intruder"), nullptr);
+        EXPECT_TRUE(capture.Contains(LogType::Error, "the scene name '" + name + "' is refused"));
+    }
+    std::filesystem::remove_all(pattern);
+    EXPECT_NE(SceneManager::LoadScene("Yard"), nullptr);
+    EXPECT_NE(GameObject::Find("Tower"), nullptr);
 }

@@ -75,3 +75,41 @@ TEST_F(Scenes, AnUnknownSceneIsAnError)
     SceneManager::LoadScene("Nowhere");
     EXPECT_TRUE(capture.Contains(LogType::Error, "Nowhere"));
 }
+
+// The root list keeps its order and count however roots leave it: destroyed one by one
+// from either end or the middle, reparented, moved to another scene, reordered between
+// removals, or swept away with a whole scene.
+TEST_F(Scenes, RootsKeepTheirOrderWhateverLeavesTheList)
+{
+    Scene* scene = SceneManager::GetActiveScene();
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 12; ++i) made.push_back(GameObject::Create("r" + std::to_string(i)));
+    auto names = [scene] {
+        std::string out;
+        for (Transform* root : scene->Roots()) out += root->GetGameObject()->Name() + " ";
+        return out;
+    };
+    DestroyImmediate(made[0]);
+    DestroyImmediate(made[11]);
+    DestroyImmediate(made[5]);
+    EXPECT_EQ(scene->RootCount(), 9);
+    made[3]->GetTransform()->SetParent(made[2]->GetTransform(), false);
+    DestroyImmediate(made[1]);
+    EXPECT_EQ(made[4]->GetTransform()->GetSiblingIndex(), 1);
+    made[10]->GetTransform()->SetSiblingIndex(0);
+    DestroyImmediate(made[6]);
+    made[3]->GetTransform()->SetParent(nullptr, false);
+    Scene* other = SceneManager::CreateScene("Other");
+    SceneManager::MoveGameObjectToScene(made[8], other);
+    EXPECT_EQ(names(), "r10 r2 r4 r7 r9 r3 ");
+    EXPECT_EQ(scene->RootCount(), 6);
+    EXPECT_EQ(made[3]->GetTransform()->GetSiblingIndex(), 5);
+    EXPECT_EQ(other->RootCount(), 1);
+
+    // A whole scene's worth, destroyed in the order it was made (the unload order).
+    std::vector<Handle<GameObject>> crowd;
+    for (int i = 0; i < 1000; ++i) crowd.emplace_back(GameObject::Create("c", other));
+    for (auto& h : crowd) DestroyImmediate(h.Get());
+    EXPECT_EQ(other->RootCount(), 1);
+    EXPECT_EQ(other->Roots().front()->GetGameObject(), made[8]);
+}

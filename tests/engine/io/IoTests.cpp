@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <unistd.h>
 
@@ -307,6 +308,48 @@ TEST(PathTest, IsInsideTable)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Path::IsInside(c.root, c.candidate), c.inside) << c.root << " / " << c.candidate;
+}
+
+// Links inside the root are followed before the check: one leading out is outside, one
+// leading to another place inside is inside.
+TEST(PathTest, IsInsideResolvedFollowsLinks)
+{
+    std::string pattern = (fs::temp_directory_path() / "brim-inside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path top(pattern);
+    const fs::path data = top / "data";
+    fs::create_directories(data / "sub");
+    fs::create_directories(top / "outside");
+    std::ofstream(top / "outside" / "secret.txt") << "x";
+    fs::create_directory_symlink(top / "outside", data / "out");
+    fs::create_directory_symlink("sub", data / "alias");
+    fs::create_symlink(top / "outside" / "secret.txt", data / "sub" / "file-link");
+    fs::create_symlink("loop", data / "loop");
+    fs::create_directory_symlink(data, top / "data-link");
+
+    struct Case {
+        std::string root;
+        std::string candidate;
+        bool inside;
+    };
+    const std::string root = data.string();
+    const Case cases[] = {
+        {root, "sub/new.csv", true},
+        {root, "new/folders/x.csv", true},
+        {root, "alias/x.csv", true},
+        {root, "out/x.csv", false},
+        {root, "out/../sub/x.csv", false},  // the link's parent is outside
+        {root, "sub/file-link", false},
+        {root, "loop/x", false},
+        {root, (data / "out" / "x.csv").string(), false},
+        {(top / "data-link").string(), "sub/x.csv", true},
+        {(top / "data-link").string(), (data / "sub/x.csv").string(), true},
+        {root, "../outside/x.csv", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Path::IsInsideResolved(c.root, c.candidate), c.inside) << c.root << " / " << c.candidate;
+    EXPECT_TRUE(Path::IsInside(root, "out/x.csv")) << "the textual check does not see links";
+    fs::remove_all(top);
 }
 
 // ---------------------------------------------------------------- AppPaths

@@ -76,6 +76,12 @@ TEST_F(LogTest, ExceptionPointerOfAnyKind)
     EXPECT_TRUE(capture.Contains(LogType::Exception, "Unknown exception"));
 }
 
+TEST_F(LogTest, AnExceptionWithoutAMessageStillNamesItsType)
+{
+    EXPECT_EQ(Debug::Describe(std::out_of_range("index 7")), "std::out_of_range: index 7");
+    EXPECT_EQ(Debug::Describe(std::runtime_error("")), "std::runtime_error (no message)");
+}
+
 TEST_F(LogTest, FormatsArePositionalAndRunTimeFormatsFailSoftly)
 {
     LogCapture capture;

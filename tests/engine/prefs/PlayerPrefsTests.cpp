@@ -1,5 +1,6 @@
 // Preferences: in-memory reads, Save as the durability point (also across a killed
-// process), kinds, deletes, and recovery from damaged files.
+// process), kinds, deletes, values that do not fit their read, a store held by another
+// process, and recovery from damaged files.
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +51,41 @@ protected:
         PlayerPrefs::Open(file);
     }
 
+    // Raw SQL on the file, as another program (or damage) would leave it.
+    void Sql(const std::string& statements)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
     std::string root;
     std::string file;
+};
+
+// Another process's hold on the file: a connection in exclusive locking mode keeps every
+// other connection out until it closes.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~ForeignLock() { Release(); }
+    void Release()
+    {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
 };
 
 TEST_F(PrefsTest, ValuesAreReadableAtOnce)
@@ -151,6 +187,64 @@ TEST_F(PrefsTest, ReadingAnotherKindGivesTheDefault)
     check("after restart");
 }
 
+// What another program, an older build or damage may leave in the file: each reads as the
+// default with one warning naming its key; a value that fits reads without a word.
+TEST_F(PrefsTest, StoredValuesThatDoNotFitTheirReadWarnOnceAndGiveTheDefault)
+{
+    PlayerPrefs::Close();
+    Sql("INSERT INTO prefs VALUES ('coins', 1, 9999999999, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('debt', 1, -2147483649, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('fraction', 1, 2.5, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('wordy', 1, 'twelve', NULL, NULL);"
+        "INSERT INTO prefs VALUES ('volume', 2, NULL, 'loud', NULL);"
+        "INSERT INTO prefs VALUES ('far', 2, NULL, 1e300, NULL);"
+        "INSERT INTO prefs VALUES ('name', 3, NULL, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('future', 9, 1, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('ratio', 2, NULL, 0.5, NULL);"
+        "INSERT INTO prefs VALUES ('max', 1, 2147483647, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('min', 1, -2147483648, NULL, NULL);"
+        "INSERT INTO prefs VALUES ('whole', 2, NULL, 3, NULL);");
+    PlayerPrefs::Open(file);
+
+    struct Case {
+        const char* key;
+        std::function<bool()> readsDefault;
+    };
+    const std::vector<Case> cases = {
+        {"coins", [] { return PlayerPrefs::GetInt("coins", -7) == -7; }},
+        {"debt", [] { return PlayerPrefs::GetInt("debt", -7) == -7; }},
+        {"fraction", [] { return PlayerPrefs::GetInt("fraction", -7) == -7; }},
+        {"wordy", [] { return PlayerPrefs::GetInt("wordy", -7) == -7; }},
+        {"volume", [] { return PlayerPrefs::GetFloat("volume", -7.0f) == -7.0f; }},
+        {"far", [] { return PlayerPrefs::GetFloat("far", -7.0f) == -7.0f; }},
+        {"name", [] { return PlayerPrefs::GetString("name", "d") == "d"; }},
+        {"future", [] { return PlayerPrefs::GetInt("future", -7) == -7; }},
+        {"ratio", [] { return PlayerPrefs::GetInt("ratio", -7) == -7; }},  // another kind
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        LogCapture capture;
+        EXPECT_TRUE(c.readsDefault());
+        EXPECT_TRUE(c.readsDefault()) << "the second read gives the default too";
+        EXPECT_EQ(capture.Count(LogType::Warning), 1u) << "one warning, however often it is read";
+        EXPECT_TRUE(capture.Contains(LogType::Warning, std::string("'") + c.key + "'"));
+        EXPECT_TRUE(PlayerPrefs::HasKey(c.key)) << "the stored value is not dropped";
+    }
+
+    LogCapture capture;
+    EXPECT_EQ(PlayerPrefs::GetInt("max"), 2147483647);
+    EXPECT_EQ(PlayerPrefs::GetInt("min"), -2147483647 - 1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("ratio"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("whole"), 3.0f);
+    PlayerPrefs::SetInt("coins", 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 12) << "a new value replaces the one that did not fit";
+    EXPECT_EQ(capture.Count(LogType::Warning), 0u);
+    PlayerPrefs::Save();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("future", -7), -7) << "untouched rows stay as they were";
+}
+
 TEST_F(PrefsTest, DeletesAreSavedLikeSets)
 {
     PlayerPrefs::SetInt("a", 1);
@@ -218,8 +312,7 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (Directory::Exists(file + ".corrupt")) Directory::Delete(file + ".corrupt", true);
-        File::Delete(file + ".corrupt");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove_all(file + ".corrupt" + suffix);
         c.damage();
         const auto damaged = File::TryReadAllBytes(file);
 
@@ -246,6 +339,83 @@ TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts)
     PlayerPrefs::Open(file);
     EXPECT_EQ(capture.Count(LogType::Error), 0u);
     EXPECT_EQ(PlayerPrefs::GetString("key399"), std::string(40, 'v'));
+}
+
+// A file that another process holds is healthy: it is waited for, and when it stays held
+// the session runs in memory and the file keeps every value it had.
+TEST_F(PrefsTest, AStoreHeldByAnotherProcessIsWaitedForAndNeverMovedAside)
+{
+    PlayerPrefs::SetInt("coins", 500);
+    PlayerPrefs::Save();
+    PlayerPrefs::Close();
+    const auto healthy = File::ReadAllBytes(file);
+
+    {
+        SCOPED_TRACE("a short hold");
+        auto lock = std::make_unique<ForeignLock>(file);
+        std::thread release([&lock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            lock->Release();
+        });
+        LogCapture capture;
+        PlayerPrefs::Open(file);
+        release.join();
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 500);
+        EXPECT_EQ(capture.Count(LogType::Error), 0u);
+        PlayerPrefs::Close();
+    }
+    {
+        SCOPED_TRACE("a hold longer than the wait");
+        PlayerPrefs::SetBusyTimeout(0.2);
+        ForeignLock lock(file);
+        LogCapture capture;
+        const auto started = std::chrono::steady_clock::now();
+        PlayerPrefs::Open(file);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        PlayerPrefs::SetBusyTimeout(3.0);
+        EXPECT_GE(waited, std::chrono::milliseconds(150)) << "it retried before giving up";
+        EXPECT_TRUE(capture.Contains(LogType::Error, "busy"));
+        EXPECT_TRUE(capture.Contains(LogType::Error, file));
+        EXPECT_FALSE(capture.ContainsAny("corrupt"));
+
+        // The session goes on in memory, and writes nothing over the held file.
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 0);
+        PlayerPrefs::SetInt("coins", 7);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 7);
+        PlayerPrefs::Save();
+        PlayerPrefs::Close();
+    }
+    EXPECT_FALSE(fs::exists(file + ".corrupt"));
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 500) << "the held file kept its values";
+}
+
+// Damage twice over: both damaged copies stay, each with the journal found beside it.
+TEST_F(PrefsTest, EveryDamagedCopyIsKept)
+{
+    PlayerPrefs::Close();
+    std::vector<std::string> copies;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string damage = "damage #" + std::to_string(round) + std::string(5000, 'x');
+        const std::string journal = "journal #" + std::to_string(round);
+        File::WriteAllText(file, damage);
+        File::WriteAllText(file + "-wal", journal);
+        LogCapture capture;
+        PlayerPrefs::Open(file);
+        PlayerPrefs::SetInt("fresh", round);
+        PlayerPrefs::Save();
+        PlayerPrefs::Close();
+
+        const std::string aside = round == 0 ? file + ".corrupt" : file + ".corrupt." + std::to_string(round);
+        EXPECT_TRUE(capture.Contains(LogType::Error, aside)) << "the message names where the copy went";
+        EXPECT_EQ(File::ReadAllText(aside), damage);
+        EXPECT_EQ(File::ReadAllText(aside + "-wal"), journal);
+        copies.push_back(aside);
+    }
+    EXPECT_EQ(File::ReadAllText(copies[0]).substr(0, 9), "damage #0") << "the first copy survived the later damage";
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 2);
 }
 
 TEST_F(PrefsTest, FirstUseOpensTheDefaultFileInThePersistentDataFolder)

@@ -1,4 +1,5 @@
-// Web requests against a local HTTP server on 127.0.0.1, driven through the frame loop.
+// Web requests against a local HTTP server on 127.0.0.1, driven through the frame loop;
+// redirects between two more peers (another port, another loopback address).
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/io/File.h"
@@ -13,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Engine;
 
@@ -78,6 +81,72 @@ private:
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};
+};
+
+// A peer for redirects: "/hop/<status>?to=<url>" answers that status with that Location;
+// "/landing" records what reached it; "/chain/<n>" redirects n times before it answers.
+class RedirectPeer {
+public:
+    struct Seen {
+        std::string method, body, authorization, contentType;
+    };
+
+    explicit RedirectPeer(const std::string& host) : host_(host)
+    {
+        auto hop = [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_header("Location", req.get_param_value("to"));
+            res.set_content("the redirect's own body", "text/plain");
+        };
+        auto landing = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            seen_.push_back({req.method, req.body, req.get_header_value("Authorization"), req.get_header_value("Content-Type")});
+            res.set_content("landed at " + host_, "text/plain");
+        };
+        for (const char* verb : {"GET", "POST", "PUT"}) {
+            Route(verb, R"(/hop/(\d+))", hop);
+            Route(verb, "/landing", landing);
+        }
+        server_.Get(R"(/chain/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1]);
+            if (left == 0) return res.set_content("end of the chain", "text/plain");
+            res.status = 302;
+            res.set_header("Location", "/chain/" + std::to_string(left - 1));
+        });
+        server_.set_keep_alive_max_count(1);
+        server_.set_tcp_nodelay(true);
+        port_ = server_.bind_to_any_port(host);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~RedirectPeer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const { return "http://" + host_ + ":" + std::to_string(port_) + path; }
+    bool Bound() const { return port_ > 0; }
+    const std::string& Host() const { return host_; }
+    std::vector<Seen> Take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(seen_, {});
+    }
+
+private:
+    template <class Handler>
+    void Route(const std::string& verb, const std::string& pattern, Handler handler)
+    {
+        if (verb == "GET") server_.Get(pattern, handler);
+        else if (verb == "POST") server_.Post(pattern, handler);
+        else server_.Put(pattern, handler);
+    }
+
+    std::string host_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
 };
 
 class Web : public BrimTest::EngineTest {
@@ -284,6 +353,29 @@ TEST_F(Web, AbortEndsTheRequestAtTheNextFrame)
     EXPECT_TRUE(StepUntil([&] { return leftovers() == 0; }));
 }
 
+TEST_F(Web, AbortNowBeatsAHandOverAlreadyOnItsWay)
+{
+    const std::string target = dataDir_ + "/data.txt";
+    auto request = WebRequest::Get(Url("/data"));
+    request->DownloadToFile(target);
+    request->SendWebRequest();
+    // The worker has finished and queued the hand-over (which would rename the file in).
+    for (int i = 0; i < 5000 && MainThread::PendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(MainThread::PendingCount(), 0u);
+
+    request->AbortNow();
+    ASSERT_TRUE(request->IsDone()) << "settled without waiting for a frame";
+    EXPECT_EQ(request->Error(), "Request aborted");
+    EXPECT_EQ(request->ResponseCode(), 0);
+    Runtime::Step();
+    EXPECT_EQ(request->Error(), "Request aborted") << "the queued hand-over changes nothing";
+    EXPECT_FALSE(File::Exists(target));
+    int leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
+        if (entry.path().filename().string().rfind("data.txt", 0) == 0) ++leftovers;
+    EXPECT_EQ(leftovers, 0);
+}
+
 TEST_F(Web, ResultsAppearOnlyAtAFrameBoundary)
 {
     auto request = WebRequest::Get(Url("/hello"));
@@ -426,11 +518,164 @@ TEST_F(Web, ShuttingDownEndsRequestsInFlight)
     EXPECT_EQ(request->Error(), "Request aborted");
 }
 
+// Where a redirect may go: credentials stay within their origin, and nothing goes on to
+// plain http except on this machine.
+TEST(WebRedirectPolicy, UrlPairs)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool secret;
+        bool allowed;
+    } cases[] = {
+        {"https://auth.example/token", "https://auth.example/v2/token", true, true},
+        {"https://auth.example/token", "https://AUTH.example:443/v2", true, true},
+        {"https://auth.example/token", "http://auth.example/token", true, false},
+        {"https://auth.example/token", "https://auth.example:8443/token", true, false},
+        {"https://auth.example/token", "https://other.example/token", true, false},
+        {"https://auth.example/token", "https://auth.example.other.example/token", true, false},
+        {"https://auth.example/token", "https://auth.example@other.example/token", true, false},
+        {"http://127.0.0.1:8080/token", "http://127.0.0.1:8080/v2", true, true},
+        {"http://127.0.0.1:8080/token", "http://localhost:8080/v2", true, false},
+        {"https://cdn.example/a", "https://mirror.example/a", false, true},
+        {"https://cdn.example/a", "http://mirror.example/a", false, false},
+        {"http://cdn.example/a", "http://cdn.example/b", false, false},
+        {"https://cdn.example/a", "http://127.0.0.1:8080/a", false, true},
+        {"https://cdn.example/a", "http://localhost/a", false, true},
+        {"https://cdn.example/a", "http://[::1]:9000/a", false, true},
+        {"https://cdn.example/a", "http://127.0.0.1.other.example/a", false, false},
+        {"https://cdn.example/a", "ftp://cdn.example/a", false, false},
+        {"https://cdn.example/a", "file:///etc/passwd", false, false},
+        {"https://cdn.example/a", "/relative/path", false, false},
+        {"not a url", "https://cdn.example/a", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebRequest::MayFollowRedirect(c.from, c.to, c.secret), c.allowed)
+            << c.from << " -> " << c.to << (c.secret ? " with a secret" : "");
+}
+
+// Two peers on this machine: the first answers every hop; the landing is on the same
+// origin, on another port, or on another loopback address.
+TEST_F(Web, RedirectsCarryCredentialsOnlyWithinTheirOrigin)
+{
+    RedirectPeer first("127.0.0.1"), otherPort("127.0.0.1"), otherHost("127.0.0.2");
+    ASSERT_TRUE(first.Bound() && otherPort.Bound() && otherHost.Bound());
+    enum class Carrier { Form, Authorization, Nothing };
+    enum class To { SameOrigin, OtherPort, OtherHost };
+    struct Case {
+        int status;
+        Carrier carrier;
+        To to;
+        bool followed;
+        const char* landedMethod;
+    } cases[] = {
+        {307, Carrier::Form, To::SameOrigin, true, "POST"},
+        {308, Carrier::Form, To::SameOrigin, true, "POST"},
+        {302, Carrier::Form, To::SameOrigin, true, "GET"},
+        {303, Carrier::Form, To::SameOrigin, true, "GET"},
+        {307, Carrier::Form, To::OtherPort, false, ""},
+        {308, Carrier::Form, To::OtherHost, false, ""},
+        {302, Carrier::Form, To::OtherPort, false, ""},
+        {307, Carrier::Authorization, To::OtherPort, false, ""},
+        {302, Carrier::Authorization, To::OtherHost, false, ""},
+        {308, Carrier::Authorization, To::SameOrigin, true, "GET"},
+        {302, Carrier::Nothing, To::OtherPort, true, "PUT"},  // only a POST turns into a GET
+        {307, Carrier::Nothing, To::OtherHost, true, "PUT"},
+        {308, Carrier::Nothing, To::OtherPort, true, "PUT"},
+    };
+    for (const auto& c : cases) {
+        RedirectPeer& landing = c.to == To::SameOrigin ? first : c.to == To::OtherPort ? otherPort : otherHost;
+        const std::string url = first.Url("/hop/" + std::to_string(c.status) + "?to=" + WebRequest::EscapeURL(landing.Url("/landing")));
+        SCOPED_TRACE(std::to_string(c.status) + " to " + landing.Url("/landing") +
+                     (c.carrier == Carrier::Form ? " with a form" : c.carrier == Carrier::Authorization ? " with a bearer" : ""));
+        std::shared_ptr<WebRequest> request;
+        if (c.carrier == Carrier::Form) {
+            request = WebRequest::Post(url, "refresh_token=r1&client_id=c1&client_secret=s1");
+        } else if (c.carrier == Carrier::Authorization) {
+            request = WebRequest::Get(url);
+            request->SetRequestHeader("Authorization", "Bearer a1");
+        } else {
+            request = WebRequest::Put(url, "plain bytes");
+        }
+        request->SendWebRequest();
+        ASSERT_TRUE(Complete(*request));
+        const auto seen = landing.Take();
+        if (!c.followed) {
+            EXPECT_TRUE(seen.empty()) << "nothing reached the other origin";
+            EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+            EXPECT_EQ(request->ResponseCode(), 0);
+            EXPECT_NE(request->Error().find("Redirect refused"), std::string::npos) << request->Error();
+            EXPECT_EQ(request->Error().find("s1"), std::string::npos);
+            EXPECT_EQ(request->downloadHandler->Text(), "");
+            continue;
+        }
+        EXPECT_EQ(request->ResponseCode(), 200);
+        EXPECT_EQ(request->downloadHandler->Text(), "landed at " + landing.Host());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, c.landedMethod);
+        const bool keepsBody = seen[0].method != "GET";
+        if (c.carrier == Carrier::Form) {
+            EXPECT_EQ(seen[0].body, keepsBody ? "refresh_token=r1&client_id=c1&client_secret=s1" : "");
+            EXPECT_EQ(seen[0].contentType, keepsBody ? "application/x-www-form-urlencoded" : "");
+        } else if (c.carrier == Carrier::Authorization) {
+            EXPECT_EQ(seen[0].authorization, "Bearer a1");
+        } else {
+            EXPECT_EQ(seen[0].body, "plain bytes");
+        }
+    }
+    first.Take();
+}
+
+TEST_F(Web, RedirectsStopAtTheLimit)
+{
+    RedirectPeer peer("127.0.0.1");
+    ASSERT_TRUE(peer.Bound());
+    struct Case {
+        int chain;
+        int limit;
+        long code;
+        std::string error;
+        std::string body;
+    } cases[] = {
+        {5, 5, 200, "", "end of the chain"},
+        {6, 5, 0, "Redirect limit exceeded", ""},
+        {2, 1, 0, "Redirect limit exceeded", ""},
+        {1, 0, 302, "", ""},  // not followed: the redirect is the answer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chain) + " hops, limit " + std::to_string(c.limit));
+        auto request = WebRequest::Get(peer.Url("/chain/" + std::to_string(c.chain)));
+        request->redirectLimit = c.limit;
+        request->SendWebRequest();
+        ASSERT_TRUE(Complete(*request));
+        EXPECT_EQ(request->ResponseCode(), c.code);
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_EQ(request->downloadHandler->Text(), c.body);
+    }
+    auto unlimited = WebRequest::Get(peer.Url("/chain/6"));
+    EXPECT_EQ(unlimited->redirectLimit, 5) << "a few by default";
+}
+
 TEST_F(Web, EscapingRoundTrips)
 {
     EXPECT_EQ(WebRequest::EscapeURL("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
     EXPECT_EQ(WebRequest::UnEscapeURL("a%20b%26c%3Dd%2F%C3%A9"), "a b&c=d/é");
     EXPECT_EQ(WebRequest::UnEscapeURL("a+b%2"), "a b%2");
+}
+
+TEST_F(Web, UrlHostNamesTheMachineAUrlGoesTo)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://API.Example.org/v1/geo?x=1", "api.example.org"},
+        {"http://user:secret@example.org:8080/", "example.org"},
+        {"http://127.0.0.1:1234", "127.0.0.1"},
+        {"http://[::1]:80/x", "::1"},
+        {"https://example.org#top", "example.org"},
+        {"/geo", ""},
+        {"@example.org/x", ""},
+        {"", ""},
+    };
+    for (const auto& [url, host] : cases) EXPECT_EQ(WebRequest::UrlHost(url), host) << url;
 }
 
 } // namespace

@@ -129,8 +129,14 @@ TEST_F(AssetServicesTest, ACopyWithoutTheAskedComponentIsAnErrorAndStaysInTheSce
 {
     const std::string path = AssetPaths::Common::GetCommonObjectPath(AssetPaths::Common::HeroHealthBar);
     ASSERT_EQ(path, "Prefabs/Common/HeroHealthBar");
-    EXPECT_THROW(Assets().Ui().InstantiateHealthBar<AssetTestDoubles::Absent>(path, nullptr),
-                 Engine::InvalidOperationException);
+    try {
+        Assets().Ui().InstantiateHealthBar<AssetTestDoubles::Absent>(path, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const Engine::InvalidOperationException& e) {
+        // The message names what failed: the template and the component it lacks.
+        EXPECT_EQ(std::string(e.what()), "[AssetServiceBase] the copy of 'HeroHealthBar' has no " +
+                                             Engine::TypeOf<AssetTestDoubles::Absent>()->Name() + " component");
+    }
     EXPECT_NE(Engine::GameObject::Find("HeroHealthBar(Clone)"), nullptr);
 
     Engine::GameObject* parent = Engine::GameObject::Create("Parent");

@@ -1,18 +1,17 @@
 // The developer kill switch as the headless run uses it: the content kit's waves spawn in
-// the first room through the real enemy service (enemies assembled with stand-in managers
-// that add the overkill controller, as the enemy's assembly does), the switch kills them,
-// their loot drops, the crystals fly to the squad's stand-in, the room clears, and the
-// coins of the level end in the soft currency even when the level is lost.
+// the first room through the real enemy service (the game's enemy managers, each with its
+// stats handler and overkill controller), the switch kills them through their stats
+// handlers, their loot drops, the crystals fly to the squad's stand-in, the room clears,
+// and the coins of the level end in the soft currency even when the level is lost.
 #include "tests/game/level/loot/LootFixture.h"
 
+#include "game/level/IAssetServices.h"
 #include "game/level/IEnemyService.h"
-#include "game/level/assets/CharacterAssembly.h"
+#include "game/level/assets/EnemyAssetService.h"
 #include "game/level/overkill/OverKillController.h"
+#include "game/services/events/CharacterDamagedInfo.h"
 
 using namespace LootTest;
-using Brimrock::Level::CharacterAssembly;
-using Brimrock::Level::EnemyAssembly;
-using Brimrock::Level::EnemyPart;
 using Brimrock::Level::OverKillController;
 
 namespace {
@@ -22,12 +21,6 @@ protected:
     void SetUp() override
     {
         LootFixture::SetUp();
-        saved_ = CharacterAssembly::Snapshot();
-        CharacterAssembly::Register(EnemyPart::Manager, [](EnemyAssembly& a) -> Engine::Component* {
-            auto* enemy = a.root->AddComponent<TestEnemy>();
-            a.root->AddComponent<OverKillController>()->Initialize(enemy, a.record);
-            return enemy;
-        });
         auto& events = Events();
         Keep(events.LevelEvents().LootCollected()->Subscribe([this](const Brimrock::Data::ILoot* loot) {
             collectedCoins += loot->Coins();
@@ -35,18 +28,9 @@ protected:
         Keep(events.LevelEvents().LootPickedUp()->Subscribe([this](const Brimrock::Data::ILoot*) { ++pickedUp; }));
         Keep(events.CharacterEvents().CharacterDied()->Subscribe([this](ICharacterManager*) { ++deaths; }));
     }
-    void TearDown() override
-    {
-        LootFixture::TearDown();
-        CharacterAssembly::Restore(saved_);
-    }
-
     int collectedCoins = 0;
     int pickedUp = 0;
     int deaths = 0;
-
-private:
-    CharacterAssembly::Builders saved_;
 };
 
 } // namespace
@@ -82,17 +66,20 @@ TEST_F(DeveloperKill, KilledEnemiesDropLootThatFliesToTheSquadAndALostLevelKeeps
 
 TEST_F(DeveloperKill, EnemiesThatAlreadyDiedAreNotKilledAgain)
 {
-    auto info = std::make_shared<Brimrock::Data::EnemyInfo>();
-    info->enableOverkill = true;
-    info->duration = 5.0f;
-    ASSERT_NE(StartLevel(), nullptr);
-    TestEnemy* first = AddEnemy(Engine::Vector3(1, 0, 1), "First");
-    first->GetGameObject()->AddComponent<OverKillController>()->Initialize(first, info);
-    TestEnemy* second = AddEnemy(Engine::Vector3(3, 0, 1), "Second");
-    second->GetGameObject()->AddComponent<OverKillController>()->Initialize(second, info);
+    LevelController* level = StartLevel();
+    ASSERT_NE(level, nullptr);
+    // Trolls have an overkill phase, so the first one's body is still there, dead.
+    auto& assets = Hub().AssetServices()->Enemy();
+    ICharacterManager* first = assets.InstantiateEnemy("Troll", level->GetTransform(), Engine::Vector3(1, 0, 1));
+    ICharacterManager* second = assets.InstantiateEnemy("Troll", level->GetTransform(), Engine::Vector3(3, 0, 1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
 
-    Events().CharacterEvents().DieCharacter(first);
+    Events().CharacterEvents().DamageCharacter(std::make_shared<Brimrock::Services::Events::CharacterDamagedInfo>(
+        nullptr, first, 100000, false, Engine::Vector3::forward, nullptr, nullptr,
+        Brimrock::Services::Events::DamageType::None, false));
     Ua().Gameplay().KillEnemies();
     EXPECT_EQ(deaths, 2) << "the first died once; the switch killed the second";
-    EXPECT_TRUE(second->GetComponent<OverKillController>()->IsOverKillActive());
+    EXPECT_TRUE(second->StatsHandler()->IsDead());
+    EXPECT_TRUE(second->Root()->GetComponent<OverKillController>()->IsOverKillActive());
 }

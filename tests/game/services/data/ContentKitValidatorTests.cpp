@@ -5,9 +5,10 @@
 // one file makes the check fail with a message that names the file, never crash.
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Scene.h"
 #include "engine/log/LogCapture.h"
 #include "engine/math/Random.h"
+#include "game/characters/presentation/SkinHandler.h"
+#include "game/combat/weapons/Weapon.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/VfxRegulator.h"
 #include "modules/audio/SoundManager.h"
@@ -104,6 +105,13 @@ protected:
     }
 
     static bool IsPrefab(const std::string& path) { return Resources::Load<Engine::GameObject>(path) != nullptr; }
+    // A template whose root carries T.
+    template <class T>
+    static bool HasComponent(const std::string& path)
+    {
+        Engine::GameObject* prefab = Resources::Load<Engine::GameObject>(path);
+        return prefab && prefab->GetComponent<T>();
+    }
 };
 
 struct RoomMap {
@@ -254,9 +262,12 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
         auto hero = heroes->GetInfo(id);
         ASSERT_NE(hero, nullptr);
         EXPECT_EQ(hero->Id(), id) << "the table key is the asset's id";
-        EXPECT_TRUE(weapons->weaponInfoPaths.ContainsKey(hero->defaultWeapon));
-        EXPECT_TRUE(IsPrefab(weapons->GetWeaponPathById(hero->defaultWeapon)));
-        EXPECT_TRUE(IsPrefab("Prefabs/Heroes/Skins/Heroes_Skins_" + id));
+        // A hero whose default weapon either table lacks is not built.
+        ASSERT_TRUE(weapons->weaponInfoPaths.ContainsKey(hero->defaultWeapon)) << hero->defaultWeapon;
+        ASSERT_TRUE(weapons->weaponTemplatePaths.ContainsKey(hero->defaultWeapon)) << hero->defaultWeapon;
+        EXPECT_NE(weapons->GetWeaponInfoById(hero->defaultWeapon), nullptr);
+        EXPECT_TRUE(HasComponent<Weapon::Weapon>(weapons->GetWeaponPathById(hero->defaultWeapon)));
+        EXPECT_TRUE(HasComponent<Character::Skins::SkinHandler>("Prefabs/Heroes/Skins/Heroes_Skins_" + id));
         EXPECT_NE(squads->GetCardById(id), nullptr) << "a card per hero";
         EXPECT_FALSE(heroes->IsFinalUpgrade(id, 1)) << "an upgrade table with levels";
         EXPECT_NE(hub().ShopData()->GetShopItemById(id), nullptr);
@@ -273,7 +284,7 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
         auto enemy = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
         ASSERT_NE(enemy, nullptr);
         EXPECT_EQ(enemy->Id(), id);
-        EXPECT_TRUE(IsPrefab("Prefabs/Enemies/Skins/Enemies_Skins_" + id));
+        EXPECT_TRUE(HasComponent<Character::Skins::SkinHandler>("Prefabs/Enemies/Skins/Enemies_Skins_" + id));
         EXPECT_NE(enemy->attackSkill, nullptr);
         EXPECT_FALSE(enemy->behaviourPatterns.empty());
         EXPECT_GT(enemy->mass, 0.0f) << "a new record's mass of 0 must be authored";
@@ -411,7 +422,7 @@ TEST_F(ContentKitValidator, EveryChestCanYieldEveryItemOfItsTable)
             for (const auto& item : list) EXPECT_NE(chests->GetChestInfoById(item.Id()), nullptr) << item.Id();
 }
 
-// The sounds the records and the screens name by default are in the start scene's table.
+// The sounds the records and the screens name by default are in the sound manager's table.
 TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
 {
     std::set<std::string> names = {"button_click", "popup_level_complete", "lose_failed", "popup_button_upgrade",
@@ -427,18 +438,17 @@ TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
     for (const auto& id : hub().Heroes()->AllIds()) addCharacter(hub().Heroes()->GetInfo(id));
     for (const auto& id : hub().Enemies()->Ids()) addCharacter(Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id)));
 
-    ASSERT_NE(Engine::SceneManager::LoadScene("Boot"), nullptr);
-    auto* manager = Modules::Audio::SoundManager::Instance();
+    // The game's sound manager is made from its template, which carries the table.
+    auto* manager = Resources::Load<Modules::Audio::SoundManager>("Prefabs/Framework/SoundManager");
     ASSERT_NE(manager, nullptr);
-    for (const std::string& name : names) {
-        EXPECT_TRUE(manager->ContainsSound(name)) << name;
-        std::shared_ptr<Modules::Audio::SoundConfig> config;
-        if (manager->soundConfigs.TryGetValue(name, config)) {
-            ASSERT_NE(config, nullptr) << name;
-            ASSERT_NE(config->clip, nullptr) << name;
-            EXPECT_GT(config->clip->Length(), 0.0f) << name;
-        }
+    std::set<std::string> configured;
+    for (const auto& entry : manager->sounds) {
+        ASSERT_NE(entry.config, nullptr) << entry.key;
+        ASSERT_NE(entry.config->clip, nullptr) << entry.key;
+        EXPECT_GT(entry.config->clip->Length(), 0.0f) << entry.key;
+        configured.insert(entry.key);
     }
+    for (const std::string& name : names) EXPECT_TRUE(configured.count(name)) << name;
 }
 
 // The check above, over kits broken in one file: each fault is reported with the file (or

@@ -422,7 +422,13 @@ TEST_F(Spreadsheet, DownloadStaysInsideTheDataFolder)
     EXPECT_EQ(Engine::File::ReadAllText((fs::path(Engine::AppPaths::DataPath()) / "Sheets/heroes.csv").string()),
               std::string(Header) + "Ranger,1,2,3,4,5\n");
 
-    const char* refused[] = {"", "../escape.csv", "Sheets/../../escape.csv", "..\\escape.csv", "/tmp/escape.csv"};
+    // A link inside the data folder that leads out of it.
+    const fs::path outside = Engine::AppPaths::DataPath() + "-outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, fs::path(Engine::AppPaths::DataPath()) / "Linked");
+
+    const char* refused[] = {"", "../escape.csv", "Sheets/../../escape.csv", "..\\escape.csv", "/tmp/escape.csv",
+                             "Linked/escape.csv"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         peer_->Reset();
@@ -432,6 +438,8 @@ TEST_F(Spreadsheet, DownloadStaysInsideTheDataFolder)
         EXPECT_TRUE(peer_->Seen().empty());
     }
     EXPECT_FALSE(fs::exists(fs::path(Engine::AppPaths::DataPath()).parent_path() / "escape.csv"));
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(outside);
 }
 
 TEST_F(Spreadsheet, EndpointsMustBeHttpsUnlessOnThisMachine)

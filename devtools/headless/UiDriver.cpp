@@ -1,0 +1,373 @@
+#include "devtools/headless/UiDriver.h"
+
+#include "devtools/game/UaService.h"
+#include "devtools/headless/UiInspector.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Objects.h"
+#include "engine/core/NumberText.h"
+#include "engine/core/Time.h"
+#include "engine/io/Directory.h"
+#include "engine/io/File.h"
+#include "engine/io/Path.h"
+#include "engine/di/Context.h"
+#include "engine/render/SceneSnapshot.h"
+#include "game/flow/GameSignals.h"
+#include "game/flow/StateChangeController.h"
+#include "game/services/hub/ServicesHub.h"
+#include "platform/native/NativeSimulation.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+namespace Brimrock::Headless {
+
+namespace {
+
+constexpr int kExitUnreadable = 2;
+constexpr int kExitUnfinished = 5;
+constexpr int kExitScreen = 6;
+constexpr int kExitWriteFailed = 1;
+
+void ToStdout(const std::string& text) { std::fputs(text.c_str(), stdout); }
+void ToStderr(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+std::string Indented(const std::string& text)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        out += "  " + text.substr(start, end - start) + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string FrameText()
+{
+    return "frame " + std::to_string(Engine::Time::FrameCount()) + ", " +
+           Engine::Invariant::ToString(static_cast<double>(Engine::Time::UnscaledTime()), "F2") + " s";
+}
+
+// The container of the running scene's context; none without one.
+std::shared_ptr<Engine::DiContainer> SceneContainer()
+{
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    return context && context->HasRun() ? context->ContainerPtr() : nullptr;
+}
+
+std::shared_ptr<Brimrock::Flow::IStateChangeController> GameStates()
+{
+    auto container = SceneContainer();
+    return container && !container->IsDisposed() ? container->TryResolve<Brimrock::Flow::IStateChangeController>() : nullptr;
+}
+
+} // namespace
+
+void UiDriverOptions::AddOptions(CLI::App& app)
+{
+    app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
+    app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
+    app.add_option("--script", scriptFile, "Play a UI script (wait, tap, dump, snapshot, expect-text, expect-shown, quit)");
+    app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
+    app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
+}
+
+UiDriver::UiDriver(UiDriverOptions options, Print out, Print err)
+    : options_(std::move(options)), out_(out ? std::move(out) : Print(&ToStdout)), err_(err ? std::move(err) : Print(&ToStderr))
+{
+}
+
+UiDriver::~UiDriver()
+{
+    if (system_) Engine::Runtime::RemoveSystem(system_);
+    if (runtimeToken_) Engine::Runtime::Initialized().Disconnect(runtimeToken_);
+}
+
+bool UiDriver::Load()
+{
+    std::vector<UiScriptCommand> commands;
+    if (!options_.scriptFile.empty()) {
+        std::optional<std::string> text = Engine::File::TryReadAllText(options_.scriptFile);
+        if (!text) {
+            err_("brimrock: the script '" + options_.scriptFile + "' cannot be read\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+        std::string error;
+        if (!UiScript::Parse(*text, commands, error)) {
+            err_("brimrock: the script '" + options_.scriptFile + "' does not parse: " + error + "\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+    }
+    if (!options_.snapshotDir.empty()) {
+        try {
+            Engine::Directory::CreateDirectory(options_.snapshotDir);
+        } catch (const std::exception& e) {
+            err_("brimrock: the snapshot folder '" + options_.snapshotDir + "' cannot be made: " + e.what() + "\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+    }
+    if (!options_.utcStart.empty()) {
+        Engine::DateTime start;
+        if (!Engine::DateTime::TryParseIso8601(options_.utcStart, start)) {
+            err_("brimrock: --utc-start '" + options_.utcStart + "' is not an ISO 8601 date and time\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+        utcStartTicks_ = start.ToUniversalTime().Ticks();
+        // The runtime installs the run's clock when it starts: set it then.
+        runtimeToken_ = Engine::Runtime::Initialized().Connect([this] {
+            if (auto clock = std::dynamic_pointer_cast<Engine::FakeClock>(Engine::Clock::Current()))
+                clock->SetUtcNowTicks(*utcStartTicks_);
+            else
+                err_("brimrock: --utc-start needs the run's fake clock; the wall clock is left as it is\n");
+        });
+    }
+    SetCommands(std::move(commands));
+    return true;
+}
+
+void UiDriver::SetCommands(std::vector<UiScriptCommand> commands)
+{
+    commands_ = std::move(commands);
+    for (const std::string& tap : options_.taps) commands_.push_back(UiScript::Tap(tap));
+    next_ = 0;
+}
+
+void UiDriver::Start()
+{
+    if (system_) return;
+    system_ = Engine::Runtime::AddSystem(Engine::FramePhase::EndOfFrame, 2000, "headless.ui", [this] { OnFrameEnd(); });
+}
+
+void UiDriver::OnFrameEnd()
+{
+    if (options_.dumpUi) Dump(false);
+    while (!Stopped() && next_ < commands_.size()) {
+        if (!RunCommand(commands_[next_])) break;
+        ++next_;
+    }
+}
+
+void UiDriver::Dump(bool always)
+{
+    std::string text = UiInspector::DumpText();
+    if (!always && lastDump_ && *lastDump_ == text) return;
+    out_("brimrock: ui, " + FrameText() + "\n" + Indented(text));
+    lastDump_ = std::move(text);
+    if (!options_.snapshotDir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ui-frame-%06lld.png", static_cast<long long>(Engine::Time::FrameCount()));
+        Snapshot(Engine::Path::Combine(options_.snapshotDir, name));
+    }
+}
+
+bool UiDriver::Snapshot(const std::string& file)
+{
+    Engine::SnapshotOptions options;
+    options.view = Engine::SnapshotView::MainCamera;
+    return Engine::SceneSnapshot::WritePng(file, options);
+}
+
+bool UiDriver::RunCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    switch (command.kind) {
+    case Kind::Wait: {
+        const double now = static_cast<double>(Engine::Time::UnscaledTime());
+        if (!waitUntil_) waitUntil_ = now + command.seconds;
+        // A little slack: frame times add up in floating point.
+        if (now + 1e-6 < *waitUntil_) return false;
+        waitUntil_.reset();
+        return true;
+    }
+    case Kind::Tap: {
+        if (tapDoneFrame_) {
+            if (Engine::Time::FrameCount() < *tapDoneFrame_) return false;
+            tapDoneFrame_.reset();
+            return true;
+        }
+        const TapCheck check = UiInspector::CheckTap(command.argument);
+        if (!check.ok) {
+            Fail(kExitScreen, command, check.error);
+            return false;
+        }
+        UiInspector::PlayTap(check.point);
+        // Down in the next frame, up (and the click) in the one after.
+        tapDoneFrame_ = Engine::Time::FrameCount() + 2;
+        return false;
+    }
+    case Kind::Dump: Dump(true); return true;
+    case Kind::Snapshot: {
+        std::string file = command.argument;
+        if (!options_.snapshotDir.empty() && !Engine::Path::IsPathRooted(file))
+            file = Engine::Path::Combine(options_.snapshotDir, file);
+        if (!Snapshot(file)) {
+            Fail(kExitWriteFailed, command, "'" + file + "' cannot be written");
+            return false;
+        }
+        return true;
+    }
+    case Kind::ExpectText: {
+        const std::vector<std::string> texts = UiInspector::ShownTexts();
+        for (const std::string& text : texts)
+            if (text.find(command.argument) != std::string::npos) return true;
+        std::string shown;
+        for (const std::string& text : texts) shown += (shown.empty() ? "\"" : ", \"") + text + "\"";
+        Fail(kExitScreen, command, "no shown label has it; shown labels: " + (shown.empty() ? "none" : shown));
+        return false;
+    }
+    case Kind::ExpectShown: {
+        if (UiInspector::FindShown(command.argument)) return true;
+        std::string buttons;
+        for (const std::string& path : UiInspector::ShownButtons()) buttons += (buttons.empty() ? "" : ", ") + path;
+        Fail(kExitScreen, command, "it is not shown; shown buttons: " + (buttons.empty() ? "none" : buttons));
+        return false;
+    }
+    case Kind::Quit:
+        exitCode_ = command.code;
+        Engine::Application::Quit(command.code);
+        return false;
+    case Kind::WaitState:
+    case Kind::ExpectState:
+    case Kind::State:
+    case Kind::Pause:
+    case Kind::Resume:
+    case Kind::Clock:
+    case Kind::Dev: return RunGameCommand(command);
+    case Kind::Background:
+    case Kind::Foreground:
+    case Kind::Network:
+    case Kind::NativeCalls: return RunPhoneCommand(command);
+    }
+    return true;
+}
+
+bool UiDriver::RunGameCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    using Brimrock::Flow::EGameState;
+    switch (command.kind) {
+    case Kind::WaitState:
+    case Kind::ExpectState: {
+        const EGameState wanted = *Brimrock::Flow::ParseGameState(command.argument);
+        auto states = GameStates();
+        if (states && states->State() == wanted) {
+            waitUntil_.reset();
+            return true;
+        }
+        const std::string now = states ? "the state is " + Brimrock::Flow::ToString(states->State()) : "no game runs";
+        if (command.kind == Kind::ExpectState) {
+            Fail(kExitScreen, command, now);
+            return false;
+        }
+        if (command.seconds < 0.0) return false;
+        const double time = static_cast<double>(Engine::Time::UnscaledTime());
+        if (!waitUntil_) waitUntil_ = time + command.seconds;
+        if (time + 1e-6 < *waitUntil_) return false;
+        waitUntil_.reset();
+        Fail(kExitScreen, command, now + " after " + Engine::Invariant::ToString(command.seconds, "R") + " s");
+        return false;
+    }
+    case Kind::State: {
+        auto states = GameStates();
+        if (!states) {
+            Fail(kExitScreen, command, "no game runs");
+            return false;
+        }
+        try {
+            states->SetState(*Brimrock::Flow::ParseGameState(command.argument));
+        } catch (const std::exception& e) {
+            Fail(kExitScreen, command, std::string("the change failed: ") + e.what());
+            return false;
+        }
+        return true;
+    }
+    case Kind::Pause:
+    case Kind::Resume: {
+        auto container = SceneContainer();
+        auto bus = container ? container->TryResolve<Engine::SignalBus>() : nullptr;
+        if (!bus || !bus->TryFire(Brimrock::Flow::SignalGamePause(command.kind == Kind::Pause))) {
+            Fail(kExitScreen, command, "no game runs");
+            return false;
+        }
+        return true;
+    }
+    case Kind::Clock: {
+        auto clock = std::dynamic_pointer_cast<Engine::FakeClock>(Engine::Clock::Current());
+        if (!clock) {
+            Fail(kExitScreen, command, "the run's wall clock is not a fake clock");
+            return false;
+        }
+        clock->SetUtcNowTicks(clock->UtcNowTicks() + static_cast<std::int64_t>(command.seconds * 1e7));
+        return true;
+    }
+    case Kind::Dev: {
+        auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+        if (!ua) {
+            Fail(kExitScreen, command, "the developer menu's service is not there");
+            return false;
+        }
+        const std::string& what = command.argument;
+        if (what == "reset") ua->Data().Reset();
+        else if (what == "add-coins") ua->Data().AddCoins(command.code);
+        else if (what == "add-chest") ua->Data().AddChest(command.detail);
+        else if (what == "add-card") ua->Data().AddCard(command.detail);
+        else if (what == "add-shards") ua->Data().AddShards(command.detail);
+        else if (what == "skip-chest-timer") ua->Data().SkipChestTimer();
+        else if (what == "skip-tutorial") ua->Gameplay().SkipTutorial();
+        else if (what == "skip-gameplay-tutorial") ua->Gameplay().SkipGameplayTutorial();
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    try {
+        switch (command.kind) {
+        case Kind::Background: ZunKit::NativeScript::SendToBackground(); break;
+        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
+        case Kind::NativeCalls:
+            for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
+            break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, e.what());
+        return false;
+    }
+    return true;
+}
+
+void UiDriver::Fail(int code, const UiScriptCommand& command, const std::string& why)
+{
+    err_("brimrock: " + command.origin + ": " + command.text + ": " + why + "\n");
+    exitCode_ = code;
+}
+
+std::optional<int> UiDriver::Finish()
+{
+    if (!Stopped() && next_ < commands_.size()) {
+        const UiScriptCommand& command = commands_[next_];
+        const char* what = command.kind == UiScriptCommand::Kind::Wait ? "the wait did not end"
+                           : tapDoneFrame_                                ? "the tap did not finish"
+                                                                          : "it did not get to run";
+        Fail(kExitUnfinished, command,
+             std::string(what) + " before the run ended at " + FrameText() + " (raise --frames to give it time)");
+    }
+    return exitCode_;
+}
+
+} // namespace Brimrock::Headless

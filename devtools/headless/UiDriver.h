@@ -1,0 +1,101 @@
+// Watching and driving a headless run's UI from its command line: --dump-ui prints the
+// UI dump at the end of every frame in which it changed (and of the first), --snapshot-dir
+// writes a PNG of the frame at each dump, --script and --tap play commands (UiScript.h;
+// the taps of --tap run after the script's commands).
+//
+// The driver runs at the end of each frame, after the frame's destroys. Script commands
+// run one after another in that step until one has to wait: `wait` for its time, `tap` for
+// the two frames of its touch (so the next command sees what the tap did).
+//
+// Exit codes: 2 a script that does not parse (Load fails, before the run starts); 6 a tap
+// whose target is not shown, is covered or takes no touch, or an expectation that fails;
+// 5 a script still waiting when the run ends (its frame limit); 1 a snapshot that cannot
+// be written; `quit N` quits the application with N. A failure stops the script at once,
+// and the run loop stops on Stopped().
+#pragma once
+
+#include "devtools/headless/UiScript.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Signal.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace Brimrock::Headless {
+
+struct UiDriverOptions {
+    bool dumpUi = false;
+    std::string snapshotDir;
+    std::string scriptFile;
+    std::vector<std::string> taps;
+    // ISO 8601 text; empty keeps the clock the runtime starts with.
+    std::string utcStart;
+
+    // --dump-ui, --snapshot-dir DIR, --script FILE, --tap NAME (repeatable).
+    void AddOptions(CLI::App& app);
+    bool Any() const { return dumpUi || !snapshotDir.empty() || !scriptFile.empty() || !taps.empty() || !utcStart.empty(); }
+};
+
+class UiDriver {
+public:
+    using Print = std::function<void(const std::string&)>;
+
+    // Prints dumps to `out` and failures to `err` (stdout and stderr by default).
+    explicit UiDriver(UiDriverOptions options, Print out = {}, Print err = {});
+    ~UiDriver();
+    UiDriver(const UiDriver&) = delete;
+    UiDriver& operator=(const UiDriver&) = delete;
+
+    // Reads and parses the script, makes the snapshot folder and checks --utc-start (set
+    // on the run's clock when the runtime starts); false with the failure printed (exit
+    // code 2) when one cannot be done.
+    bool Load();
+    // Loads commands directly (tests); the taps of the options follow them.
+    void SetCommands(std::vector<UiScriptCommand> commands);
+    // Runs at the end of every frame from now on.
+    void Start();
+
+    // A failure or `quit` ended the script: the run loop should stop.
+    bool Stopped() const { return exitCode_.has_value(); }
+    // Every command ran (true without commands).
+    bool ScriptDone() const { return next_ >= commands_.size(); }
+    // After the run: a script that did not get to its end fails (5). The exit code the
+    // driver decided (failure or quit), if any.
+    std::optional<int> Finish();
+
+    // One end-of-frame step (the frame system calls it).
+    void OnFrameEnd();
+
+private:
+    void Dump(bool always);
+    bool Snapshot(const std::string& file);
+    // Runs the current command; false when it has to wait (or the script stopped).
+    bool RunCommand(const UiScriptCommand& command);
+    // The commands that drive the game (states, pause, clock, developer menu).
+    bool RunGameCommand(const UiScriptCommand& command);
+    // The phone's events, played through the native-library simulator.
+    bool RunPhoneCommand(const UiScriptCommand& command);
+    void Fail(int code, const UiScriptCommand& command, const std::string& why);
+
+    UiDriverOptions options_;
+    Print out_;
+    Print err_;
+    std::vector<UiScriptCommand> commands_;
+    std::size_t next_ = 0;
+    std::optional<double> waitUntil_;
+    std::optional<std::int64_t> tapDoneFrame_;
+    std::optional<int> exitCode_;
+    std::optional<std::string> lastDump_;
+    Engine::Runtime::SystemId system_ = 0;
+    std::optional<std::int64_t> utcStartTicks_;
+    Engine::SignalToken runtimeToken_ = 0;
+};
+
+} // namespace Brimrock::Headless

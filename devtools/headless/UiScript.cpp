@@ -1,0 +1,217 @@
+#include "devtools/headless/UiScript.h"
+
+#include "engine/core/NumberText.h"
+#include "game/flow/EGameState.h"
+
+#include <cmath>
+
+namespace Brimrock::Headless {
+
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+std::string Unquote(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return std::string(text);
+}
+
+std::string ParseSeconds(std::string_view rest, const char* what, double& out)
+{
+    double seconds = 0.0;
+    if (!Engine::Invariant::TryParseDouble(rest, seconds) || !std::isfinite(seconds) || seconds < 0.0)
+        return std::string(what) + " needs a number of seconds, 0 or more (got '" + std::string(rest) + "')";
+    out = seconds;
+    return {};
+}
+
+std::string ParseState(std::string_view name, const char* what, UiScriptCommand& command)
+{
+    if (name.empty()) return std::string(what) + " needs a state name";
+    if (!Brimrock::Flow::ParseGameState(name)) return "unknown state '" + std::string(name) + "'";
+    command.argument = std::string(name);
+    return {};
+}
+
+// The first word and the rest, trimmed.
+std::pair<std::string_view, std::string_view> SplitWord(std::string_view text)
+{
+    const std::size_t blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) return {text, {}};
+    return {text.substr(0, blank), Trim(text.substr(blank))};
+}
+
+using Kind = UiScriptCommand::Kind;
+
+std::string ParseText(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    command.argument = Unquote(rest);
+    if (command.argument.empty()) return std::string(word) + " needs an argument";
+    return {};
+}
+
+std::string ParseNothing(std::string_view word, std::string_view rest, UiScriptCommand&)
+{
+    if (!rest.empty()) return std::string(word) + " takes no argument";
+    return {};
+}
+
+std::string ParseWait(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    return ParseSeconds(rest, "wait", command.seconds);
+}
+
+std::string ParseQuit(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    std::int32_t code = 0;
+    if (!rest.empty() && (!Engine::Invariant::TryParseInt32(rest, code) || code < 0 || code > 255))
+        return "quit takes an exit code from 0 to 255 (got '" + std::string(rest) + "')";
+    command.code = code;
+    return {};
+}
+
+std::string ParseWaitState(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const auto [name, limit] = SplitWord(rest);
+    if (std::string why = ParseState(name, "wait-state", command); !why.empty()) return why;
+    command.seconds = -1.0;
+    if (limit.empty()) return {};
+    return ParseSeconds(limit, std::string(word).c_str(), command.seconds);
+}
+
+std::string ParseOneState(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    return ParseState(rest, std::string(word).c_str(), command);
+}
+
+std::string ParseClock(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest.empty() || rest.front() != '+') return "clock needs +S, the seconds to move forward (got '" + std::string(rest) + "')";
+    return ParseSeconds(rest.substr(1), "clock", command.seconds);
+}
+
+std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    enum class Arg { None, Number, Id };
+    struct Dev {
+        std::string_view name;
+        Arg arg;
+    };
+    static constexpr Dev kDev[] = {
+        {"reset", Arg::None},          {"add-coins", Arg::Number},      {"add-chest", Arg::Id},
+        {"add-card", Arg::Id},         {"add-shards", Arg::Id},         {"skip-chest-timer", Arg::None},
+        {"skip-tutorial", Arg::None},  {"skip-gameplay-tutorial", Arg::None},
+    };
+    const auto [what, arg] = SplitWord(rest);
+    const Dev* dev = nullptr;
+    for (const Dev& d : kDev)
+        if (d.name == what) dev = &d;
+    if (!dev) return "unknown developer command '" + std::string(what) + "'";
+    command.argument = std::string(what);
+    switch (dev->arg) {
+    case Arg::None:
+        if (!arg.empty()) return "dev " + command.argument + " takes no argument";
+        return {};
+    case Arg::Number: {
+        std::int32_t amount = 0;
+        if (!Engine::Invariant::TryParseInt32(arg, amount))
+            return "dev " + command.argument + " needs a whole number (got '" + std::string(arg) + "')";
+        command.code = amount;
+        return {};
+    }
+    case Arg::Id:
+        command.detail = Unquote(arg);
+        if (command.detail.empty()) return "dev " + command.argument + " needs an id";
+        return {};
+    }
+    return {};
+}
+
+std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest != "none" && rest != "wwan" && rest != "wifi")
+        return "network needs none, wwan or wifi (got '" + std::string(rest) + "')";
+    command.argument = std::string(rest);
+    return {};
+}
+
+// One line into a command; an empty string when it parsed, else why not.
+std::string ParseLine(std::string_view line, UiScriptCommand& command)
+{
+    const auto [word, rest] = SplitWord(line);
+    struct Entry {
+        std::string_view word;
+        Kind kind;
+        std::string (*parse)(std::string_view word, std::string_view rest, UiScriptCommand& command);
+    };
+    static constexpr Entry kCommands[] = {
+        {"wait", Kind::Wait, ParseWait},
+        {"tap", Kind::Tap, ParseText},
+        {"dump", Kind::Dump, ParseNothing},
+        {"snapshot", Kind::Snapshot, ParseText},
+        {"expect-text", Kind::ExpectText, ParseText},
+        {"expect-shown", Kind::ExpectShown, ParseText},
+        {"quit", Kind::Quit, ParseQuit},
+        {"wait-state", Kind::WaitState, ParseWaitState},
+        {"expect-state", Kind::ExpectState, ParseOneState},
+        {"state", Kind::State, ParseOneState},
+        {"pause", Kind::Pause, ParseNothing},
+        {"resume", Kind::Resume, ParseNothing},
+        {"clock", Kind::Clock, ParseClock},
+        {"dev", Kind::Dev, ParseDev},
+        {"background", Kind::Background, ParseNothing},
+        {"foreground", Kind::Foreground, ParseNothing},
+        {"network", Kind::Network, ParseNetwork},
+        {"native-calls", Kind::NativeCalls, ParseNothing},
+    };
+    for (const Entry& e : kCommands)
+        if (e.word == word) {
+            command.kind = e.kind;
+            return e.parse(word, rest, command);
+        }
+    return "unknown command '" + std::string(word) + "'";
+}
+
+} // namespace
+
+bool UiScript::Parse(std::string_view script, std::vector<UiScriptCommand>& commands, std::string& error)
+{
+    commands.clear();
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= script.size()) {
+        const std::size_t end = std::min(script.find('\n', start), script.size());
+        const std::string_view line = Trim(script.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line.front() == '#') continue;
+        UiScriptCommand command;
+        command.origin = "script line " + std::to_string(number);
+        command.text = std::string(line);
+        if (std::string why = ParseLine(line, command); !why.empty()) {
+            error = "line " + std::to_string(number) + ": " + why;
+            commands.clear();
+            return false;
+        }
+        commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+UiScriptCommand UiScript::Tap(std::string name)
+{
+    UiScriptCommand command;
+    command.kind = UiScriptCommand::Kind::Tap;
+    command.origin = "--tap";
+    command.text = "tap " + name;
+    command.argument = std::move(name);
+    return command;
+}
+
+} // namespace Brimrock::Headless

@@ -1,0 +1,60 @@
+// Scripts that drive a headless run's UI, one command a line:
+//
+//   wait S             let S seconds of frame time (unscaled) pass
+//   tap NAME           tap the shown object NAME (see UiInspector.h for names)
+//   dump               print the UI dump now
+//   snapshot FILE      write a PNG of this frame (main camera, UI drawn over it)
+//   expect-text TEXT   some shown label's text contains TEXT
+//   expect-shown NAME  NAME is shown
+//   quit [CODE]        end the run with exit code CODE (default 0, at most 255)
+//   wait-state STATE [S]  wait until the game is in STATE (at most S seconds of frame time)
+//   expect-state STATE the game is in STATE
+//   state STATE        set the game's state (as the battle button and the result windows do)
+//   pause, resume      fire the game's pause signal (true, false)
+//   clock +S           move the run's wall clock S seconds forward
+//   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
+//                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
+//                      skip-gameplay-tutorial
+//   background         the phone sends the game to the background (focus, pause, visibility)
+//   foreground         the phone brings it back
+//   network WHAT       the device's network becomes none, wwan or wifi
+//   native-calls       print every call the game made into the phone's native library
+//
+// STATE is a state name of the game ("InMenu"); an unknown name does not parse.
+// Blank lines and lines starting with '#' are skipped. NAME, TEXT and FILE are the rest
+// of the line, trimmed; double quotes around it are taken off.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Brimrock::Headless {
+
+struct UiScriptCommand {
+    enum class Kind {
+        Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
+        WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
+        Background, Foreground, Network, NativeCalls,
+    };
+    Kind kind = Kind::Dump;
+    std::string argument; // NAME, TEXT, FILE, STATE, the developer command or the network
+    std::string detail;   // the developer command's ID
+    double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
+    int code = 0;         // quit; the developer command's N
+    // Where it came from, for messages: "script line 3", "--tap".
+    std::string origin;
+    // The command as written.
+    std::string text;
+};
+
+class UiScript {
+public:
+    // The commands of a script; false with `error` naming the first line that does not
+    // parse ("line 4: unknown command 'tapp'").
+    static bool Parse(std::string_view script, std::vector<UiScriptCommand>& commands, std::string& error);
+    // A tap given on the command line.
+    static UiScriptCommand Tap(std::string name);
+};
+
+} // namespace Brimrock::Headless

@@ -1,0 +1,14 @@
+#include "engine/sdk/internal/ClassTables.h"
+
+namespace Engine::Sdk::Internal {
+
+void InstallClassTables(NativeSimulator& sim)
+{
+    InstallZuActivity(sim);
+    InstallUtilities(sim);
+    InstallZuNetworkReachability(sim);
+    InstallAndroidOs(sim);
+    InstallCorvelAppHost(sim);
+}
+
+} // namespace Engine::Sdk::Internal

@@ -1,0 +1,53 @@
+#include "game/characters/managers/CharacterManager.h"
+
+#include "engine/core/GameObject.h"
+#include "game/characters/IMovementController.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Character {
+
+void CharacterManager::SetIsBlocked(bool value)
+{
+    isInBlock_ = value;
+    if (auto events = Services::ServicesHub::Instance().EventsService()) events->CharacterEvents().CharacterBlocked(this);
+}
+
+void CharacterManager::StoreRoot(Engine::GameObject* root, Skins::SkinHandler* skin)
+{
+    root_ = root;
+    skinHandler_ = skin;
+}
+
+void CharacterManager::CreateStatsHandler(const Character::Stats& stats, std::unique_ptr<IDamageFilter> filter,
+                                          std::unique_ptr<ComboCounter> combo)
+{
+    statsHandler_ = std::make_unique<Character::StatsHandler>(stats, this, std::move(filter), std::move(combo));
+}
+
+void CharacterManager::AddAppearHandler(std::shared_ptr<Data::CharacterVfxsInfo> vfxInfo)
+{
+    Engine::GameObject* root = root_.Get();
+    if (!root) return;
+    FallDownAppearHandler* appear = root->AddComponent<FallDownAppearHandler>();
+    appear->Initialize(this, std::move(vfxInfo));
+    appearHandler_ = appear;
+}
+
+void CharacterManager::HookBlockedByAim()
+{
+    if (!movementController_ || hookedMover_) return;
+    movementController_->OnBlockedByAim().Add(Services::Events::ListenerId::Of(this),
+                                              [this](bool blocked) { SetIsBlocked(blocked); });
+    hookedMover_ = true;
+}
+
+void CharacterManager::OnDestroy()
+{
+    if (statsHandler_) statsHandler_->Dispose();
+    if (hookedMover_ && movementController_)
+        movementController_->OnBlockedByAim().Remove(Services::Events::ListenerId::Of(this));
+    hookedMover_ = false;
+}
+
+} // namespace Brimrock::Character

@@ -1,0 +1,131 @@
+// The characters' parts of the asset services' assembly (game/level/assets/
+// CharacterAssembly.h): the hero's and the enemy's manager parts, the hero's invincibility,
+// and the health bars of the interface (with the calls through which the developer switch
+// for enemy health bars reaches them).
+#include "engine/core/GameObject.h"
+#include "framework/common/CustomDebug.h"
+#include "game/characters/managers/EnemyManager.h"
+#include "game/characters/managers/HeroManager.h"
+#include "game/characters/stats/CharacterInvincibilityHandler.h"
+#include "game/level/assets/CharacterAssembly.h"
+#include "game/level/enemies/EnemyHealthBarAccess.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/hub/ServicesHub.h"
+#include "ui/widgets/HealthBarHandler.h"
+
+namespace Brimrock::Character {
+
+namespace {
+
+using Level::CharacterAssembly;
+using Level::EnemyAssembly;
+using Level::EnemyPart;
+using Level::HeroAssembly;
+using Level::HeroPart;
+
+// The skin copy's handler; a template without one is a content error that keeps the
+// character from being built.
+Skins::SkinHandler* SkinOf(Engine::GameObject* skin, const char* service, const std::string& who)
+{
+    Skins::SkinHandler* handler = skin ? skin->GetComponent<Skins::SkinHandler>() : nullptr;
+    if (!handler)
+        Corvel::CustomDebug::LogError(std::string("[") + service + "] '" + who +
+                                      "' is not built: its skin has no SkinHandler");
+    return handler;
+}
+
+// In both tables of the weapons data.
+bool HasWeapon(const std::string& weaponId)
+{
+    auto weapons = Data::DataHub::Instance().Weapons();
+    return weapons && weapons->weaponInfoPaths.ContainsKey(weaponId) && weapons->GetWeaponInfoById(weaponId) &&
+           weapons->weaponTemplatePaths.ContainsKey(weaponId);
+}
+
+// An enemy without a record (the content reader has reported it) is not built.
+Engine::Component* BuildEnemy(EnemyAssembly& assembly)
+{
+    if (!assembly.root || !assembly.record) return nullptr;
+    Skins::SkinHandler* skin = SkinOf(assembly.skin, "EnemyAssetService", "Enemy_" + assembly.id);
+    if (!skin) return nullptr;
+    auto* enemy = assembly.root->AddComponent<EnemyManager>();
+    enemy->Initialize(assembly.record, assembly.root, skin);
+    // After the manager, the reverse of the hero's order.
+    skin->Initialize(assembly.record, enemy);
+    return enemy;
+}
+
+// A hero whose default weapon the weapons table lacks is not built at all, rather than
+// left half-made.
+Engine::Component* BuildHero(HeroAssembly& assembly)
+{
+    if (!assembly.root || !assembly.info) return nullptr;
+    const std::string heroId = assembly.info->Id();
+    const std::string weaponId = assembly.info->DefaultWeaponId();
+    if (!HasWeapon(weaponId)) {
+        Corvel::CustomDebug::LogError("[HeroAssetService] Hero '" + heroId + "' is not built: its default weapon '" +
+                                      weaponId + "' is missing from the weapons tables");
+        return nullptr;
+    }
+    Skins::SkinHandler* skin = SkinOf(assembly.skin, "HeroAssetService", heroId);
+    if (!skin) return nullptr;
+    auto* hero = assembly.root->AddComponent<HeroManager>();
+    // The skin first: the hero's parts read its anchors.
+    skin->Initialize(assembly.info, hero);
+    if (!hero->Initialize(assembly.info, assembly.root, skin, assembly.stats, Data::DataHub::Instance())) return nullptr;
+    return hero;
+}
+
+Engine::Component* BuildInvincibility(HeroAssembly& assembly)
+{
+    if (!assembly.root || !assembly.manager) return nullptr;
+    auto& hub = Services::ServicesHub::Instance();
+    auto* handler = assembly.root->AddComponent<CharacterInvincibilityHandler>();
+    handler->Initialize(assembly.manager, assembly.manager->StatsHandler(), hub.EventsService(),
+                        assembly.info ? assembly.info->GetCharacterVfxsInfo() : nullptr, hub.VfxService());
+    return handler;
+}
+
+Engine::Component* BuildHealthBar(Engine::GameObject* root, ICharacterManager* manager, Ui::CharacterType type,
+                                  bool showBulletBar)
+{
+    if (!root || !manager) return nullptr;
+    auto& hub = Services::ServicesHub::Instance();
+    IStatsHandler* stats = manager->StatsHandler();
+    auto* handler = root->AddComponent<Ui::HealthBarHandler>();
+    handler->Initialize(type, manager->SkinHandler(), stats ? stats->Health() : 0, manager, hub.AssetServices(),
+                        hub.EventsService(), showBulletBar);
+    return handler;
+}
+
+Ui::HealthBarHandler* HealthBarOf(Engine::Component* handler) { return dynamic_cast<Ui::HealthBarHandler*>(handler); }
+
+const bool partsRegistered = [] {
+    CharacterAssembly::Register(EnemyPart::Manager, &BuildEnemy);
+    CharacterAssembly::Register(EnemyPart::HealthBar, [](EnemyAssembly& a) {
+        return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Enemy, false);
+    });
+    CharacterAssembly::Register(HeroPart::Manager, &BuildHero);
+    CharacterAssembly::Register(HeroPart::Invincibility, &BuildInvincibility);
+    CharacterAssembly::Register(HeroPart::HealthBar, [](HeroAssembly& a) {
+        return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Hero, a.showBulletBar);
+    });
+
+    Level::EnemyHealthBarAccess access;
+    access.find = [](Engine::GameObject* root) -> Engine::Component* {
+        return root ? root->GetComponent<Ui::HealthBarHandler>() : nullptr;
+    };
+    access.show = [](Engine::Component* handler, bool isShow) {
+        if (auto* bar = HealthBarOf(handler)) bar->Show(isShow);
+    };
+    access.setBarActive = [](Engine::Component* handler, bool isActive, bool globalActivity) {
+        Ui::HealthBarHandler* bar = HealthBarOf(handler);
+        if (Ui::HealthBar* widget = bar ? bar->GetHealthBar() : nullptr) widget->SetBarActive(isActive, globalActivity);
+    };
+    Level::EnemyHealthBarAccess::Register(std::move(access));
+    return true;
+}();
+
+} // namespace
+
+} // namespace Brimrock::Character

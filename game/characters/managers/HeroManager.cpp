@@ -1,0 +1,53 @@
+#include "game/characters/managers/HeroManager.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/core/GameObject.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Character {
+
+std::shared_ptr<Data::CharacterInfo> HeroManager::CharacterInfo() const { return info_; }
+
+bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameObject* root, Skins::SkinHandler* skin,
+                             const Character::Stats& stats, Data::DataHub& dataHub)
+{
+    // 1
+    info_ = std::move(info);
+    StoreRoot(root, skin);
+    // 2, 3
+    CreateStatsHandler(stats, std::make_unique<LastChanceDamageFilter>(dataHub.Heroes()),
+                       std::make_unique<ComboCounter>(dataHub.ComboData(),
+                                                      Services::ServicesHub::Instance().EventsService()));
+    // 4 sounds, 5 mover, 6 abilities: their parts come later.
+
+    // 7
+    auto weapons = dataHub.Weapons();
+    const std::string weaponId = info_ ? info_->DefaultWeaponId() : std::string();
+    if (weapons && weapons->weaponInfoPaths.ContainsKey(weaponId)) weaponInfo_ = weapons->GetWeaponInfoById(weaponId);
+    if (!weaponInfo_) return false;
+
+    // 8 the attack controller and its clip settings come later.
+    // 9
+    CharacterStats()->ChangeCurrentStats(weaponInfo_->Stats(), false);
+    // 10 buffs: later.
+    // 11
+    AddAppearHandler(info_ ? info_->GetCharacterVfxsInfo() : nullptr);
+    // 12
+    HookBlockedByAim();
+    // 13 blink: later.
+    // 14
+    if (root) {
+        auto* experience = root->AddComponent<Character::CharacterExperience>();
+        auto data = dataHub.Experience();
+        experience->Initialize(this, data ? data->ExperienceLevels() : std::vector<int>{},
+                               data ? data->ExperienceStepLevel() : 0, 1);
+        experience_ = experience;
+    }
+    // 15 behaviour skill, 16 start abilities, 17 door arrow: later.
+    return true;
+}
+
+} // namespace Brimrock::Character
+
+BRIM_COMPONENT(Brimrock::Character::HeroManager, "Brimrock.Character")

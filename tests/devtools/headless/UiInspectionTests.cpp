@@ -1,0 +1,393 @@
+// Watching and driving a headless UI: the dump of a fixture canvas, finding objects by
+// name, path and item index, taps through the event system, scripts and their failures.
+#include "devtools/headless/UiDriver.h"
+#include "devtools/headless/UiInspector.h"
+#include "devtools/headless/UiScript.h"
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/io/Directory.h"
+#include "engine/io/File.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Slider.h"
+#include "tests/ui/core/UiCoreTestSupport.h"
+#include "ui/core/UiCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace UiCoreTest;
+using Brimrock::Headless::UiDriver;
+using Brimrock::Headless::UiDriverOptions;
+using Brimrock::Headless::UiInspector;
+using Brimrock::Headless::UiScript;
+using Brimrock::Headless::UiScriptCommand;
+
+namespace {
+
+class SlotView : public Pellik::UiView {
+public:
+    Handle<Button> ButtonOpen;
+    BRIM_FIELDS(ButtonOpen)
+};
+class SlotCollection : public Pellik::UiCollection<SlotView> {};
+
+// An 800 x 600 canvas: a menu with a title, a counter the OK button raises, a button
+// switched off, one that cannot be pressed, a toggle, a slider, a button under a
+// blocker, a hidden button and a list of two slots.
+class InspectionTest : public UiCoreTest::UiCoreTest {
+protected:
+    void SetUp() override
+    {
+        UiCoreTest::UiCoreTest::SetUp();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        canvas_->GetGameObject()->SetName("CanvasUi");
+        canvas_->sortingOrder = 5;
+        RectTransform* menu = UiTest::MakeRect("Menu", canvas_->GetTransform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {}});
+        menu->GetGameObject()->AddComponent<Pellik::UiView>();
+        // The labels take no touches and sit clear of the controls.
+        Text* title = MakeLabel("Title", menu, "Chapter 1\nThe Gate");
+        title->raycastTarget = false;
+        title->GetRectTransform()->SetAnchoredPosition({300, -50});
+        counter_ = MakeLabel("Counter", menu, "presses: 0");
+        counter_->raycastTarget = false;
+        counter_->GetRectTransform()->SetAnchoredPosition({-300, -50});
+        ok_ = MakeButton("ButtonOk", menu, {-200, 200});
+        MakeLabel("Label", ok_->GetTransform(), "OK");
+        ok_->onClick.AddListener([this] { counter_->text = "presses: " + std::to_string(++presses_); });
+        MakeButton("ButtonOff", menu, {0, 200})->SetEnabled(false);
+        MakeButton("ButtonLocked", menu, {200, 200})->interactable = false;
+        toggle_ = MakeBox("Music", menu, {40, 40}, {-200, 100})->GetGameObject()->AddComponent<Toggle>();
+        toggle_->SetIsOnWithoutNotify(false);
+        auto* slider = UiTest::MakeRect("Volume", menu)->GetGameObject()->AddComponent<Slider>();
+        slider->SetValueWithoutNotify(0.25f);
+        MakeButton("ButtonUnder", menu, {0, 0});
+        MakeBox("Blocker", menu, {300, 100}, {0, 0});
+        MakeButton("ButtonHidden", menu, {0, -100})->GetGameObject()->SetActive(false);
+
+        // The list: two slots from a template that sits inactive under the menu.
+        RectTransform* slots = UiTest::MakeRect("Slots", menu, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {400, 100}, {0, 0}});
+        RectTransform* slotTemplate = UiTest::MakeRect("Slot", menu);
+        slotTemplate->GetGameObject()->SetActive(false);
+        auto* slot = slotTemplate->GetGameObject()->AddComponent<SlotView>();
+        slot->ButtonOpen = MakeButton("ButtonOpen", slotTemplate);
+        GameObject* listObject = UiTest::MakeRect("CollectionSlots", menu)->GetGameObject();
+        auto* list = listObject->AddComponent<SlotCollection>();
+        struct Fields {
+            Transform* root;
+            SlotView* item;
+            void operator()(const char*, Handle<Transform>& f) { f = root; }
+            void operator()(const char*, Handle<SlotView>& f) { f = item; }
+        } fields{slots, slot};
+        list->VisitFields(fields);
+        first_ = list->AddItem();
+        second_ = list->AddItem();
+        first_->GetTransform()->SetLocalPosition({-100, 50, 0});
+        second_->GetTransform()->SetLocalPosition({100, 50, 0});
+        Runtime::Step();
+    }
+
+    UiDriver& Driver(std::vector<std::string> taps = {}, bool dump = false)
+    {
+        UiDriverOptions options;
+        options.dumpUi = dump;
+        options.taps = std::move(taps);
+        driver_ = std::make_unique<UiDriver>(
+            options, [this](const std::string& s) { out_ += s; }, [this](const std::string& s) { err_ += s; });
+        return *driver_;
+    }
+
+    std::vector<UiScriptCommand> Script(const char* text)
+    {
+        std::vector<UiScriptCommand> commands;
+        std::string error;
+        EXPECT_TRUE(UiScript::Parse(text, commands, error)) << error;
+        return commands;
+    }
+
+    // Runs frames until the driver's script ended or stopped (at most `frames`).
+    void Play(UiDriver& driver, int frames = 200)
+    {
+        driver.Start();
+        Runtime::RunUntil([&] { return driver.ScriptDone() || driver.Stopped(); }, frames);
+    }
+
+    Text* counter_ = nullptr;
+    Button* ok_ = nullptr;
+    Toggle* toggle_ = nullptr;
+    SlotView* first_ = nullptr;
+    SlotView* second_ = nullptr;
+    int presses_ = 0;
+    std::unique_ptr<UiDriver> driver_;
+    std::string out_;
+    std::string err_;
+};
+
+const char* const kMenuDump = "canvas CanvasUi (overlay, order 5)\n"
+                              "  Menu [view UiView]\n"
+                              "  Menu/Title \"Chapter 1\\nThe Gate\"\n"
+                              "  Menu/Counter \"presses: 0\"\n"
+                              "  Menu/ButtonOk [button]\n"
+                              "  Menu/ButtonOk/Label \"OK\"\n"
+                              "  Menu/ButtonOff [button, disabled]\n"
+                              "  Menu/ButtonLocked [button, not interactable]\n"
+                              "  Menu/Music [toggle off]\n"
+                              "  Menu/Volume [slider 0.25]\n"
+                              "  Menu/ButtonUnder [button]\n"
+                              "  Menu/Slots/Slot(Clone) [view SlotView]\n"
+                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button]\n"
+                              "  Menu/Slots/Slot(Clone) [view SlotView]\n"
+                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button]\n";
+
+} // namespace
+
+TEST_F(InspectionTest, TheDumpListsCanvasesAndTheirShownControlsInOrder)
+{
+    EXPECT_EQ(UiInspector::DumpText(), kMenuDump);
+
+    // A second canvas drawn below the first comes first; a hidden canvas not at all.
+    Canvas* back = UiTest::MakeCanvas("Back", 800, 600);
+    MakeLabel("Note", back->GetTransform(), "behind");
+    Canvas* off = UiTest::MakeCanvas("Off", 800, 600);
+    MakeLabel("Gone", off->GetTransform(), "gone");
+    off->GetGameObject()->SetActive(false);
+    EXPECT_EQ(UiInspector::DumpText(), std::string("canvas Back (overlay, order 0)\n  Note \"behind\"\n") + kMenuDump);
+
+    canvas_->GetGameObject()->SetActive(false);
+    back->GetGameObject()->SetActive(false);
+    EXPECT_EQ(UiInspector::DumpText(), "no canvas shown\n");
+}
+
+TEST_F(InspectionTest, ObjectsAreFoundByNamePathAndItemIndex)
+{
+    struct Case {
+        const char* name;
+        std::function<GameObject*()> expected;
+    };
+    const Case cases[] = {
+        {"ButtonOk", [&] { return ok_->GetGameObject(); }},
+        {"Menu/ButtonOk", [&] { return ok_->GetGameObject(); }},
+        {"CanvasUi/Menu/ButtonOk/Label", [&] { return ok_->GetTransform()->GetChild(0)->GetGameObject(); }},
+        {"Menu/Label", [&] { return ok_->GetTransform()->GetChild(0)->GetGameObject(); }}, // a descendant
+        {"CollectionSlots/#1/ButtonOpen", [&] { return second_->ButtonOpen->GetGameObject(); }},
+        {"CollectionSlots/#0", [&] { return first_->GetGameObject(); }},
+        {"Slots/#1", [&] { return second_->GetGameObject(); }}, // no list there: the second active child
+        {"CollectionSlots/#2", [] { return nullptr; }},
+        {"CollectionSlots/#x", [] { return nullptr; }},
+        {"ButtonHidden", [] { return nullptr; }},
+        {"Menu/Nothing", [] { return nullptr; }},
+        {"#0", [] { return nullptr; }},
+        {"", [] { return nullptr; }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        EXPECT_EQ(UiInspector::FindShown(tc.name), tc.expected());
+    }
+}
+
+TEST_F(InspectionTest, ATapClicksTheButtonAsAFingerWould)
+{
+    std::string before = UiInspector::DumpText();
+    UiDriver& driver = Driver({"ButtonOk"});
+    driver.SetCommands(Script("dump\n"));
+    Play(driver);
+    EXPECT_TRUE(driver.ScriptDone());
+    EXPECT_FALSE(driver.Finish().has_value());
+    EXPECT_EQ(presses_, 1);
+
+    std::string after = UiInspector::DumpText();
+    EXPECT_NE(before.find("Menu/Counter \"presses: 0\""), std::string::npos);
+    EXPECT_NE(after.find("Menu/Counter \"presses: 1\""), std::string::npos);
+    before.replace(before.find("presses: 0"), 10, "presses: 1");
+    EXPECT_EQ(after, before);
+    EXPECT_NE(out_.find("brimrock: ui, frame"), std::string::npos);
+    EXPECT_EQ(err_, "");
+}
+
+TEST_F(InspectionTest, ItemsOfAListAreTappedByIndex)
+{
+    int opened = 0;
+    second_->ButtonOpen->onClick.AddListener([&] { ++opened; });
+    UiDriver& driver = Driver({"CollectionSlots/#1/ButtonOpen", "Music"});
+    driver.SetCommands({});
+    Play(driver);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(toggle_->IsOn());
+    EXPECT_FALSE(driver.Finish().has_value());
+}
+
+TEST_F(InspectionTest, TapsOnWhatCannotBeTouchedFailNamingTargetCoverAndButtons)
+{
+    struct Case {
+        const char* target;
+        std::vector<std::string> says;
+    };
+    const std::string buttons =
+        "shown buttons: CanvasUi/Menu/ButtonOk, CanvasUi/Menu/ButtonLocked, CanvasUi/Menu/ButtonUnder, "
+        "CanvasUi/Menu/Slots/Slot(Clone)/ButtonOpen, CanvasUi/Menu/Slots/Slot(Clone)/ButtonOpen";
+    const Case cases[] = {
+        {"ButtonUnder", {"--tap: tap ButtonUnder: CanvasUi/Menu/ButtonUnder is covered by CanvasUi/Menu/Blocker at (400, 300)", buttons}},
+        {"ButtonHidden", {"--tap: tap ButtonHidden: ButtonHidden is not shown", buttons}},
+        {"Menu/Ghost", {"Menu/Ghost is not shown"}},
+        {"Counter", {"CanvasUi/Menu/Counter takes no touch at (100, 250)"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.target);
+        err_.clear();
+        UiDriver& driver = Driver({tc.target});
+        driver.SetCommands({});
+        Play(driver);
+        ASSERT_TRUE(driver.Stopped());
+        EXPECT_EQ(driver.Finish(), 6);
+        for (const std::string& part : tc.says) EXPECT_NE(err_.find(part), std::string::npos) << err_;
+        EXPECT_EQ(presses_, 0);
+    }
+}
+
+TEST_F(InspectionTest, ScriptsWaitExpectAndQuit)
+{
+    UiDriver& driver = Driver();
+    driver.SetCommands(Script("# open the menu\n"
+                              "expect-shown Menu/ButtonOk\n"
+                              "expect-text Chapter 1\n"
+                              "tap \"ButtonOk\"\n"
+                              "expect-text presses: 1\n"
+                              "wait 0.5\n"
+                              "quit 3\n"
+                              "tap ButtonOk\n"));
+    driver.Start();
+    const std::int64_t start = Time::FrameCount();
+    Runtime::Run(200);
+    EXPECT_TRUE(driver.Stopped());
+    EXPECT_EQ(driver.Finish(), 3);
+    EXPECT_EQ(Application::ExitCode(), 3);
+    EXPECT_EQ(presses_, 1);
+    // The tap takes two frames, the wait thirty.
+    EXPECT_NEAR(static_cast<double>(Time::FrameCount() - start), 33.0, 2.0);
+}
+
+TEST_F(InspectionTest, FailedExpectationsAndUnfinishedWaitsEndTheRun)
+{
+    struct Case {
+        const char* script;
+        int frames;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"expect-text Chapter 9\n", 10, 6,
+         "script line 1: expect-text Chapter 9: no shown label has it; shown labels: \"Chapter 1\nThe Gate\", \"presses: 0\", \"OK\""},
+        {"\nexpect-shown ButtonHidden\n", 10, 6, "script line 2: expect-shown ButtonHidden: it is not shown; shown buttons: "},
+        {"wait 10\n", 30, 5, "script line 1: wait 10: the wait did not end before the run ended at frame"},
+        {"wait 0\ntap ButtonOk\n", 1, 5, "script line 2: tap ButtonOk: the tap did not finish"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.script);
+        err_.clear();
+        UiDriver& driver = Driver();
+        driver.SetCommands(Script(tc.script));
+        driver.Start();
+        Runtime::RunUntil([&] { return driver.Stopped(); }, tc.frames);
+        EXPECT_EQ(driver.Finish(), tc.code);
+        EXPECT_NE(err_.find(tc.says), std::string::npos) << err_;
+    }
+}
+
+TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
+{
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"dump\ntapp ButtonOk\n", "line 2: unknown command 'tapp'"},
+        {"wait\n", "line 1: wait needs a number of seconds, 0 or more (got '')"},
+        {"wait -1\n", "line 1: wait needs a number of seconds, 0 or more (got '-1')"},
+        {"wait soon\n", "line 1: wait needs a number of seconds, 0 or more (got 'soon')"},
+        {"# note\n\n  tap  \n", "line 3: tap needs an argument"},
+        {"quit 256\n", "line 1: quit takes an exit code from 0 to 255 (got '256')"},
+        {"dump now\n", "line 1: dump takes no argument"},
+        {"expect-text \"\"\n", "line 1: expect-text needs an argument"},
+        {"state Paused\n", "line 1: unknown state 'Paused'"},
+        {"wait-state\n", "line 1: wait-state needs a state name"},
+        {"wait-state InMenu soon\n", "line 1: wait-state needs a number of seconds, 0 or more (got 'soon')"},
+        {"expect-state inmenu\n", "line 1: unknown state 'inmenu'"},
+        {"pause now\n", "line 1: pause takes no argument"},
+        {"clock 60\n", "line 1: clock needs +S, the seconds to move forward (got '60')"},
+        {"clock +-5\n", "line 1: clock needs a number of seconds, 0 or more (got '-5')"},
+        {"dev cheat\n", "line 1: unknown developer command 'cheat'"},
+        {"dev add-coins lots\n", "line 1: dev add-coins needs a whole number (got 'lots')"},
+        {"dev add-card\n", "line 1: dev add-card needs an id"},
+        {"dev reset now\n", "line 1: dev reset takes no argument"},
+        {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
+        {"background now\n", "line 1: background takes no argument"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.script);
+        std::vector<UiScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(UiScript::Parse(tc.script, commands, error));
+        EXPECT_EQ(error, tc.error);
+        EXPECT_TRUE(commands.empty());
+    }
+
+    std::vector<UiScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(UiScript::Parse("wait 1.5\r\nsnapshot shots/a.png\nquit\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_DOUBLE_EQ(commands[0].seconds, 1.5);
+    EXPECT_EQ(commands[1].argument, "shots/a.png");
+    EXPECT_EQ(commands[1].origin, "script line 2");
+    EXPECT_EQ(commands[2].code, 0);
+
+    ASSERT_TRUE(UiScript::Parse("wait-state InGame 2.5\nwait-state InMenu\nclock +3600\ndev add-coins 100\n"
+                                "dev add-card \"hero 1\"\nresume\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::WaitState);
+    EXPECT_EQ(commands[0].argument, "InGame");
+    EXPECT_DOUBLE_EQ(commands[0].seconds, 2.5);
+    EXPECT_LT(commands[1].seconds, 0.0) << "no limit";
+    EXPECT_DOUBLE_EQ(commands[2].seconds, 3600.0);
+    EXPECT_EQ(commands[3].argument, "add-coins");
+    EXPECT_EQ(commands[3].code, 100);
+    EXPECT_EQ(commands[4].detail, "hero 1");
+    EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
+}
+
+TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)
+{
+    const std::string dir = dataDir_ + "/ui";
+    Directory::CreateDirectory(dataDir_);
+    File::WriteAllText(dataDir_ + "/bad.txt", "dump\nwiat 1\n");
+    UiDriverOptions bad;
+    bad.scriptFile = dataDir_ + "/bad.txt";
+    UiDriver badDriver(bad, [](const std::string&) {}, [this](const std::string& s) { err_ += s; });
+    EXPECT_FALSE(badDriver.Load());
+    EXPECT_EQ(badDriver.Finish(), 2);
+    EXPECT_NE(err_.find("does not parse: line 2: unknown command 'wiat'"), std::string::npos) << err_;
+
+    File::WriteAllText(dataDir_ + "/good.txt", "tap ButtonOk\nsnapshot after.png\n");
+    UiDriverOptions good;
+    good.scriptFile = dataDir_ + "/good.txt";
+    good.dumpUi = true;
+    good.snapshotDir = dir;
+    UiDriver driver(good, [this](const std::string& s) { out_ += s; }, [this](const std::string& s) { err_ += s; });
+    ASSERT_TRUE(driver.Load());
+    driver.Start();
+    Runtime::Run(6);
+    EXPECT_FALSE(driver.Finish().has_value());
+
+    // The first frame and the frame of the click changed the UI; the others did not.
+    std::size_t dumps = 0;
+    for (std::size_t at = out_.find("brimrock: ui, frame"); at != std::string::npos; at = out_.find("brimrock: ui, frame", at + 1))
+        ++dumps;
+    EXPECT_EQ(dumps, 2u);
+    EXPECT_NE(out_.find("    Menu/Counter \"presses: 1\""), std::string::npos) << out_;
+    std::size_t pngs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) pngs += entry.path().extension() == ".png";
+    EXPECT_EQ(pngs, 3u); // two dumps and the script's own
+    EXPECT_TRUE(File::Exists(dir + "/after.png"));
+}

@@ -1,0 +1,28 @@
+// The project context's popup installer: binds what the popups on the popup canvas need,
+// among them the confirm window's factory, which makes each window from the
+// UiViewPopupsConfirm of a new copy of the confirm template.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/di/Installer.h"
+#include "engine/ui/Canvas.h"
+#include "ui/core/UiViewPopupsConfirm.h"
+
+namespace Pellik {
+
+class PopupUiInstaller : public Engine::MonoInstaller {
+public:
+    // The canvas that holds popups.
+    Engine::Handle<Engine::Canvas> CanvasPopupUi;
+    // The confirm window's template.
+    Engine::Handle<::Pellik::UiViewPopupsConfirm> UiViewPopupsConfirm;
+
+    BRIM_FIELDS(CanvasPopupUi, UiViewPopupsConfirm)
+
+    // Logs "[ModalUiInstaller] InstallBindings", then BindCanvas(CanvasPopupUi).
+    void InstallBindings() override;
+    // A template without Body or CanvasGroup is refused here.
+    void BindCanvas(Engine::Canvas* canvas);
+};
+
+} // namespace Pellik
