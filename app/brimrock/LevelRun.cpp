@@ -265,7 +265,7 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
                                          : " in place of '" + room.requestedMap + "', which " + room.mapProblem;
     char line[512];
     std::snprintf(line, sizeof line,
-                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %d, loot %d "
+                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,

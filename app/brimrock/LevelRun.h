@@ -42,7 +42,8 @@ struct LevelRunRoom {
     bool cleared = false;
     int enemiesSpawned = 0;    // enemies that appeared in the room
     int enemiesKilled = 0;     // enemy deaths in the room
-    int enemyHealth = 0;       // the maximum health of the room's enemies as they appeared, summed
+    long long enemyHealth = 0; // the maximum health of the room's enemies as they appeared, summed
+                               // (in 64 bits: each may be as large as an int holds)
     int lootCollected = 0;     // dropped loot credited to the level (one per container)
     int coins = 0;             // of the loot credited in the room
     int crystalsPickedUp = 0;  // loot items that reached the squad

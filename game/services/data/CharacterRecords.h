@@ -24,6 +24,7 @@
 #include "game/combat/records/BehaviorSkills.h"
 #include "game/combat/records/MovementSkills.h"
 #include "game/combat/records/Squads.h"
+#include "game/services/data/ContentLimits.h"
 #include "game/services/data/Loot.h"
 #include "game/services/data/RemoteData.h"
 #include "game/services/data/VfxRecords.h"
@@ -392,6 +393,11 @@ public:
                         rotationSpeedAnimationCurve, lockRotationOnDeath, fakeDeathAnimation, isPiercable,
                         canBePuttedOnSpear, lootDropType, coins, experience, ultimateProgress, manaVisualCount,
                         manaDropRate, startAbilities)
+    // Content: manaVisualCount 0 .. MaxContentCount (each crystal is a scheduled flight).
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "manaVisualCount", manaVisualCount, 0, MaxContentCount, 0);
+    }
 
     std::string Id() const;
     bool IsBoss() const;

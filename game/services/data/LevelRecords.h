@@ -100,6 +100,13 @@ public:
     BRIM_FIELDS(levelsCount, startDifficulty, endDifficulty, theme, mobsIds, bossesIds, specialObjectsIds, enemyTypes,
                 preinstalledMaps, rewardsWin, rewardsLose, rewardChests, rewardChestsLose, rewardsSquadWin,
                 rewardsSquadLose)
+    // Content: each difficulty 0 .. MaxContentDifficulty; one outside (or NaN) plays the
+    // enemies as their records give them (1).
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "startDifficulty", startDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
+        Engine::Json::KeepWithin(ctx, "endDifficulty", endDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
+    }
 
     int LevelsCount() const { return levelsCount; }
     const std::vector<EnemyTypeItem>& EnemyTypes() const { return enemyTypes; }
