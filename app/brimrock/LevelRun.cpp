@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/threading/MainThread.h"
 #include "engine/tween/Tweens.h"
@@ -146,7 +147,7 @@ void LevelRun::Start()
         LevelRunRoom* room = CurrentRoom();
         if (!room || !loot) return;
         ++room->lootCollected;
-        room->coins += loot->Coins();
+        room->coins = Engine::Mathf::SaturateToInt(static_cast<double>(room->coins) + loot->Coins());
     }));
     subscriptions_.push_back(level.LootPickedUp()->Subscribe([this](const Data::ILoot*) {
         // A room change credits the items still flying at once, after the run has already

@@ -393,9 +393,11 @@ public:
                         rotationSpeedAnimationCurve, lockRotationOnDeath, fakeDeathAnimation, isPiercable,
                         canBePuttedOnSpear, lootDropType, coins, experience, ultimateProgress, manaVisualCount,
                         manaDropRate, startAbilities)
-    // Content: manaVisualCount 0 .. MaxContentCount (each crystal is a scheduled flight).
+    // Content: coins 0 .. MaxContentCoins (they add up into the saved soft currency),
+    // manaVisualCount 0 .. MaxContentCount (each crystal is a scheduled flight).
     void CheckContent(Engine::Json::ReadContext& ctx)
     {
+        Engine::Json::KeepWithin(ctx, "coins", coins, 0, MaxContentCoins, 0);
         Engine::Json::KeepWithin(ctx, "manaVisualCount", manaVisualCount, 0, MaxContentCount, 0);
     }
 

@@ -7,6 +7,8 @@ namespace Brimrock::Data {
 
 // Enemies or objects of one wave, repeats of a wave, copies a pool makes ahead, items of a chest.
 constexpr int MaxContentCount = 1000;
+// Coins one enemy drops (a kit's give a few).
+constexpr int MaxContentCoins = 100000;
 // A location's difficulty, the factor on its enemies' health and attack and on its
 // obstacles' damage (a kit's run from 1 to a few).
 constexpr float MaxContentDifficulty = 1000.0f;

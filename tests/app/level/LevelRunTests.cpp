@@ -268,6 +268,12 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"endDifficulty\": 1.3", "\"endDifficulty\": \"NaN\"");
     kit->Replace("Prefabs/Enemies/Skins/Enemies_Skins_Goblin.json", "\"radius\": 0.4", "\"radius\": \"NaN\"");
+    const std::string goblin = "Data/Enemies/Infos/Data_Enemies_Infos_Goblin.json";
+    const std::string coins = "\"coins\": ";
+    const std::string text = kit->Read(goblin);
+    const auto at = text.find(coins);
+    ASSERT_NE(at, std::string::npos);
+    kit->Write(goblin, text.substr(0, at) + coins + "2147483647" + text.substr(text.find_first_of(",}", at)));
     Engine::LogCapture capture;
     StartRun(Brimrock::LevelRunOptions{});
     Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
@@ -292,5 +298,9 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     EXPECT_TRUE(warned({"Location_1.json", "startDifficulty: 1e+10 is outside 0..1000; 1 is used"}));
     EXPECT_TRUE(warned({"Location_1.json", "endDifficulty: NaN is outside 0..1000; 1 is used"}));
     EXPECT_TRUE(warned({"Enemies_Skins_Goblin.json", "radius: NaN is outside 0..10000; 0.5 is used"}));
+    EXPECT_TRUE(warned({"Data_Enemies_Infos_Goblin.json", "coins: 2.14748365e+09 is outside 0..100000; 0 is used"}));
+    EXPECT_GE(result.levelCoins, 0);
+    ASSERT_TRUE(result.softCurrencyAfter.has_value());
+    EXPECT_GE(*result.softCurrencyAfter, 0);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0);
 }
