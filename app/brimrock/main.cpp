@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SystemLanguage.h"
 #include "engine/core/Time.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
@@ -25,6 +26,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -43,6 +45,8 @@ struct Options {
     std::string scene;
     std::string nativeSim;
     std::optional<int> level;
+    // The language of the game's texts after start (a name or number of the system languages).
+    std::string language;
     float clearAfter = 0.5f;
     float walkSpeed = 6.0f;
     Brimrock::Headless::UiDriverOptions ui;
@@ -134,6 +138,15 @@ int Run(const Options& options)
 {
     Brimrock::Headless::UiDriver ui(options.ui);
     if (!ui.Load()) return 2;
+    std::optional<Engine::SystemLanguage> language;
+    if (!options.language.empty()) {
+        language = Engine::ParseSystemLanguage(options.language);
+        if (!language) {
+            std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
+                         options.language.c_str());
+            return 2;
+        }
+    }
     Engine::RuntimeConfig config;
     config.seed = options.seed;
     config.contentDir = options.contentDir;
@@ -157,6 +170,7 @@ int Run(const Options& options)
         // starts them itself, before its scene, as on the phone.
         Brimrock::Flow::ServicesInitialization services;
         services.StartInitialization({});
+        services.SettleNetworkStart();
         Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
         if (!scene || scene->RootCount() == 0) {
             std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
@@ -172,9 +186,14 @@ int Run(const Options& options)
             Engine::Runtime::Shutdown();
             return 3;
         }
+        if (language && !game.ChangeLanguage(*language))
+            std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
-        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); }, options.frames);
+        // The loading state waits for the network in real time; those frames are part of the run.
+        const int settled = game.SettleNetworkStart();
+        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
+                                  std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
         std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
                     sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
@@ -205,7 +224,10 @@ int main(int argc, char** argv)
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
         ->check(CLI::ExistingFile);
-    app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
+    auto* level = app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
+    app.add_option("--language", options.language,
+                   "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
+        ->excludes(level);
     app.add_option("--clear-after", numbers.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");

@@ -17,6 +17,8 @@
 #include "game/flow/StateChangeController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "platform/native/NativeSimulation.h"
+#include "ui/core/PopupWindowController.h"
+#include "ui/menu/UiHintView.h"
 
 #include <CLI/CLI.hpp>
 
@@ -67,13 +69,21 @@ std::shared_ptr<Brimrock::Flow::IStateChangeController> GameStates()
     return container && !container->IsDisposed() ? container->TryResolve<Brimrock::Flow::IStateChangeController>() : nullptr;
 }
 
+// The project's popups; none before the project context runs.
+std::shared_ptr<Pellik::IPopupWindowController> Popups()
+{
+    if (!Engine::ProjectContext::HasInstance()) return nullptr;
+    auto container = Engine::ProjectContext::Instance().ContainerPtr();
+    return container && !container->IsDisposed() ? container->TryResolve<Pellik::IPopupWindowController>() : nullptr;
+}
+
 } // namespace
 
 void UiDriverOptions::AddOptions(CLI::App& app)
 {
     app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
     app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
-    app.add_option("--script", scriptFile, "Play a UI script (wait, tap, dump, snapshot, expect-text, expect-shown, quit)");
+    app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
     app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
 }
@@ -247,6 +257,37 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Foreground:
     case Kind::Network:
     case Kind::NativeCalls: return RunPhoneCommand(command);
+    case Kind::Hint:
+    case Kind::Confirm: return RunPopupCommand(command);
+    }
+    return true;
+}
+
+bool UiDriver::RunPopupCommand(const UiScriptCommand& command)
+{
+    if (command.kind == UiScriptCommand::Kind::Hint) {
+        auto container = SceneContainer();
+        auto hints = container && !container->IsDisposed() ? container->TryResolve<Pellik::UiViewHintPresenter>() : nullptr;
+        if (!hints) {
+            Fail(kExitScreen, command, "no hint layer runs");
+            return false;
+        }
+        hints->ShowSimpleHint(command.argument);
+        return true;
+    }
+    auto popups = Popups();
+    if (!popups) {
+        Fail(kExitScreen, command, "no popup canvas runs");
+        return false;
+    }
+    auto answered = [out = out_, caption = command.argument](const char* answer) {
+        return [out, caption, answer] { out("brimrock: confirm '" + caption + "': " + answer + "\n"); };
+    };
+    try {
+        popups->ShowPopupsConfirm(command.argument, command.detail, answered("OK"), answered("Cancel"), std::nullopt);
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, std::string("the question cannot be asked: ") + e.what());
+        return false;
     }
     return true;
 }

@@ -82,6 +82,8 @@ private:
     bool RunGameCommand(const UiScriptCommand& command);
     // The phone's events, played through the native-library simulator.
     bool RunPhoneCommand(const UiScriptCommand& command);
+    // hint and confirm: the hint layer and the popup canvas.
+    bool RunPopupCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;

@@ -141,6 +141,30 @@ std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptComman
     return {};
 }
 
+// The texts a script puts on screen may hold line breaks, written as backslash + n.
+std::string WithLineBreaks(std::string text)
+{
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    return text;
+}
+
+std::string ParseHint(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    if (std::string why = ParseText(word, rest, command); !why.empty()) return why;
+    command.argument = WithLineBreaks(std::move(command.argument));
+    return {};
+}
+
+std::string ParseConfirm(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const std::size_t bar = rest.find('|');
+    const std::string_view caption = Trim(rest.substr(0, bar));
+    if (std::string why = ParseText(word, caption, command); !why.empty()) return why + " (confirm CAPTION [| DESCRIPTION])";
+    command.argument = WithLineBreaks(std::move(command.argument));
+    if (bar != std::string_view::npos) command.detail = WithLineBreaks(Unquote(Trim(rest.substr(bar + 1))));
+    return {};
+}
+
 // One line into a command; an empty string when it parsed, else why not.
 std::string ParseLine(std::string_view line, UiScriptCommand& command)
 {
@@ -169,6 +193,8 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"foreground", Kind::Foreground, ParseNothing},
         {"network", Kind::Network, ParseNetwork},
         {"native-calls", Kind::NativeCalls, ParseNothing},
+        {"hint", Kind::Hint, ParseHint},
+        {"confirm", Kind::Confirm, ParseConfirm},
     };
     for (const Entry& e : kCommands)
         if (e.word == word) {

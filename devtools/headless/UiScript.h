@@ -19,7 +19,12 @@
 //   foreground         the phone brings it back
 //   network WHAT       the device's network becomes none, wwan or wifi
 //   native-calls       print every call the game made into the phone's native library
+//   hint TEXT          show TEXT as the hint layer's simple hint
+//   confirm CAPTION [| DESCRIPTION]
+//                      ask a confirm question on the popup canvas; its answer is printed
+//                      ("brimrock: confirm 'CAPTION': OK" or "Cancel")
 //
+// In the texts of hint and confirm the two characters \n stand for a line break.
 // STATE is a state name of the game ("InMenu"); an unknown name does not parse.
 // Blank lines and lines starting with '#' are skipped. NAME, TEXT and FILE are the rest
 // of the line, trimmed; double quotes around it are taken off.
@@ -35,11 +40,11 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
-        Background, Foreground, Network, NativeCalls,
+        Background, Foreground, Network, NativeCalls, Hint, Confirm,
     };
     Kind kind = Kind::Dump;
-    std::string argument; // NAME, TEXT, FILE, STATE, the developer command or the network
-    std::string detail;   // the developer command's ID
+    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command or the network
+    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
     double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
     int code = 0;         // quit; the developer command's N
     // Where it came from, for messages: "script line 3", "--tap".

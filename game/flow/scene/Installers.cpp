@@ -21,9 +21,10 @@
 #include "ui/core/CanvasProvider.h"
 #include "ui/core/DiContainerUiExtensions.h"
 #include "ui/core/ExtensionsUi.h"
-#include "ui/core/LocalizationStandIn.h"
+#include "ui/core/LocalizationProvider.h"
 #include "ui/core/UiSignals.h"
 #include "ui/core/WindowsController.h"
+#include "ui/menu/UiHintView.h"
 
 namespace Brimrock::Flow {
 
@@ -46,10 +47,8 @@ void ProjectContextInstaller::InstallBindings()
     Engine::DiContainer& c = Container();
     Engine::SignalBusInstaller::Install(c);
 
-    // Controllers. Texts answer with their keys until the language tables exist.
-    Pellik::BindLocalizationStandIn(c);
-    c.BindExecutionOrder<Pellik::KeyLocalizationSetter>(LocalizationExecutionOrder);
-    c.BindExecutionOrder<Pellik::KeyLocalizationProvider>(LocalizationExecutionOrder);
+    // Controllers.
+    Pellik::BindLocalization(c);
     c.BindInterfacesAndSelfTo<ApplicationState>().AsSingle().NonLazy();
 
     // Providers and models.
@@ -111,7 +110,12 @@ void MainSceneUiInstaller::InstallBindings()
     } else {
         CustomDebug::LogError("[MainSceneUiInstaller] CanvasUi not found");
     }
-    if (!Pellik::Utils::ExtensionsUi::GetCanvas(CanvasHintsTag)) CustomDebug::LogError("[MainSceneUiInstaller] CanvasHints not found");
+    if (Engine::Canvas* hints = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasHintsTag)) {
+        Pellik::DiContainerUiExtensions::BindViewPresenter<Pellik::UiHintView, Pellik::UiViewHintPresenter>(
+            c, UiHintView.Get(), hints);
+    } else {
+        CustomDebug::LogError("[MainSceneUiInstaller] CanvasHints not found");
+    }
 }
 
 } // namespace Brimrock::Flow

@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/di/Installer.h"
 #include "game/flow/UiViewLoadingStart.h"
+#include "ui/menu/UiHintView.h"
 
 #include <memory>
 
@@ -31,7 +32,6 @@ class ProjectContextInstaller final : public Engine::MonoInstaller {
 public:
     // The saved game's file, under the persistent-data folder.
     static constexpr const char* GameDataSaveFile = "/gamedata";
-    static constexpr int LocalizationExecutionOrder = -100;
 
     void InstallBindings() override;
 };
@@ -70,7 +70,8 @@ public:
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
-    BRIM_FIELDS(UiViewLoadingStart)
+    Engine::Handle<::Pellik::UiHintView> UiHintView;
+    BRIM_FIELDS(UiViewLoadingStart, UiHintView)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

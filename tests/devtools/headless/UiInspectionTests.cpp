@@ -322,6 +322,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"dev reset now\n", "line 1: dev reset takes no argument"},
         {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
         {"background now\n", "line 1: background takes no argument"},
+        {"hint\n", "line 1: hint needs an argument"},
+        {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -355,6 +357,17 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[3].code, 100);
     EXPECT_EQ(commands[4].detail, "hero 1");
     EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
+
+    // Texts that go on screen take \\n for a line break.
+    ASSERT_TRUE(UiScript::Parse("hint Can't buy\\nNot enough money\nconfirm \"Start?\" | All full.\\nGo on?\nconfirm Only\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::Hint);
+    EXPECT_EQ(commands[0].argument, "Can't buy\nNot enough money");
+    EXPECT_EQ(commands[1].argument, "Start?");
+    EXPECT_EQ(commands[1].detail, "All full.\nGo on?");
+    EXPECT_EQ(commands[2].detail, "");
 }
 
 TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)

@@ -1,6 +1,7 @@
 // The main scene as the installers build it: the start order (project first, the main
-// scene controller last), the engine settings, pause and resume, the developer menu's
-// commands through the scene, and a scene without its canvases.
+// scene controller last), the texts, the popup canvas and the hint layer, the engine
+// settings, pause and resume, the developer menu's commands through the scene, and a
+// scene without its canvases.
 #include "devtools/game/UaService.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -22,13 +23,17 @@
 #include "engine/content/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "ui/core/Localization.h"
+#include "ui/core/PopupWindowController.h"
 #include "ui/core/WindowsController.h"
+#include "ui/menu/UiHintView.h"
 
 #include <gtest/gtest.h>
 
 using namespace Brimrock::Flow;
 using Engine::LogCapture;
 using Engine::LogType;
+using Engine::SystemLanguage;
 
 namespace {
 
@@ -68,6 +73,28 @@ TEST_F(MainSceneTest, EverythingElseStartsBeforeTheMainSceneControllerEntersLoad
     }
     EXPECT_EQ(Engine::Application::TargetFrameRate(), 60);
     EXPECT_FALSE(Engine::Input::MultiTouchEnabled());
+}
+
+TEST_F(MainSceneTest, TextsArePlacedBeforeTheScreensStartAndPopupsAndHintsHaveTheirCanvases)
+{
+    SystemLanguage seenLanguage = SystemLanguage::Unknown;
+    auto container = BootMain([&](Engine::DiContainer& c) {
+        seenLanguage = c.Resolve<Pellik::ILocalizationProvider>()->GetCurrentLanguage();
+    });
+    ASSERT_TRUE(container);
+    EXPECT_EQ(seenLanguage, SystemLanguage::English) << "the texts start before every screen";
+    EXPECT_EQ(container->Resolve<UiViewLoadingStartPresenter>()->View()->TextLoading->text, "Loading...");
+
+    auto project = Engine::ProjectContext::Instance().ContainerPtr();
+    auto popups = project->TryResolve<Pellik::IPopupWindowController>();
+    ASSERT_TRUE(popups) << "the popups belong to the project";
+    auto* popupCanvas = Engine::ProjectContext::Instance().GetTransform()->Find("CanvasPopupUi");
+    ASSERT_TRUE(popupCanvas);
+    EXPECT_FALSE(popupCanvas->GetGameObject()->ActiveSelf());
+
+    auto hints = container->Resolve<Pellik::UiViewHintPresenter>();
+    EXPECT_EQ(hints->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasHints");
+    EXPECT_FALSE(hints->IsShow());
 }
 
 TEST_F(MainSceneTest, PauseStopsTimeAndTweensAndResumeTakesTheDeveloperTimeScale)
@@ -154,9 +181,12 @@ TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)
         });
         Engine::DiContainer& c = context->Container();
         for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
-        EXPECT_EQ(capture.Count(LogType::Error), 2 * tc.errors.size()) << "each with the look-up's own line";
+        // The geo lookup has no endpoint in the tests: the queue reports its Warning as an error line.
+        EXPECT_TRUE(capture.Contains(LogType::Error, "Modules.Corvel.Geo.GeoService, status: Warning"));
+        EXPECT_EQ(capture.Count(LogType::Error), 2 * tc.errors.size() + 1) << "each with the look-up's own line";
         EXPECT_EQ(c.TryResolve<UiViewLoadingStartPresenter>() != nullptr, tc.canvasUi);
         EXPECT_EQ(c.TryResolve<Pellik::WindowsController>() != nullptr, tc.canvasUi);
+        EXPECT_EQ(c.TryResolve<Pellik::UiViewHintPresenter>() != nullptr, tc.canvasHints);
         EXPECT_EQ(c.Resolve<IStateChangeController>()->State(), EGameState::InMenu) << "loading still ends";
     }
 }
