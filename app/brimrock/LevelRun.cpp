@@ -7,6 +7,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/render/Camera.h"
 #include "engine/rx/Observable.h"
@@ -155,6 +156,16 @@ LevelRun::~LevelRun()
     }
 }
 
+std::optional<std::string> LevelRun::CheckLevel(int level)
+{
+    auto locations = Data::DataHub::Instance().Locations();
+    const int count = locations ? static_cast<int>(locations->Locations().size()) : 0;
+    if (level >= 0 && level < count) return std::nullopt;
+    const std::string asked = "--level " + std::to_string(level) + ": ";
+    if (count == 0) return asked + "the chapter has no locations";
+    return asked + "the chapter has " + std::to_string(count) + " locations (0.." + std::to_string(count - 1) + ")";
+}
+
 LevelRunRoom* LevelRun::CurrentRoom() { return result_.rooms.empty() ? nullptr : &result_.rooms.back(); }
 
 void LevelRun::Start()
@@ -218,7 +229,7 @@ void LevelRun::Start()
         LevelRunRoom* room = CurrentRoom();
         if (!room || !loot) return;
         ++room->lootCollected;
-        room->coins += loot->Coins();
+        room->coins = Engine::Mathf::SaturateToInt(static_cast<double>(room->coins) + loot->Coins());
     }));
     subscriptions_.push_back(level.LootPickedUp()->Subscribe([this](const Data::ILoot*) {
         // A room change credits the items still flying at once, after the run has already
@@ -346,7 +357,12 @@ void LevelRun::RecordBuiltRoom()
     if (!result_.rooms.empty() && result_.rooms.back().index == index) return;
     LevelRunRoom room;
     room.index = index;
-    room.mapPath = controller->RoomsManager()->CurrentMapPath();
+    const Level::RoomsManager& rooms = *controller->RoomsManager();
+    room.mapPath = rooms.CurrentMapPath();
+    if (!rooms.MapFallbackReason().empty()) {
+        room.requestedMap = rooms.RequestedMapPath();
+        room.mapProblem = rooms.MapFallbackReason();
+    }
     room.baked = controller->RoomsManager()->LastBakeSucceeded();
     if (auto* surface = controller->GetComponent<Engine::NavMeshSurface>()) room.navPolygons = surface->PolygonCount();
     result_.rooms.push_back(room);
@@ -424,16 +440,18 @@ void LevelRun::OnLevelFinished()
 
 std::string LevelRun::RoomLine(const LevelRunRoom& room) const
 {
+    std::string map = "map '" + room.mapPath + "'";
+    if (!room.mapProblem.empty())
+        map += room.requestedMap.empty() ? " (" + room.mapProblem + ")"
+                                         : " in place of '" + room.requestedMap + "', which " + room.mapProblem;
     char line[512];
     std::snprintf(line, sizeof line,
-                  "room %d: map '%s', navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy "
-                  "health %d, loot %d collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, "
-                  "squad walked %.1f m",
-                  room.index + 1, room.mapPath.c_str(), room.baked ? "baked" : "empty", room.navPolygons,
-                  room.enemiesSpawned, room.enemiesKilled, room.enemyHealth, room.lootCollected, room.coins,
-                  room.crystalsPickedUp, room.boxesCaptured, room.boxesEnded, room.cleared ? ", cleared" : "",
-                  static_cast<double>(room.squadWalked));
-    return line;
+                  ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
+                  "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m",
+                  room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
+                  room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
+                  room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked));
+    return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
 std::string LevelRun::SquadLine() const
@@ -456,8 +474,9 @@ std::uint64_t LevelRun::EndStateHash() const
     h.Int(r.currentLevelAfter);
     h.Int(static_cast<std::int64_t>(r.rooms.size()));
     for (const LevelRunRoom& room : r.rooms) {
-        for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled, room.enemyHealth,
-                          room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured})
+        for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled}) h.Int(count);
+        h.Int(room.enemyHealth);
+        for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured})
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);

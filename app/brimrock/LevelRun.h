@@ -53,13 +53,16 @@ struct LevelRunOptions {
 
 struct LevelRunRoom {
     int index = 0;             // 0-based
-    std::string mapPath;
+    std::string mapPath;       // the map the room was built from
+    std::string requestedMap;  // the map chosen for it, when another was built in its place
+    std::string mapProblem;    // why it was replaced
     int navPolygons = 0;       // of the bake right after the room was built
     bool baked = false;
     bool cleared = false;
     int enemiesSpawned = 0;    // enemies that appeared in the room
     int enemiesKilled = 0;     // enemy deaths in the room
-    int enemyHealth = 0;       // the maximum health of the room's enemies as they appeared, summed
+    long long enemyHealth = 0; // the maximum health of the room's enemies as they appeared, summed
+                               // (in 64 bits: each may be as large as an int holds)
     int lootCollected = 0;     // dropped loot credited to the level (one per container)
     int coins = 0;             // of the loot credited in the room
     int crystalsPickedUp = 0;  // loot items that reached the squad
@@ -114,6 +117,10 @@ public:
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
+    // Why `level` cannot be played ("--level 7: the chapter has 3 locations (0..2)"), or
+    // nothing; needs the content.
+    static std::optional<std::string> CheckLevel(int level);
+
     // Needs a running engine and a loaded scene; builds room 1 before it returns.
     void Start();
     // True from the frame after the level finished (once the level has paid out).
@@ -122,6 +129,8 @@ public:
     // The in-game screen made by Start; null before, or when the content lacks it.
     Engine::GameObject* Screen() const { return screen_.Get(); }
 
+    // The current room's boxes as they stand (a run cut short by its frame cap).
+    void CloseCurrentRoom() { CloseRoom(); }
     // One line per room and the one-line summary the main job prints.
     std::string RoomLine(const LevelRunRoom& room) const;
     std::string Summary() const;

@@ -7,6 +7,7 @@
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
 // the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap) watch
 // and drive the run (devtools/headless/UiDriver.h).
+#include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,9 +78,62 @@ std::vector<std::string> DeckIds(const std::string& text)
     return ids;
 }
 
+// The farthest the autopilot may hold the squad from its enemy, world units.
+constexpr double MaxEngageDistance = 1000.0;
+
+// The number options as given on the command line.
+struct NumberTexts {
+    std::optional<std::string> frames, seed, level, clearAfter, engageDistance;
+};
+
+// Reads the number options into `options`; the first refusal is the message to print.
+std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options)
+{
+    using Brimrock::CommandLine::ReadReal;
+    using Brimrock::CommandLine::ReadWhole;
+    long long whole = 0;
+    double real = 0.0;
+    if (texts.frames) {
+        if (auto error = ReadWhole("--frames", *texts.frames, 0, std::numeric_limits<long long>::max(),
+                                   "a whole number of frames from 0 to 9223372036854775807", whole))
+            return error;
+        options.frames = whole;
+        options.framesGiven = true;
+    }
+    if (texts.seed) {
+        if (auto error = ReadWhole("--seed", *texts.seed, 0, std::numeric_limits<unsigned>::max(),
+                                   "a whole number from 0 to 4294967295", whole))
+            return error;
+        options.seed = static_cast<unsigned>(whole);
+    }
+    if (texts.level) {
+        if (auto error = ReadWhole("--level", *texts.level, 0, std::numeric_limits<int>::max(),
+                                   "a location number from 0", whole))
+            return error;
+        options.level = static_cast<int>(whole);
+    }
+    if (texts.clearAfter) {
+        if (auto error = ReadReal("--clear-after", *texts.clearAfter, -1e9, 1e9, false,
+                                  "a number of seconds (negative: never)", real))
+            return error;
+        options.clearAfter = static_cast<float>(real);
+    }
+    if (texts.engageDistance) {
+        if (auto error = ReadReal("--engage-distance", *texts.engageDistance, 0.0, MaxEngageDistance, true,
+                                  "a positive distance in world units (at most 1000)", real))
+            return error;
+        options.engageDistance = static_cast<float>(real);
+    }
+    return std::nullopt;
+}
+
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
              const std::optional<Brimrock::Headless::InputRecording>& playInput)
 {
+    if (auto error = Brimrock::LevelRun::CheckLevel(*options.level)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
     Brimrock::LevelRunOptions runOptions;
     runOptions.level = *options.level;
     runOptions.clearAfter = options.clearAfter;
@@ -105,6 +160,8 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     // A UI script may go on after the result (to close its window, say).
     Engine::Runtime::RunUntil([&] { return ui.Stopped() || (run.IsFinished() && ui.ScriptDone()); }, limit);
     const long long ran = Engine::Time::FrameCount() - startFrame;
+    // A run cut short reports the room it stopped in as it stands.
+    if (!run.IsFinished()) run.CloseCurrentRoom();
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
     std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
@@ -118,7 +175,9 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
             return 1;
         }
     }
-    return run.IsFinished() ? Engine::Application::ExitCode() : 4;
+    if (!run.IsFinished()) return 4;
+    // Nothing hurts the heroes yet: a level that ended as failed could not be played.
+    return run.Result().isWin ? Engine::Application::ExitCode() : 5;
 }
 
 int Run(const Options& options)
@@ -213,27 +272,25 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Brimrock main job (headless)"};
     Options options;
-    auto* frames = app.add_option("--frames", options.frames, "Frames to run (with --level: at most)")
-                       ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", options.seed, "Seed of the shared random generator");
+    NumberTexts numbers;
+    app.add_option("--frames", numbers.frames, "Frames to run (with --level: at most)");
+    app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
         ->check(CLI::ExistingFile);
-    auto* level = app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
-                      ->check(CLI::NonNegativeNumber);
+    auto* level = app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
     app.add_option("--language", options.language,
                    "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
         ->excludes(level);
-    app.add_option("--clear-after", options.clearAfter,
+    app.add_option("--clear-after", numbers.clearAfter,
                    "With --level: seconds from a room's start after which the developer kill switch is used until "
                    "the room is cleared (negative: never)");
     app.add_option("--deck", options.deck,
                    "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
-    app.add_option("--engage-distance", options.engageDistance,
-                   "With --level: how near the autopilot takes the squad to the nearest enemy, world units")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--engage-distance", numbers.engageDistance,
+                   "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,
                                   "With --level: write the touches the autopilot fed to FILE (a frame-stamped JSON script)");
     app.add_option("--play-input", options.playInput, "With --level: play a recorded touch script instead of the autopilot")
@@ -241,7 +298,10 @@ int main(int argc, char** argv)
         ->excludes(record);
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
-    options.framesGiven = frames->count() > 0;
+    if (auto error = ReadNumbers(numbers, options)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
     try {
         return Run(options);
     } catch (const std::exception& e) {

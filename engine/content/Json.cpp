@@ -1,16 +1,26 @@
 #include "engine/content/Json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Engine::Json {
 
-void ReadContext::Error(const std::string& message)
+namespace {
+
+// "[Resources] <file>: <where>: <message>".
+std::string Located(const ReadContext& ctx, const std::string& message)
 {
-    std::string text = "[Resources] " + (file.empty() ? std::string("<memory>") : file);
-    if (!where.empty()) text += ": " + where;
-    text += ": " + message;
-    errors.push_back(std::move(text));
+    std::string text = "[Resources] " + (ctx.file.empty() ? std::string("<memory>") : ctx.file);
+    if (!ctx.where.empty()) text += ": " + ctx.where;
+    return text + ": " + message;
 }
+
+} // namespace
+
+void ReadContext::Error(const std::string& message) { errors.push_back(Located(*this, message)); }
+
+void ReadContext::Warning(const std::string& message) { warnings.push_back(Located(*this, message)); }
 
 TypeId FindType(std::string_view name)
 {
@@ -32,7 +42,34 @@ bool Parse(std::string_view text, Value& out, std::string& error)
 
 std::string Dump(const Value& value, int indent) { return value.dump(indent); }
 
+bool KeepWithin(ReadContext& ctx, const char* field, Vector3& value, float limit, const Vector3& fallback)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const float v = value[axis];
+        if (std::isfinite(v) && v >= -limit && v <= limit) continue;
+        WhereScope scope(ctx, ctx.where.empty() ? std::string(field) : ctx.where + "." + field);
+        auto text = [](const Vector3& v) {
+            return "(" + detail::NumberText(v.x, 7) + ", " + detail::NumberText(v.y, 7) + ", " +
+                   detail::NumberText(v.z, 7) + ")";
+        };
+        ctx.Warning(text(value) + " is outside +-" + detail::NumberText(limit, 7) + " on an axis; " + text(fallback) +
+                    " is used");
+        value = fallback;
+        return false;
+    }
+    return true;
+}
+
 namespace detail {
+
+std::string NumberText(double value, int digits)
+{
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return buffer;
+}
 
 std::string TypeNameOf(const Value& value)
 {
@@ -46,6 +83,18 @@ std::string TypeNameOf(const Value& value)
     case Value::value_t::number_unsigned:
     case Value::value_t::number_float: return "a number";
     default: return "an unsupported value";
+    }
+}
+
+void WarnUnknownMembers(const Value& object, const std::vector<const char*>& fields,
+                        const std::vector<std::string>& known, ReadContext& ctx)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (!key.empty() && key.front() == '$') continue;
+        if (std::any_of(fields.begin(), fields.end(), [&](const char* f) { return key == f; })) continue;
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        ctx.Warning("the member \"" + key + "\" maps to no field and is ignored");
     }
 }
 

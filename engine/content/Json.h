@@ -2,7 +2,9 @@
 //
 // Read(value, field, context) fills one field from a JSON value; Write does the
 // reverse. Fields of reflected records (BRIM_FIELDS) are members by name, in list
-// order; missing members keep their defaults, unknown ones are ignored. Numbers,
+// order; missing members keep their defaults; a member that maps to no field (a typo
+// such as "Coins" for "coins") is ignored with a warning naming it. Members whose name
+// starts with '$' belong to the content format and are never fields. Numbers,
 // text, enums (as numbers), vectors ([x, y, z] or {"x":..}), colours, curves,
 // gradients, lists, text-keyed and number-keyed maps and optionals are built in.
 // Content-only forms:
@@ -15,6 +17,12 @@
 // A class can take over its own form with member functions
 //   void ReadJson(const Json::Value&, Json::ReadContext&) and
 //   void WriteJson(Json::Value&, Json::WriteContext&) const.
+// A reflected record can bound what it read with a member
+//   void CheckContent(Json::ReadContext&)
+// run after its fields: content is editor data, and a number far outside what the system
+// can play (a collider of 1e19 m, a wave of a billion enemies) is refused with a warning
+// naming the field (KeepWithin), the field keeping a safe value. A whole number too large
+// for its field is refused the same way and the field keeps its default.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -36,7 +44,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,12 +66,18 @@ struct ReadContext {
     // Where in the file the reader is ("fields.hp"), for messages.
     std::string where;
     std::vector<std::string> errors;
+    // Members that map to no field: the record still loads.
+    std::vector<std::string> warnings;
+    // Members the next record read takes as known although it has no field of that name
+    // (a component's "enabled", which the prefab builder reads); used up by that read.
+    std::vector<std::string> knownMembers;
     // The prefab being built, for {"$path"} references.
     GameObject* prefabRoot = nullptr;
     // Work that waits until the whole prefab exists (references inside it).
     std::vector<std::function<void()>> deferred;
 
     void Error(const std::string& message);
+    void Warning(const std::string& message);
     bool Ok() const { return errors.empty(); }
 };
 
@@ -117,12 +133,29 @@ template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type {};
 template <class F> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type {};
 
+// Whether an integer JSON number fits the integer type U.
+template <class U>
+bool FitsInteger(const Value& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<U>::max());
+    const long long n = value.get<long long>();
+    if constexpr (std::is_signed_v<U>)
+        return n >= static_cast<long long>(std::numeric_limits<U>::min()) &&
+               n <= static_cast<long long>(std::numeric_limits<U>::max());
+    else
+        return n >= 0 && static_cast<unsigned long long>(n) <= static_cast<unsigned long long>(std::numeric_limits<U>::max());
+}
+
 template <class T>
 concept CustomRead = requires(T& t, const Value& v, ReadContext& c) { t.ReadJson(v, c); };
 template <class T>
 concept CustomWrite = requires(const T& t, Value& v, WriteContext& c) { t.WriteJson(v, c); };
 
 std::string TypeNameOf(const Value& value);
+// A number as a person reads it ("1e+10", "0.5", "NaN"): `digits` significant digits, 7
+// for a float's, 9 for anything else.
+std::string NumberText(double value, int digits = 9);
 bool ReadFloat(const Value& value, float& out, ReadContext& ctx);
 bool ReadNumberArray(const Value& value, float* out, std::size_t count, const char* const* names, ReadContext& ctx);
 void WriteNumberArray(Value& value, const float* in, std::size_t count);
@@ -134,13 +167,21 @@ void WriteCurve(Value& value, const AnimationCurve& in);
 void ReadGradient(const Value& value, Gradient& out, ReadContext& ctx);
 void WriteGradient(Value& value, const Gradient& in);
 void ResolvePath(const std::string& path, TypeId wanted, std::function<void(SceneObject*)> assign, ReadContext& ctx);
+template <class T>
+concept CheckedContent = requires(T& t, ReadContext& c) { t.CheckContent(c); };
+
+// One warning per member of `object` that is neither a field nor known nor a '$' member.
+void WarnUnknownMembers(const Value& object, const std::vector<const char*>& fields,
+                        const std::vector<std::string>& known, ReadContext& ctx);
 
 struct FieldReader {
     const Value* object;
     ReadContext* ctx;
+    std::vector<const char*> visited;
     template <class F>
     void operator()(const char* name, F& field)
     {
+        visited.push_back(name);
         auto it = object->find(name);
         if (it == object->end()) return;
         std::string saved = ctx->where;
@@ -169,8 +210,12 @@ void ReadFields(const Value& value, T& out, ReadContext& ctx)
         ctx.Error("expected an object, found " + TypeNameOf(value));
         return;
     }
-    FieldReader reader{&value, &ctx};
+    std::vector<std::string> known = std::move(ctx.knownMembers);
+    ctx.knownMembers.clear();
+    FieldReader reader{&value, &ctx, {}};
     out.VisitFields(reader);
+    WarnUnknownMembers(value, reader.visited, known, ctx);
+    if constexpr (CheckedContent<T>) out.CheckContent(ctx);
 }
 
 template <class T>
@@ -205,13 +250,25 @@ void Read(const Value& value, T& out, ReadContext& ctx)
         else if (value.is_number_integer()) out = value.get<long long>() != 0;
         else ctx.Error("expected a boolean, found " + TypeNameOf(value));
     } else if constexpr (std::is_enum_v<T>) {
-        if (value.is_number_integer()) out = static_cast<T>(value.get<long long>());
-        else ctx.Error("expected an enumeration number, found " + TypeNameOf(value));
+        if (!value.is_number_integer()) ctx.Error("expected an enumeration number, found " + TypeNameOf(value));
+        else if (!FitsInteger<std::underlying_type_t<T>>(value)) ctx.Warning(value.dump() + " does not fit the field; its default is kept");
+        else out = static_cast<T>(value.get<long long>());
     } else if constexpr (std::is_integral_v<T>) {
-        if (value.is_number_integer()) out = static_cast<T>(value.get<long long>());
-        else if (value.is_number_float() && value.get<double>() == static_cast<double>(static_cast<long long>(value.get<double>())))
-            out = static_cast<T>(value.get<double>());
-        else ctx.Error("expected a whole number, found " + TypeNameOf(value));
+        if (value.is_number_integer()) {
+            if (!FitsInteger<T>(value)) ctx.Warning(value.dump() + " does not fit the field; its default is kept");
+            else if (value.is_number_unsigned()) out = static_cast<T>(value.get<unsigned long long>());
+            else out = static_cast<T>(value.get<long long>());
+        } else if (value.is_number_float() && value.get<double>() == std::floor(value.get<double>())) {
+            // Whole numbers written as 3.0: within [min, max] of the field, whose ends are
+            // -2^digits (signed) or 0 and 2^digits - 1.
+            const double whole = value.get<double>();
+            const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            if (whole >= end || whole < (std::is_signed_v<T> ? -end : 0.0))
+                ctx.Warning(value.dump() + " does not fit the field; its default is kept");
+            else out = static_cast<T>(whole);
+        } else {
+            ctx.Error("expected a whole number, found " + TypeNameOf(value));
+        }
     } else if constexpr (std::is_floating_point_v<T>) {
         if (value.is_number()) out = static_cast<T>(value.get<double>());
         else if (value.is_string() && (value == "Infinity" || value == "-Infinity" || value == "NaN"))
@@ -465,6 +522,31 @@ void Write(Value& value, const T& in, WriteContext& ctx)
         static_assert(sizeof(T) == 0, "no JSON form for this field type: add BRIM_FIELDS or WriteJson");
     }
 }
+
+// The largest distance and size content may give in metres, on any axis.
+constexpr float MaxContentExtent = 10000.0f;
+
+// A number read from content kept within [min, max] (and finite): otherwise a warning
+// naming the field and the value, and the field takes `fallback`. Returns whether the value
+// was kept.
+template <class T>
+bool KeepWithin(ReadContext& ctx, const char* field, T& value, T min, T max, T fallback)
+{
+    static_assert(std::is_arithmetic_v<T>);
+    bool fits = value >= min && value <= max;
+    if constexpr (std::is_floating_point_v<T>) fits = fits && std::isfinite(value);
+    if (fits) return true;
+    WhereScope scope(ctx, ctx.where.empty() ? std::string(field) : ctx.where + "." + field);
+    const int digits = std::is_same_v<T, float> ? 7 : 9;
+    ctx.Warning(detail::NumberText(static_cast<double>(value), digits) + " is outside " +
+                detail::NumberText(static_cast<double>(min), digits) + ".." +
+                detail::NumberText(static_cast<double>(max), digits) + "; " +
+                detail::NumberText(static_cast<double>(fallback), digits) + " is used");
+    value = fallback;
+    return false;
+}
+// Every component within +-limit.
+bool KeepWithin(ReadContext& ctx, const char* field, Vector3& value, float limit, const Vector3& fallback);
 
 // Registers the JSON readers of class T (used by the registration macros).
 template <class T>

@@ -28,6 +28,11 @@ struct Cache {
     std::unordered_map<std::string, Entry> byPath;
     std::unordered_map<const Object*, std::string> pathOf;
     std::set<std::string> loading;
+    // The errors last logged for a file that failed, and the warnings logged for a file
+    // that loaded: a load asked for every frame, or a record unloaded and loaded again,
+    // tells them once, until they change.
+    std::unordered_map<std::string, std::vector<std::string>> failed;
+    std::unordered_map<std::string, std::vector<std::string>> warned;
     std::vector<std::shared_ptr<ResourceRequest>> pending;
     bool systemAdded = false;
     bool shutdownHooked = false;
@@ -64,9 +69,14 @@ void EnsureAsyncSystem()
     Runtime::AddSystem(FramePhase::Initialization, -100, "Resources.async", CompletePending);
 }
 
-void LogErrors(const std::vector<std::string>& errors)
+void LogOnce(std::unordered_map<std::string, std::vector<std::string>>& told, const std::string& path,
+             const std::vector<std::string>& lines, LogType type)
 {
-    for (const auto& e : errors) Debug::LogError(e);
+    if (lines.empty() && !told.count(path)) return;
+    auto& last = told[path];
+    if (last == lines) return;
+    last = lines;
+    for (const auto& line : lines) type == LogType::Error ? Debug::LogError(line) : Debug::LogWarning(line);
 }
 
 } // namespace
@@ -112,9 +122,11 @@ ObjectPtr Resources::LoadObject(std::string_view rawPath, TypeId wanted)
         ContentFiles::Loaded loaded = ContentFiles::LoadFile(path);
         c.loading.erase(path);
         if (!loaded.errors.empty()) {
-            LogErrors(loaded.errors);
+            LogOnce(c.failed, path, loaded.errors, LogType::Error);
             return nullptr;
         }
+        c.failed.erase(path);
+        LogOnce(c.warned, path, loaded.warnings, LogType::Warning);
         if (!loaded.asset && !loaded.prefab) return nullptr;
         Entry entry{loaded.asset, Handle<GameObject>(loaded.prefab), loaded.file};
         if (loaded.asset) c.pathOf[loaded.asset.get()] = path;
@@ -207,6 +219,8 @@ void Resources::Clear()
     c.byPath.clear();
     c.pathOf.clear();
     c.pending.clear();
+    c.failed.clear();
+    c.warned.clear();
     for (GameObject* p : prefabs)
         if (IsAlive(p)) DestroyImmediate(p);
 }
@@ -215,7 +229,9 @@ std::vector<std::string> Resources::Validate(std::string_view path)
 {
     ContentFiles::Loaded loaded = ContentFiles::LoadFile(ContentFiles::NormalisePath(path));
     if (GameObject* p = loaded.prefab) DestroyImmediate(p);
-    return loaded.errors;
+    std::vector<std::string> faults = std::move(loaded.errors);
+    faults.insert(faults.end(), loaded.warnings.begin(), loaded.warnings.end());
+    return faults;
 }
 
 // ---------------------------------------------------------------- streaming assets

@@ -5,7 +5,9 @@
 // type is "GameObject". Any other ".json", ".txt", ".csv" or ".bytes" file is a
 // TextAsset. An asset is loaded once and kept until unloaded. Asking for an asset as
 // a class it is not counts as absent. A file that fails to load logs an error naming
-// the file and the place, and the load answers missing (and is tried again next time).
+// the file and the place, and the load answers missing (and is tried again next time,
+// logging again only when the errors changed). A member that maps to no field logs a
+// warning naming the file and the member when the file loads.
 //
 // Data records and text assets come back as std::shared_ptr<T>; prefabs as the
 // GameObject* of the template (or T* of a component on its root), which lives in a
@@ -94,8 +96,8 @@ public:
     // Drops every cached asset and destroys prefab templates (runtime shutdown, tests).
     static void Clear();
 
-    // Loads the content file at `path` afresh and reports every error in it (used by
-    // the content check); nothing is cached.
+    // Loads the content file at `path` afresh and reports every error in it, warnings
+    // included (used by the content check); nothing is cached.
     static std::vector<std::string> Validate(std::string_view path);
 };
 

@@ -100,9 +100,20 @@ struct Mathf {
     static float Ceil(float f) { return std::ceil(f); }
     // nearbyint rounds in the current mode; the process never leaves round-to-nearest-even.
     static float Round(float f) { return std::nearbyint(f); }
-    static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-    static int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
-    static int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
+    // The *ToInt conversions saturate: a value beyond int's range gives its nearest end,
+    // NaN gives 0 (a float far out of range must not turn into an arbitrary number).
+    static int FloorToInt(float f) { return SaturateToInt(std::floor(static_cast<double>(f))); }
+    static int CeilToInt(float f) { return SaturateToInt(std::ceil(static_cast<double>(f))); }
+    static int RoundToInt(float f) { return SaturateToInt(std::nearbyint(static_cast<double>(f))); }
+    // Toward zero, as a C cast would, but saturating.
+    static int TruncateToInt(double d) { return SaturateToInt(std::trunc(d)); }
+    static int SaturateToInt(double whole)
+    {
+        if (std::isnan(whole)) return 0;
+        if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+        if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+        return static_cast<int>(whole);
+    }
 
     // --- comparison ---
     // True when a and b differ by less than a millionth of the larger magnitude (or 8 * Epsilon near zero).

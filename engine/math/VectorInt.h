@@ -43,7 +43,12 @@ struct Vector2Int {
 
     void Set(int newX, int newY) { x = newX; y = newY; }
     constexpr int SqrMagnitude() const { return x * x + y * y; }
-    float Magnitude() const { return std::sqrt(static_cast<float>(x * x + y * y)); }
+    // In floats, so that no int square overflows.
+    float Magnitude() const
+    {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        return std::sqrt(fx * fx + fy * fy);
+    }
     void Scale(const Vector2Int& s) { x *= s.x; y *= s.y; }
     void Clamp(const Vector2Int& min, const Vector2Int& max)
     {
@@ -118,7 +123,11 @@ struct Vector3Int {
 
     void Set(int newX, int newY, int newZ) { x = newX; y = newY; z = newZ; }
     constexpr int SqrMagnitude() const { return x * x + y * y + z * z; }
-    float Magnitude() const { return std::sqrt(static_cast<float>(x * x + y * y + z * z)); }
+    float Magnitude() const
+    {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
+        return std::sqrt(fx * fx + fy * fy + fz * fz);
+    }
     void Scale(const Vector3Int& s) { x *= s.x; y *= s.y; z *= s.z; }
     void Clamp(const Vector3Int& min, const Vector3Int& max)
     {

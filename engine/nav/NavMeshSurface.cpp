@@ -85,6 +85,10 @@ int NavMeshSurface::PolygonCount() const { return data_ ? data_->polygonCount : 
 
 Bounds NavMeshSurface::MeshBounds() const { return data_ && data_->Usable() ? data_->bounds : Bounds(); }
 
+bool NavMeshSurface::LastBakeOverBudget() const { return data_ && data_->overBudget; }
+
+float NavMeshSurface::LastBakeCellSize() const { return data_ && data_->Usable() ? data_->bakedCellSize : 0.0f; }
+
 NavMeshSurface* NavMeshSurface::Active()
 {
     auto& world = detail::NavWorld::Get();

@@ -11,7 +11,9 @@
 // The active mesh for queries and agents is that of the enabled surface that baked
 // last. Re-baking replaces it at once: agents re-attach to the new mesh where they
 // stand and keep their destinations. A bake without walkable geometry leaves an empty
-// mesh (queries fail, agents are off the mesh) and logs a warning.
+// mesh (queries fail, agents are off the mesh) and logs a warning. So does geometry beyond
+// the bake's work budget (far larger than a room, or too many shapes), which is refused
+// unbaked; large geometry within it is baked with coarser cells, with a warning.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -55,6 +57,11 @@ public:
     int PolygonCount() const;
     // World bounds of the baked polygons (empty bounds when none).
     Bounds MeshBounds() const;
+    // Of the last bake: whether its geometry exceeded the work budget (nothing was baked),
+    // and the cell size it used (above the settings' when large geometry made it coarsen;
+    // 0 when nothing was baked).
+    bool LastBakeOverBudget() const;
+    float LastBakeCellSize() const;
     // The settings a bake uses.
     std::shared_ptr<NavMeshBuildSettings> EffectiveSettings() const;
 

@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/content/Json.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -18,6 +19,27 @@ BRIM_COMPONENT(SphereCollider, "Engine", .Base<Collider>())
 BRIM_COMPONENT(CapsuleCollider, "Engine", .Base<Collider>())
 
 using PhysicsInternal::World;
+
+// Shapes from content: numbers beyond the limit would break the physics world and the
+// navigation bake, so they are refused by name and the class default is used.
+void BoxCollider::CheckContent(Json::ReadContext& ctx)
+{
+    Json::KeepWithin(ctx, "center", center, Json::MaxContentExtent, Vector3::zero);
+    Json::KeepWithin(ctx, "size", size, Json::MaxContentExtent, Vector3::one);
+}
+
+void SphereCollider::CheckContent(Json::ReadContext& ctx)
+{
+    Json::KeepWithin(ctx, "center", center, Json::MaxContentExtent, Vector3::zero);
+    Json::KeepWithin(ctx, "radius", radius, 0.0f, Json::MaxContentExtent, 0.5f);
+}
+
+void CapsuleCollider::CheckContent(Json::ReadContext& ctx)
+{
+    Json::KeepWithin(ctx, "center", center, Json::MaxContentExtent, Vector3::zero);
+    Json::KeepWithin(ctx, "radius", radius, 0.0f, Json::MaxContentExtent, 0.5f);
+    Json::KeepWithin(ctx, "height", height, 0.0f, Json::MaxContentExtent, 2.0f);
+}
 
 namespace {
 

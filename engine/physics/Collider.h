@@ -24,6 +24,10 @@
 
 namespace Engine {
 
+namespace Json {
+struct ReadContext;
+}
+
 class Rigidbody;
 
 namespace PhysicsInternal {
@@ -115,6 +119,8 @@ public:
     ColliderGeometry WorldGeometry() const override;
 
     BRIM_FIELDS_DERIVED(Collider, center, size)
+    // Content: centre and size within +-10 000 m on every axis.
+    void CheckContent(Json::ReadContext& ctx);
 
 protected:
     ShapeKey GetShapeKey() const override;
@@ -131,6 +137,8 @@ public:
     ColliderGeometry WorldGeometry() const override;
 
     BRIM_FIELDS_DERIVED(Collider, center, radius)
+    // Content: centre within +-10 000 m, radius 0 .. 10 000 m.
+    void CheckContent(Json::ReadContext& ctx);
 
 protected:
     ShapeKey GetShapeKey() const override;
@@ -153,6 +161,8 @@ public:
     ColliderGeometry WorldGeometry() const override;
 
     BRIM_FIELDS_DERIVED(Collider, center, radius, height, direction)
+    // Content: centre within +-10 000 m, radius and height 0 .. 10 000 m.
+    void CheckContent(Json::ReadContext& ctx);
 
 protected:
     ShapeKey GetShapeKey() const override;

@@ -33,6 +33,7 @@ Vector2 Sprite::WorldSize() const
 
 void Sprite::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
 {
+    ctx.knownMembers = {"size"}; // read below
     Json::detail::ReadFields(value, *this, ctx);
     if (!value.is_object()) return;
     if (auto it = value.find("size"); it != value.end() && !value.contains("rect")) {

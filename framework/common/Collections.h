@@ -14,11 +14,11 @@
 #include "engine/math/VectorInt.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
+#include "framework/common/OrderedMap.h"
 
 #include <algorithm>
 #include <functional>
 #include <list>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -315,7 +315,8 @@ public:
     }
 };
 
-// A dictionary stored as two parallel lists; the live map is rebuilt after loading.
+// A dictionary stored as two parallel lists; the live map is rebuilt after loading and
+// walks its keys in the order the lists give them (a repeated key keeps its first place).
 template <class TKey, class TValue>
 class SerializableDictionary {
 public:
@@ -332,44 +333,48 @@ public:
     std::vector<TKey> Keys() const
     {
         std::vector<TKey> out;
+        out.reserve(dictionary_.Size());
         for (const auto& [k, v] : dictionary_) out.push_back(k);
         return out;
     }
     std::vector<TValue> Values() const
     {
         std::vector<TValue> out;
+        out.reserve(dictionary_.Size());
         for (const auto& [k, v] : dictionary_) out.push_back(v);
         return out;
     }
-    int Count() const { return static_cast<int>(dictionary_.size()); }
-    TValue& operator[](const TKey& key) { return dictionary_[key]; }
+    int Count() const { return static_cast<int>(dictionary_.Size()); }
+    TValue& operator[](const TKey& key) { return dictionary_.GetOrAdd(key); }
     const TValue& At(const TKey& key) const
     {
-        auto it = dictionary_.find(key);
-        if (it == dictionary_.end()) throw Engine::KeyNotFoundException("The given key was not present in the dictionary.");
-        return it->second;
+        const TValue* found = dictionary_.Find(key);
+        if (!found) throw Engine::KeyNotFoundException("The given key was not present in the dictionary.");
+        return *found;
     }
+    // The stored value, or nullptr.
+    const TValue* Find(const TKey& key) const { return dictionary_.Find(key); }
     // The stored value or `defaultValue`.
     TValue Get(const TKey& key, const TValue& defaultValue) const
     {
-        auto it = dictionary_.find(key);
-        return it == dictionary_.end() ? defaultValue : it->second;
+        const TValue* found = dictionary_.Find(key);
+        return found ? *found : defaultValue;
     }
     bool TryGetValue(const TKey& key, TValue& value) const
     {
-        auto it = dictionary_.find(key);
-        if (it == dictionary_.end()) return false;
-        value = it->second;
+        const TValue* found = dictionary_.Find(key);
+        if (!found) return false;
+        value = *found;
         return true;
     }
     void Add(const TKey& key, TValue value)
     {
-        if (!dictionary_.emplace(key, std::move(value)).second)
+        if (!dictionary_.TryAdd(key, std::move(value)))
             throw Engine::ArgumentException("An item with the same key has already been added.");
     }
-    void Clear() { dictionary_.clear(); }
-    bool Remove(const TKey& key) { return dictionary_.erase(key) > 0; }
-    bool ContainsKey(const TKey& key) const { return dictionary_.count(key) > 0; }
+    void Clear() { dictionary_.Clear(); }
+    bool Remove(const TKey& key) { return dictionary_.Erase(key); }
+    bool ContainsKey(const TKey& key) const { return dictionary_.Contains(key); }
     bool ContainsValue(const TValue& value) const
     {
         for (const auto& [k, v] : dictionary_)
@@ -383,9 +388,9 @@ public:
     // Pairs by position; a repeated key keeps its last value; surplus entries are dropped.
     void OnAfterDeserialize()
     {
-        dictionary_.clear();
+        dictionary_.Clear();
         const std::size_t n = std::min(keysList.size(), valuesList.size());
-        for (std::size_t i = 0; i < n; ++i) dictionary_[keysList[i]] = valuesList[i];
+        for (std::size_t i = 0; i < n; ++i) dictionary_.InsertOrAssign(keysList[i], valuesList[i]);
     }
 
     // The content reader fills the lists, then the map is rebuilt.
@@ -403,7 +408,7 @@ public:
     }
 
 private:
-    std::map<TKey, TValue> dictionary_;
+    OrderedMap<TKey, TValue> dictionary_;
 };
 
 // One-shot callbacks by key.

@@ -12,6 +12,7 @@
 // new cards and shards of such a kind are refused with an error.
 #pragma once
 
+#include "framework/common/OrderedMap.h"
 #include "engine/di/Contracts.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Subject.h"
@@ -141,8 +142,8 @@ public:
     bool CanIncreaseCardLevel(std::uint32_t id) const override { return CanUpgradeCard(id) == UpgradeError::None; }
     std::shared_ptr<Flow::CardsVo> CreateDefaultCards() override;
     Data::CardVo& GetCardVo(std::uint32_t id) override;
-    bool IsSpellCard(const std::string& cardId) const override { return spellsData_.count(cardId) != 0; }
-    bool IsHeroCard(const std::string& cardId) const override { return squadsData_.count(cardId) != 0; }
+    bool IsSpellCard(const std::string& cardId) const override { return spellsData_.Contains(cardId); }
+    bool IsHeroCard(const std::string& cardId) const override { return squadsData_.Contains(cardId); }
 
     UpgradeError CanUpgradeCard(std::uint32_t id) const;
 
@@ -178,8 +179,8 @@ private:
     // Owned cards by number, as places in the record's list: cards are only ever appended
     // between two rebuilds, so a place stays valid when the list grows.
     std::map<std::uint32_t, std::size_t> cardsCache_;
-    std::map<std::string, Data::SquadCard> squadsData_;
-    std::map<std::string, Data::Spell::SpellPtr> spellsData_;
+    Corvel::OrderedMap<std::string, Data::SquadCard> squadsData_;
+    Corvel::OrderedMap<std::string, Data::Spell::SpellPtr> spellsData_;
 };
 
 const char* ToString(CardsDataService::UpgradeError error);

@@ -7,12 +7,15 @@
 #include "engine/rx/AddTo.h"
 #include "engine/tween/Tweens.h"
 #include "engine/types/TypeRegistry.h"
+#include "framework/common/CustomDebug.h"
 #include "game/level/ILevelService.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/level/objects/LevelMarkers.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/fps/FpsService.h"
 #include "game/services/hub/ServicesHub.h"
+
+#include <algorithm>
 
 namespace Brimrock::Level {
 
@@ -138,10 +141,25 @@ void LevelController::CancelPendingFinish()
     completeLevelTween_.reset();
 }
 
+void LevelController::FailForMissingContent(const std::string& what)
+{
+    // Every spawn of a wave may run into the same missing record: each is told once.
+    if (std::find(missingContent_.begin(), missingContent_.end(), what) == missingContent_.end()) {
+        missingContent_.push_back(what);
+        Corvel::CustomDebug::LogError("[LevelController] " + what + ": the level cannot be played and ends as failed");
+    }
+    if (failedForMissingContent_) return;
+    failedForMissingContent_ = true;
+    CancelPendingFinish();
+    Services::ServicesHub::Instance().LevelService()->FinishLevel(false);
+}
+
 void LevelController::StartLevel()
 {
     isLevelCleared_ = false;
     eventsService_->LevelEvents().ChangeRoom(this);
+    // A room without ground could never be cleared or left.
+    if (roomsManager_ && !roomsManager_->Unbuildable().empty()) FailForMissingContent(roomsManager_->Unbuildable());
 }
 
 void LevelController::LevelEvents_LastGatesEntered()

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Brimrock::Level {
 
@@ -54,11 +55,18 @@ public:
     // The pending finish call, while it waits.
     const Engine::TweenPtr& CompleteLevelTween() const { return completeLevelTween_; }
 
-    // Starts the current room: the room is not cleared, and room-changed is published.
+    // Starts the current room: the room is not cleared, and room-changed is published; a
+    // room that could not be built at all (no map readable, not even the default one)
+    // fails the level.
     void StartLevel();
     // Kills the pending finish call (the level is going away); the level is then never
     // finished by it.
     void CancelPendingFinish();
+    // A record the level cannot be played without is missing: logs an error naming it (once
+    // per record) and finishes the level as failed (once), instead of letting the room
+    // stall or be won without enemies.
+    void FailForMissingContent(const std::string& what);
+    bool FailedForMissingContent() const { return failedForMissingContent_; }
 
     // Draws nothing.
     void CustomDrawGizmos() override {}
@@ -87,6 +95,8 @@ private:
     std::shared_ptr<ILevelSpellsController> ultimateController_;
     std::unique_ptr<Level::ProgressionController> progressionController_;
     bool isLevelCleared_ = false;
+    bool failedForMissingContent_ = false;
+    std::vector<std::string> missingContent_;
 };
 
 } // namespace Brimrock::Level

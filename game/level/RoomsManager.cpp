@@ -53,27 +53,53 @@ std::string RoomsManager::ChooseMapPath(const std::string& testMap) const
 BlockyLevelDataPtr RoomsManager::GetBlockyLevelData(const std::string& testMap) const
 {
     const std::string path = ChooseMapPath(testMap);
-    return path.empty() ? nullptr : std::make_shared<BlockyLevelData>(path);
+    return path.empty() ? nullptr : BlockyLevelData::LoadRoom(path);
 }
 
 void RoomsManager::InstantiateRoom(const std::string& testMap)
 {
-    std::string path = ChooseMapPath(testMap);
-    BlockyLevelDataPtr map = path.empty() ? nullptr : std::make_shared<BlockyLevelData>(path);
+    const std::string path = ChooseMapPath(testMap);
+    const std::string room = "room " + std::to_string(currentRoomIndex_ + 1) + " of " +
+                             (activeLocation_ ? activeLocation_->Name() : std::string("(no location)"));
+    BlockyLevelDataPtr map = path.empty() ? nullptr : BlockyLevelData::LoadRoom(path);
+    requestedMapPath_ = path;
+    mapFallbackReason_ = map ? map->FallbackReason() : std::string();
     if (!map) {
         // The builder needs a map: an unlisted room number plays the default map, as a
         // map file that fails does.
-        Corvel::CustomDebug::LogWarning("[RoomsManager] No map for room " + std::to_string(currentRoomIndex_ + 1) +
-                                        " of " + (activeLocation_ ? activeLocation_->Name() : std::string("(none)")) +
-                                        ": the default map is built");
-        path = BlockyLevelData::DefaultMapPath;
-        map = std::make_shared<BlockyLevelData>(path);
+        Corvel::CustomDebug::LogWarning("[RoomsManager] No map for " + room + ": the default map is built");
+        mapFallbackReason_ = "no map is listed for the room";
+        map = BlockyLevelData::LoadRoom(BlockyLevelData::DefaultMapPath);
     }
     LevelController* controller = levelController_.Get();
     Engine::GameObject* levelObject = controller ? controller->GetGameObject() : nullptr;
-    lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, navMeshSurface_.Get());
+    Engine::NavMeshSurface* surface = navMeshSurface_.Get();
+    lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface);
+    if (surface && surface->LastBakeOverBudget() && map->LoadedPath() != BlockyLevelData::DefaultMapPath) {
+        // Geometry this large can only come from a broken map or block: the room is still
+        // played, on the map that is known to work.
+        Corvel::CustomDebug::LogWarning("[RoomsManager] The map \"" + map->LoadedPath() + "\" of " + room +
+                                        " is beyond the navigation bake's work budget; the default map is built");
+        mapFallbackReason_ = "is beyond the navigation bake's work budget";
+        map = BlockyLevelData::LoadRoom(BlockyLevelData::DefaultMapPath);
+        lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface);
+    }
+    if (surface && lastBakeSucceeded_) {
+        const float settingsCell = surface->EffectiveSettings()->cellSize;
+        if (surface->LastBakeCellSize() > settingsCell * 1.0001f)
+            Corvel::CustomDebug::LogWarning("[RoomsManager] The map \"" + map->LoadedPath() + "\" of " + room +
+                                            " is so large that its navigation mesh was baked with cells of " +
+                                            std::to_string(surface->LastBakeCellSize()) + " m instead of " +
+                                            std::to_string(settingsCell) + " m");
+    }
+    currentMapPath_ = map->LoadedPath();
+    // Not even the default map could be read: the room has nothing to stand on.
+    const std::string defaultMap = std::string("the default map \"") + BlockyLevelData::DefaultMapPath + "\"";
+    unbuildable_.clear();
+    if (!map->GetGridCache())
+        unbuildable_ = (path.empty() ? defaultMap : "the room map \"" + path + "\" and " + defaultMap) +
+                       " cannot be built";
     blockyLevelData_ = std::move(map);
-    currentMapPath_ = std::move(path);
 }
 
 void RoomsManager::GoToNextRoom()

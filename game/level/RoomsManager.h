@@ -47,8 +47,17 @@ public:
     // The map `testMap` names, else one of the location's maps for the current room
     // number, drawn with the shared generator; nullptr when the location lists none.
     BlockyLevelDataPtr GetBlockyLevelData(const std::string& testMap) const;
-    // The resource path of the current room's map (the default map's when none was listed).
+    // The resource path of the map the current room was built from: the default map's when
+    // none was listed or the listed one was replaced (missing, unreadable, unplayable, or
+    // beyond the navigation bake's budget).
     const std::string& CurrentMapPath() const { return currentMapPath_; }
+    // The map path chosen for the room (empty when none was listed) and, when the room was
+    // built from another map, why: the reader's reason, with the parser's own words.
+    const std::string& RequestedMapPath() const { return requestedMapPath_; }
+    const std::string& MapFallbackReason() const { return mapFallbackReason_; }
+    // Why the current room has no grid at all (neither its map nor the default map could
+    // be read), or empty.
+    const std::string& Unbuildable() const { return unbuildable_; }
     // The next room, or after the last room the last-gates event (nothing is built then).
     void GoToNextRoom();
     // Destroys the room's blocks, drops the scheduler calls aimed at it and leaves the
@@ -70,6 +79,9 @@ private:
     BlockyLevel blockyLevel_;
     BlockyLevelDataPtr blockyLevelData_;
     std::string currentMapPath_;
+    std::string requestedMapPath_;
+    std::string mapFallbackReason_;
+    std::string unbuildable_;
     int currentRoomIndex_ = 0;
     bool lastBakeSucceeded_ = false;
     bool disposed_ = false;

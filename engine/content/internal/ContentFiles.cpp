@@ -28,9 +28,12 @@ std::string FileName(const std::string& resourcePath)
 
 void ReadTransform(const Json::Value& value, Transform* t, Json::ReadContext& ctx)
 {
+    // Positions and scales from content stay where the physics world and the navigation
+    // bake can work: beyond +-10 000 the object keeps its place (or scale).
     if (auto it = value.find("position"); it != value.end()) {
         Vector3 p = t->LocalPosition();
         Json::Read(*it, p, ctx);
+        Json::KeepWithin(ctx, "position", p, Json::MaxContentExtent, t->LocalPosition());
         t->SetLocalPosition(p);
     }
     if (auto it = value.find("rotation"); it != value.end()) {
@@ -45,14 +48,11 @@ void ReadTransform(const Json::Value& value, Transform* t, Json::ReadContext& ct
         }
     }
     if (auto it = value.find("scale"); it != value.end()) {
-        if (it->is_number()) {
-            float s = it->get<float>();
-            t->SetLocalScale(Vector3(s, s, s));
-        } else {
-            Vector3 s = t->LocalScale();
-            Json::Read(*it, s, ctx);
-            t->SetLocalScale(s);
-        }
+        Vector3 s = t->LocalScale();
+        if (it->is_number()) s = Vector3(it->get<float>(), it->get<float>(), it->get<float>());
+        else Json::Read(*it, s, ctx);
+        Json::KeepWithin(ctx, "scale", s, Json::MaxContentExtent, t->LocalScale());
+        t->SetLocalScale(s);
     }
 }
 
@@ -150,10 +150,14 @@ GameObject* ContentFiles::BuildObject(const Json::Value& value, const std::strin
                     ContentComponentAccess::SetEnabled(c, enabled);
                 }
                 const auto* jt = type->Extension<Json::JsonType>();
+                // Read above, not fields of the component.
+                ctx.knownMembers = {"enabled"};
+                if (dynamic_cast<Transform*>(c)) ctx.knownMembers.insert(ctx.knownMembers.end(), {"position", "rotation", "scale"});
                 if (jt && jt->read)
                     jt->read(*c, cv, ctx);
                 else if (cv.size() > 2 || (cv.size() == 2 && !cv.contains("enabled")))
                     ctx.Error("component '" + typeName + "' has fields but no content reader (register it with BRIM_COMPONENT)");
+                ctx.knownMembers.clear();
             }
     }
     if (auto children = value.find("children"); children != value.end()) {
@@ -206,6 +210,7 @@ ContentFiles::Loaded ContentFiles::LoadFile(const std::string& resourcePath)
         GameObject* prefab = BuildObject(root, name, nullptr, SceneManager::AssetScene(), ctx);
         if (prefab) prefab->SetName(name);
         for (auto& work : ctx.deferred) work();
+        out.warnings = std::move(ctx.warnings);
         if (!ctx.Ok()) {
             if (prefab) DestroyImmediate(prefab);
             out.errors = std::move(ctx.errors);
@@ -228,6 +233,7 @@ ContentFiles::Loaded ContentFiles::LoadFile(const std::string& resourcePath)
     if (auto* so = dynamic_cast<ScriptableObject*>(asset.get())) so->SetName(name);
     jt->read(*asset, root, ctx);
     for (auto& work : ctx.deferred) work();
+    out.warnings = std::move(ctx.warnings);
     if (!ctx.Ok()) {
         out.errors = std::move(ctx.errors);
         return out;

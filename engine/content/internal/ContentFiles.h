@@ -23,6 +23,8 @@ struct ContentFiles {
         GameObject* prefab = nullptr;
         std::string file;
         std::vector<std::string> errors;
+        // Faults that do not stop the load (members that map to no field).
+        std::vector<std::string> warnings;
     };
 
     // "Data\\X/" -> "Data/X": forward slashes, no leading or trailing slash, no extension.

@@ -16,9 +16,16 @@ namespace Engine::detail {
 
 namespace {
 
-// Keeps a bake's voxel grid within memory that a phone can spare; larger geometry is
-// baked with coarser cells.
-constexpr double kMaxGridCells = 4096.0 * 4096.0;
+// The bake's work budget. A voxel grid of more columns than kMaxGridCells is baked with
+// coarser cells, at most kMaxCoarsening times the settings' cell size; geometry that would
+// need more (or more triangles than kMaxTriangles) is refused: its bake would take far
+// longer than a frame and memory a phone cannot spare. The sizes are judged in doubles
+// before Recast sees them, so geometry of any extent is refused rather than overflowing.
+constexpr double kMaxGridCells = 1024.0 * 1024.0;
+constexpr double kMaxCoarsening = 4.0;
+constexpr std::size_t kMaxTriangles = 1000000;
+// Voxel heights Recast converts to int: far below the largest one.
+constexpr double kMaxHeightCells = 1 << 20;
 constexpr int kMaxVertsPerPoly = 6;
 constexpr int kQueryNodes = 2048;
 
@@ -195,6 +202,23 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
         }
     }
     if (clampedArea) warning = "areas outside 0..15 were baked as area 0; ";
+    // Judged before anything else: the numbers of geometry this large break even the
+    // walkability test (their normals overflow).
+    data->bakedCellSize = config.cellSize;
+    const double columns = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / config.cellSize + 0.5) *
+                           std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / config.cellSize + 0.5);
+    const double heightCells = (static_cast<double>(bmax[1]) - bmin[1] + config.agentHeight) / config.cellHeight;
+    const bool overBudget = areas.size() > kMaxTriangles || columns > kMaxGridCells * kMaxCoarsening * kMaxCoarsening ||
+                            heightCells > kMaxHeightCells;
+    if (!areas.empty() && overBudget) {
+        data->overBudget = true;
+        warning += "the geometry (" + std::to_string(areas.size()) + " triangles in " +
+                   std::to_string(static_cast<double>(bmax[0]) - bmin[0]) + " x " +
+                   std::to_string(static_cast<double>(bmax[1]) - bmin[1]) + " x " +
+                   std::to_string(static_cast<double>(bmax[2]) - bmin[2]) +
+                   " m) exceeds the bake's work budget and was not baked";
+        return data;
+    }
     if (!hasWalkable) {
         warning += "no walkable geometry";
         return data;
@@ -221,6 +245,7 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
     if (cells > kMaxGridCells) {
         cfg.cs = static_cast<float>(cfg.cs * std::sqrt(cells / kMaxGridCells) * 1.01);
         rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+        data->bakedCellSize = cfg.cs;
         warning += "the geometry is too large for the cell size; baked with cells of " + std::to_string(cfg.cs) + "; ";
     }
     cfg.walkableSlopeAngle = config.maxSlope;

@@ -45,6 +45,10 @@ struct NavMeshData {
     BakeConfig config;
     Bounds bounds;
     int polygonCount = 0;
+    // The cell size the bake used: the settings' unless the geometry was large.
+    float bakedCellSize = 0.0f;
+    // The geometry exceeded the bake's work budget and was not baked.
+    bool overBudget = false;
 
     bool Usable() const { return mesh && query && polygonCount > 0; }
     void SetupFilter(dtQueryFilter& filter, int areaMask) const;

@@ -205,13 +205,13 @@ void HeroesGroupService::SpawnHeroesFromCard(std::uint32_t id)
         CustomDebug::Log("No card in collection. Id: " + std::to_string(id));
         return;
     }
-    const auto squad = squadsData_.find(card->second.CardId);
-    if (squad == squadsData_.end()) {
+    const Data::SquadCard* squad = squadsData_.Find(card->second.CardId);
+    if (!squad) {
         CustomDebug::Log("No card data. Card id: " + card->second.CardId);
         return;
     }
     lastSpawnedSquad_.clear();
-    for (int i = 0; i < squad->second.unitsCount; ++i)
+    for (int i = 0; i < squad->unitsCount; ++i)
         if (ICharacterManager* hero = SpawnHero(card->second.CardId, card->second.Level)) lastSpawnedSquad_.push_back(hero);
     selectedCards_.push_back(id);
     if (eventsService_) eventsService_->CharacterEvents().SpawnSquad(lastSpawnedSquad_);
@@ -291,12 +291,12 @@ void HeroesGroupService::OnCardPicked(std::uint32_t id)
 void HeroesGroupService::OnAddSquad(const std::string& squadId)
 {
     CustomDebug::Log("Spawn squad " + squadId);
-    const auto squad = squadsData_.find(squadId);
-    if (squad == squadsData_.end()) {
+    const Data::SquadCard* squad = squadsData_.Find(squadId);
+    if (!squad) {
         CustomDebug::LogError("[HeroesGroupService] '" + squadId + "' is no squad card: nothing is spawned");
         return;
     }
-    for (int i = 0; i < squad->second.unitsCount; ++i) SpawnHero(squadId, 1);
+    for (int i = 0; i < squad->unitsCount; ++i) SpawnHero(squadId, 1);
 }
 
 // ---------------------------------------------------------------- the squad's life

@@ -25,6 +25,8 @@
 // Main thread only.
 #pragma once
 
+#include "framework/common/OrderedMap.h"
+
 #include "engine/core/Handle.h"
 #include "engine/math/Vector3.h"
 #include "engine/rx/Disposables.h"
@@ -160,7 +162,7 @@ private:
     std::shared_ptr<Data::HeroesGroupData> groupData_;
     std::shared_ptr<Data::GameTimingsData> timings_;
     float updateTargetsInterval_ = 0.1f;
-    std::map<std::string, Data::SquadCard> squadsData_;
+    Corvel::OrderedMap<std::string, Data::SquadCard> squadsData_;
     bool useGroupTarget_ = false;
     float timeToUpdateTargets_ = 0.1f;
     Engine::Vector3 averagePosition_;

@@ -7,6 +7,7 @@
 #include "engine/math/Vector2.h"
 #include "framework/common/Collections.h"
 #include "game/combat/records/AttackSkills.h"
+#include "game/services/data/ContentLimits.h"
 #include "game/services/pool/IPoolData.h"
 
 #include <string>
@@ -35,6 +36,11 @@ public:
     BRIM_FIELDS(infoPathsByIdes, minBulletHeightMultiplier, distanceBorders, maxPersistentBulletsOnLevel,
                 maxPersistentBulletsByTarget, pierceRotationType, rotationRandomBorders, rotationToCenterFactor,
                 rotationBounceTime, poolCount)
+    // Content: poolCount 0 .. MaxContentCount.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "poolCount", poolCount, 0, MaxContentCount, 0);
+    }
 
     std::vector<std::string> BulletTypes() const { return infoPathsByIdes.Keys(); }
     // A name that is not listed is a key-not-found error.

@@ -4,6 +4,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/core/Reflect.h"
+#include "framework/common/OrderedMap.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Sprite.h"
 #include "engine/types/Object.h"
@@ -86,12 +87,13 @@ public:
 
     const std::vector<SpellPtr>& SpellsList() const { return spellsList; }
 
-    // Spell id to spell in list order; a later spell with the same id wins.
-    std::map<std::string, SpellPtr> GetCardsInfoAsDictionary() const
+    // Spell id to spell in list order; a later spell with the same id replaces the earlier
+    // one in its place.
+    Corvel::OrderedMap<std::string, SpellPtr> GetCardsInfoAsDictionary() const
     {
-        std::map<std::string, SpellPtr> out;
+        Corvel::OrderedMap<std::string, SpellPtr> out;
         for (const auto& spell : spellsList)
-            if (spell) out[spell->id] = spell;
+            if (spell) out.InsertOrAssign(spell->id, spell);
         return out;
     }
     // The first spell with the id, or nothing.

@@ -4,9 +4,9 @@
 
 #include "engine/content/Asset.h"
 #include "engine/core/Reflect.h"
+#include "framework/common/OrderedMap.h"
 #include "game/services/data/CardRecords.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,11 +20,12 @@ public:
     std::vector<SquadCard> squads;
     BRIM_FIELDS(squads)
 
-    // Card id to card in list order; a later card with the same id wins.
-    std::map<std::string, SquadCard> GetCardsInfoAsDictionary() const
+    // Card id to card in list order; a later card with the same id replaces the earlier
+    // one in its place.
+    Corvel::OrderedMap<std::string, SquadCard> GetCardsInfoAsDictionary() const
     {
-        std::map<std::string, SquadCard> out;
-        for (const auto& card : squads) out[card.id] = card;
+        Corvel::OrderedMap<std::string, SquadCard> out;
+        for (const auto& card : squads) out.InsertOrAssign(card.id, card);
         return out;
     }
     // The first card with the id, or nothing.

@@ -27,7 +27,7 @@ namespace {
 template <class V>
 const V* FindEntry(const Corvel::SerializableDictionary<std::string, V>& table, const std::string& name)
 {
-    return table.ContainsKey(name) ? &table.At(name) : nullptr;
+    return table.Find(name);
 }
 
 // The process-wide template cache. Templates die with the content (runtime shutdown),
@@ -58,6 +58,8 @@ void BlockyLevel::Build(BlockyLevelDataPtr levelData, const std::string& theme, 
     blocksInfo_ = Data::DataHub::Instance().BlocksInfo();
     assetsPaths_ = blocksInfo_ ? blocksInfo_->GetContentPaths(theme) : nullptr;
     createdEdges_.clear();
+    skippedBlocks_.clear();
+    theme_ = theme;
     if (!data_) Corvel::CustomDebug::LogError("[BlockyLevel] Build: no room map to build");
     if (assetsPaths_) {
         BuildFromData();
@@ -117,10 +119,20 @@ void BlockyLevel::BuildFromData()
     for (const SerializeTilePtr& record : blocks) CreateBlock(*record);
 }
 
+void BlockyLevel::WarnSkipped(const std::string& name, const std::string& why)
+{
+    if (!skippedBlocks_.insert(name).second) return;
+    Corvel::CustomDebug::LogWarning("[BlockyLevel] The block \"" + name + "\" of the map \"" +
+                                    (data_ ? data_->LoadedPath() : std::string()) + "\" " + why + "; it is skipped");
+}
+
 void BlockyLevel::CreateBlock(const SerializeTile& record)
 {
     const BlockInfo* info = BlocksCatalogue::GetBlockInfo(blocksInfo_.get(), record.name);
-    if (!info) return;
+    if (!info) {
+        WarnSkipped(record.name, "has no entry in the block catalogue");
+        return;
+    }
     switch (info->type) {
     case Data::BlockType::Stretch: PlaceStretchTile(record, *info); break;
     case Data::BlockType::FreeForm: PlaceFreeFormTile(record, *info, nullptr); break;
@@ -179,7 +191,10 @@ const std::string* BlockyLevel::GetTileName(int x, int y, int z) const
 void BlockyLevel::PlaceTile(const SerializeTile& record, const BlockInfo& info)
 {
     const auto* paths = FindEntry(assetsPaths_->blocks, record.name);
-    if (!paths) return;
+    if (!paths) {
+        WarnSkipped(record.name, "has no assets of its kind in the theme \"" + theme_ + "\"");
+        return;
+    }
     const Vector3Int size = BlockyLevelData::GetActualBlockSize(info, record.rotation);
     PlaceObject(paths, record.x + size.x * 0.5f, static_cast<float>(record.y), record.z + size.z * 0.5f,
                 static_cast<float>(record.rotation), &info);
@@ -198,7 +213,10 @@ bool BlockyLevel::IsSimilar(const SerializeTile& record, const BlockInfo& info, 
 void BlockyLevel::PlaceFreeFormTile(const SerializeTile& record, const BlockInfo& info, const std::string* exclude)
 {
     const auto* paths = FindEntry(assetsPaths_->freeFormBlocks, record.name);
-    if (!paths) return;
+    if (!paths) {
+        WarnSkipped(record.name, "has no assets of its kind in the theme \"" + theme_ + "\"");
+        return;
+    }
     const int s = info.sizeX; // the footprint is taken as s x s
     const int x = record.x, z = record.z;
     const bool up = IsSimilar(record, info, exclude, x, z + s);
@@ -246,7 +264,10 @@ void BlockyLevel::PlaceFreeFormTile(const SerializeTile& record, const BlockInfo
 void BlockyLevel::PlaceStretchTile(const SerializeTile& record, const BlockInfo& info)
 {
     const auto* paths = FindEntry(assetsPaths_->stretchBlocks, record.name);
-    if (!paths) return;
+    if (!paths) {
+        WarnSkipped(record.name, "has no assets of its kind in the theme \"" + theme_ + "\"");
+        return;
+    }
     const int s = info.sizeX;
     const int x = record.x, z = record.z;
     const bool alongX = record.rotation == 0 || record.rotation == 180;

@@ -9,7 +9,9 @@
 // Every copy of a block that the catalogue marks not walkable carries a navigation
 // modifier with the "Not Walkable" area, so the bake that follows leaves it out. The
 // theme's "Ocean" is placed at height -2.1, hidden while the developer camera's
-// back-colour switch is on.
+// back-colour switch is on. A block without a catalogue entry, or without assets of its
+// kind in the theme, is skipped with one warning per name and build that names the map
+// (a typo in a map must not quietly take a wall out of a room).
 //
 // Asset paths are loaded once per process and copied per placement; when a block lists
 // several paths, each placement draws one with the engine's shared generator.
@@ -94,6 +96,8 @@ private:
     void CreateOcean();
     bool IsSimilar(const SerializeTile& record, const BlockInfo& info, const std::string* exclude, int x,
                    int z) const;
+    // A block that is skipped: one warning per name and build, naming the map.
+    void WarnSkipped(const std::string& name, const std::string& why);
 
     VisibilitySwitch oceanHidden_;
     std::shared_ptr<const Data::BlocksInfoData> blocksInfo_;
@@ -101,6 +105,8 @@ private:
     Engine::Handle<Engine::Transform> container_;
     const Data::BlockyAssetsPaths* assetsPaths_ = nullptr;
     std::unordered_set<std::string> createdEdges_; // "x_y_z" of cells that got an edge piece
+    std::unordered_set<std::string> skippedBlocks_; // names already warned of in this build
+    std::string theme_;
     Engine::DisposablePtr disposable_;
     Engine::Handle<Engine::GameObject> ocean_;
 };

@@ -154,30 +154,39 @@ EnemyService::Enemy* EnemyService::EnemySpawn(const std::string& mobId, const En
     LevelController* level = ActiveLevel();
     Engine::Transform* parent = level ? level->GetTransform() : nullptr;
 
-    std::shared_ptr<Data::EnemyInfo> record;
-    if (auto enemies = Data::DataHub::Instance().Enemies()) {
-        if (!enemies->infoPathsByIdes.ContainsKey(mobId)) {
-            Corvel::CustomDebug::LogWarning("[EnemyService] Unknown enemy id '" + mobId + "': nothing spawned");
-            return nullptr;
-        }
-        record = Engine::Resources::Load<Data::EnemyInfo>(enemies->GetInfoPath(mobId));
-        if (record) {
-            const std::string id = record->Id();
-            for (const Data::CharacterRemoteData& row : enemies->RemoteData()) {
-                if (row.key != id) continue;
-                record->SetRemoteData(row);
-                break;
-            }
-        }
+    // Without its record an enemy cannot be made: the spawn is refused, and the waves
+    // count it as spawned so that the room can still be cleared.
+    auto enemies = Data::DataHub::Instance().Enemies();
+    if (!enemies) {
+        RequiredContentMissing(std::string("the enemies record \"") + Data::DataPaths::Enemies + "\" is missing");
+        return nullptr;
+    }
+    std::string path;
+    if (!enemies->infoPathsByIdes.TryGetValue(mobId, path)) {
+        Corvel::CustomDebug::LogError("[EnemyService] The enemy entry '" + mobId +
+                                      "' is not in the enemies record: nothing spawned");
+        return nullptr;
+    }
+    std::shared_ptr<Data::EnemyInfo> record = Engine::Resources::Load<Data::EnemyInfo>(path);
+    if (!record) {
+        RequiredContentMissing("the record \"" + path + "\" of the enemy entry '" + mobId +
+                               "' cannot be loaded; nothing spawned");
+        return nullptr;
+    }
+    // The newest imported row of the id is the one that counts.
+    const std::string id = record->Id();
+    const auto& rows = enemies->RemoteData();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->key != id) continue;
+        record->SetRemoteData(*row);
+        break;
     }
 
-    if (record) {
-        if (Data::CharacterVfxsInfoPtr vfx = record->GetCharacterVfxsInfo()) {
-            const std::string landing = vfx->GetIdPathByType(Data::VfxType::LandPosition);
-            if (!landing.empty()) {
-                if (auto vfxService = Hub().VfxService())
-                    vfxService->PlayVFX(landing, parent, spawnPosition, std::nullopt, std::nullopt, true, true);
-            }
+    if (Data::CharacterVfxsInfoPtr vfx = record->GetCharacterVfxsInfo()) {
+        const std::string landing = vfx->GetIdPathByType(Data::VfxType::LandPosition);
+        if (!landing.empty()) {
+            if (auto vfxService = Hub().VfxService())
+                vfxService->PlayVFX(landing, parent, spawnPosition, std::nullopt, std::nullopt, true, true);
         }
     }
 
@@ -238,8 +247,10 @@ void EnemyService::DelayedEnemySpawn(const Engine::Vector3& position, const std:
             if (alive.expired()) return;
             Enemy* enemy = EnemySpawn(mobId, position, false);
             if (!enemy) {
-                // Nothing appears; the caller is still told so that its wave is not held up.
+                // Nothing appears; the caller is still told so that its wave is not held up,
+                // and the room may now be cleared without it.
                 if (onCreated) onCreated(nullptr);
+                if (!alive.expired()) CheckIfAllKilled();
                 return;
             }
             PlayEntrance(enemy, onCreated);
@@ -255,6 +266,7 @@ void EnemyService::EnemySpawnTryPerformAction(const std::string& mobId, const En
     Enemy* enemy = EnemySpawn(mobId, position, false);
     if (!enemy) {
         if (onCreated) onCreated(nullptr);
+        CheckIfAllKilled();
         return;
     }
     PlayEntrance(enemy, std::move(onCreated));
@@ -545,6 +557,12 @@ void EnemyService::OnSettingsUpdated(Ua::IUaDebug* settings)
 }
 
 // ---------------------------------------------------------------- collaborators
+
+void EnemyService::RequiredContentMissing(const std::string& what) const
+{
+    if (LevelController* level = ActiveLevel()) level->FailForMissingContent(what);
+    else Corvel::CustomDebug::LogError("[EnemyService] " + what);
+}
 
 LevelController* EnemyService::ActiveLevel() const
 {

@@ -115,6 +115,8 @@ private:
     void PruneDeadEnemies() const;
     std::size_t IndexOf(const Enemy* enemy) const;
     LevelController* ActiveLevel() const;
+    // A record the game cannot play without: the live level fails for it (logged either way).
+    void RequiredContentMissing(const std::string& what) const;
     bool IsSquadDead() const;
     std::shared_ptr<Data::GameTimingsData> Timings() const;
 

@@ -1,6 +1,8 @@
 #include "game/level/enemies/SmartSpawner.h"
 
 #include "devtools/game/IUaService.h"
+#include "framework/common/CustomDebug.h"
+#include "game/services/data/DataHub.h"
 
 namespace Brimrock::Level {
 
@@ -26,6 +28,12 @@ void SmartSpawner::StartSpawn()
             const Data::RoomSize size = map ? map->Size() : Data::RoomSize::None;
             const int roomIndex = environment.currentRoomIndex ? environment.currentRoomIndex() : 0;
             pattern = patterns->GetCurrentSpawnPattern(ignoreRoomNumbers, size, roomIndex);
+        } else {
+            // Without its waves a room would be won with no enemy at all.
+            const std::string what =
+                std::string("the spawn patterns record \"") + Data::DataPaths::SpawnsData + "\" is missing";
+            if (environment.requiredContentMissing) environment.requiredContentMissing(what);
+            else Corvel::CustomDebug::LogError("[SmartSpawner] " + what);
         }
     }
     if (!pattern) {

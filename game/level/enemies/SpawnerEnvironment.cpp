@@ -39,6 +39,9 @@ SpawnerEnvironment SpawnerEnvironment::FromGame(IEnemyService* enemyService,
         return squad ? squad->AveragePosition() : Engine::Vector3::zero;
     };
     environment.spawnPatterns = [] { return Data::DataHub::Instance().SpawnsData(); };
+    environment.requiredContentMissing = [](const std::string& what) {
+        if (LevelController* level = ActiveLevel()) level->FailForMissingContent(what);
+    };
     environment.enemiesLocation = []() -> Data::LocationPtr {
         auto chapter = Data::DataHub::Instance().Chapter();
         if (!chapter || !chapter->GetCurrentChapterLocations()) return nullptr;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Brimrock::Services::Events {
 class IEventsService;
@@ -39,6 +40,9 @@ struct SpawnerEnvironment {
     // location): two sources, which content keeps the same.
     std::function<Data::LocationPtr()> enemiesLocation;
     std::function<Data::LocationPtr()> specialObjectsLocation;
+    // Told when a record the room cannot be played without is missing (its text names it);
+    // the game fails the live level. May be none: the spawner then only logs.
+    std::function<void(const std::string& what)> requiredContentMissing;
 
     // The running game's: the live level of the level service, the squad service, the
     // data hub's records, the hub's developer service when the program has one.

@@ -93,6 +93,7 @@ void SpawnerWavesQueue::SpawnCurrentWave(bool byEvent)
     if (currentWave.startByEvent && !byEvent) return;
 
     enemiesInWaves.emplace_back();
+    pendingSpawns.push_back(0);
 
     std::vector<std::string> candidates;
     if (environment.enemiesLocation) {
@@ -161,14 +162,24 @@ void SpawnerWavesQueue::SpawnEnemy(const Engine::Vector3& position, const std::s
     const int index = currentWaveIndex;
     const std::weak_ptr<SpawnerWavesQueue> weak = weak_from_this();
     if (environment.enemyService) {
+        if (index >= 0 && index < static_cast<int>(pendingSpawns.size())) ++pendingSpawns[static_cast<std::size_t>(index)];
         environment.enemyService->DelayedEnemySpawn(position, mobId, [weak, index](Enemy* enemy) {
             auto self = weak.lock();
             if (!self) return;
             if (index >= static_cast<int>(self->enemiesInWaves.size())) return;
+            const std::size_t at = static_cast<std::size_t>(index);
+            const int pending = std::max(self->pendingSpawns[at] - 1, 0);
+            self->pendingSpawns[at] = pending;
             // An enemy that could not be made is not waited for, but its wave still counts.
-            if (enemy) self->enemiesInWaves[static_cast<std::size_t>(index)].push_back(enemy);
+            if (enemy) self->enemiesInWaves[at].push_back(enemy);
             if (index == static_cast<int>(self->queue.size()) - 1) self->allMobsSpawned = true;
             if (self->onMobSpawned) self->onMobSpawned();
+            // Nobody refused will ever be killed: with the wave's answers all in, its kill
+            // rule is judged now, as a kill would have it judged.
+            if (!enemy && pending == 0 && self->currentWaveIndex == index && self->CanSpawnWaveAfterKill()) {
+                ++self->currentWaveIndex;
+                self->SpawnCurrentWave(false);
+            }
         });
     }
     const Engine::Vector3 squad = environment.squadPosition ? environment.squadPosition() : Engine::Vector3::zero;

@@ -7,6 +7,8 @@
 // A wave that finds no spawn position (or no enemy kind for its mask) places nothing and
 // counts as spawned: the last wave marks the queue all spawned at once, an earlier one
 // whose kill rule already holds moves on to the next wave, and a warning names the wave.
+// An enemy whose spawn is refused (its record cannot be loaded) counts as spawned too:
+// once every spawn of the wave has answered, the kill rule is judged again.
 //
 // The queue is held by a shared pointer (Create): its timers and pending spawns watch it
 // and are dropped once it is gone.
@@ -75,6 +77,8 @@ private:
     std::vector<Data::SpawnWave> queue;
     SpawnPositionsHandler positionsHandler;
     std::vector<std::vector<Enemy*>> enemiesInWaves;
+    // Per entry of enemiesInWaves: spawns asked for that have not answered yet.
+    std::vector<int> pendingSpawns;
     int currentWaveIndex = 0;
     Data::SpawnWave currentWave;
     Corvel::Scheduling::TaskPtr currentWaveTimer;

@@ -1,6 +1,7 @@
 #include "game/level/loot/LootStorage.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/math/Mathf.h"
 #include "engine/rx/AddTo.h"
 #include "framework/startup/Services.h"
 #include "game/services/events/IEventsService.h"
@@ -24,13 +25,15 @@ void LootStorage::Start()
 
 void LootStorage::CollectLoot(const Data::ILoot* loot)
 {
-    if (loot) coins_ += loot->Coins();
+    // Sums saturate: they end in the saved soft currency, which must never wrap.
+    if (loot) coins_ = Engine::Mathf::SaturateToInt(static_cast<double>(coins_) + loot->Coins());
 }
 
 void LootStorage::Give()
 {
     if (!statisticsManager_) return;
-    statisticsManager_->SetSoftCurrency(statisticsManager_->SoftCurrency() + coins_);
+    statisticsManager_->SetSoftCurrency(
+        Engine::Mathf::SaturateToInt(static_cast<double>(statisticsManager_->SoftCurrency()) + coins_));
 }
 
 } // namespace Brimrock::Level

@@ -2,11 +2,14 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
+#include "engine/io/File.h"
 #include "engine/math/Mathf.h"
 #include "framework/common/CustomDebug.h"
 #include "game/level/map/BlocksCatalogue.h"
 #include "game/services/data/DataHub.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Brimrock::Level {
@@ -16,16 +19,31 @@ using Engine::Vector3Int;
 
 namespace {
 
+// Whether the n cells from `origin` on have int coordinates.
+bool FitsInt(int origin, int n)
+{
+    return n <= 0 || static_cast<long long>(origin) + n - 1 <= std::numeric_limits<int>::max();
+}
+
 // The map record at a resource path, or nullptr with the reason in `problem`.
 std::shared_ptr<SerializeLevelData> ReadMapRecord(const std::string& path, std::string& problem)
 {
-    auto text = Engine::Resources::Load<Engine::TextAsset>(path);
-    if (!text) {
-        problem = Engine::Resources::Exists(path) ? "could not be read" : "is missing";
-        return nullptr;
+    std::string source;
+    if (auto text = Engine::Resources::Load<Engine::TextAsset>(path)) {
+        source = text->Text();
+    } else {
+        // A .json file that is not JSON loads as nothing: its text is read as it is, so
+        // the parser can say what is wrong with it.
+        const std::string file = Engine::Resources::FilePathOf(path);
+        auto raw = file.empty() ? std::nullopt : Engine::File::TryReadAllText(file);
+        if (!raw) {
+            problem = file.empty() ? "is missing" : "could not be read";
+            return nullptr;
+        }
+        source = std::move(*raw);
     }
     std::string why;
-    auto record = SerializeLevelData::FromJson(text->Text(), &why);
+    auto record = SerializeLevelData::FromJson(source, &why);
     if (!record) problem = "could not be parsed (" + why + ")";
     return record;
 }
@@ -42,6 +60,14 @@ BlockyLevelData::BlockyLevelData(const std::string& path, std::shared_ptr<const 
     LoadFromFile(path);
 }
 
+std::shared_ptr<BlockyLevelData> BlockyLevelData::LoadRoom(const std::string& path)
+{
+    auto map = std::make_shared<BlockyLevelData>();
+    map->requirePlayable_ = true;
+    map->LoadFromFile(path);
+    return map;
+}
+
 void BlockyLevelData::LoadFromFile(const std::string& path)
 {
     if (path.empty()) return;
@@ -49,16 +75,69 @@ void BlockyLevelData::LoadFromFile(const std::string& path)
     auto record = ReadMapRecord(path, problem);
     if (record && record->version != CurrentDataVersion)
         problem = "has version " + std::to_string(record->version) + ", not " + std::to_string(CurrentDataVersion);
-    if (!record || record->version != CurrentDataVersion) {
+    else if (record)
+        problem = requirePlayable_ ? Unplayable(*record) : Uncomputable(*record);
+    loadedPath_ = path;
+    fallbackReason_.clear();
+    if (!record || !problem.empty()) {
+        fallbackReason_ = problem;
         Corvel::CustomDebug::LogWarning("[BlockyLevelData] LoadFromFile: the room map \"" + path + "\" " + problem +
                                         "; loading the default map \"" + DefaultMapPath + "\"");
-        // The default map is taken as it is; only a default that cannot be read is an error.
+        loadedPath_ = DefaultMapPath;
         record = ReadMapRecord(DefaultMapPath, problem);
+        // The default map is the last resort: only one that cannot be read, or could never
+        // be computed, is refused, with an error.
+        if (record) {
+            problem = Uncomputable(*record);
+            if (!problem.empty()) record.reset();
+        }
         if (!record)
             Corvel::CustomDebug::LogError(std::string("[BlockyLevelData] LoadFromFile: the default map \"") +
                                           DefaultMapPath + "\" " + problem);
     }
     LoadFromSerializable(record.get());
+}
+
+std::string BlockyLevelData::Unplayable(const SerializeLevelData& record) const
+{
+    if (std::string problem = Uncomputable(record); !problem.empty()) return problem;
+    const int size = static_cast<int>(record.size);
+    if (size < 0 || size > static_cast<int>(Data::RoomSize::Location14_Room5))
+        return "has the room kind " + std::to_string(size) + ", which is no RoomSize";
+    if (record.tiles.empty()) return "has no tiles";
+    bool enter = false, exit = false;
+    for (const SerializeTilePtr& tile : record.tiles) {
+        if (!tile) continue;
+        enter = enter || tile->name == EnterBlockId;
+        exit = exit || tile->name == ExitBlockId;
+    }
+    if (!enter) return std::string("has no \"") + EnterBlockId + "\" block";
+    if (!exit) return std::string("has no \"") + ExitBlockId + "\" block";
+    return {};
+}
+
+std::string BlockyLevelData::Uncomputable(const SerializeLevelData& record) const
+{
+    // Sums and ends in 64 bits: the numbers come from a file and may be anything an int holds.
+    long long cells = 0;
+    for (std::size_t i = 0; i < record.tiles.size(); ++i) {
+        const SerializeTilePtr& tile = record.tiles[i];
+        if (!tile) continue;
+        const Vector3Int extent = BlockSize(tile->name, tile->rotation);
+        const long long origin[3] = {tile->x, tile->y, tile->z};
+        const long long sizes[3] = {extent.x, extent.y, extent.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const long long last = origin[axis] + std::max(sizes[axis], 1LL) - 1;
+            if (origin[axis] < -MaxCoordinate || last > MaxCoordinate)
+                return "has " + tile->ToString() + " of " + std::to_string(extent.x) + " x " +
+                       std::to_string(extent.y) + " x " + std::to_string(extent.z) + " cells reaching beyond " +
+                       std::to_string(MaxCoordinate) + " cells from the origin";
+        }
+        cells += std::max(sizes[0], 0LL) * std::max(sizes[1], 0LL) * std::max(sizes[2], 0LL);
+        if (cells > MaxCells)
+            return "fills more than " + std::to_string(MaxCells) + " cells (at tile " + std::to_string(i) + ")";
+    }
+    return {};
 }
 
 void BlockyLevelData::LoadFromSerializable(const SerializeLevelData* record)
@@ -99,6 +178,8 @@ void BlockyLevelData::SetTile(const SerializeTilePtr& tile, bool force)
 {
     if (!tile) return;
     const Vector3Int size = BlockSize(tile->name, tile->rotation);
+    // A footprint past the largest int has no cells to write.
+    if (!FitsInt(tile->x, size.x) || !FitsInt(tile->y, size.y) || !FitsInt(tile->z, size.z)) return;
     if (!force && !CanSetTile(*tile, size.x, size.y, size.z)) return;
     SerializeTilePtr sub;
     for (int i = 0; i < size.x; ++i)
@@ -131,6 +212,7 @@ void BlockyLevelData::SetSingleCell(const Vector3Int& position, const SerializeT
 
 bool BlockyLevelData::CanSetTile(const SerializeTile& tile, int nx, int ny, int nz) const
 {
+    if (!FitsInt(tile.x, nx) || !FitsInt(tile.y, ny) || !FitsInt(tile.z, nz)) return false;
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j)
             for (int k = 0; k < nz; ++k)
@@ -156,6 +238,7 @@ void BlockyLevelData::ClearTile(const SerializeTile& record)
     // The record may live only in the cells about to be emptied.
     const Vector3Int origin = record.Position();
     const Vector3Int size = BlockSize(record.name, record.rotation);
+    if (!FitsInt(origin.x, size.x) || !FitsInt(origin.y, size.y) || !FitsInt(origin.z, size.z)) return;
     for (int i = 0; i < size.x; ++i) {
         TileRow* row = grid_->Find(origin.x + i);
         if (!row) continue;

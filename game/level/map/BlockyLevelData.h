@@ -13,14 +13,18 @@
 // (a block at x = 5 widens it to 5, not 6), so it always holds the origin.
 //
 // A map that is missing, that cannot be parsed or whose version is not 1 is replaced by
-// the default map, with a warning that names it.
+// the default map, with a warning that names it; so is a map that parses but whose grid
+// cannot be computed: a block whose footprint reaches beyond +-MaxCoordinate cells on
+// any axis, or blocks that fill more than MaxCells cells. A map read to play a room on
+// (LoadRoom) must also be playable: tiles, an "Enter" and an "Exit" block, and a room kind
+// of RoomSize; the map tools may read maps still being made.
 #pragma once
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Rect.h"
 #include "engine/math/VectorInt.h"
+#include "framework/common/OrderedMap.h"
 #include "game/level/map/ILevelData.h"
-#include "game/level/map/OrderedMap.h"
 #include "game/level/map/SerializeLevelData.h"
 #include "game/services/data/RoomRecords.h"
 
@@ -32,9 +36,9 @@
 namespace Brimrock::Level {
 
 // x -> y -> z -> the cell's record.
-using TileColumn = OrderedMap<int, SerializeTilePtr>;
-using TileRow = OrderedMap<int, TileColumn>;
-using TileGrid = OrderedMap<int, TileRow>;
+using TileColumn = Corvel::OrderedMap<int, SerializeTilePtr>;
+using TileRow = Corvel::OrderedMap<int, TileColumn>;
+using TileGrid = Corvel::OrderedMap<int, TileRow>;
 
 class BlockyLevelData final : public ILevelData {
 public:
@@ -43,6 +47,10 @@ public:
     static constexpr const char* ExitBlockId = "Exit";
     static constexpr int CurrentDataVersion = 1;
     static constexpr const char* DefaultMapPath = "Data/RoomsData/SpecialMaps/DefaultMap";
+    // Limits of a map that can be played: grid coordinates of every cell a block fills, and
+    // the cells of all blocks together (a room of the kit fills a few hundred).
+    static constexpr int MaxCoordinate = 10000;
+    static constexpr long long MaxCells = 65536;
 
     // An empty map (no grid) over the data hub's block catalogue.
     BlockyLevelData();
@@ -50,9 +58,19 @@ public:
     explicit BlockyLevelData(const std::string& path);
     // The same, with a catalogue of its own (tools and tests; nullptr: every block 1 x 1 x 1).
     BlockyLevelData(const std::string& path, std::shared_ptr<const Data::BlocksInfoData> blocksInfo);
+    // The map of a room to play: a map that cannot be played is replaced as well.
+    static std::shared_ptr<BlockyLevelData> LoadRoom(const std::string& path);
 
     // Reading and writing.
     void LoadFromFile(const std::string& path);
+    // Why the record cannot be played or computed, or empty when it can.
+    std::string Unplayable(const SerializeLevelData& record) const;
+    // Why its grid could not even be built (coordinates or cells beyond the limits), or empty.
+    std::string Uncomputable(const SerializeLevelData& record) const;
+    // The resource path the grid was read from (the default map's after a fallback), and
+    // why the asked-for map was replaced (empty when it was not).
+    const std::string& LoadedPath() const { return loadedPath_; }
+    const std::string& FallbackReason() const { return fallbackReason_; }
     void LoadFromSerializable(const SerializeLevelData* record);
     // Version 1, the room kind and every non-"Sub" record in grid order.
     SerializeLevelData FlushToSerializable() const;
@@ -119,6 +137,9 @@ private:
     std::optional<TileGrid> grid_; // none until a map is loaded
     Data::RoomSize roomSize_ = Data::RoomSize::None;
     Engine::Bounds bounds_;
+    std::string loadedPath_;
+    std::string fallbackReason_;
+    bool requirePlayable_ = false;
 };
 
 using BlockyLevelDataPtr = std::shared_ptr<BlockyLevelData>;

@@ -3,6 +3,7 @@
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
@@ -77,9 +78,11 @@ void BaseAttackObstacle::AttackCharacter()
         const LevelController* level = LiveLevel();
         difficulty = locations->CurrentLocation()->GetCurrentDifficulty(level ? level->CurrentRoomIndex() : 0);
     }
-    const int multiplier = static_cast<int>(std::trunc(difficulty));
+    // Content may give any difficulty: the product saturates rather than overflowing.
+    const int multiplier = Engine::Mathf::TruncateToInt(difficulty);
+    const int damage = Engine::Mathf::SaturateToInt(static_cast<double>(info_.damageAmount) * multiplier);
     events_->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
-        this, target, info_.damageAmount * multiplier, false, GetTransform()->Forward(), info_.pushParameters,
+        this, target, damage, false, GetTransform()->Forward(), info_.pushParameters,
         GetGameObject(), Services::Events::DamageType::None, false));
 }
 

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Brimrock::Level {
 
 namespace {
 
+// Euclidean, in single-precision floats: no int square can overflow.
 float TileDistance(const Engine::Vector2Int& a, const Engine::Vector2Int& b)
 {
-    return Engine::Vector2Int::Distance(a, b);
+    const float dx = static_cast<float>(a.x) - static_cast<float>(b.x);
+    const float dz = static_cast<float>(a.y) - static_cast<float>(b.y);
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 std::size_t RandomIndex(std::size_t count)
@@ -60,8 +64,32 @@ std::vector<Engine::Vector2Int> SpawnPositionsHandler::GetFreeTiles(float minDis
     // A room without a main camera has no view to stay inside: every tile counts as seen.
     const Engine::Camera* camera = OnScreenOnly() ? Engine::Camera::Main() : nullptr;
 
-    for (int x = static_cast<int>(bounds.XMin()); static_cast<float>(x) <= bounds.XMax(); ++x) {
-        for (int z = static_cast<int>(bounds.YMin()); static_cast<float>(z) < bounds.YMax(); ++z) {
+    // The cells of the bounds: x from the truncated minimum up to the maximum, z up to just
+    // below its maximum. Only those within maxDistance of the squad can qualify, so the
+    // walk keeps to that square (in the same order): a room far larger than the ring, or
+    // a squad far from the room, costs no more than the ring.
+    auto cell = [](double v) { return std::isnan(v) ? 0LL : static_cast<long long>(std::clamp(v, -1e15, 1e15)); };
+    long long x0 = cell(std::trunc(static_cast<double>(bounds.XMin())));
+    long long x1 = cell(std::floor(static_cast<double>(bounds.XMax())));
+    long long z0 = cell(std::trunc(static_cast<double>(bounds.YMin())));
+    long long z1 = cell(std::ceil(static_cast<double>(bounds.YMax()))) - 1;
+    if (maxDistance >= 0.0f && maxDistance < 1e9f) {
+        const long long reach = static_cast<long long>(std::ceil(maxDistance)) + 1;
+        x0 = std::max(x0, static_cast<long long>(squadTile.x) - reach);
+        x1 = std::min(x1, static_cast<long long>(squadTile.x) + reach);
+        z0 = std::max(z0, static_cast<long long>(squadTile.y) - reach);
+        z1 = std::min(z1, static_cast<long long>(squadTile.y) + reach);
+    } else if (!(maxDistance >= 0.0f)) {
+        return free; // no tile is within a negative (or NaN) distance
+    }
+    x0 = std::max<long long>(x0, std::numeric_limits<int>::min());
+    x1 = std::min<long long>(x1, std::numeric_limits<int>::max());
+    z0 = std::max<long long>(z0, std::numeric_limits<int>::min());
+    z1 = std::min<long long>(z1, std::numeric_limits<int>::max());
+    for (long long xl = x0; xl <= x1; ++xl) {
+        const int x = static_cast<int>(xl);
+        for (long long zl = z0; zl <= z1; ++zl) {
+            const int z = static_cast<int>(zl);
             if (!mapData->IsForSpawn(Engine::Vector3Int(x, -1, z))) continue;
             const Engine::Vector3 world = mapData->GetAbsolutePlanePosition(x, z);
             if (camera) {

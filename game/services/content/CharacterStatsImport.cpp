@@ -9,6 +9,8 @@
 #include "game/services/content/GoogleApiSheetAccess.h"
 #include "game/services/content/internal/TextLines.h"
 
+#include <optional>
+
 namespace Brimrock::Content {
 
 using Corvel::CustomDebug;
@@ -45,28 +47,53 @@ Engine::KeyNotFoundException MissingKey(const std::string& key)
 
 void LogApplied(const CharacterRemoteData& row) { CustomDebug::Log("update character info for : " + row.key); }
 
-// Every row of the list, oldest first; the first unknown key ends the walk.
-void Apply(Data::HeroesData& data)
+// The record a row is for, or nothing with the reason in `fault`.
+std::shared_ptr<Data::CharacterInfo> RecordFor(Data::HeroesData& data, const std::string& key,
+                                               std::optional<Engine::KeyNotFoundException>& fault)
 {
-    for (const CharacterRemoteData& row : data.RemoteData()) {
-        if (!data.infoPathsByIdes.ContainsKey(row.key)) throw MissingKey(row.key);
-        Data::HeroInfoPtr info = data.GetInfo(row.key);
-        if (!info) throw MissingKey(row.key);
-        info->SetRemoteData(row);
-        LogApplied(row);
-    }
+    Data::HeroInfoPtr info;
+    if (!data.infoPathsByIdes.TryGetValue(key, info) || !info) fault = MissingKey(key);
+    return info;
 }
 
-void Apply(Data::EnemiesData& data)
+std::shared_ptr<Data::CharacterInfo> RecordFor(Data::EnemiesData& data, const std::string& key,
+                                               std::optional<Engine::KeyNotFoundException>& fault)
 {
-    for (const CharacterRemoteData& row : data.RemoteData()) {
-        if (!data.infoPathsByIdes.ContainsKey(row.key)) throw MissingKey(row.key);
-        const std::string& path = data.GetInfoPath(row.key);
-        auto info = Engine::Resources::Load<Data::EnemyInfo>(path);
-        if (!info) throw Engine::KeyNotFoundException("No enemy record loads from '" + path + "' for the key '" + row.key + "'.");
-        info->SetRemoteData(row);
-        LogApplied(row);
+    std::string path;
+    if (!data.infoPathsByIdes.TryGetValue(key, path)) {
+        fault = MissingKey(key);
+        return nullptr;
     }
+    auto info = Engine::Resources::Load<Data::EnemyInfo>(path);
+    if (!info) fault = Engine::KeyNotFoundException("No enemy record loads from '" + path + "' for the key '" + key + "'.");
+    return info;
+}
+
+// Keeps the new rows whose key names a record, refusing the others before they are kept
+// (a kept row would fail every later import again), then writes every kept row into its
+// record, oldest first, so the newest row of a key wins. The first refused row faults the
+// import once the others are applied.
+template <class TData>
+void KeepAndApply(TData& data, std::vector<CharacterRemoteData> rows)
+{
+    std::optional<Engine::KeyNotFoundException> firstFault;
+    for (CharacterRemoteData& row : rows) {
+        std::optional<Engine::KeyNotFoundException> fault;
+        if (!RecordFor(data, row.key, fault)) {
+            CustomDebug::LogError("[CharacterStatsImport] The row of '" + row.key + "' is refused: " + fault->what());
+            if (!firstFault) firstFault = std::move(fault);
+            continue;
+        }
+        data.RemoteData().push_back(std::move(row));
+    }
+    for (const CharacterRemoteData& row : data.RemoteData()) {
+        std::optional<Engine::KeyNotFoundException> fault;
+        if (auto info = RecordFor(data, row.key, fault)) {
+            info->SetRemoteData(row);
+            LogApplied(row);
+        }
+    }
+    if (firstFault) throw *firstFault;
 }
 
 template <class TData>
@@ -116,16 +143,12 @@ std::vector<CharacterRemoteData> CharacterStatsImport::ParseRows(std::string_vie
 
 void CharacterStatsImport::ParseDataFromString(Data::HeroesData& data, std::string_view text)
 {
-    auto rows = ParseRows(text);
-    data.RemoteData().insert(data.RemoteData().end(), rows.begin(), rows.end());
-    Apply(data);
+    KeepAndApply(data, ParseRows(text));
 }
 
 void CharacterStatsImport::ParseDataFromString(Data::EnemiesData& data, std::string_view text)
 {
-    auto rows = ParseRows(text);
-    data.RemoteData().insert(data.RemoteData().end(), rows.begin(), rows.end());
-    Apply(data);
+    KeepAndApply(data, ParseRows(text));
 }
 
 Engine::Task<bool> CharacterStatsImport::ReimportContent(std::shared_ptr<Data::HeroesData> data)

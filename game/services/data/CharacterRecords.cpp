@@ -78,6 +78,27 @@ bool HeroesData::IsFinalUpgrade(const std::string& cardId, int level) const
     return level >= static_cast<int>(table->Upgrades.size()) - 1;
 }
 
+namespace {
+
+// Keeps text the game could not read beside the preference before anything rewrites it:
+// under "<key>.unreadable", or the first "<key>.unreadable.N" that is free, so an earlier
+// copy is never overwritten. Text already kept is not kept twice.
+void KeepUnreadable(const std::string& key, const std::string& text)
+{
+    constexpr int MaxCopies = 100;
+    for (int n = 0; n < MaxCopies; ++n) {
+        const std::string copy = key + ".unreadable" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (!Corvel::CustomPlayerPrefs::HasKey(copy)) {
+            Corvel::CustomPlayerPrefs::SetString(copy, text);
+            Corvel::CustomDebug::LogWarning("[HeroesData] The unreadable hero progress is kept under \"" + copy + "\"");
+            return;
+        }
+        if (Corvel::CustomPlayerPrefs::GetString(copy, "") == text) return;
+    }
+}
+
+} // namespace
+
 HeroesProgress HeroesData::HeroesPersistentData()
 {
     HeroesProgress progress;
@@ -85,20 +106,32 @@ HeroesProgress HeroesData::HeroesPersistentData()
     if (text.empty()) return progress;
     Engine::Json::Value json;
     std::string error;
-    Engine::Json::ReadContext ctx;
-    ctx.file = PersistentDataKey;
-    if (Engine::Json::Parse(text, json, error)) {
-        if (json.is_object()) Engine::Json::Read(json, progress, ctx);
-        else ctx.Error("expected an object");
-    } else {
-        ctx.Error(error);
-    }
-    if (!ctx.Ok()) {
-        // A damaged preference must not stop the game: the heroes start over.
+    if (!Engine::Json::Parse(text, json, error) || !json.is_object()) {
+        // A damaged preference must not stop the game: the heroes start over, and the
+        // text stays where a later version or a person can still read it.
         Corvel::CustomDebug::LogError("[HeroesData] HeroesPersistentData: the saved hero progress cannot be read (" +
-                                      ctx.errors.front() + "); starting with no progress");
-        return {};
+                                      (error.empty() ? std::string("expected an object") : error) +
+                                      "); starting with no progress");
+        KeepUnreadable(PersistentDataKey, text);
+        return progress;
     }
+    // One damaged hero does not cost the others their progress.
+    bool damaged = false;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        Engine::Json::ReadContext ctx;
+        ctx.file = PersistentDataKey;
+        ctx.where = it.key();
+        HeroPersistentData hero;
+        Engine::Json::Read(it.value(), hero, ctx);
+        if (!ctx.Ok()) {
+            Corvel::CustomDebug::LogError("[HeroesData] HeroesPersistentData: the saved progress of hero \"" + it.key() +
+                                          "\" cannot be read (" + ctx.errors.front() + "); that hero starts over");
+            damaged = true;
+            continue;
+        }
+        progress[it.key()] = std::move(hero);
+    }
+    if (damaged) KeepUnreadable(PersistentDataKey, text);
     return progress;
 }
 

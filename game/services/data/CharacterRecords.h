@@ -24,6 +24,7 @@
 #include "game/combat/records/BehaviorSkills.h"
 #include "game/combat/records/MovementSkills.h"
 #include "game/combat/records/Squads.h"
+#include "game/services/data/ContentLimits.h"
 #include "game/services/data/Loot.h"
 #include "game/services/data/RemoteData.h"
 #include "game/services/data/VfxRecords.h"
@@ -392,6 +393,13 @@ public:
                         rotationSpeedAnimationCurve, lockRotationOnDeath, fakeDeathAnimation, isPiercable,
                         canBePuttedOnSpear, lootDropType, coins, experience, ultimateProgress, manaVisualCount,
                         manaDropRate, startAbilities)
+    // Content: coins 0 .. MaxContentCoins (they add up into the saved soft currency),
+    // manaVisualCount 0 .. MaxContentCount (each crystal is a scheduled flight).
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "coins", coins, 0, MaxContentCoins, 0);
+        Engine::Json::KeepWithin(ctx, "manaVisualCount", manaVisualCount, 0, MaxContentCount, 0);
+    }
 
     std::string Id() const;
     bool IsBoss() const;
@@ -486,7 +494,9 @@ public:
     std::vector<CharacterRemoteData>& RemoteData() { return remoteData; }
 
     // The saved progress, read afresh from the preference on every call. Text that cannot
-    // be read is logged and counts as no progress.
+    // be read is logged and counts as no progress; an entry that cannot be read drops only
+    // that hero. Either way the text is first kept under "heroes_persistent_data.unreadable"
+    // (numbered when that copy holds other text), so the next write loses nothing for good.
     static HeroesProgress HeroesPersistentData();
     // Writes the whole table (the preferences flush later).
     static void SetHeroesPersistentData(const HeroesProgress& progress);

@@ -9,6 +9,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/Sprite.h"
 #include "framework/common/Collections.h"
+#include "game/services/data/ContentLimits.h"
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,11 @@ public:
     std::shared_ptr<Engine::Sprite> icon;
 
     BRIM_FIELDS(RewardChest, openTimeSeconds, itemsCount, icon)
+    // Content: itemsCount 0 .. MaxContentCount.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "itemsCount", itemsCount, 0, MaxContentCount, 0);
+    }
 
     const std::string& Id() const { return Name(); }
     int OpenTimeSeconds() const { return openTimeSeconds; }

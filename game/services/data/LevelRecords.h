@@ -16,9 +16,11 @@
 #include "framework/common/Collections.h"
 #include "game/characters/records/PushParameters.h"
 #include "game/services/data/AssetLinkWrapper.h"
+#include "game/services/data/ContentLimits.h"
 #include "game/services/data/Currency.h"
 #include "game/services/data/RoomRecords.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,13 @@ public:
     BRIM_FIELDS(levelsCount, startDifficulty, endDifficulty, theme, mobsIds, bossesIds, specialObjectsIds, enemyTypes,
                 preinstalledMaps, rewardsWin, rewardsLose, rewardChests, rewardChestsLose, rewardsSquadWin,
                 rewardsSquadLose)
+    // Content: each difficulty 0 .. MaxContentDifficulty; one outside (or NaN) plays the
+    // enemies as their records give them (1).
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "startDifficulty", startDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
+        Engine::Json::KeepWithin(ctx, "endDifficulty", endDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
+    }
 
     int LevelsCount() const { return levelsCount; }
     const std::vector<EnemyTypeItem>& EnemyTypes() const { return enemyTypes; }
@@ -187,6 +196,12 @@ struct SpawnWave {
     int repeatTimes = 0;
     BRIM_FIELDS(mobTypes, groupSpawn, groupMinRadius, groupMaxRadius, maxDistanceToHero, count, enablePercent,
                 percentToStartNextWave, enableTime, timeToStartNextWave, startByEvent, repeatTimes)
+    // Content: count 0 .. MaxContentCount, repeatTimes at most MaxContentCount.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "count", count, 0, MaxContentCount, 0);
+        Engine::Json::KeepWithin(ctx, "repeatTimes", repeatTimes, std::numeric_limits<int>::min(), MaxContentCount, 0);
+    }
 };
 
 struct SpecialSpawnWave {
@@ -200,6 +215,12 @@ struct SpecialSpawnWave {
     int repeatTimes = 0;
     BRIM_FIELDS(objectType, keepDistance, minDistance, minDistanceToHero, maxDistanceToHero, spawnCount,
                 timeToStartNextWave, repeatTimes)
+    // Content: spawnCount 0 .. MaxContentCount, repeatTimes at most MaxContentCount.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "spawnCount", spawnCount, 0, MaxContentCount, 0);
+        Engine::Json::KeepWithin(ctx, "repeatTimes", repeatTimes, std::numeric_limits<int>::min(), MaxContentCount, 0);
+    }
 };
 
 // Waves of one queue run one after another; the queues of a pattern run side by side.

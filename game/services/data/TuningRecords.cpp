@@ -2,10 +2,10 @@
 
 namespace Brimrock::Data {
 
-std::map<std::string, int> HeroesGroupData::DefaultPartyCards() const
+Corvel::OrderedMap<std::string, int> HeroesGroupData::DefaultPartyCards() const
 {
-    std::map<std::string, int> cards;
-    for (const HeroesCard& card : defaultPartyCards) cards.emplace(card.hero, card.count);
+    Corvel::OrderedMap<std::string, int> cards;
+    for (const HeroesCard& card : defaultPartyCards) cards.TryAdd(card.hero, card.count);
     return cards;
 }
 

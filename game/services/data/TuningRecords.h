@@ -115,8 +115,9 @@ public:
                 canShootOnRun, minHeroesCardsInDeck, maxHeroesCardsInDeck, progressiveGroupSize,
                 showHeroCardInSpellsPopup, maxHeroesCardsInSpells, defaultPartyCards)
 
-    // Hero id to count, built afresh on every read; the first entry of a hero wins.
-    std::map<std::string, int> DefaultPartyCards() const;
+    // Hero id to count in list order, built afresh on every read; the first entry of a
+    // hero wins.
+    Corvel::OrderedMap<std::string, int> DefaultPartyCards() const;
 };
 
 // "Data/Experience/Data_Experience".

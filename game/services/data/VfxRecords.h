@@ -5,6 +5,7 @@
 #include "engine/content/Asset.h"
 #include "engine/core/Reflect.h"
 #include "framework/common/Collections.h"
+#include "game/services/data/ContentLimits.h"
 #include "game/services/pool/IPoolData.h"
 
 #include <memory>
@@ -63,6 +64,11 @@ public:
     int poolCount = 0; // copies of each effect made ahead by the pool
 
     BRIM_FIELDS(infoPathsByIdes, poolCount)
+    // Content: poolCount 0 .. MaxContentCount.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "poolCount", poolCount, 0, MaxContentCount, 0);
+    }
 
     // The template path of an effect id. An unknown id gives an empty path and one
     // warning, so whoever plays it plays nothing.

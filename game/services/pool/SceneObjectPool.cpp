@@ -39,7 +39,10 @@ PoolState& State()
     if (!hooked) {
         hooked = true;
         // Handles of a finished runtime are all missing; forget them with it.
-        Engine::Runtime::ShuttingDown().Connect([] { SceneObjectPool::ClearAll(); });
+        Engine::Runtime::ShuttingDown().Connect([] {
+            state.pool.clear();
+            state.scratch.clear();
+        });
     }
     return state;
 }
@@ -193,6 +196,13 @@ void SceneObjectPool::Clear(const std::string& path)
 void SceneObjectPool::ClearAll()
 {
     auto& st = State();
+    // A resting object (inactive, at the scene's root) that the pool forgets is reachable
+    // by nobody: it goes, or every level would leave its resting objects behind.
+    for (const auto& [path, objects] : st.pool)
+        for (const Handle<GameObject>& handle : objects) {
+            GameObject* obj = handle.Get();
+            if (obj && !obj->ActiveSelf() && !obj->GetTransform()->Parent()) Engine::Destroy(obj);
+        }
     st.pool.clear();
     st.scratch.clear();
 }

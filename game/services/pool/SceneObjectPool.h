@@ -9,7 +9,8 @@
 //
 // The effect and projectile pools are filled ahead from their two records at loading
 // (InitWithParent), every room change returns all effects and projectiles, and the end
-// of a level makes the pool forget everything (ClearAll, called by the asset services).
+// of a level makes the pool forget everything (ClearAll, called by the asset services),
+// destroying the resting objects it forgets.
 //
 // Main thread only. Get and DeactivateByTransform share one scratch list, so they are
 // not re-entrant with each other.
@@ -54,6 +55,8 @@ public:
     // Forget without destroying, deactivating or detaching anything: objects forgotten
     // are never handed out again (they rest where they are, or go with their parent).
     static void Clear(const std::string& path);
+    // Forgets every path; its resting objects (inactive and unparented) are destroyed, since
+    // nothing could reach them any more; objects in use go with their parents.
     static void ClearAll();
 
     // --- look-ups for diagnostics and tests ---

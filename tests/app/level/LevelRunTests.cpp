@@ -38,6 +38,7 @@
 #include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
 #include <algorithm>
@@ -252,6 +253,20 @@ TEST_F(LevelRunTest, WithoutTheClearingSwitchTheSquadWaitsInTheFirstRoom)
     EXPECT_EQ(room.enemiesKilled, 0);
     EXPECT_EQ(room.lootCollected, 0);
     EXPECT_FALSE(room.cleared) << "ten seconds pass, and nothing but a kill clears a room";
+
+    // A run cut short reports the room's boxes as they stand.
+    EXPECT_EQ(room.boxesEnded, 0) << "counted when the room closes";
+    run->CloseCurrentRoom();
+    const auto* stars = Hub().LevelService()->ActiveLevelController()->ProgressionController();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_GE(room.boxesEnded, 1) << "the first room's box ended within ten seconds";
+    EXPECT_EQ(room.boxesEnded, stars->maxProgress);
+    EXPECT_EQ(room.boxesCaptured, stars->currentProgress);
+    run->CloseCurrentRoom();
+    EXPECT_EQ(room.boxesEnded, stars->maxProgress) << "closing again changes nothing";
+    EXPECT_NE(run->RoomLine(room).find("boxes " + std::to_string(room.boxesCaptured) + " of " +
+                                       std::to_string(room.boxesEnded) + " captured"),
+              std::string::npos);
 }
 
 TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
@@ -406,4 +421,62 @@ TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
     EXPECT_TRUE(mana->GetGameObject()->ActiveSelf()) << "the content turns the skills panel on";
     EXPECT_FLOAT_EQ(mana->progressBar->Progress(), 0.0f);
     EXPECT_FALSE(mana->vfx->ActiveSelf());
+}
+
+namespace {
+
+// The level path over a copy of the kit that a test damages before the boot.
+using DamagedKitRunTest = BrimTest::OnContentCopy<LevelRunTest>;
+
+} // namespace
+
+// Content numbers far outside what the game can play (or NaN) are refused by file and
+// field, and the level is still played to its end.
+TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelStillFinishes)
+{
+    kit->Replace("Data/RoomsData/Data_Spawns.json", "\"count\": 3}", "\"count\": 1000000000}");
+    kit->Replace("Prefabs/Locations/Forest/Forest_Wall.json", "\"size\": [1, 3, 1]", "\"size\": [9.2e18, 3, 1]");
+    kit->Replace("Prefabs/Locations/Forest/Forest_Rock.json", "\"$type\": \"GameObject\",",
+                 "\"$type\": \"GameObject\", \"position\": [1e12, 0, 0],");
+    kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
+    kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"endDifficulty\": 1.3", "\"endDifficulty\": \"NaN\"");
+    kit->Replace("Prefabs/Enemies/Skins/Enemies_Skins_Goblin.json", "\"radius\": 0.4", "\"radius\": \"NaN\"");
+    const std::string goblin = "Data/Enemies/Infos/Data_Enemies_Infos_Goblin.json";
+    const std::string coins = "\"coins\": ";
+    const std::string text = kit->Read(goblin);
+    const auto at = text.find(coins);
+    ASSERT_NE(at, std::string::npos);
+    kit->Write(goblin, text.substr(0, at) + coins + "2147483647" + text.substr(text.find_first_of(",}", at)));
+    Engine::LogCapture capture;
+    StartRun(Brimrock::LevelRunOptions{});
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    const Brimrock::LevelRunResult& result = run->Result();
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(result.isWin);
+    EXPECT_EQ(result.rooms.size(), 3u);
+    for (const auto& room : result.rooms) EXPECT_TRUE(room.baked) << room.mapPath;
+
+    auto warned = [&capture](const std::vector<std::string>& mentions) {
+        for (const auto& entry : capture.Entries()) {
+            if (entry.type != Engine::LogType::Warning) continue;
+            bool all = true;
+            for (const auto& m : mentions) all = all && entry.message.find(m) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(warned({"Data_Spawns.json", "SpawnWaves[0].count: 1e+09 is outside 0..1000; 0 is used"}));
+    EXPECT_TRUE(warned({"Forest_Wall.json", "components[0].size: (9.2e+18, 3, 1) is outside +-10000 on an axis; (1, 1, 1) is used"}));
+    EXPECT_TRUE(warned({"Forest_Rock.json", "position: (1e+12, 0, 0) is outside +-10000"}));
+    EXPECT_TRUE(warned({"Location_1.json", "startDifficulty: 1e+10 is outside 0..1000; 1 is used"}));
+    EXPECT_TRUE(warned({"Location_1.json", "endDifficulty: NaN is outside 0..1000; 1 is used"}));
+    EXPECT_TRUE(warned({"Enemies_Skins_Goblin.json", "radius: NaN is outside 0..10000; 0.5 is used"}));
+    EXPECT_TRUE(warned({"Data_Enemies_Infos_Goblin.json", "coins: 2.14748365e+09 is outside 0..100000; 0 is used"}));
+    EXPECT_GE(result.levelCoins, 0);
+    ASSERT_TRUE(result.softCurrencyAfter.has_value());
+    EXPECT_GE(*result.softCurrencyAfter, 0);
+    // No error but the geo lookup's, which has no endpoint in the tests.
+    for (const auto& entry : capture.Entries())
+        if (entry.type == Engine::LogType::Error && entry.message.find("GeoService") == std::string::npos)
+            ADD_FAILURE() << entry.message;
 }

@@ -57,3 +57,64 @@ TEST(Json, ParseErrorsNameLineAndColumn)
     EXPECT_FALSE(Json::Parse("{\n  \"a\": 1,\n  oops\n}", v, error));
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
+
+// A number that does not fit its field is refused by name and the default is kept, never
+// wrapped or converted out of range; members that map to no field are named too.
+TEST(Json, NumbersThatDoNotFitTheirFieldKeepTheDefaultWithAWarning)
+{
+    struct Case {
+        const char* json;
+        int hp;          // after the read
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"({"hp": 42})", 42, false},
+        {R"({"hp": 3.0})", 3, false},
+        {R"({"hp": -2147483648})", -2147483648, false},
+        {R"({"hp": 2147483647})", 2147483647, false},
+        {R"({"hp": 2147483648})", 10, true},
+        {R"({"hp": 10000000000})", 10, true},
+        {R"({"hp": 18446744073709551615})", 10, true},
+        {R"({"hp": 1e300})", 10, true},
+        {R"({"hp": -1e10})", 10, true},
+        {R"({"Hp": 5})", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        TestHero hero;
+        Json::ReadContext ctx;
+        ctx.file = "memory.json";
+        Json::Read(Json::Value::parse(c.json), hero, ctx);
+        EXPECT_TRUE(ctx.Ok()) << ctx.errors.front();
+        EXPECT_EQ(hero.hp, c.hp);
+        ASSERT_EQ(ctx.warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(ctx.warnings[0].find("memory.json: "), std::string::npos) << ctx.warnings[0];
+        }
+    }
+}
+
+TEST(Json, KeepWithinRefusesNumbersOutsideTheirRangeByName)
+{
+    Json::ReadContext ctx;
+    ctx.file = "memory.json";
+    ctx.where = "waves[2]";
+    int count = 1000000000;
+    EXPECT_FALSE(Json::KeepWithin(ctx, "count", count, 0, 1000, 0));
+    EXPECT_EQ(count, 0);
+    float radius = NAN;
+    EXPECT_FALSE(Json::KeepWithin(ctx, "radius", radius, 0.0f, 10.0f, 0.5f));
+    EXPECT_EQ(radius, 0.5f);
+    Vector3 size(1, Mathf::Infinity, 1);
+    EXPECT_FALSE(Json::KeepWithin(ctx, "size", size, Json::MaxContentExtent, Vector3::one));
+    EXPECT_EQ(size, Vector3::one);
+    Vector3 fine(10000, -10000, 0);
+    EXPECT_TRUE(Json::KeepWithin(ctx, "position", fine, Json::MaxContentExtent, Vector3::zero));
+    EXPECT_EQ(fine, Vector3(10000, -10000, 0));
+    ASSERT_EQ(ctx.warnings.size(), 3u);
+    EXPECT_EQ(ctx.warnings[0], "[Resources] memory.json: waves[2].count: 1e+09 is outside 0..1000; 0 is used");
+    EXPECT_EQ(ctx.warnings[1], "[Resources] memory.json: waves[2].radius: NaN is outside 0..10; 0.5 is used");
+    EXPECT_EQ(ctx.warnings[2],
+              "[Resources] memory.json: waves[2].size: (1, Infinity, 1) is outside +-10000 on an axis; (1, 1, 1) is used");
+    EXPECT_EQ(ctx.where, "waves[2]");
+}

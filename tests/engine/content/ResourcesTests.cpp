@@ -12,8 +12,13 @@ class ResourcesTest : public FixtureContent {};
 
 TEST_F(ResourcesTest, LoadsATypedRecordWithNestedPolymorphicAndReferencedValues)
 {
+    LogCapture capture;
     auto hero = Resources::Load<TestHero>("Fixtures/Hero");
     ASSERT_TRUE(hero);
+    // A member that maps to no field is a typo the author must hear of, once, by name.
+    ASSERT_EQ(capture.Count(LogType::Warning), 1u);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "Hero.json: the member \"unknownFieldIsIgnored\" maps to no field"));
+    EXPECT_EQ(capture.Count(LogType::Error), 0u);
     EXPECT_EQ(hero->Name(), "Hero");
     EXPECT_EQ(hero->hp, 120);
     EXPECT_FLOAT_EQ(hero->speed, 3.5f);
@@ -34,6 +39,8 @@ TEST_F(ResourcesTest, LoadsATypedRecordWithNestedPolymorphicAndReferencedValues)
     EXPECT_EQ(hero->bonusByLevel, (std::map<int, int>{{1, 5}, {3, 9}}));
     EXPECT_EQ(hero->names.at("de"), "Ritter");
     EXPECT_EQ(hero, Resources::Load<TestHero>("Fixtures/Hero")) << "loaded once";
+    EXPECT_EQ(capture.Count(LogType::Warning), 1u);
+    EXPECT_EQ(Resources::Validate("Fixtures/Hero").size(), 1u) << "the content check counts it as a fault";
 }
 
 TEST_F(ResourcesTest, AnAssetOfAnotherClassCountsAsAbsent)
@@ -74,9 +81,11 @@ TEST_F(ResourcesTest, BadFilesAnswerMissingWithAnErrorNamingFileAndPlace)
         ASSERT_EQ(capture.Count(LogType::Error), 1u);
         const std::string message = capture.Entries().front().message;
         for (const char* m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
-        // Tried again on the next request, not remembered as missing.
+        // Tried again on the next request, not remembered as missing, but a record read
+        // every frame does not repeat the same errors.
         EXPECT_EQ(Resources::LoadObject(c.path), nullptr);
-        EXPECT_EQ(capture.Count(LogType::Error), 2u);
+        EXPECT_EQ(Resources::LoadObject(c.path), nullptr);
+        EXPECT_EQ(capture.Count(LogType::Error), 1u);
     }
 }
 

@@ -326,6 +326,47 @@ TEST_F(BakeTest, BakesWithoutWalkableGeometryGiveAnEmptyMeshAndAWarning)
     }
 }
 
+// A bake never takes more than its work budget: large geometry is baked with coarser
+// cells, geometry far beyond a room is refused, whatever its numbers.
+TEST_F(BakeTest, TheBakeCoarsensLargeGeometryAndRefusesGeometryBeyondItsBudget)
+{
+    struct Case {
+        const char* what;
+        Vector3 center, size;
+        bool baked;
+        bool coarser;
+    };
+    const float cell = NavMeshBuildSettings::Project()->cellSize;
+    const Case cases[] = {
+        {"a room", {5, -0.5f, 3}, {10, 1, 6}, true, false},
+        {"a floor of 200 m", {0, -0.5f, 0}, {200, 1, 200}, true, true},
+        {"a floor of 10 km", {0, -0.5f, 0}, {10000, 1, 10000}, false, false},
+        {"a wall of 9.2e18 m", {0, -0.5f, 0}, {9.2e18f, 9.2e18f, 4}, false, false},
+        {"a floor at 1e30 m and one at the origin", {1e30f, -0.5f, 0}, {4, 1, 4}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* root = NewLevel();
+        AddBox(root, "Floor", c.center, c.size);
+        if (c.center.x > 1e20f) AddBox(root, "Origin", {0, -0.5f, 0}, {4, 1, 4});
+        auto* surface = root->GetComponent<NavMeshSurface>();
+        LogCapture capture;
+        EXPECT_EQ(surface->BuildNavMesh(), c.baked);
+        EXPECT_EQ(surface->LastBakeOverBudget(), !c.baked);
+        if (!c.baked) {
+            EXPECT_TRUE(capture.Contains(LogType::Warning, "exceeds the bake's work budget"));
+            EXPECT_EQ(surface->PolygonCount(), 0);
+        } else if (c.coarser) {
+            EXPECT_GT(surface->LastBakeCellSize(), cell);
+            EXPECT_TRUE(capture.Contains(LogType::Warning, "baked with cells of"));
+        } else {
+            EXPECT_FLOAT_EQ(surface->LastBakeCellSize(), cell);
+            EXPECT_EQ(capture.Count(LogType::Warning), 0u);
+        }
+        DestroyImmediate(root);
+    }
+}
+
 TEST_F(BakeTest, SourcesAddGeometryAndTheLastBakedEnabledSurfaceAnswers)
 {
     // A source that lays a 4 by 4 floor for every object named "Pad" below the surface.

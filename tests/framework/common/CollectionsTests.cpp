@@ -90,6 +90,45 @@ TEST(Collections, SerializableDictionaryRebuildsFromItsLists)
     EXPECT_EQ(d.Get("zz", 42), 42);
 }
 
+// Content lists its entries in the order choice lists and decks must show them.
+TEST(Collections, SerializableDictionaryKeepsTheAuthoredOrder)
+{
+    using Keys = std::vector<std::string>;
+    SerializableDictionary<std::string, int> d;
+    Engine::Json::ReadContext ctx;
+    Engine::Json::Value stored;
+    std::string error;
+    ASSERT_TRUE(Engine::Json::Parse(R"({"keysList": ["zeta", "alpha", "mid", "alpha"], "valuesList": [1, 2, 3, 4]})",
+                                    stored, error))
+        << error;
+    Engine::Json::Read(stored, d, ctx);
+    ASSERT_TRUE(ctx.Ok());
+    EXPECT_EQ(d.Keys(), (Keys{"zeta", "alpha", "mid"})) << "load: list order, a repeated key in its first place";
+    EXPECT_EQ(d.Values(), (std::vector<int>{1, 4, 3}));
+
+    SerializableDictionary<std::string, int> copy = d;
+    copy["omega"] = 9;
+    EXPECT_EQ(copy.Keys(), (Keys{"zeta", "alpha", "mid", "omega"})) << "a new key goes last";
+    EXPECT_EQ(d.Keys(), (Keys{"zeta", "alpha", "mid"})) << "the copy is its own";
+
+    EXPECT_TRUE(copy.Remove("alpha"));
+    EXPECT_EQ(copy.Keys(), (Keys{"zeta", "mid", "omega"})) << "a removal keeps the others' order";
+    EXPECT_EQ(copy.At("omega"), 9) << "look-ups still find the moved entries";
+    copy.Add("alpha", 5);
+    EXPECT_EQ(copy.Keys(), (Keys{"zeta", "mid", "omega", "alpha"}));
+    EXPECT_THROW(copy.Add("mid", 1), std::exception);
+    copy["zeta"] = 7;
+    EXPECT_EQ(copy.Keys().front(), "zeta") << "an assignment keeps the key's place";
+
+    SerializableDictionary<int, int> numbers;
+    numbers.keysList = {30, 10, 20};
+    numbers.valuesList = {3, 1, 2};
+    numbers.OnAfterDeserialize();
+    std::vector<int> walked;
+    for (const auto& [key, value] : numbers) walked.push_back(key);
+    EXPECT_EQ(walked, (std::vector<int>{30, 10, 20}));
+}
+
 TEST(Collections, CallbackCacheCallsOnce)
 {
     CallbackCache<int> cache;

@@ -185,6 +185,33 @@ TEST_F(RoomBuilderTest, StretchAndSimpleBlocksStandOnTheirFootprint)
     EXPECT_EQ(root->GetTransform()->GetChild(0)->Position(), Vector3(2.5f, -1.0f, 5.5f));
 }
 
+// A typo in a map or a theme without a block's assets must not quietly take a piece out of
+// a room: each such name is told once per build, with the map it lies in.
+TEST_F(RoomBuilderTest, ASkippedBlockIsToldOncePerNameWithItsMap)
+{
+    LogCapture capture;
+    auto skipped = [&capture] {
+        std::vector<std::string> out;
+        for (const auto& entry : capture.Entries())
+            if (entry.type == LogType::Warning && entry.message.find("[BlockyLevel]") != std::string::npos)
+                out.push_back(entry.message);
+        return out;
+    };
+    const std::string tiles = T("Mystery", 0, 0, 0) + ", " + T("Mystery", 4, 0, 0) + ", " + T("Plain", 2, 0, 0) +
+                              ", " + T("Plain", 6, 0, 0) + ", " + T("Floor", 8, -1, 0);
+    Build(tiles);
+    const std::string map = "Maps/Map" + std::to_string(maps_ - 1);
+    EXPECT_EQ(skipped(), (std::vector<std::string>{
+                             "[BlockyLevel] The block \"Mystery\" of the map \"" + map +
+                                 "\" has no entry in the block catalogue; it is skipped",
+                             "[BlockyLevel] The block \"Plain\" of the map \"" + map +
+                                 "\" has no assets of its kind in the theme \"Test\"; it is skipped"}));
+    Build(tiles);
+    EXPECT_EQ(skipped().size(), 4u) << "told again for the next build";
+    Build(T("Floor", 0, -1, 0));
+    EXPECT_EQ(skipped().size(), 4u);
+}
+
 TEST_F(RoomBuilderTest, EdgeRingsFillTheEmptyCellsAroundABlockOnce)
 {
     // A lone pond: eight ring cells, four shore pieces each, facing the pond.
@@ -432,5 +459,5 @@ TEST_F(RoomBuilderTest, TheMapToolsListTemplatesAndThemeFolders)
         BlocksCatalogue::GetVisibleBlockIds(*Brimrock::Data::DataHub::Instance().BlocksInfo());
     EXPECT_TRUE(std::is_sorted(visible.begin(), visible.end()));
     EXPECT_EQ(std::count(visible.begin(), visible.end(), "Shore"), 0);
-    EXPECT_EQ(visible.size(), 13u);
+    EXPECT_EQ(visible.size(), 14u);
 }

@@ -8,6 +8,7 @@
 #include "game/level/map/MapData.h"
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -201,7 +202,7 @@ TEST_F(RoomMapTest, ABadMapFileLoadsTheDefaultMapWithAWarningNamingIt)
     };
     const Case cases[] = {
         {"missing", nullptr, "is missing"},
-        {"not JSON", R"({"version": 1, "tiles": [)", "could not be read"},
+        {"not JSON", R"({"version": 1, "tiles": [)", "could not be parsed (JSON parse error"},
         {"another version", R"({"version": 2, "size": 1, "tiles": []})", "has version 2, not 1"},
         {"no version", R"({"size": 1, "tiles": []})", "has version 0, not 1"},
         {"not an object", "[1, 2]", "could not be parsed"},
@@ -231,6 +232,60 @@ TEST_F(RoomMapTest, ABadMapFileLoadsTheDefaultMapWithAWarningNamingIt)
     BlockyLevelData none("");
     EXPECT_EQ(none.GetGridCache(), nullptr);
     EXPECT_EQ(quiet.Count(LogType::Warning) + quiet.Count(LogType::Error), 0u);
+}
+
+// A map that parses but could never be played, or whose grid could not even be computed
+// (coordinates near the ends of int, cells by the billion), is replaced like a bad file.
+TEST_F(RoomMapTest, AMapThatCannotBePlayedOrComputedLoadsTheDefaultMap)
+{
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    const std::string doors = T("Enter", 0, 0, 0) + ", " + T("Exit", 3, 0, 0);
+    struct Case {
+        const char* what;
+        int size;
+        std::string tiles;
+        const char* reason;   // nullptr: the map is played as it is
+        bool toolsToo;        // the map tools' reader replaces it as well
+    };
+    const Case cases[] = {
+        {"an origin at the largest int", 1, doors + ", " + T("Floor", big, -1, 0), "reaching beyond 10000", true},
+        {"an origin at the smallest int", 1, doors + ", " + T("Floor", 0, -1, small), "reaching beyond 10000", true},
+        {"a footprint crossing the largest int", 1, doors + ", " + T("Long", big, -1, 0), "reaching beyond 10000", true},
+        {"a block 100 000 cells away", 1, doors + ", " + T("Floor", 100000, -1, 0), "reaching beyond 10000", true},
+        {"a footprint one cell past the limit", 1, doors + ", " + T("Long", 10000, -1, 0), "reaching beyond", true},
+        {"a footprint that ends on the limit", 1, doors + ", " + T("Long", 9999, -1, -10000), nullptr, false},
+        {"more cells than a room may fill", 1, doors + ", " + T("Slab", 0, -1, 0), "fills more than 65536 cells", true},
+        {"no tiles", 1, "", "has no tiles", false},
+        {"no Exit", 1, T("Enter", 0, 0, 0) + ", " + T("Floor", 0, -1, 0), "has no \"Exit\" block", false},
+        {"no Enter", 1, T("Exit", 0, 0, 0), "has no \"Enter\" block", false},
+        {"a room kind past the last RoomSize", 95, doors, "room kind 95, which is no RoomSize", false},
+        {"a negative room kind", -1, doors, "room kind -1", false},
+        {"the last RoomSize", 94, doors, nullptr, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "Maps/Unplayable" + std::to_string(n++);
+        WriteResource(path, "{\"version\": 1, \"size\": " + std::to_string(c.size) + ", \"tiles\": [" + c.tiles + "]}");
+        LogCapture capture;
+        const BlockyLevelDataPtr room = BlockyLevelData::LoadRoom(path);
+        const bool replaced = c.reason != nullptr;
+        EXPECT_EQ(room->HasTile(Vector3Int(7, -1, 7)), replaced);
+        EXPECT_EQ(room->LoadedPath(), replaced ? std::string(BlockyLevelData::DefaultMapPath) : path);
+        if (replaced) {
+            EXPECT_TRUE(capture.Contains(LogType::Warning, "the room map \"" + path + "\""));
+            EXPECT_TRUE(capture.Contains(LogType::Warning, c.reason));
+            EXPECT_NE(room->FallbackReason().find(c.reason), std::string::npos) << room->FallbackReason();
+            EXPECT_EQ(room->FlushToSerializable().tiles.size(), 1u);
+        } else {
+            EXPECT_EQ(capture.Count(LogType::Warning), 0u);
+            EXPECT_TRUE(room->FallbackReason().empty());
+        }
+        // The tools read maps still being made, but never one whose grid cannot be computed.
+        const BlockyLevelData draft(path);
+        EXPECT_EQ(draft.LoadedPath() == BlockyLevelData::DefaultMapPath, c.toolsToo);
+    }
 }
 
 TEST_F(RoomMapTest, WithoutADefaultMapABadMapLeavesNoGridAndAnError)

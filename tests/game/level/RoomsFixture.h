@@ -19,13 +19,14 @@ namespace LevelTest {
 //   walkable (a solid box), Marked 1x1x1 not walkable whose template has its own modifier,
 //   Bush and Hedge free-form (Hedge counts Bush as the same), Fence stretch, Pond ringed
 //   by the free-form Shore, Ghost of type None ringed by Shore, Plain with no asset in the
-//   theme, and Plateau (walkable) and Mesa (not walkable) that share one 3 x 1 x 3 box.
+//   theme, Plateau (walkable) and Mesa (not walkable) that share one 3 x 1 x 3 box, and
+//   Slab, 300 x 1 x 300, more cells than a room may fill.
 // The theme "Test" gives each piece its own template, so a copy's name tells the piece.
 inline const char* kCatalogue = R"({
   "$type": "BlocksInfoData",
   "blocks": {
     "keysList": ["Floor", "Long", "Tall", "Rock", "Marked", "Bush", "Hedge", "Fence", "Pond", "Shore", "Ghost",
-                 "Plain", "Plateau", "Mesa"],
+                 "Plain", "Plateau", "Mesa", "Slab"],
     "valuesList": [
       {"type": 1, "isWalkable": true},
       {"sizeX": 2, "type": 1},
@@ -40,7 +41,8 @@ inline const char* kCatalogue = R"({
       {"type": 0, "edgeBlock": "Shore"},
       {"type": 1, "isWalkable": true},
       {"type": 1, "isWalkable": true},
-      {"type": 1}
+      {"type": 1},
+      {"sizeX": 300, "sizeZ": 300, "type": 1, "isWalkable": true}
     ]
   },
   "blocksAssetsPaths": {

@@ -18,7 +18,8 @@ inline bool ReadInt(const Value& object, const char* name, int& out, std::string
     auto it = object.find(name);
     if (it == object.end() || it->is_null()) return true;
     double number = 0;
-    if (it->is_number_integer()) number = static_cast<double>(it->get<long long>());
+    if (it->is_number_unsigned()) number = static_cast<double>(it->get<unsigned long long>());
+    else if (it->is_number_integer()) number = static_cast<double>(it->get<long long>());
     else if (it->is_number_float()) number = it->get<double>();
     else {
         error = std::string("\"") + name + "\" is not a number";

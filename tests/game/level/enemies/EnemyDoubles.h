@@ -45,7 +45,11 @@ public:
     Brimrock::Data::RoomSize Size() const override { return Brimrock::Data::RoomSize::S; }
     bool HasTile(const Engine::Vector3& world) const override { return HasTile(Cell(world)); }
     bool HasTile(const Engine::Vector3Int& tile) const override { return tile.y == -1 && walkable_.count({tile.x, tile.z}); }
-    bool IsForSpawn(const Engine::Vector3Int& tile) const override { return HasTile(tile); }
+    bool IsForSpawn(const Engine::Vector3Int& tile) const override
+    {
+        ++spawnQueries;
+        return HasTile(tile);
+    }
     Brimrock::Level::SerializeTilePtr GetTile(const Engine::Vector3&) const override { return nullptr; }
     Engine::Vector2Int GetTiledPlaneCoordinates(const Engine::Vector3& world) const override
     {
@@ -58,6 +62,9 @@ public:
     Engine::Vector3 GetAbsolutePlanePosition(int x, int z) const override { return {x + 0.5f, 0.5f, z + 0.5f}; }
     Engine::Rect GetFlatBounds() const override { return flat_; }
     Engine::Bounds GetBounds() const override { return {}; }
+
+    // How many cells were asked whether they can take a spawn.
+    mutable std::size_t spawnQueries = 0;
 
 private:
     static Engine::Vector3Int Cell(const Engine::Vector3& w)
@@ -101,6 +108,16 @@ public:
             if (enemyRequests[i].onCreated) enemyRequests[i].onCreated(out.back());
         }
         return out;
+    }
+    // Answers at most `count` unanswered requests as refused (no enemy could be made).
+    void Refuse(std::size_t count)
+    {
+        for (std::size_t i = 0; i < enemyRequests.size() && count > 0; ++i) {
+            if (enemyRequests[i].answered) continue;
+            enemyRequests[i].answered = true;
+            --count;
+            if (enemyRequests[i].onCreated) enemyRequests[i].onCreated(nullptr);
+        }
     }
     std::size_t Unanswered() const
     {

@@ -9,15 +9,20 @@
 #include "framework/startup/Services.h"
 #include "game/level/EnemyService.h"
 #include "game/level/ILevelService.h"
+#include "game/level/LevelCompleteData.h"
 #include "game/level/LevelController.h"
 #include "game/level/assets/CharacterAssembly.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/game/level/enemies/EnemyFixture.h"
+#include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace Brimrock::Level;
 using Brimrock::Character::ICharacterManager;
@@ -128,4 +133,53 @@ TEST_F(EnemyRoomTest, WithTheJoystickSwitchNothingSpawnsUntilTheFirstMove)
     Events().InputEvents().ChangeDirectionJoystick(Engine::Vector2::zero);
     RunSeconds(0.5f);
     EXPECT_FALSE(Enemies().Enemies().empty());
+}
+
+// A kit without a record the rooms cannot be played without: the level ends as failed,
+// with an error that names the record, instead of stalling or being won without enemies.
+using MissingRecordRoomTest = BrimTest::OnContentCopy<EnemyTest::AssembledEnemiesTest>;
+
+TEST_F(MissingRecordRoomTest, TheLevelEndsAsFailedAndTheErrorNamesTheRecord)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const BrimTest::ContentCopy&)> damage;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {"no enemies record", [](const auto& kit) { kit.Remove("Data/Enemies/Data_Enemies.json"); },
+         "the enemies record \"Data/Enemies/Data_Enemies\" is missing"},
+        {"no enemy record loads",
+         [](const auto& kit) { std::filesystem::remove_all(kit.File("Data/Enemies/Infos")); },
+         "\"Data/Enemies/Infos/Data_Enemies_Infos_"},
+        {"no spawn patterns", [](const auto& kit) { kit.Remove("Data/RoomsData/Data_Spawns.json"); },
+         "the spawn patterns record \"Data/RoomsData/Data_Spawns\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh copy of the kit, damaged in one place, and a fresh game over it.
+        Engine::Runtime::Shutdown();
+        kit.reset();
+        kit = std::make_unique<BrimTest::ContentCopy>("kit");
+        c.damage(*kit);
+        Engine::RuntimeConfig config = Engine::Runtime::Config();
+        config.contentDir = kit->Root();
+        Engine::Runtime::Initialize(config);
+        BrimTest::ResetGameSingletons();
+        if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+
+        std::vector<bool> results;
+        auto finished = Events().LevelEvents().LevelFinished()->Subscribe(
+            [&results](const std::shared_ptr<LevelCompleteData>& done) { results.push_back(done->IsWin); });
+        Engine::LogCapture capture;
+        auto& hub = Brimrock::Services::ServicesHub::Instance();
+        hub.EnemyService()->Initialize();
+        hub.LevelService()->StartLevel();
+        RunSeconds(3.0f);
+        finished->Dispose();
+        EXPECT_EQ(results, std::vector<bool>{false}) << "once, as failed";
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, c.mention));
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "the level cannot be played and ends as failed"));
+        hub.EnemyService()->Dispose();
+    }
 }

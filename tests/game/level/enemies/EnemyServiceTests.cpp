@@ -3,6 +3,7 @@
 // the one-shot spawn position, the overkilled enemy's sink and destruction (also when a
 // room change or the end of a game cuts in), and the developer health-bar switch.
 #include "tests/support/GameSingletons.h"
+#include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
@@ -137,7 +138,29 @@ TEST_F(EnemyServiceTest, AnUnknownMobIdSpawnsNothing)
     Engine::LogCapture capture;
     EXPECT_EQ(Service().EnemySpawn("Nobody", Engine::Vector3::zero, true), nullptr);
     EXPECT_TRUE(Service().Enemies().empty());
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "Unknown enemy id 'Nobody'"));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "The enemy entry 'Nobody' is not in the enemies record"));
+}
+
+// Imports append their rows: a later import of the same enemy is the one that counts.
+TEST_F(EnemyServiceTest, TheNewestImportedRowOfAnEnemyAppliesAtSpawn)
+{
+    auto enemies = Brimrock::Data::DataHub::Instance().Enemies();
+    ASSERT_NE(enemies, nullptr);
+    auto row = [](const char* key, int hp) {
+        Brimrock::Data::CharacterRemoteData data;
+        data.key = key;
+        data.hp = hp;
+        data.atk = hp / 10;
+        return data;
+    };
+    enemies->RemoteData() = {row("Goblin", 111), row("Troll", 999), row("Goblin", 222)};
+    TestEnemy* goblin = Spawn(Engine::Vector3::zero);
+    ASSERT_NE(goblin, nullptr);
+    auto record = Engine::Resources::Load<Brimrock::Data::EnemyInfo>(enemies->GetInfoPath("Goblin"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->baseStats.hp, 222);
+    EXPECT_EQ(record->baseStats.atk, 22);
+    enemies->RemoteData().clear();
 }
 
 TEST_F(EnemyServiceTest, WithoutALiveLevelADelayedSpawnIsDropped)

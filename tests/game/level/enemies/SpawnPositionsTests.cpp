@@ -244,3 +244,28 @@ TEST(SpawnSectorsTest, AMarkedSectorIsUsedUntilCleared)
     sectors.Clear();
     EXPECT_FALSE(sectors.IsSectorUsed({0.0f, 0.0f, 1.0f}));
 }
+
+// A room as large as a map may be (20 000 cells a side) costs the search no more than the
+// ring it looks in; a squad far outside the room costs nothing.
+TEST_F(SpawnPositionsTest, TheSearchOnlyVisitsTheSquareAroundTheRing)
+{
+    auto map = std::make_shared<GridMap>(Engine::Rect(-10000.0f, -10000.0f, 20000.0f, 20000.0f));
+    map->Fill(-30, -30, 30, 30);
+    const auto tiles = Handler(map).GetFreeTiles(2.0f, 20.0f);
+    EXPECT_LE(map->spawnQueries, 45u * 45u);
+    std::size_t expected = 0;
+    for (int x = -30; x <= 30; ++x)
+        for (int z = -30; z <= 30; ++z) {
+            const float d = std::sqrt(static_cast<float>(x * x + z * z));
+            expected += d >= 2.0f && d <= 20.0f ? 1 : 0;
+        }
+    EXPECT_EQ(tiles.size(), expected) << "the same tiles as a walk over the whole room";
+    EXPECT_TRUE(std::is_sorted(tiles.begin(), tiles.end(), [](const Vector2Int& a, const Vector2Int& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    })) << "x-major, ascending";
+
+    map->spawnQueries = 0;
+    squad = Vector3(2.0e9f, 0.0f, -2.0e9f);
+    EXPECT_TRUE(Handler(map).GetFreeTiles(0.0f, 20.0f).empty());
+    EXPECT_EQ(map->spawnQueries, 0u);
+}

@@ -330,3 +330,26 @@ TEST_F(WaveSpawnerTest, AWaveWhoseMaskNamesNoEnemyKindCountsAsSpawned)
     EXPECT_EQ(mobSpawnedCalls, 1);
     EXPECT_TRUE(capture.Contains(LogType::Warning, "no enemy kind for its mask"));
 }
+
+// A refused enemy (its record cannot be loaded) will never be killed: the room must not
+// wait for it.
+TEST_F(WaveSpawnerTest, RefusedSpawnsCountAsSpawnedAndTheKillRuleIsJudgedAgain)
+{
+    SpawnerWavesQueue& q = MakeQueue({Wave(3), Wave(3), Wave(2)});
+    q.SpawnCurrentWave(false);
+    world.door.Refuse(2);
+    EXPECT_EQ(q.CurrentWaveIndex(), 0) << "one spawn of the wave has not answered yet";
+    world.door.Refuse(1);
+    EXPECT_EQ(q.CurrentWaveIndex(), 1) << "every spawn refused: the next wave starts";
+
+    // Mixed: the one that appeared is still waited for.
+    const auto appeared = world.door.Appear(1);
+    world.door.Refuse(2);
+    EXPECT_EQ(q.CurrentWaveIndex(), 1);
+    q.RemoveCharacter(appeared[0]);
+    EXPECT_EQ(q.CurrentWaveIndex(), 2);
+
+    world.door.Refuse(2);
+    EXPECT_TRUE(q.AllMobsSpawned()) << "the last wave's refusals mark the queue all spawned";
+    EXPECT_EQ(mobSpawnedCalls, 8);
+}

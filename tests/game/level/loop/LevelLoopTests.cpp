@@ -3,9 +3,11 @@
 // last gates and the delayed finish, the finish that happens at most once, the current
 // level and its limits, and the star score.
 #include "tests/game/level/loop/LevelFixture.h"
+#include "tests/support/ContentCopy.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/tween/Tweens.h"
@@ -247,6 +249,65 @@ TEST_F(LevelLoop, ARoomNumberWithoutAMapPlaysTheDefaultMap)
     ClearAndExit();
     EXPECT_EQ(level->RoomsManager()->CurrentMapPath(), "Data/RoomsData/SpecialMaps/DefaultMap");
     EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "[RoomsManager] No map for room 2"));
+}
+
+// Neither a room's map nor the default map can be read: the room has no ground, so the
+// level fails at once instead of waiting for a clear that can never come.
+using LevelLoopOnACopy = BrimTest::OnContentCopy<LevelFixture>;
+
+TEST_F(LevelLoopOnACopy, ARoomThatCannotBeBuiltAtAllFailsTheLevel)
+{
+    kit->Remove("Data/RoomsData/SpecialMaps/DefaultMap.json");
+    kit->Write("Data/RoomsData/Maps/Location1_Room1.json", "[");
+    Engine::LogCapture capture;
+    StartLevelAndFirstRoom();
+    ASSERT_EQ(recorder->finished.size(), 1u);
+    EXPECT_FALSE(recorder->finished[0]->IsWin);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "the room map \"Data/RoomsData/Maps/Location1_Room1\" and the default map "
+                                 "\"Data/RoomsData/SpecialMaps/DefaultMap\" cannot be built: the level cannot be played"));
+}
+
+// A room whose geometry is large (one floor block 150 m away) is baked with coarser cells,
+// and the warning names its map; one far beyond the bake's budget (a block 9 km away) is
+// rebuilt from the default map.
+TEST_F(LevelLoopOnACopy, LargeRoomsAreBakedCoarserAndRoomsBeyondTheBudgetTakeTheDefaultMap)
+{
+    const std::string map = "Data/RoomsData/Maps/Location1_Room1.json";
+    const std::string original = kit->Read(map);
+    auto floorAt = [&](int at) {
+        kit->Write(map, original);
+        kit->Replace(map, "{\"name\": \"Enter\"",
+                     "{\"name\": \"Floor\", \"x\": " + std::to_string(at) + ", \"y\": -1, \"z\": " +
+                         std::to_string(at) + "}, {\"name\": \"Enter\"");
+    };
+    floorAt(150);
+    {
+        Engine::LogCapture capture;
+        LevelController* level = StartLevelAndFirstRoom();
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(level->RoomsManager()->LastBakeSucceeded());
+        EXPECT_EQ(level->RoomsManager()->CurrentMapPath(), "Data/RoomsData/Maps/Location1_Room1");
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Warning,
+                                     "[RoomsManager] The map \"Data/RoomsData/Maps/Location1_Room1\" of room 1 of "
+                                     "Location_1 is so large that its navigation mesh was baked with cells of"));
+    }
+    Levels()->DisposeActiveLevel();
+    Engine::Runtime::Step();
+    Engine::Resources::Clear();
+
+    // The map is playable (within 10 000 cells), its bake is not.
+    floorAt(9000);
+    Engine::LogCapture capture;
+    LevelController* level = StartLevelAndFirstRoom();
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->RoomsManager()->LastBakeSucceeded());
+    EXPECT_EQ(level->RoomsManager()->CurrentMapPath(), "Data/RoomsData/SpecialMaps/DefaultMap");
+    EXPECT_EQ(level->RoomsManager()->RequestedMapPath(), "Data/RoomsData/Maps/Location1_Room1");
+    EXPECT_EQ(level->RoomsManager()->MapFallbackReason(), "is beyond the navigation bake's work budget");
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning,
+                                 "[RoomsManager] The map \"Data/RoomsData/Maps/Location1_Room1\" of room 1 of Location_1 "
+                                 "is beyond the navigation bake's work budget; the default map is built"));
 }
 
 TEST(ProgressionStars, TheScoreTable)

@@ -15,6 +15,7 @@
 #include "game/services/physics/LayerManager.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace LevelTest;
 using namespace Brimrock::Level;
@@ -125,7 +126,11 @@ TEST_F(LevelObjects, AnObstacleDealsItsDamageTimesTheTruncatedDifficulty)
         int damage;
     };
     ASSERT_EQ(SpikesRecord().damageAmount, 10);
-    for (const Case c : {Case{1.0f, 10}, Case{1.5f, 10}, Case{1.9f, 10}, Case{2.0f, 20}, Case{3.7f, 30}, Case{0.5f, 0}}) {
+    const int most = std::numeric_limits<int>::max();
+    // Content may give any difficulty: the product saturates, never overflows.
+    for (const Case c : {Case{1.0f, 10}, Case{1.5f, 10}, Case{1.9f, 10}, Case{2.0f, 20}, Case{3.7f, 30}, Case{0.5f, 0},
+                         Case{1e10f, most}, Case{3e8f, most}, Case{-1e10f, std::numeric_limits<int>::min()},
+                         Case{NAN, 0}}) {
         CurrentLocation().startDifficulty = c.difficulty; // room 0 plays the start of the ramp
         auto* obstacle = Obstacle<StaticObstacle>();
         auto [hero, collider] = Character<HeroManager>();

@@ -5,6 +5,8 @@
 #include "game/level/loot/ContainerLootAbstract.h"
 #include "game/level/loot/LootStorage.h"
 
+#include <limits>
+
 using namespace LootTest;
 using Brimrock::Level::ContainerLootAbstract;
 using Brimrock::Level::LootStorage;
@@ -65,4 +67,17 @@ TEST_F(LevelCoins, WithoutAStatisticsManagerNothingIsPaid)
     Hub().LevelService()->FinishLevel(false);
     EXPECT_EQ(statistics->SoftCurrency(), 0);
     EXPECT_EQ(Storage()->Coins(), 30);
+}
+
+// The count ends in the saved soft currency: it saturates rather than wrapping negative.
+TEST_F(LevelCoins, CoinsSaturateAtTheLargestIntInTheCountAndInTheSoftCurrency)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    statistics->SetSoftCurrency(most - 5);
+    ASSERT_NE(StartLevel(), nullptr);
+    Collect(most);
+    Collect(most);
+    EXPECT_EQ(Storage()->Coins(), most);
+    Hub().LevelService()->FinishLevel(true);
+    EXPECT_EQ(statistics->SoftCurrency(), most);
 }

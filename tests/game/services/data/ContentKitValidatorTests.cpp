@@ -1,7 +1,8 @@
 // Checks that the default content holds together: every record the hub names loads, every
 // room of every location has a map made of known blocks with a fitting spawn pattern, the
 // theme has its block assets, the curves that are evaluated exist, every id that one record
-// gives another resolves, and every chest can yield every item of its table.
+// gives another resolves, and every chest can yield every item of its table. A kit broken in
+// one file makes the check fail with a message that names the file, never crash.
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
@@ -10,9 +11,14 @@
 #include "game/combat/weapons/Weapon.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/VfxRegulator.h"
+#include "modules/audio/SoundManager.h"
+#include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <tuple>
 
 using namespace Brimrock;
 using namespace Brimrock::Data;
@@ -20,12 +26,62 @@ using Engine::Resources;
 
 namespace {
 
+// Each record of the hub: its name, its path, and whether it loads.
+std::vector<std::tuple<const char*, const char*, bool>> HubRecords()
+{
+    DataHub& h = DataHub::Instance();
+    return {
+        {"Chapter", DataPaths::Chapter, h.Chapter() != nullptr},
+        {"Locations", DataPaths::Locations, h.Locations() != nullptr},
+        {"Rooms", DataPaths::Rooms, h.Rooms() != nullptr},
+        {"SpawnsData", DataPaths::SpawnsData, h.SpawnsData() != nullptr},
+        {"Themes", DataPaths::Themes, h.Themes() != nullptr},
+        {"Blocks", DataPaths::Blocks, h.Blocks() != nullptr},
+        {"BlocksInfo", DataPaths::BlocksInfo, h.BlocksInfo() != nullptr},
+        {"Experience", DataPaths::Experience, h.Experience() != nullptr},
+        {"SpecialEffects", DataPaths::SpecialEffects, h.SpecialEffects() != nullptr},
+        {"Vfx", DataPaths::Vfx, h.Vfx() != nullptr},
+        {"Gizmos", DataPaths::Gizmos, h.Gizmos() != nullptr},
+        {"GameTimings", DataPaths::GameTimings, h.GameTimings() != nullptr},
+        {"CameraData", DataPaths::CameraData, h.CameraData() != nullptr},
+        {"Enemies", DataPaths::Enemies, h.Enemies() != nullptr},
+        {"EnemyTypes", DataPaths::EnemyTypes, h.EnemyTypes() != nullptr},
+        {"Heroes", DataPaths::Heroes, h.Heroes() != nullptr},
+        {"HeroesGroup", DataPaths::HeroesGroup, h.HeroesGroup() != nullptr},
+        {"Bullets", DataPaths::Bullets, h.Bullets() != nullptr},
+        {"Weapons", DataPaths::Weapons, h.Weapons() != nullptr},
+        {"Messages", DataPaths::Messages, h.Messages() != nullptr},
+        {"ObstaclesData", DataPaths::ObstaclesData, h.ObstaclesData() != nullptr},
+        {"Spell", DataPaths::Spell, h.Spell() != nullptr},
+        {"Squads", DataPaths::Squads, h.Squads() != nullptr},
+        {"ShopData", DataPaths::ShopData, h.ShopData() != nullptr},
+        {"Ui", DataPaths::Ui, h.Ui() != nullptr},
+        {"ComboData", DataPaths::ComboData, h.ComboData() != nullptr},
+        {"Chests", DataPaths::Chests, h.Chests() != nullptr},
+        {"ChestReward", DataPaths::ChestReward, h.ChestReward() != nullptr},
+    };
+}
+
+// Every fault of the content folder: each file's errors and warnings (a member that maps
+// to no field included) and each record the hub cannot load.
+std::vector<std::string> ContentFaults()
+{
+    std::vector<std::string> faults;
+    for (const std::string& path : Resources::ListPaths(""))
+        for (std::string& fault : Resources::Validate(path)) faults.push_back(std::move(fault));
+    for (const auto& [name, path, loads] : HubRecords())
+        if (!loads) faults.push_back(std::string("the data hub cannot load its ") + name + " record \"" + path + "\"");
+    return faults;
+}
+
 class ContentKitValidator : public BrimTest::EngineTest {
 protected:
     void SetUp() override
     {
         BrimTest::EngineTest::SetUp();
         DataHub::ResetForTests();
+        // The checks below read the records freely: a kit without one stops here, by name.
+        for (const auto& [name, path, loads] : HubRecords()) ASSERT_TRUE(loads) << "no " << name << " record at " << path;
     }
     void TearDown() override
     {
@@ -88,31 +144,19 @@ RoomMap ReadMap(const std::string& path)
 
 TEST_F(ContentKitValidator, TheHubLoadsEveryRecordQuietly)
 {
+    DataHub::ResetForTests();
+    Engine::Resources::Clear();
     Engine::LogCapture capture;
-    DataHub& h = hub();
-    const std::pair<const char*, bool> loaded[] = {
-        {"Chapter", h.Chapter() != nullptr},       {"Locations", h.Locations() != nullptr},
-        {"Rooms", h.Rooms() != nullptr},           {"SpawnsData", h.SpawnsData() != nullptr},
-        {"Themes", h.Themes() != nullptr},         {"Blocks", h.Blocks() != nullptr},
-        {"BlocksInfo", h.BlocksInfo() != nullptr}, {"Experience", h.Experience() != nullptr},
-        {"SpecialEffects", h.SpecialEffects() != nullptr}, {"Vfx", h.Vfx() != nullptr},
-        {"Gizmos", h.Gizmos() != nullptr},         {"GameTimings", h.GameTimings() != nullptr},
-        {"CameraData", h.CameraData() != nullptr}, {"Enemies", h.Enemies() != nullptr},
-        {"EnemyTypes", h.EnemyTypes() != nullptr}, {"Heroes", h.Heroes() != nullptr},
-        {"HeroesGroup", h.HeroesGroup() != nullptr}, {"Bullets", h.Bullets() != nullptr},
-        {"Weapons", h.Weapons() != nullptr},       {"Messages", h.Messages() != nullptr},
-        {"ObstaclesData", h.ObstaclesData() != nullptr}, {"Spell", h.Spell() != nullptr},
-        {"Squads", h.Squads() != nullptr},         {"ShopData", h.ShopData() != nullptr},
-        {"Ui", h.Ui() != nullptr},                 {"ComboData", h.ComboData() != nullptr},
-        {"Chests", h.Chests() != nullptr},         {"ChestReward", h.ChestReward() != nullptr},
-    };
-    for (const auto& [name, ok] : loaded) EXPECT_TRUE(ok) << name;
+    for (const std::string& fault : ContentFaults()) ADD_FAILURE() << fault;
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
+    DataHub& h = hub();
 
     ASSERT_FALSE(h.Chapter()->adventureLocations.empty());
     EXPECT_EQ(h.Chapter()->adventureLocations[0], h.Locations()) << "chapter 0 and the hub's list are one asset";
     auto camera = h.CameraData();
     EXPECT_TRUE(camera->presets.ContainsKey(camera->defaultPreset));
+    EXPECT_GE(h.Themes()->SkyColorForUa().size(), 3u) << "the three sky colours of the developer menu";
 }
 
 TEST_F(ContentKitValidator, EveryRoomHasAMapOfKnownBlocksAndAFittingSpawnPattern)
@@ -190,7 +234,11 @@ TEST_F(ContentKitValidator, TheCurvesThatAreEvaluatedArePresent)
     EXPECT_NE(timings->dropCurveYMultiplier, 0.0f);
 
     std::vector<Skills::AttackSkillPtr> skills;
-    for (const auto& id : hub().Weapons()->WeaponsKeys()) skills.push_back(hub().Weapons()->GetWeaponInfoById(id)->attackSkill);
+    for (const auto& id : hub().Weapons()->WeaponsKeys()) {
+        auto weapon = hub().Weapons()->GetWeaponInfoById(id);
+        ASSERT_NE(weapon, nullptr) << "weapon " << id;
+        skills.push_back(weapon->attackSkill);
+    }
     for (const auto& id : hub().Enemies()->Ids()) {
         auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
         ASSERT_NE(enemy, nullptr) << id;
@@ -247,7 +295,9 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
         for (const auto& id : location->GetMobsIdsByTypesMask(0)) EXPECT_TRUE(enemyIds.count(id)) << id;
         for (const auto& id : location->bossesIds) {
             ASSERT_TRUE(enemyIds.count(id)) << id;
-            EXPECT_TRUE(Resources::Load<EnemyInfo>(enemies->GetInfoPath(id))->IsBoss()) << id;
+            auto boss = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
+            ASSERT_NE(boss, nullptr) << id;
+            EXPECT_TRUE(boss->IsBoss()) << id;
         }
         for (const auto& type : location->enemyTypes) EXPECT_TRUE(hub().EnemyTypes()->enemyTypes.ContainsKey(type.enemyType));
     }
@@ -268,6 +318,10 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
             if (!melee->applyPositionVfxType.empty()) effects.emplace_back(where, melee->applyPositionVfxType);
     };
     auto addVfxInfo = [&](const std::string& where, const CharacterVfxsInfoPtr& info) {
+        if (!info) {
+            ADD_FAILURE() << where << " has no effects record";
+            return;
+        }
         for (const auto& entry : info->vfxInfos) {
             if (!entry.vfxId.empty()) effects.emplace_back(where, entry.vfxId);
             for (const auto& id : entry.vfxIds) effects.emplace_back(where, id);
@@ -275,20 +329,25 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
     };
     for (const auto& id : hub().Weapons()->WeaponsKeys()) {
         auto weapon = hub().Weapons()->GetWeaponInfoById(id);
+        ASSERT_NE(weapon, nullptr) << "weapon " << id;
         addSkill(id, weapon->attackSkill);
         effects.emplace_back(id, weapon->shootEffect);
     }
     std::vector<MessagesInfoPtr> messages;
     for (const auto& id : hub().Heroes()->AllIds()) {
-        addVfxInfo(id, hub().Heroes()->GetInfo(id)->vfxsInfo);
-        messages.push_back(hub().Heroes()->GetInfo(id)->messageInfo);
+        auto hero = hub().Heroes()->GetInfo(id);
+        ASSERT_NE(hero, nullptr) << "hero " << id;
+        addVfxInfo(id, hero->vfxsInfo);
+        messages.push_back(hero->messageInfo);
     }
     for (const auto& id : hub().Enemies()->Ids()) {
         auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
+        ASSERT_NE(enemy, nullptr) << "enemy " << id;
         addSkill(id, enemy->attackSkill);
         addVfxInfo(id, enemy->vfxsInfo);
         messages.push_back(enemy->messageInfo);
         for (const auto& state : enemy->behaviourPatterns) {
+            ASSERT_NE(state, nullptr) << "a behaviour state of " << id;
             for (const std::string& e : {state->OnStateStartVFX(), state->OnStateFinishVFX(), state->AgroVFX()})
                 if (!e.empty()) effects.emplace_back(id, e);
             if (auto* ram = dynamic_cast<Skills::RamMovementSkill*>(state->MovementSkill().get()))
@@ -298,6 +357,7 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
     }
     for (const auto& [type, info] : hub().ObstaclesData()->obstacleInfos) effects.emplace_back("obstacle", info.attackVfxId);
     for (const auto& spell : hub().Spell()->spellsList) {
+        ASSERT_NE(spell, nullptr);
         effects.emplace_back(spell->id, spell->vfxOnUse);
         if (auto* projectile = dynamic_cast<Data::Spell::ProjectileSpell*>(spell.get())) projectiles.push_back(projectile->projectileType);
     }
@@ -360,4 +420,81 @@ TEST_F(ContentKitValidator, EveryChestCanYieldEveryItemOfItsTable)
     for (const LocationPtr& location : AllLocations())
         for (const auto& list : {location->rewardChests, location->rewardChestsLose})
             for (const auto& item : list) EXPECT_NE(chests->GetChestInfoById(item.Id()), nullptr) << item.Id();
+}
+
+// The sounds the records and the screens name by default are in the sound manager's table.
+TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
+{
+    std::set<std::string> names = {"button_click", "popup_level_complete", "lose_failed", "popup_button_upgrade",
+                                   "progressbar"};
+    const CharacterSoundInfo defaults;
+    names.insert(defaults.attackSoundName);
+    names.insert(defaults.hitTakenSoundName);
+    auto addCharacter = [&](const std::shared_ptr<CharacterInfo>& info) {
+        ASSERT_NE(info, nullptr);
+        for (const std::string& name : {info->SoundInfo().AttackSoundName(), info->SoundInfo().HitTakenSoundName()})
+            if (!name.empty()) names.insert(name);
+    };
+    for (const auto& id : hub().Heroes()->AllIds()) addCharacter(hub().Heroes()->GetInfo(id));
+    for (const auto& id : hub().Enemies()->Ids()) addCharacter(Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id)));
+
+    // The game's sound manager is made from its template, which carries the table.
+    auto* manager = Resources::Load<Modules::Audio::SoundManager>("Prefabs/Framework/SoundManager");
+    ASSERT_NE(manager, nullptr);
+    std::set<std::string> configured;
+    for (const auto& entry : manager->sounds) {
+        ASSERT_NE(entry.config, nullptr) << entry.key;
+        ASSERT_NE(entry.config->clip, nullptr) << entry.key;
+        EXPECT_GT(entry.config->clip->Length(), 0.0f) << entry.key;
+        configured.insert(entry.key);
+    }
+    for (const std::string& name : names) EXPECT_TRUE(configured.count(name)) << name;
+}
+
+// The check above, over kits broken in one file: each fault is reported with the file (or
+// the record) it lies in, and nothing crashes.
+using BrokenContentKit = BrimTest::OnContentCopy<BrimTest::EngineTest>;
+
+TEST_F(BrokenContentKit, EveryFaultIsNamedAndNothingCrashes)
+{
+    const std::string goblin = "Data/Enemies/Infos/Data_Enemies_Infos_Goblin.json";
+    const std::string location = "Data/LevelsData/Locations/Location_1.json";
+    const std::string heroes = "Data/Heroes/Data_Heroes.json";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void(const BrimTest::ContentCopy&, const std::string&)> damage;
+        std::vector<std::string> mentions; // all in one fault
+    };
+    const Case cases[] = {
+        {"a typo of a member", goblin,
+         [](const auto& kit, const auto& file) { kit.Replace(file, "\"coins\"", "\"Coins\""); },
+         {"Data_Enemies_Infos_Goblin.json", "\"Coins\" maps to no field"}},
+        {"a value of the wrong type", location,
+         [](const auto& kit, const auto& file) { kit.Replace(file, "\"levelsCount\": 3", "\"levelsCount\": \"three\""); },
+         {"Location_1.json", "levelsCount", "whole number"}},
+        {"a missing record", heroes, [](const auto& kit, const auto& file) { kit.Remove(file); },
+         {"Heroes", DataPaths::Heroes}},
+        {"a truncated file", heroes, [](const auto& kit, const auto& file) { kit.Truncate(file); },
+         {"Data_Heroes.json", "parse error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = kit->Read(c.file);
+        c.damage(*kit, c.file);
+        Engine::Resources::Clear();
+        DataHub::ResetForTests();
+        Engine::LogCapture capture;
+        const std::vector<std::string> faults = ContentFaults();
+        const bool named = std::any_of(faults.begin(), faults.end(), [&](const std::string& fault) {
+            return std::all_of(c.mentions.begin(), c.mentions.end(),
+                               [&](const std::string& m) { return fault.find(m) != std::string::npos; });
+        });
+        EXPECT_TRUE(named) << ::testing::PrintToString(faults);
+        kit->Write(c.file, original);
+    }
+    Engine::Resources::Clear();
+    DataHub::ResetForTests();
+    EXPECT_TRUE(ContentFaults().empty()) << "the kit is whole again";
+    DataHub::ResetForTests();
 }

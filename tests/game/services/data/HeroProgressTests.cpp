@@ -61,3 +61,32 @@ TEST_F(HeroProgress, TextThatCannotBeReadIsLoggedAndCountsAsNoProgress)
     HeroesData::IncreaseItemUpgradeLevel("Knight", 1);
     EXPECT_EQ(HeroesData::GetItemPersistentData("Knight").level, 1);
 }
+
+TEST_F(HeroProgress, ADamagedEntryDropsOnlyItsHeroAndTheTextIsKept)
+{
+    const std::string key = HeroesData::PersistentDataKey;
+    const std::string damaged = R"({"Knight": {"level": 4}, "Mage": {"level": "high"}, "Archer": {"level": 2}})";
+    CustomPlayerPrefs::SetString(key, damaged);
+    Engine::LogCapture capture;
+    const HeroesProgress progress = HeroesData::HeroesPersistentData();
+    EXPECT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress.at("Knight").level, 4);
+    EXPECT_EQ(progress.at("Archer").level, 2);
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "\"Mage\""));
+    EXPECT_EQ(CustomPlayerPrefs::GetString(key + ".unreadable"), damaged) << "kept before anything rewrites it";
+
+    // The game writes on; reading again keeps one copy, not two.
+    HeroesData::IncreaseItemUpgradeLevel("Knight", 1);
+    EXPECT_EQ(HeroesData::GetItemPersistentData("Knight").level, 5);
+    EXPECT_EQ(HeroesData::GetItemPersistentData("Archer").level, 2);
+    EXPECT_EQ(CustomPlayerPrefs::GetString(key + ".unreadable"), damaged);
+
+    // A second, different damage does not overwrite the first copy.
+    CustomPlayerPrefs::SetString(key, "{broken");
+    EXPECT_TRUE(HeroesData::HeroesPersistentData().empty());
+    EXPECT_TRUE(HeroesData::HeroesPersistentData().empty());
+    EXPECT_EQ(CustomPlayerPrefs::GetString(key + ".unreadable"), damaged);
+    EXPECT_EQ(CustomPlayerPrefs::GetString(key + ".unreadable.1"), "{broken");
+    EXPECT_FALSE(CustomPlayerPrefs::HasKey(key + ".unreadable.2"));
+}

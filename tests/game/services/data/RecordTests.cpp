@@ -420,8 +420,9 @@ TEST_F(Records, SpawnPatternChoiceNeverLeavesAFittingRoomEmpty)
 TEST_F(Records, TuningAndEffectLookups)
 {
     HeroesGroupData group;
-    ReadInto(group, R"({"defaultPartyCards": [{"hero": "a", "count": 2}, {"hero": "b", "count": 1}, {"hero": "a", "count": 9}]})");
-    EXPECT_EQ(group.DefaultPartyCards(), (std::map<std::string, int>{{"a", 2}, {"b", 1}}));
+    ReadInto(group, R"({"defaultPartyCards": [{"hero": "b", "count": 2}, {"hero": "a", "count": 1}, {"hero": "b", "count": 9}]})");
+    EXPECT_EQ(group.DefaultPartyCards(), (Corvel::OrderedMap<std::string, int>{{"b", 2}, {"a", 1}}))
+        << "list order, the first entry of a hero wins";
 
     GizmosData gizmos;
     EXPECT_TRUE(gizmos.AddGizmoDrawler("Aim"));
@@ -495,8 +496,11 @@ TEST_F(Records, CardAndShopLookups)
     EXPECT_TRUE(capture.Contains(LogType::Error, "IconSettings error currency sprite not found Hard"));
 
     SquadsData squads;
-    ReadInto(squads, R"({"squads": [{"id": "a", "name": "first"}, {"id": "a", "name": "second"}]})");
-    EXPECT_EQ(squads.GetCardsInfoAsDictionary().at("a").name, "second");
+    ReadInto(squads, R"({"squads": [{"id": "a", "name": "first"}, {"id": "0", "name": "zero"}, {"id": "a", "name": "second"}]})");
+    const auto cards = squads.GetCardsInfoAsDictionary();
+    ASSERT_EQ(cards.Size(), 2u);
+    EXPECT_EQ(cards.begin()->first, "a") << "list order, not key order";
+    EXPECT_EQ(cards.Find("a")->name, "second") << "a later card replaces the earlier one in its place";
     EXPECT_EQ(squads.GetCardById("a")->name, "first");
     EXPECT_EQ(squads.GetCardById("a")->SortOrder(), 0);
 
@@ -505,7 +509,7 @@ TEST_F(Records, CardAndShopLookups)
     ReadInto(spells, R"({"spellsList": [{"$type": "HealSpell", "id": "h", "sortOrder": 4},
                                         {"$type": "ProjectileSpell", "id": "p"}, {"$type": "HealSpell", "id": "h"}]})");
     EXPECT_EQ(spells.GetSpellById("h"), spells.spellsList[0]);
-    EXPECT_EQ(spells.GetCardsInfoAsDictionary().at("h"), spells.spellsList[2]);
+    EXPECT_EQ(*spells.GetCardsInfoAsDictionary().Find("h"), spells.spellsList[2]);
     EXPECT_EQ(*spells.HeroUltimateNames(), (std::vector<std::string>{"h", "p", "h"}));
     EXPECT_EQ(spells.spellsList[0]->SortOrder(), 4);
 }

@@ -174,6 +174,7 @@ TEST_F(PoolTest, DeactivatePoolItemsByTransformReturnsActivePooledObjectsBelow)
 TEST_F(PoolTest, ClearForgetsWithoutTouchingTheObjects)
 {
     GameObject* resting = SceneObjectPool::Get(kCoin);
+    GameObject* parked = SceneObjectPool::Get(kCoin); // inactive later, but under an object: not resting
     SceneObjectPool::Deactivate(resting);
     GameObject* tile = SceneObjectPool::Get(kTile);
 
@@ -182,11 +183,19 @@ TEST_F(PoolTest, ClearForgetsWithoutTouchingTheObjects)
     EXPECT_EQ(SceneObjectPool::Count(kTile), 0u);
     EXPECT_TRUE(tile->ActiveSelf());
 
+    const Engine::Handle<GameObject> restingHandle(resting);
+    GameObject* holder = GameObject::Create("Holder");
+    parked->GetTransform()->SetParent(holder->GetTransform(), false);
+    parked->SetActive(false);
     SceneObjectPool::ClearAll();
     EXPECT_FALSE(SceneObjectPool::HasPath(kCoin));
     GameObject* made = SceneObjectPool::Get(kCoin);
-    EXPECT_NE(made, resting) << "a forgotten object is never handed out again";
-    EXPECT_TRUE(Resting(resting));
+    EXPECT_FALSE(Engine::Handle<GameObject>(made) == restingHandle) << "a forgotten object is never handed out again";
+    Engine::Runtime::Step();
+    EXPECT_FALSE(restingHandle.IsAlive()) << "a forgotten resting object is reachable by nobody: it goes";
+    EXPECT_TRUE(tile->ActiveSelf()) << "objects in use stay";
+    EXPECT_TRUE(Engine::IsAlive(parked));
+    EXPECT_TRUE(Engine::IsAlive(made));
 }
 
 TEST_F(PoolTest, AMissingTemplateGivesNothingAndKeepsItsEmptyList)

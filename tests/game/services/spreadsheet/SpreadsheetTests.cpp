@@ -557,7 +557,8 @@ TEST_F(Spreadsheet, EmptyOrExpiredTokenFailsBothSheetsAndLeavesTheRecords)
     }
 }
 
-TEST_F(Spreadsheet, UnknownKeyEndsTheRefreshWithoutReporting)
+// A refused row is never kept, so it cannot fail the imports after it.
+TEST_F(Spreadsheet, AnUnknownKeyIsRefusedAndEndsTheRefreshWithoutReporting)
 {
     struct Case {
         const char* name;
@@ -584,7 +585,17 @@ TEST_F(Spreadsheet, UnknownKeyEndsTheRefreshWithoutReporting)
         EXPECT_FALSE(refresh.reported->has_value());
         EXPECT_EQ(peer_->SheetRequests(EnemyGid), c.enemySheetFetched ? 1 : 0);
         EXPECT_EQ(Hero("Ranger")->baseStats.hp, 160); // applied before the bad row
-        EXPECT_EQ(Hero("Knight")->baseStats.hp, 120); // after it
+        EXPECT_EQ(Hero("Knight")->baseStats.hp, c.enemySheetFetched ? 120 : 300) << "and the good rows after it";
+        for (const auto& row : DataHub::Instance().Heroes()->RemoteData()) EXPECT_NE(row.key, "Nobody");
+        for (const auto& row : DataHub::Instance().Enemies()->RemoteData()) EXPECT_NE(row.key, "Ghost");
+
+        peer_->SetSheet(HeroGid, std::string(Header) + "Ranger,170,16,1.6,6.5,8.5\n");
+        peer_->SetSheet(EnemyGid, Header);
+        auto again = StartRefresh();
+        Await(again.task);
+        ASSERT_TRUE(again.reported->has_value()) << "the next import is not poisoned";
+        EXPECT_EQ(**again.reported, std::make_pair(true, true));
+        EXPECT_EQ(Hero("Ranger")->baseStats.hp, 170);
     }
 }
 

@@ -1,0 +1,16 @@
+// How much of anything one content record may ask for: counts that size lists, queues
+// and pools. A kit's records ask for a few dozen at most; a count beyond the limit is a
+// broken record and is refused by name when it loads (Engine::Json::KeepWithin).
+#pragma once
+
+namespace Brimrock::Data {
+
+// Enemies or objects of one wave, repeats of a wave, copies a pool makes ahead, items of a chest.
+constexpr int MaxContentCount = 1000;
+// Coins one enemy drops (a kit's give a few).
+constexpr int MaxContentCoins = 100000;
+// A location's difficulty, the factor on its enemies' health and attack and on its
+// obstacles' damage (a kit's run from 1 to a few).
+constexpr float MaxContentDifficulty = 1000.0f;
+
+} // namespace Brimrock::Data
