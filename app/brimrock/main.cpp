@@ -40,7 +40,7 @@ struct Options {
     std::string scene = "Boot";
     std::string nativeSim;
     std::optional<int> level;
-    float clearAfter = 0.5f;
+    float clearAfter = -1.0f;
     std::string deck;
     float engageDistance = 6.0f;
     std::string recordInput;
@@ -187,8 +187,8 @@ int main(int argc, char** argv)
     app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--clear-after", options.clearAfter,
-                   "With --level: seconds from a room's start after which the developer kill switch is used until "
-                   "the room is cleared (negative: never)");
+                   "With --level: a developer option: seconds from a room's start after which the developer kill "
+                   "switch is used until the room is cleared (default and negative: never)");
     app.add_option("--deck", options.deck,
                    "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
     app.add_option("--engage-distance", options.engageDistance,

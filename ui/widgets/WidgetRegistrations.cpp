@@ -1,9 +1,6 @@
 // Registrations of the header-only widgets, so templates can name them.
 #include "engine/content/Serialization.h"
-#include "ui/widgets/BulletBar.h"
 #include "ui/widgets/UltimateBar.h"
 
-using Brimrock::Ui::BulletBar;
 using Brimrock::Ui::UltimateBar;
-BRIM_COMPONENT(BulletBar, "Brimrock.Ui")
 BRIM_COMPONENT(UltimateBar, "Brimrock.Ui")
