@@ -99,7 +99,10 @@ bool HeroAim::IsEnemyBehindWall(ICharacterManager* enemy) const
     const Engine::Vector3 from = root->Position();
     const Engine::Vector3 way = Flat(RootPosition(enemy) - from);
     Engine::RaycastHit hit;
-    if (!Engine::Physics::SphereCast(from, 0.1f, way, hit, way.Magnitude())) return false;
+    // Trigger volumes hide no enemy.
+    if (!Engine::Physics::SphereCast(from, 0.1f, way, hit, way.Magnitude(), Engine::Physics::DefaultRaycastLayers,
+                                     Engine::QueryTriggerInteraction::Ignore))
+        return false;
     return hit.collider && hit.collider->GetGameObject()->Layer() == Services::LayerManager::HighObstacleLayer();
 }
 

@@ -36,6 +36,10 @@ using Services::LayerManager;
 // the flight by zero.
 constexpr float MinRange = 1e-3f;
 
+// Trigger volumes (pick-up radii, hazard areas, the bodies of the dead) are not in the
+// way of a shot.
+constexpr Engine::QueryTriggerInteraction NoTriggers = Engine::QueryTriggerInteraction::Ignore;
+
 bool IsCharacterLayer(int layer) { return layer == LayerManager::PlayerLayer() || layer == LayerManager::EnemyLayer(); }
 
 void PlayParticles(Engine::GameObject* object, bool play)
@@ -270,21 +274,21 @@ bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const
     const Engine::Vector3 way = nextPosition - prevPosition;
     const float length = 2.0f * way.Magnitude();
     if (progress > collisionCheckDoubleProgress &&
-        Engine::Physics::SphereCast(prevPosition, radius, -way, hit, length, layerMask)) {
+        Engine::Physics::SphereCast(prevPosition, radius, -way, hit, length, layerMask, NoTriggers)) {
         castOrigin_ = prevPosition;
         castDirection_ = (-way).Normalized();
         return true;
     }
     castOrigin_ = prevPosition;
     castDirection_ = way.Normalized();
-    return Engine::Physics::SphereCast(prevPosition, radius, way, hit, length, layerMask);
+    return Engine::Physics::SphereCast(prevPosition, radius, way, hit, length, layerMask, NoTriggers);
 }
 
 void BulletFlyBehaviour::CheckNearbyTargets()
 {
     Engine::Transform* transform = GetTransform();
     const Engine::Vector3 from = transform->Position() - direction * 1.0f;
-    for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(from, 0.1f, direction, 1.0f, layerMask)) {
+    for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(from, 0.1f, direction, 1.0f, layerMask, NoTriggers)) {
         if (hit.point == Engine::Vector3::zero) continue;
         // Recorded as a hit in flight is, so a character met at launch is not hit again
         // by the first step.

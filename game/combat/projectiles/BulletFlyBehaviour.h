@@ -10,6 +10,7 @@
 //  - A hit on a character of the ignore list records nothing: the projectile flies on.
 //  - A zero direction ends the flight at once with the destroy effect.
 //  - A projectile that would stick ends with its destroy effect (sticking is not built).
+//  - Trigger colliders (pick-up radii, hazard areas, the bodies of the dead) are not hit.
 //  - Every delayed action carries the launch it belongs to and does nothing once the
 //    object was given back or launched again.
 //
