@@ -129,10 +129,12 @@ ICharacterManager* HeroAim::GetNewTarget() const
     ICharacterManager* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (ICharacterManager* enemy : enemyService->Enemies()) {
-        if (!IsEnemyValid(enemy) || IsEnemyBehindWall(enemy)) continue;
+        if (!IsEnemyValid(enemy)) continue;
         const Engine::Vector3 e = Flat(RootPosition(enemy));
         const float distance = Engine::Vector3::Distance(e, c);
-        if (!CanAimEnemy(enemy, distance)) continue;
+        // The cast behind the cheap tests: every test only skips, so the order changes no
+        // choice.
+        if (!CanAimEnemy(enemy, distance) || IsEnemyBehindWall(enemy)) continue;
         auto record = EnemyRecord(enemy);
         float aim = 0.0f;
         if (record) {
