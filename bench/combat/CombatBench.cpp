@@ -35,30 +35,10 @@ constexpr int Projectiles = 2000;
 constexpr int WaveSize = 60;
 constexpr int Heroes = 5;
 
-class StartedLevel {
+// The first room of the first location, started, without its own waves.
+class StartedLevel : public BrimBench::StartedKitLevel {
 public:
-    StartedLevel() : scope_("combat")
-    {
-        BrimTest::ResetGameSingletons();
-        enemies = BrimBench::StartKitLevelWithoutWaves();
-        auto& hub = Brimrock::Services::ServicesHub::Instance();
-        level = hub.LevelService()->ActiveLevelController();
-        assets = hub.AssetServices();
-    }
-    ~StartedLevel()
-    {
-        enemies.reset();
-        assets.reset();
-        BrimTest::ResetGameSingletons();
-        Brimrock::Services::SceneObjectPool::ClearAll();
-    }
-
-    std::shared_ptr<Brimrock::Level::IEnemyService> enemies;
-    std::shared_ptr<Brimrock::Level::IAssetServices> assets;
-    Brimrock::Level::LevelController* level = nullptr;
-
-private:
-    BrimBench::EngineScope scope_;
+    StartedLevel() : StartedKitLevel("combat") {}
 };
 
 // Slow arrows in every direction from points over the room, so most of them fly on.

@@ -87,11 +87,17 @@ bool AttackControllerBase::IsAttackBlocked() const
     return isAttackBlocked || !HasTarget() || GetTargetDistance() > attackDistance;
 }
 
-float AttackControllerBase::GetAttackTime() const
+float AttackControllerBase::AttacksPerSecond() const
 {
-    const float perSecond = (statsHandler ? statsHandler->AttackSpeed() : 0.0f) * attackSpeedScaler;
+    return (statsHandler ? statsHandler->AttackSpeed() : 0.0f) * attackSpeedScaler;
+}
+
+float AttackControllerBase::PeriodOf(float perSecond)
+{
     return perSecond > 0.0f ? 1.0f / perSecond : std::numeric_limits<float>::infinity();
 }
+
+float AttackControllerBase::GetAttackTime() const { return PeriodOf(AttacksPerSecond()); }
 
 void AttackControllerBase::FixedUpdate() { PhysicsStep(Engine::Time::FixedDeltaTime()); }
 
@@ -119,9 +125,8 @@ std::function<void()> AttackControllerBase::AttackCallback()
 void AttackControllerBase::CallAttackAnimation()
 {
     if (!eventsService) return;
-    const float speed = (statsHandler ? statsHandler->AttackSpeed() : 0.0f) * attackSpeedScaler;
     eventsService->CharacterEvents().FinishAttackTimer(dynamic_cast<Engine::Object*>(characterManager), AttackCallback(),
-                                                       speed, customAttackTrigger);
+                                                       AttacksPerSecond(), customAttackTrigger);
 }
 
 bool AttackControllerBase::StrikesWithoutTarget() const

@@ -84,6 +84,10 @@ public:
     void OnDestroy() override;
 
 protected:
+    // The character's attack speed times the scaler: what the animation side plays at.
+    float AttacksPerSecond() const;
+    // Seconds between attacks at `perSecond`: infinite (no attack) at 0.
+    static float PeriodOf(float perSecond);
     // Right after the hand-over to the animation side; the hero leads group attacks here.
     virtual void CallAnimationAttackInBase() {}
     // The aim point at the target: predicted, and kept inside the room for range skills.

@@ -314,8 +314,7 @@ float HeroAttackController::GetAttackTime() const
         for (ICharacterManager* hero : group)
             if (Character::IStatsHandler* stats = hero->StatsHandler()) sum += stats->AttackSpeed();
         const float mean = group.empty() ? 0.0f : sum / static_cast<float>(group.size());
-        const float perSecond = attackSpeedScaler * mean;
-        return perSecond > 0.0f ? 1.0f / perSecond : std::numeric_limits<float>::infinity();
+        return PeriodOf(attackSpeedScaler * mean);
     }
     return AttackControllerBase::GetAttackTime();
 }
@@ -417,14 +416,13 @@ void HeroAttackController::StartAttackAfterHitEventAnimation()
 {
     if (!eventsService) return;
     Engine::Handle<HeroAttackController> self(this);
-    const float speed = (statsHandler ? statsHandler->AttackSpeed() : 0.0f) * attackSpeedScaler;
     eventsService->CharacterEvents().FinishAttackTimer(
         dynamic_cast<Engine::Object*>(characterManager),
         [self] {
             HeroAttackController* attack = self.Get();
             if (attack && attack->HasTarget()) attack->StartAttackProcess();
         },
-        speed, customAttackTrigger);
+        AttacksPerSecond(), customAttackTrigger);
 }
 
 void HeroAttackController::StartAttackProcess()
@@ -466,7 +464,7 @@ void HeroAttackController::CallAnimationAttackInBase()
 {
     if (!attackSkill || !attackSkill->ShouldGroupAttack() || !heroesGroupService || !eventsService) return;
     if (!heroesGroupService->IsLeader(characterManager, attackSkill.get())) return;
-    const float speed = (statsHandler ? statsHandler->AttackSpeed() : 0.0f) * attackSpeedScaler;
+    const float speed = AttacksPerSecond();
     // A copy: a listener may change the squad's list.
     const auto group = heroesGroupService->GetHeroesByAttackSkill(attackSkill.get());
     for (ICharacterManager* hero : group) {
