@@ -1,22 +1,26 @@
 // The game's main job. Headless by default: boots the engine over the content
-// folder, starts the framework's module services, loads the start scene, runs frames
-// and prints a one-line summary. With --level it plays that location room by room to
-// its result instead (see LevelRun.h), the squad steered by the joystick autopilot or a
-// played touch script, and prints the squad, one line per room (enemies, loot, boxes, the
-// squad's walk) and the result (stars, coins, soft currency, the end-state hash). The UI
-// options (--dump-ui, --snapshot-dir, --script, --tap) watch and drive the run's UI
-// (devtools/headless/UiDriver.h).
-#include "app/brimrock/Boot.h"
+// folder, loads the start scene ("Main": the game boots through its installers and its
+// loading state, see GameRun.h), runs frames and prints the state changes, the module
+// services' lines and a summary. With --level it starts the module services, plays that
+// location room by room to its result instead (see LevelRun.h), the squad steered by the
+// joystick autopilot or a played touch script, and prints the squad, one line per room
+// (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
+// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap) watch
+// and drive the run (devtools/headless/UiDriver.h).
+#include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SystemLanguage.h"
 #include "engine/core/Time.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "framework/common/AssetLink.h"
+#include "game/flow/ServicesInitialization.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -37,9 +41,12 @@ struct Options {
     unsigned seed = 0;
     std::string dataDir;
     std::string contentDir;
-    std::string scene = "Boot";
+    // Default: "Main", with --level "Boot".
+    std::string scene;
     std::string nativeSim;
     std::optional<int> level;
+    // The language of the game's texts after start (a name or number of the system languages).
+    std::string language;
     float clearAfter = -1.0f;
     std::string deck;
     float engageDistance = 6.0f;
@@ -50,6 +57,8 @@ struct Options {
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
+// The loading state's start of the module services stopped on an error.
+constexpr int ExitLoadingStopped = 7;
 
 // "Ranger,Knight" as its ids; empty names are left out.
 std::vector<std::string> DeckIds(const std::string& text)
@@ -116,6 +125,15 @@ int Run(const Options& options)
 {
     Brimrock::Headless::UiDriver ui(options.ui);
     if (!ui.Load()) return 2;
+    std::optional<Engine::SystemLanguage> language;
+    if (!options.language.empty()) {
+        language = Engine::ParseSystemLanguage(options.language);
+        if (!language) {
+            std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
+                         options.language.c_str());
+            return 2;
+        }
+    }
     // A touch script is read whole before the run, as the UI script is.
     std::optional<Brimrock::Headless::InputRecording> playInput;
     if (!options.playInput.empty()) {
@@ -141,28 +159,43 @@ int Run(const Options& options)
     ZunKit::StartNativeSimulator(options.nativeSim);
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
-    // The module services start before the first scene, as on the phone; what the
-    // queue makes survives scene loads.
-    Brimrock::FrameworkBoot boot;
-    boot.Start();
-
-    Engine::Scene* scene = Engine::SceneManager::LoadScene(options.scene);
-    if (!scene || scene->RootCount() == 0) {
-        std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", options.scene.c_str());
-        Engine::Runtime::Shutdown();
-        return 3;
-    }
-    ui.Start();
+    Corvel::GUIDMapper::RuntimeInitialize();
+    const std::string sceneName = !options.scene.empty() ? options.scene : options.level ? "Boot" : "Main";
     int code = 0;
     if (options.level) {
+        // The loading state starts the module services on the game path; a level run
+        // starts them itself, before its scene, as on the phone.
+        Brimrock::Flow::ServicesInitialization services;
+        services.StartInitialization({});
+        Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
+        if (!scene || scene->RootCount() == 0) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        ui.Start();
         code = RunLevel(options, ui, playInput);
     } else {
+        Brimrock::GameRun game;
+        if (!game.Start(sceneName)) {
+            std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
+            Engine::Runtime::Shutdown();
+            return 3;
+        }
+        if (language && !game.ChangeLanguage(*language))
+            std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
+        ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
-        Engine::Runtime::RunUntil([&ui] { return ui.Stopped(); }, options.frames);
+        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); }, options.frames);
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        std::printf("brimrock: scene '%s', %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                    scene->Name().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), Engine::Runtime::LiveObjectCount(),
-                    options.seed);
+        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+                    Engine::Runtime::LiveObjectCount(), options.seed);
+        if (game.IsStopped()) {
+            std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");
+            Engine::Runtime::Shutdown();
+            return ExitLoadingStopped;
+        }
         code = Engine::Application::ExitCode();
     }
     if (auto uiCode = ui.Finish()) code = *uiCode;
@@ -181,11 +214,14 @@ int main(int argc, char** argv)
     app.add_option("--seed", options.seed, "Seed of the shared random generator");
     app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
-    app.add_option("--scene", options.scene, "Start scene");
+    app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
         ->check(CLI::ExistingFile);
-    app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
-        ->check(CLI::NonNegativeNumber);
+    auto* level = app.add_option("--level", options.level, "Play this location (0-based) room by room to its result")
+                      ->check(CLI::NonNegativeNumber);
+    app.add_option("--language", options.language,
+                   "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
+        ->excludes(level);
     app.add_option("--clear-after", options.clearAfter,
                    "With --level: a developer option: seconds from a room's start after which the developer kill "
                    "switch is used until the room is cleared (default and negative: never)");

@@ -1,13 +1,24 @@
 #include "devtools/headless/UiDriver.h"
 
+#include "devtools/game/UaService.h"
 #include "devtools/headless/UiInspector.h"
 #include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Objects.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
+#include "engine/di/Context.h"
 #include "engine/render/SceneSnapshot.h"
+#include "game/flow/GameSignals.h"
+#include "game/flow/StateChangeController.h"
+#include "game/services/hub/ServicesHub.h"
+#include "platform/native/NativeSimulation.h"
+#include "ui/core/PopupWindowController.h"
+#include "ui/menu/UiHintView.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,14 +56,36 @@ std::string FrameText()
            Engine::Invariant::ToString(static_cast<double>(Engine::Time::UnscaledTime()), "F2") + " s";
 }
 
+// The container of the running scene's context; none without one.
+std::shared_ptr<Engine::DiContainer> SceneContainer()
+{
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    return context && context->HasRun() ? context->ContainerPtr() : nullptr;
+}
+
+std::shared_ptr<Brimrock::Flow::IStateChangeController> GameStates()
+{
+    auto container = SceneContainer();
+    return container && !container->IsDisposed() ? container->TryResolve<Brimrock::Flow::IStateChangeController>() : nullptr;
+}
+
+// The project's popups; none before the project context runs.
+std::shared_ptr<Pellik::IPopupWindowController> Popups()
+{
+    if (!Engine::ProjectContext::HasInstance()) return nullptr;
+    auto container = Engine::ProjectContext::Instance().ContainerPtr();
+    return container && !container->IsDisposed() ? container->TryResolve<Pellik::IPopupWindowController>() : nullptr;
+}
+
 } // namespace
 
 void UiDriverOptions::AddOptions(CLI::App& app)
 {
     app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
     app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
-    app.add_option("--script", scriptFile, "Play a UI script (wait, tap, dump, snapshot, expect-text, expect-shown, quit)");
+    app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
+    app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
 }
 
 UiDriver::UiDriver(UiDriverOptions options, Print out, Print err)
@@ -63,6 +96,7 @@ UiDriver::UiDriver(UiDriverOptions options, Print out, Print err)
 UiDriver::~UiDriver()
 {
     if (system_) Engine::Runtime::RemoveSystem(system_);
+    if (runtimeToken_) Engine::Runtime::Initialized().Disconnect(runtimeToken_);
 }
 
 bool UiDriver::Load()
@@ -90,6 +124,22 @@ bool UiDriver::Load()
             exitCode_ = kExitUnreadable;
             return false;
         }
+    }
+    if (!options_.utcStart.empty()) {
+        Engine::DateTime start;
+        if (!Engine::DateTime::TryParseIso8601(options_.utcStart, start)) {
+            err_("brimrock: --utc-start '" + options_.utcStart + "' is not an ISO 8601 date and time\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+        utcStartTicks_ = start.ToUniversalTime().Ticks();
+        // The runtime installs the run's clock when it starts: set it then.
+        runtimeToken_ = Engine::Runtime::Initialized().Connect([this] {
+            if (auto clock = std::dynamic_pointer_cast<Engine::FakeClock>(Engine::Clock::Current()))
+                clock->SetUtcNowTicks(*utcStartTicks_);
+            else
+                err_("brimrock: --utc-start needs the run's fake clock; the wall clock is left as it is\n");
+        });
     }
     SetCommands(std::move(commands));
     return true;
@@ -195,6 +245,148 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Quit:
         exitCode_ = command.code;
         Engine::Application::Quit(command.code);
+        return false;
+    case Kind::WaitState:
+    case Kind::ExpectState:
+    case Kind::State:
+    case Kind::Pause:
+    case Kind::Resume:
+    case Kind::Clock:
+    case Kind::Dev: return RunGameCommand(command);
+    case Kind::Background:
+    case Kind::Foreground:
+    case Kind::Network:
+    case Kind::NativeCalls: return RunPhoneCommand(command);
+    case Kind::Hint:
+    case Kind::Confirm: return RunPopupCommand(command);
+    }
+    return true;
+}
+
+bool UiDriver::RunPopupCommand(const UiScriptCommand& command)
+{
+    if (command.kind == UiScriptCommand::Kind::Hint) {
+        auto container = SceneContainer();
+        auto hints = container && !container->IsDisposed() ? container->TryResolve<Pellik::UiViewHintPresenter>() : nullptr;
+        if (!hints) {
+            Fail(kExitScreen, command, "no hint layer runs");
+            return false;
+        }
+        hints->ShowSimpleHint(command.argument);
+        return true;
+    }
+    auto popups = Popups();
+    if (!popups) {
+        Fail(kExitScreen, command, "no popup canvas runs");
+        return false;
+    }
+    auto answered = [out = out_, caption = command.argument](const char* answer) {
+        return [out, caption, answer] { out("brimrock: confirm '" + caption + "': " + answer + "\n"); };
+    };
+    try {
+        popups->ShowPopupsConfirm(command.argument, command.detail, answered("OK"), answered("Cancel"), std::nullopt);
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, std::string("the question cannot be asked: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool UiDriver::RunGameCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    using Brimrock::Flow::EGameState;
+    switch (command.kind) {
+    case Kind::WaitState:
+    case Kind::ExpectState: {
+        const EGameState wanted = *Brimrock::Flow::ParseGameState(command.argument);
+        auto states = GameStates();
+        if (states && states->State() == wanted) {
+            waitUntil_.reset();
+            return true;
+        }
+        const std::string now = states ? "the state is " + Brimrock::Flow::ToString(states->State()) : "no game runs";
+        if (command.kind == Kind::ExpectState) {
+            Fail(kExitScreen, command, now);
+            return false;
+        }
+        if (command.seconds < 0.0) return false;
+        const double time = static_cast<double>(Engine::Time::UnscaledTime());
+        if (!waitUntil_) waitUntil_ = time + command.seconds;
+        if (time + 1e-6 < *waitUntil_) return false;
+        waitUntil_.reset();
+        Fail(kExitScreen, command, now + " after " + Engine::Invariant::ToString(command.seconds, "R") + " s");
+        return false;
+    }
+    case Kind::State: {
+        auto states = GameStates();
+        if (!states) {
+            Fail(kExitScreen, command, "no game runs");
+            return false;
+        }
+        try {
+            states->SetState(*Brimrock::Flow::ParseGameState(command.argument));
+        } catch (const std::exception& e) {
+            Fail(kExitScreen, command, std::string("the change failed: ") + e.what());
+            return false;
+        }
+        return true;
+    }
+    case Kind::Pause:
+    case Kind::Resume: {
+        auto container = SceneContainer();
+        auto bus = container ? container->TryResolve<Engine::SignalBus>() : nullptr;
+        if (!bus || !bus->TryFire(Brimrock::Flow::SignalGamePause(command.kind == Kind::Pause))) {
+            Fail(kExitScreen, command, "no game runs");
+            return false;
+        }
+        return true;
+    }
+    case Kind::Clock: {
+        auto clock = std::dynamic_pointer_cast<Engine::FakeClock>(Engine::Clock::Current());
+        if (!clock) {
+            Fail(kExitScreen, command, "the run's wall clock is not a fake clock");
+            return false;
+        }
+        clock->SetUtcNowTicks(clock->UtcNowTicks() + static_cast<std::int64_t>(command.seconds * 1e7));
+        return true;
+    }
+    case Kind::Dev: {
+        auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+        if (!ua) {
+            Fail(kExitScreen, command, "the developer menu's service is not there");
+            return false;
+        }
+        const std::string& what = command.argument;
+        if (what == "reset") ua->Data().Reset();
+        else if (what == "add-coins") ua->Data().AddCoins(command.code);
+        else if (what == "add-chest") ua->Data().AddChest(command.detail);
+        else if (what == "add-card") ua->Data().AddCard(command.detail);
+        else if (what == "add-shards") ua->Data().AddShards(command.detail);
+        else if (what == "skip-chest-timer") ua->Data().SkipChestTimer();
+        else if (what == "skip-tutorial") ua->Gameplay().SkipTutorial();
+        else if (what == "skip-gameplay-tutorial") ua->Gameplay().SkipGameplayTutorial();
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
+{
+    using Kind = UiScriptCommand::Kind;
+    try {
+        switch (command.kind) {
+        case Kind::Background: ZunKit::NativeScript::SendToBackground(); break;
+        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
+        case Kind::NativeCalls:
+            for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
+            break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, e.what());
         return false;
     }
     return true;

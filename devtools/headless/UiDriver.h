@@ -16,6 +16,7 @@
 
 #include "devtools/headless/UiScript.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Signal.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +35,12 @@ struct UiDriverOptions {
     std::string snapshotDir;
     std::string scriptFile;
     std::vector<std::string> taps;
+    // ISO 8601 text; empty keeps the clock the runtime starts with.
+    std::string utcStart;
 
     // --dump-ui, --snapshot-dir DIR, --script FILE, --tap NAME (repeatable).
     void AddOptions(CLI::App& app);
-    bool Any() const { return dumpUi || !snapshotDir.empty() || !scriptFile.empty() || !taps.empty(); }
+    bool Any() const { return dumpUi || !snapshotDir.empty() || !scriptFile.empty() || !taps.empty() || !utcStart.empty(); }
 };
 
 class UiDriver {
@@ -50,8 +53,9 @@ public:
     UiDriver(const UiDriver&) = delete;
     UiDriver& operator=(const UiDriver&) = delete;
 
-    // Reads and parses the script and makes the snapshot folder; false with the failure
-    // printed (exit code 2) when either cannot be done.
+    // Reads and parses the script, makes the snapshot folder and checks --utc-start (set
+    // on the run's clock when the runtime starts); false with the failure printed (exit
+    // code 2) when one cannot be done.
     bool Load();
     // Loads commands directly (tests); the taps of the options follow them.
     void SetCommands(std::vector<UiScriptCommand> commands);
@@ -74,6 +78,12 @@ private:
     bool Snapshot(const std::string& file);
     // Runs the current command; false when it has to wait (or the script stopped).
     bool RunCommand(const UiScriptCommand& command);
+    // The commands that drive the game (states, pause, clock, developer menu).
+    bool RunGameCommand(const UiScriptCommand& command);
+    // The phone's events, played through the native-library simulator.
+    bool RunPhoneCommand(const UiScriptCommand& command);
+    // hint and confirm: the hint layer and the popup canvas.
+    bool RunPopupCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;
@@ -86,6 +96,8 @@ private:
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
     Engine::Runtime::SystemId system_ = 0;
+    std::optional<std::int64_t> utcStartTicks_;
+    Engine::SignalToken runtimeToken_ = 0;
 };
 
 } // namespace Brimrock::Headless

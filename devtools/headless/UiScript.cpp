@@ -1,6 +1,7 @@
 #include "devtools/headless/UiScript.h"
 
 #include "engine/core/NumberText.h"
+#include "game/flow/EGameState.h"
 
 #include <cmath>
 
@@ -21,53 +22,186 @@ std::string Unquote(std::string_view text)
     return std::string(text);
 }
 
+std::string ParseSeconds(std::string_view rest, const char* what, double& out)
+{
+    double seconds = 0.0;
+    if (!Engine::Invariant::TryParseDouble(rest, seconds) || !std::isfinite(seconds) || seconds < 0.0)
+        return std::string(what) + " needs a number of seconds, 0 or more (got '" + std::string(rest) + "')";
+    out = seconds;
+    return {};
+}
+
+std::string ParseState(std::string_view name, const char* what, UiScriptCommand& command)
+{
+    if (name.empty()) return std::string(what) + " needs a state name";
+    if (!Brimrock::Flow::ParseGameState(name)) return "unknown state '" + std::string(name) + "'";
+    command.argument = std::string(name);
+    return {};
+}
+
+// The first word and the rest, trimmed.
+std::pair<std::string_view, std::string_view> SplitWord(std::string_view text)
+{
+    const std::size_t blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) return {text, {}};
+    return {text.substr(0, blank), Trim(text.substr(blank))};
+}
+
+using Kind = UiScriptCommand::Kind;
+
+std::string ParseText(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    command.argument = Unquote(rest);
+    if (command.argument.empty()) return std::string(word) + " needs an argument";
+    return {};
+}
+
+std::string ParseNothing(std::string_view word, std::string_view rest, UiScriptCommand&)
+{
+    if (!rest.empty()) return std::string(word) + " takes no argument";
+    return {};
+}
+
+std::string ParseWait(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    return ParseSeconds(rest, "wait", command.seconds);
+}
+
+std::string ParseQuit(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    std::int32_t code = 0;
+    if (!rest.empty() && (!Engine::Invariant::TryParseInt32(rest, code) || code < 0 || code > 255))
+        return "quit takes an exit code from 0 to 255 (got '" + std::string(rest) + "')";
+    command.code = code;
+    return {};
+}
+
+std::string ParseWaitState(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const auto [name, limit] = SplitWord(rest);
+    if (std::string why = ParseState(name, "wait-state", command); !why.empty()) return why;
+    command.seconds = -1.0;
+    if (limit.empty()) return {};
+    return ParseSeconds(limit, std::string(word).c_str(), command.seconds);
+}
+
+std::string ParseOneState(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    return ParseState(rest, std::string(word).c_str(), command);
+}
+
+std::string ParseClock(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest.empty() || rest.front() != '+') return "clock needs +S, the seconds to move forward (got '" + std::string(rest) + "')";
+    return ParseSeconds(rest.substr(1), "clock", command.seconds);
+}
+
+std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    enum class Arg { None, Number, Id };
+    struct Dev {
+        std::string_view name;
+        Arg arg;
+    };
+    static constexpr Dev kDev[] = {
+        {"reset", Arg::None},          {"add-coins", Arg::Number},      {"add-chest", Arg::Id},
+        {"add-card", Arg::Id},         {"add-shards", Arg::Id},         {"skip-chest-timer", Arg::None},
+        {"skip-tutorial", Arg::None},  {"skip-gameplay-tutorial", Arg::None},
+    };
+    const auto [what, arg] = SplitWord(rest);
+    const Dev* dev = nullptr;
+    for (const Dev& d : kDev)
+        if (d.name == what) dev = &d;
+    if (!dev) return "unknown developer command '" + std::string(what) + "'";
+    command.argument = std::string(what);
+    switch (dev->arg) {
+    case Arg::None:
+        if (!arg.empty()) return "dev " + command.argument + " takes no argument";
+        return {};
+    case Arg::Number: {
+        std::int32_t amount = 0;
+        if (!Engine::Invariant::TryParseInt32(arg, amount))
+            return "dev " + command.argument + " needs a whole number (got '" + std::string(arg) + "')";
+        command.code = amount;
+        return {};
+    }
+    case Arg::Id:
+        command.detail = Unquote(arg);
+        if (command.detail.empty()) return "dev " + command.argument + " needs an id";
+        return {};
+    }
+    return {};
+}
+
+std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest != "none" && rest != "wwan" && rest != "wifi")
+        return "network needs none, wwan or wifi (got '" + std::string(rest) + "')";
+    command.argument = std::string(rest);
+    return {};
+}
+
+// The texts a script puts on screen may hold line breaks, written as backslash + n.
+std::string WithLineBreaks(std::string text)
+{
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    return text;
+}
+
+std::string ParseHint(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    if (std::string why = ParseText(word, rest, command); !why.empty()) return why;
+    command.argument = WithLineBreaks(std::move(command.argument));
+    return {};
+}
+
+std::string ParseConfirm(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const std::size_t bar = rest.find('|');
+    const std::string_view caption = Trim(rest.substr(0, bar));
+    if (std::string why = ParseText(word, caption, command); !why.empty()) return why + " (confirm CAPTION [| DESCRIPTION])";
+    command.argument = WithLineBreaks(std::move(command.argument));
+    if (bar != std::string_view::npos) command.detail = WithLineBreaks(Unquote(Trim(rest.substr(bar + 1))));
+    return {};
+}
+
 // One line into a command; an empty string when it parsed, else why not.
 std::string ParseLine(std::string_view line, UiScriptCommand& command)
 {
-    const std::size_t blank = line.find_first_of(" \t");
-    const std::string_view word = line.substr(0, blank);
-    const std::string_view rest = blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
-    using Kind = UiScriptCommand::Kind;
+    const auto [word, rest] = SplitWord(line);
     struct Entry {
         std::string_view word;
         Kind kind;
-        bool takesText;
+        std::string (*parse)(std::string_view word, std::string_view rest, UiScriptCommand& command);
     };
     static constexpr Entry kCommands[] = {
-        {"wait", Kind::Wait, false},          {"tap", Kind::Tap, true},
-        {"dump", Kind::Dump, false},          {"snapshot", Kind::Snapshot, true},
-        {"expect-text", Kind::ExpectText, true}, {"expect-shown", Kind::ExpectShown, true},
-        {"quit", Kind::Quit, false},
+        {"wait", Kind::Wait, ParseWait},
+        {"tap", Kind::Tap, ParseText},
+        {"dump", Kind::Dump, ParseNothing},
+        {"snapshot", Kind::Snapshot, ParseText},
+        {"expect-text", Kind::ExpectText, ParseText},
+        {"expect-shown", Kind::ExpectShown, ParseText},
+        {"quit", Kind::Quit, ParseQuit},
+        {"wait-state", Kind::WaitState, ParseWaitState},
+        {"expect-state", Kind::ExpectState, ParseOneState},
+        {"state", Kind::State, ParseOneState},
+        {"pause", Kind::Pause, ParseNothing},
+        {"resume", Kind::Resume, ParseNothing},
+        {"clock", Kind::Clock, ParseClock},
+        {"dev", Kind::Dev, ParseDev},
+        {"background", Kind::Background, ParseNothing},
+        {"foreground", Kind::Foreground, ParseNothing},
+        {"network", Kind::Network, ParseNetwork},
+        {"native-calls", Kind::NativeCalls, ParseNothing},
+        {"hint", Kind::Hint, ParseHint},
+        {"confirm", Kind::Confirm, ParseConfirm},
     };
-    const Entry* entry = nullptr;
     for (const Entry& e : kCommands)
-        if (e.word == word) entry = &e;
-    if (!entry) return "unknown command '" + std::string(word) + "'";
-    command.kind = entry->kind;
-    if (entry->takesText) {
-        command.argument = Unquote(rest);
-        if (command.argument.empty()) return std::string(word) + " needs an argument";
-        return {};
-    }
-    switch (entry->kind) {
-    case Kind::Wait: {
-        double seconds = 0.0;
-        if (!Engine::Invariant::TryParseDouble(rest, seconds) || !std::isfinite(seconds) || seconds < 0.0)
-            return "wait needs a number of seconds, 0 or more (got '" + std::string(rest) + "')";
-        command.seconds = seconds;
-        return {};
-    }
-    case Kind::Quit: {
-        std::int32_t code = 0;
-        if (!rest.empty() && (!Engine::Invariant::TryParseInt32(rest, code) || code < 0 || code > 255))
-            return "quit takes an exit code from 0 to 255 (got '" + std::string(rest) + "')";
-        command.code = code;
-        return {};
-    }
-    default:
-        if (!rest.empty()) return std::string(word) + " takes no argument";
-        return {};
-    }
+        if (e.word == word) {
+            command.kind = e.kind;
+            return e.parse(word, rest, command);
+        }
+    return "unknown command '" + std::string(word) + "'";
 }
 
 } // namespace

@@ -7,7 +7,25 @@
 //   expect-text TEXT   some shown label's text contains TEXT
 //   expect-shown NAME  NAME is shown
 //   quit [CODE]        end the run with exit code CODE (default 0, at most 255)
+//   wait-state STATE [S]  wait until the game is in STATE (at most S seconds of frame time)
+//   expect-state STATE the game is in STATE
+//   state STATE        set the game's state (as the battle button and the result windows do)
+//   pause, resume      fire the game's pause signal (true, false)
+//   clock +S           move the run's wall clock S seconds forward
+//   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
+//                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
+//                      skip-gameplay-tutorial
+//   background         the phone sends the game to the background (focus, pause, visibility)
+//   foreground         the phone brings it back
+//   network WHAT       the device's network becomes none, wwan or wifi
+//   native-calls       print every call the game made into the phone's native library
+//   hint TEXT          show TEXT as the hint layer's simple hint
+//   confirm CAPTION [| DESCRIPTION]
+//                      ask a confirm question on the popup canvas; its answer is printed
+//                      ("brimrock: confirm 'CAPTION': OK" or "Cancel")
 //
+// In the texts of hint and confirm the two characters \n stand for a line break.
+// STATE is a state name of the game ("InMenu"); an unknown name does not parse.
 // Blank lines and lines starting with '#' are skipped. NAME, TEXT and FILE are the rest
 // of the line, trimmed; double quotes around it are taken off.
 #pragma once
@@ -19,11 +37,16 @@
 namespace Brimrock::Headless {
 
 struct UiScriptCommand {
-    enum class Kind { Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit };
+    enum class Kind {
+        Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
+        WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
+        Background, Foreground, Network, NativeCalls, Hint, Confirm,
+    };
     Kind kind = Kind::Dump;
-    std::string argument; // NAME, TEXT or FILE
-    double seconds = 0.0; // wait
-    int code = 0;         // quit
+    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command or the network
+    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
+    double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
+    int code = 0;         // quit; the developer command's N
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;
     // The command as written.

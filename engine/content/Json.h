@@ -448,6 +448,12 @@ void Write(Value& value, const T& in, WriteContext& ctx)
     } else if constexpr (IsHandle<T>::value) {
         auto* obj = in.Get();
         if (!obj) { value = nullptr; return; }
+        // A loaded prefab template (or a component of its root) is written as the reference
+        // it was read from, so a record that names a prefab reads back.
+        const GameObject* root = nullptr;
+        if constexpr (std::is_same_v<typename T::element_type, GameObject>) root = obj;
+        else if constexpr (std::is_base_of_v<Component, typename T::element_type>) root = obj->GetGameObject();
+        if (std::string ref = root ? ResourcePathOf(root) : std::string(); !ref.empty()) { value = Value{{"$ref", ref}}; return; }
         if constexpr (std::is_base_of_v<Component, typename T::element_type>)
             value = Value{{"$path", obj->GetTransform()->HierarchyPath()}};
         else if constexpr (std::is_same_v<typename T::element_type, GameObject>)

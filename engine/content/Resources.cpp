@@ -266,7 +266,12 @@ std::string ResourcePathOf(const Object* asset)
 {
     auto& c = GetCache();
     auto it = c.pathOf.find(asset);
-    return it == c.pathOf.end() ? std::string() : it->second;
+    if (it != c.pathOf.end()) return it->second;
+    // A prefab template, found by its generation-checked handle (templates are few).
+    if (const auto* go = dynamic_cast<const GameObject*>(asset))
+        for (const auto& [path, entry] : c.byPath)
+            if (entry.prefab.Get() == go) return path;
+    return std::string();
 }
 
 } // namespace Json

@@ -117,6 +117,12 @@ Signal<bool>& Application::FocusChanged()
     return *s;
 }
 
+Signal<bool>& Application::PauseChanged()
+{
+    static auto* s = new Signal<bool>();
+    return *s;
+}
+
 Signal<>& Application::Quitting()
 {
     static auto* s = new Signal<>();
@@ -126,6 +132,7 @@ Signal<>& Application::Quitting()
 void Application::NotifyPause(bool paused)
 {
     ForEachBehaviour([paused](MonoBehaviour* m) { m->OnApplicationPause(paused); });
+    PauseChanged().Emit(paused);
 }
 
 void Application::NotifyFocus(bool focused)

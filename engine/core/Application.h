@@ -48,8 +48,9 @@ public:
     static bool QuitRequested();
     static int ExitCode();
 
-    // Life events: focus changed, paused or resumed, about to quit.
+    // Life events: focus changed, paused (true) or resumed (false), about to quit.
     static Signal<bool>& FocusChanged();
+    static Signal<bool>& PauseChanged();
     static Signal<>& Quitting();
     // Raises the pause/focus events and the matching behaviour messages (used by a
     // window backend, the phone bridge and tests).

@@ -315,6 +315,13 @@ std::vector<GameObject*> GameObject::AllLive()
     std::vector<GameObject*> out;
     for (Scene* scene : SceneManager::LoadedScenes())
         for (Transform* root : scene->Roots()) PreOrder(root->GetGameObject(), out);
+    // A scene still being loaded counts too: its objects look each other up while they
+    // wake, before the load has finished.
+    for (int i = 0; i < SceneManager::SceneCount(); ++i) {
+        Scene* scene = SceneManager::GetSceneAt(i);
+        if (scene->IsLoaded() || !scene->IsLive()) continue;
+        for (Transform* root : scene->Roots()) PreOrder(root->GetGameObject(), out);
+    }
     return out;
 }
 

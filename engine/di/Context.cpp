@@ -177,8 +177,21 @@ void SceneContext::ConfigureContainer(DiContainer& container)
     container.Bind<SceneContext, Context>().FromInstance(this);
 }
 
+namespace {
+
+std::function<void(DiContainer&)>& SceneExtraBindings()
+{
+    static std::function<void(DiContainer&)> install;
+    return install;
+}
+
+} // namespace
+
+void SceneContext::SetExtraBindings(std::function<void(DiContainer&)> install) { SceneExtraBindings() = std::move(install); }
+
 void SceneContext::BeforeStart(DiContainer& container)
 {
+    if (SceneExtraBindings()) SceneExtraBindings()(container);
     // Scene objects that ask for injection get it before anything starts.
     for (GameObject* root : GetGameObject()->GetScene()->GetRootGameObjects()) container.InjectGameObject(root);
 }

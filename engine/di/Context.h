@@ -104,6 +104,11 @@ public:
 
     // Runs as a child of the parent set with SetParentContainer, else of the project context.
     void Run();
+
+    // Runs in every scene context after its installers, before its scene objects are
+    // injected and its container starts: tools and tests add bindings to scenes made from
+    // content this way. Stays set until replaced; an empty function clears it.
+    static void SetExtraBindings(std::function<void(DiContainer&)> install);
     void SetParentContainer(std::shared_ptr<DiContainer> parent) { parent_ = std::move(parent); }
 
     void Awake() override;

@@ -657,12 +657,20 @@ template <class TConcrete>
 template <class... A>
 FromBinder<TConcrete> FromBinder<TConcrete>::WithArguments(A&&... arguments)
 {
-    std::vector<ObjectPtr> values{DI::ToObject(arguments)...};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (!values[i])
+    // Checked one by one, so that a bad argument adds none of them; no initializer list, whose
+    // one-element copies g++ 12 at -O2 takes for a free of a non-heap object.
+    const std::size_t first = statement_->arguments.size();
+    std::size_t index = 0;
+    auto add = [&](ObjectPtr value) {
+        ++index;
+        if (!value) {
+            statement_->arguments.resize(first);
             throw DiException("WithArguments for '" + TypeOf<TConcrete>()->FullName() + "': argument " +
-                              std::to_string(i + 1) + " is empty");
-    for (auto& v : values) statement_->arguments.push_back(std::move(v));
+                              std::to_string(index) + " is empty");
+        }
+        statement_->arguments.push_back(std::move(value));
+    };
+    (add(DI::ToObject(arguments)), ...);
     return *this;
 }
 

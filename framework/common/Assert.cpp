@@ -72,7 +72,7 @@ void Assert::AreEquals(int actual, int expected, std::string_view message)
 
 void Assert::Throw(std::string_view message)
 {
-    Fail(message, "Assertion exception was thrown explicitly.");
+    if constexpr (Enabled) Fail(message, "Assertion exception was thrown explicitly.");
 }
 
 } // namespace Corvel

@@ -46,7 +46,8 @@ public:
             if (!obj) Fail(message, "Assertion exception.\nExpected: 'not null'\nBut was: 'null'");
     }
     static void AreEquals(int actual, int expected, std::string_view message = {});
-    [[noreturn]] static void Throw(std::string_view message = {});
+    // Always fails where assertions are on; does nothing where they are off.
+    static void Throw(std::string_view message = {});
 
 private:
     [[noreturn]] static void Fail(std::string_view message, const std::string& defaultMessage);

@@ -273,12 +273,51 @@ Engine::Object* AssetLink::GetAsset()
     return state_->Object();
 }
 
-Engine::GameObject* AssetLink::GetInstance()
+namespace {
+
+// A data asset copied through its own content form: written out and read into a new
+// object of its class, as if loaded from a file of its own.
+Engine::ObjectPtr CopyOfDataAsset(const Engine::Object& asset)
+{
+    if (const auto* text = dynamic_cast<const Engine::TextAsset*>(&asset))
+        return std::make_shared<Engine::TextAsset>(text->Name() + "(Clone)", text->Text());
+    Engine::TypeId type = asset.GetType();
+    const auto* form = type->Extension<Engine::Json::JsonType>();
+    Engine::ObjectPtr copy = form && form->read && form->write ? type->CreateInstance() : nullptr;
+    if (!copy) return nullptr;
+    Engine::Json::Value fields;
+    Engine::Json::WriteContext writing;
+    Engine::Json::detail::WriteRegistered(asset, fields, writing, false);
+    Engine::Json::ReadContext reading;
+    reading.file = "a copy of " + asset.ToString();
+    form->read(*copy, fields, reading);
+    for (auto& work : reading.deferred) work();
+    if (!reading.Ok()) {
+        for (const auto& error : reading.errors) CustomDebug::LogError(error);
+        return nullptr;
+    }
+    if (auto* record = dynamic_cast<Engine::ScriptableObject*>(copy.get())) {
+        record->SetName(static_cast<const Engine::ScriptableObject&>(asset).Name() + "(Clone)");
+        record->OnAfterDeserialize();
+    }
+    return copy;
+}
+
+AssetInstance InstanceOf(const AssetLink::LoadedState& state)
+{
+    AssetInstance made;
+    if (Engine::GameObject* prefab = state.loadedPrefab.Get()) made.gameObject = Engine::Instantiate(prefab);
+    else if (state.loadedAsset) made.asset = CopyOfDataAsset(*state.loadedAsset);
+    return made;
+}
+
+} // namespace
+
+AssetInstance AssetLink::GetInstance()
 {
     if (!IsLoaded()) Load();
-    if (!IsLoaded()) return nullptr;
-    Engine::GameObject* prefab = state_->loadedPrefab.Get();
-    return prefab ? Engine::Instantiate(prefab) : nullptr;
+    if (!IsLoaded()) return {};
+    return InstanceOf(*state_);
 }
 
 std::shared_ptr<StreamingAssetRequest> AssetLink::GetWWW()
@@ -300,19 +339,15 @@ void AssetLink::GetAssetAsync(std::function<void(Engine::Object*)> callback)
     });
 }
 
-void AssetLink::GetInstanceAsync(std::function<void(Engine::GameObject*)> callback)
+void AssetLink::GetInstanceAsync(std::function<void(AssetInstance)> callback)
 {
-    auto copyOf = [](const LoadedState& state) -> Engine::GameObject* {
-        Engine::GameObject* prefab = state.loadedPrefab.Get();
-        return prefab ? Engine::Instantiate(prefab) : nullptr;
-    };
     if (IsLoaded()) {
-        if (callback) callback(copyOf(*state_));
+        if (callback) callback(InstanceOf(*state_));
         return;
     }
     std::shared_ptr<LoadedState> state = state_;
-    LoadAsync([state, callback, copyOf] {
-        if (callback) callback(state->IsLoaded() ? copyOf(*state) : nullptr);
+    LoadAsync([state, callback] {
+        if (callback) callback(state->IsLoaded() ? InstanceOf(*state) : AssetInstance{});
     });
 }
 

@@ -41,6 +41,16 @@ public:
     static void ResetForTests();
 };
 
+// A new copy made from a link: of a prefab (a scene object, owned by its scene like any
+// instantiated object) or of a data or text asset (owned by whoever keeps `asset`).
+struct AssetInstance {
+    Engine::GameObject* gameObject = nullptr;
+    Engine::ObjectPtr asset;
+
+    Engine::Object* Get() const { return asset ? asset.get() : static_cast<Engine::Object*>(gameObject); }
+    explicit operator bool() const { return Get() != nullptr; }
+};
+
 // A loadable, disposable reference to an asset.
 class Asset : public Engine::Object, public Engine::IDisposable {
 public:
@@ -98,12 +108,17 @@ public:
     // A record or text asset as T, or a prefab (T = GameObject or a component of its root).
     template <class T>
     Engine::AssetPtr<T> GetAsset();
-    // A new copy of a loaded prefab; nothing when the link holds no scene object.
-    Engine::GameObject* GetInstance();
+    // A new copy of the loaded asset: a prefab's copy in the scene, or a data or text
+    // asset copied field by field (records it embeds are copied too; references to other
+    // assets still name them). Nothing for a streaming asset or when nothing loads.
+    AssetInstance GetInstance();
+    // The copy as T: a GameObject or a component of its root for a prefab, else a record.
+    template <class T>
+    Engine::AssetPtr<T> GetInstance();
     std::shared_ptr<StreamingAssetRequest> GetWWW();
 
     void GetAssetAsync(std::function<void(Engine::Object*)> callback);
-    void GetInstanceAsync(std::function<void(Engine::GameObject*)> callback);
+    void GetInstanceAsync(std::function<void(AssetInstance)> callback);
     void GetWWWAsync(std::function<void(std::shared_ptr<StreamingAssetRequest>)> callback);
 
     std::string ToString() const override;
@@ -140,6 +155,19 @@ Engine::AssetPtr<T> AssetLink::GetAsset()
     } else {
         (void)asset;
         return std::dynamic_pointer_cast<T>(state_->loadedAsset);
+    }
+}
+
+template <class T>
+Engine::AssetPtr<T> AssetLink::GetInstance()
+{
+    AssetInstance made = GetInstance();
+    if constexpr (std::is_same_v<T, Engine::GameObject>) {
+        return made.gameObject;
+    } else if constexpr (std::is_base_of_v<Engine::Component, T>) {
+        return made.gameObject ? made.gameObject->GetComponent<T>() : nullptr;
+    } else {
+        return std::dynamic_pointer_cast<T>(made.asset);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/types/Exceptions.h"
+#include "framework/common/internal/UpperCase.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 namespace Corvel {
 
@@ -119,17 +121,123 @@ std::string StringExtension::RemoveCharsControl(std::string_view text)
     return out;
 }
 
+namespace {
+
+// The text with the group separators of its whole-number part left out; everything
+// else stays, so a text that is no number still fails the strict parse.
+std::string WithoutGroupSeparators(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool digits = false;
+    bool pastWholePart = false;
+    for (char ch : text) {
+        if (ch == ',' && digits && !pastWholePart) continue;
+        if (IsDigit(ch)) digits = true;
+        else if (ch == '.' || ch == 'e' || ch == 'E') pastWholePart = true;
+        out += ch;
+    }
+    return out;
+}
+
+} // namespace
+
+bool CultureNumber::TryParseDouble(std::string_view text, double& out)
+{
+    if (text.find(',') == std::string_view::npos) return Engine::Invariant::TryParseDouble(text, out);
+    return Engine::Invariant::TryParseDouble(WithoutGroupSeparators(text), out);
+}
+
+bool CultureNumber::TryParseFloat(std::string_view text, float& out)
+{
+    if (text.find(',') == std::string_view::npos) return Engine::Invariant::TryParseFloat(text, out);
+    return Engine::Invariant::TryParseFloat(WithoutGroupSeparators(text), out);
+}
+
+namespace {
+
+// One code point from UTF-8 at text[i], advancing i; a byte that starts no valid
+// sequence comes back alone (as nullopt) so it can be copied through unchanged.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        c = lead & 0x07;
+    } else {
+        ++i;
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return std::nullopt;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char next = byte(i + static_cast<std::size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms and values past the code space are no letters either.
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || c > 0x10FFFF) {
+        ++i;
+        return std::nullopt;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
 std::string StringExtension::PascalToSnakeCase(std::string_view text)
 {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (std::isupper(c)) {
-            if (i > 0) out += '_';
-            out += static_cast<char>(std::tolower(c));
-        } else {
-            out += static_cast<char>(c);
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const std::optional<char32_t> c = NextCodePoint(text, i);
+        const std::optional<char32_t> lower = c ? Internal::LowerOfUpperCase(*c) : std::nullopt;
+        if (!lower) {
+            out.append(text.substr(start, i - start));
+            continue;
         }
+        if (start > 0) out += '_';
+        AppendUtf8(out, *lower);
     }
     return out;
 }
@@ -146,7 +254,7 @@ std::string StringExtension::ReplaceLastOccurrence(std::string_view source, std:
 float StringExtension::ParseFloat(std::string_view text, float defaultValue)
 {
     float v;
-    return Engine::Invariant::TryParseFloat(text, v) ? v : defaultValue;
+    return CultureNumber::TryParseFloat(text, v) ? v : defaultValue;
 }
 
 int StringExtension::ParseInt(std::string_view text, int defaultValue)
@@ -313,12 +421,46 @@ std::string Version::ToString() const
     return s;
 }
 
-double SystemTime::Time() { return static_cast<double>(Engine::DateTime::Now().Ticks()) * 1e-7; }
+namespace {
+
+struct Launch {
+    std::mutex mutex;
+    std::optional<double> timeAtLaunch;
+};
+
+Launch& LaunchState()
+{
+    static Launch launch;
+    return launch;
+}
+
+// The wall clock now; the first reading of the class is its time at launch.
+double ReadTime(double* timeAtLaunch)
+{
+    const double now = static_cast<double>(Engine::DateTime::Now().Ticks()) * 1e-7;
+    Launch& launch = LaunchState();
+    std::lock_guard lock(launch.mutex);
+    if (!launch.timeAtLaunch) launch.timeAtLaunch = now;
+    if (timeAtLaunch) *timeAtLaunch = *launch.timeAtLaunch;
+    return now;
+}
+
+} // namespace
+
+double SystemTime::Time() { return ReadTime(nullptr); }
 
 double SystemTime::TimeSinceLaunch()
 {
-    static const double timeAtLaunch = Time();
-    return Time() - timeAtLaunch;
+    double timeAtLaunch = 0;
+    const double now = ReadTime(&timeAtLaunch);
+    return now - timeAtLaunch;
+}
+
+void SystemTime::ResetForTests()
+{
+    Launch& launch = LaunchState();
+    std::lock_guard lock(launch.mutex);
+    launch.timeAtLaunch.reset();
 }
 
 } // namespace Corvel

@@ -5,16 +5,29 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TimeSpan.h"
 #include "engine/math/Color.h"
+#include "engine/types/Exceptions.h"
+#include "engine/types/TypeRegistry.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Corvel {
+
+// Numbers read as the platform's current (invariant) culture reads them: the strict
+// invariant form, plus group separators (",") anywhere after the first digit of the
+// whole-number part ("1,000.5" is 1000.5). Writers keep the invariant form without them.
+class CultureNumber {
+public:
+    static bool TryParseDouble(std::string_view text, double& out);
+    static bool TryParseFloat(std::string_view text, float& out);
+};
 
 class StringExtension {
 public:
@@ -28,6 +41,8 @@ public:
     static std::string RemoveCharsNewline(std::string_view text) { return RemoveChars(text, ASCII_NL); }
     static std::string RemoveCharsWhiteSpace(std::string_view text) { return RemoveChars(text, ASCII_WS); }
     static std::string RemoveCharsControl(std::string_view text);
+    // Upper-case letters of any script (UTF-8 in, UTF-8 out) are lowered and, except at
+    // the start, preceded by "_".
     static std::string PascalToSnakeCase(std::string_view text);
     static std::string ReplaceLastOccurrence(std::string_view source, std::string_view find, std::string_view replace);
     static float ParseFloat(std::string_view text, float defaultValue);
@@ -118,16 +133,55 @@ struct Version {
     auto operator<=>(const Version&) const = default;
 };
 
+// The values of an enumeration, kept on its type in the registry (see BRIM_ENUM):
+// ascending by number, each number once.
+struct EnumerationValues {
+    std::vector<std::int64_t> values;
+};
+
+template <class E>
+    requires std::is_enum_v<E>
+void RegisterEnumValues(std::initializer_list<E> values)
+{
+    auto& info = const_cast<Engine::TypeInfo&>(*Engine::TypeOf<E>());
+    std::vector<std::int64_t>& numbers = info.EnsureExtension<EnumerationValues>().values;
+    for (E value : values) numbers.push_back(static_cast<std::int64_t>(value));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+}
+
 class BaseExtension {
 public:
     static Version ToVersion(std::string_view text) { return Version::Parse(text); }
+    // The values of a registered enumeration in ascending order of their numbers; an
+    // argument error for an enumeration the registry holds no values of.
+    template <class E>
+        requires std::is_enum_v<E>
+    static std::vector<E> GetEnumValues()
+    {
+        const auto* registered = Engine::TypeOf<E>()->template Extension<EnumerationValues>();
+        if (!registered) throw Engine::ArgumentException("Type " + Engine::TypeOf<E>()->FullName() + " is not a registered enumeration");
+        std::vector<E> out;
+        out.reserve(registered->values.size());
+        for (std::int64_t v : registered->values) out.push_back(static_cast<E>(v));
+        return out;
+    }
 };
 
-// The local wall clock in seconds since the start of year 1.
+// The local wall clock in seconds since the start of year 1. The time at launch is the
+// clock's reading at the class's first use, whichever operation that was.
 class SystemTime {
 public:
     static double Time();
     static double TimeSinceLaunch();
+    // The next use counts as the first again (tests only).
+    static void ResetForTests();
 };
 
 } // namespace Corvel
+
+// Registers enumeration T under namespace NS with its values, for GetEnumValues:
+//   BRIM_ENUM(InitializationStatus, "Modules.General", InitializationStatus::None, InitializationStatus::Success)
+#define BRIM_ENUM(T, NS, ...)                                                                    \
+    static const bool BRIM_TYPES_CAT(brimEnumRegistration_, __COUNTER__) =                       \
+        ((void)::Engine::TypeBuilder<T>(NS, #T), ::Corvel::RegisterEnumValues<T>({__VA_ARGS__}), true);

@@ -93,10 +93,15 @@ std::vector<float> QuadraticFunction::Solutions(float, float b, float c, float d
 {
     const float q = b * b * b / 8.0f - b * c / 2.0f + d;
     if (q == 0.0f) {
-        const float s = std::sqrt(c * c - 4.0f * e);
-        const float p1 = std::sqrt((s - c) / 2.0f);
-        const float p2 = std::sqrt((-c - s) / 2.0f);
-        return {p1, -p1, p2, -p2};
+        // No odd term left after x = u - b/4: u^4 + p u^2 + r = 0 is a quadratic in u^2.
+        // (With b = 0 this is x^4 + c x^2 + e = 0 itself.)
+        const float shift = b / 4.0f;
+        const float p = c - 3.0f * b * b / 8.0f;
+        const float r = e - b * d / 4.0f + b * b * c / 16.0f - 3.0f * b * b * b * b / 256.0f;
+        const float s = std::sqrt(p * p - 4.0f * r);
+        const float p1 = std::sqrt((s - p) / 2.0f);
+        const float p2 = std::sqrt((-p - s) / 2.0f);
+        return {p1 - shift, -p1 - shift, p2 - shift, -p2 - shift};
     }
     const float y = CubicFunction::Solutions(1.0f, -c, b * d - 4.0f * e, -(d * d + (b * b - 4.0f * c) * e)).front();
     const float R = std::sqrt(b * b / 4.0f - c + y);

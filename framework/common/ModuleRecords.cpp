@@ -2,6 +2,7 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/types/Exceptions.h"
+#include "framework/common/Extensions.h"
 
 namespace Modules::General {
 
@@ -197,3 +198,9 @@ BRIM_RECORD(Modules::General::RemoteAvailabilityAbTestData, "Modules.General", .
 BRIM_RECORD(Modules::General::SamplingAbTestData, "Modules.General", .Implements<Modules::General::IAbTestData>())
 BRIM_RECORD(Modules::General::ModulesSamplingAbTestData, "Modules.General", .Implements<Modules::General::IAbTestData>())
 BRIM_RECORD(Modules::General::AbTestPopupData, "Modules.General", .Implements<Modules::General::IAbTestData>())
+BRIM_ENUM(Modules::General::RewardedVideoShowingAdsState, "Modules.General", Modules::General::RewardedVideoShowingAdsState::None,
+          Modules::General::RewardedVideoShowingAdsState::Rewarded, Modules::General::RewardedVideoShowingAdsState::FreeReward)
+BRIM_ENUM(Modules::General::AdModule, "Modules.General", Modules::General::AdModule::None, Modules::General::AdModule::RewardedVideo,
+          Modules::General::AdModule::Interstitial, Modules::General::AdModule::Banner)
+BRIM_ENUM(Modules::General::SystemPopupType, "Modules.General", Modules::General::SystemPopupType::None,
+          Modules::General::SystemPopupType::First, Modules::General::SystemPopupType::Second)

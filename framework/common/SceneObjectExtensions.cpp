@@ -1,5 +1,6 @@
 #include "framework/common/SceneObjectExtensions.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -181,4 +182,39 @@ void MaterialExtension::SetLightmapTexture(Engine::Material& material, std::shar
     else if (material.HasProperty(AO_KEY)) material.SetTexture(AO_KEY, std::move(texture));
 }
 
+// ---------------------------------------------------------------- Box2dColliderScaler
+
+void Box2dColliderScaler::Awake()
+{
+    Engine::GameObject* go = GetGameObject();
+    if (!dynamic_cast<Engine::RectTransform*>(go->GetTransform())) go->AddComponent<Engine::RectTransform>();
+    if (!go->GetComponent<Engine::BoxCollider2D>()) go->AddComponent<Engine::BoxCollider2D>();
+}
+
+void Box2dColliderScaler::Reset()
+{
+    Engine::GameObject* go = GetGameObject();
+    if (!rootTransform.IsAlive()) rootTransform = dynamic_cast<Engine::RectTransform*>(go->GetTransform());
+    if (!rootCollider.IsAlive()) rootCollider = go->GetComponent<Engine::BoxCollider2D>();
+    Fit();
+}
+
+void Box2dColliderScaler::OnRectTransformDimensionsChange()
+{
+    UIBehaviour::OnRectTransformDimensionsChange();
+    Fit();
+}
+
+void Box2dColliderScaler::Fit()
+{
+    Engine::RectTransform* rect = rootTransform.Get();
+    Engine::BoxCollider2D* collider = rootCollider.Get();
+    if (!rect || !collider) return;
+    const Engine::Rect area = rect->GetRect();
+    collider->SetSize(area.Size());
+    collider->SetOffset(area.Center());
+}
+
 } // namespace Corvel
+
+BRIM_COMPONENT(Corvel::Box2dColliderScaler, "Modules.Corvel")

@@ -12,7 +12,10 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Material.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
 
 #include <memory>
 #include <optional>
@@ -196,6 +199,24 @@ public:
     // "_Lightmap" when the material has it, else "_AO", else nothing.
     static std::shared_ptr<Engine::Texture2D> GetLightmapTexture(const Engine::Material& material);
     static void SetLightmapTexture(Engine::Material& material, std::shared_ptr<Engine::Texture2D> texture);
+};
+
+// Keeps a 2D box collider fitted to a UI rectangle: the collider's size is the
+// rectangle's size and its offset the rectangle's centre. The object carries both
+// companions (they are added when missing).
+class Box2dColliderScaler final : public Engine::UIBehaviour {
+public:
+    Engine::Handle<Engine::RectTransform> rootTransform;
+    Engine::Handle<Engine::BoxCollider2D> rootCollider;
+    BRIM_FIELDS(rootTransform, rootCollider)
+
+    void Awake() override;
+    // The editor's reset: fills a missing reference from this object, then fits.
+    void Reset();
+    void OnRectTransformDimensionsChange() override;
+
+private:
+    void Fit();
 };
 
 } // namespace Corvel

@@ -138,8 +138,10 @@ SubscriptionToken EventAggregator::Scope::AddSubscriberDescriptor(DescriptorPtr 
 {
     SubscriptionToken token = eventAggregator->AddSubscriberDescriptor(std::move(descriptor));
     if (auto d = std::dynamic_pointer_cast<ISubscriberDescriptor>(token)) {
+        // A set of tokens: the same subscriber added twice is one subscription here, as
+        // it is in the aggregator.
         std::lock_guard guard(lock_);
-        tokens.push_back(d);
+        if (std::none_of(tokens.begin(), tokens.end(), [&](const DescriptorPtr& t) { return t->Equals(*d); })) tokens.push_back(d);
     }
     return token;
 }

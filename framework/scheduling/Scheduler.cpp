@@ -175,6 +175,9 @@ void Scheduler::OnDestroy()
 template <class F>
 void Scheduler::ForEachTask(const SchedulerTarget& target, F&& fn)
 {
+    // Calls handed over from other threads count as added: take them in first, so an
+    // owner cancelled or paused in this frame is found in them too.
+    TakeHandOver();
     for (const auto& t : schedulers_)
         if (t->Target == target) fn(t);
     for (const auto& t : addList_)

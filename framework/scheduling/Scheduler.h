@@ -5,7 +5,8 @@
 // step: a call with a delay of 0 runs on the next frame, which is how other threads
 // hand work back to the main thread. CallMethodWithDelay is the one operation that
 // other threads may call; their calls go through a locked hand-over that the next
-// step takes in.
+// step takes in. Every main-thread operation takes the hand-over in first, so a call
+// handed over before an owner is unscheduled or paused is unscheduled or paused too.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
+#include "framework/common/Extensions.h"
 #include "framework/ioc/ServiceRegistration.h"
 #include "framework/startup/Services.h"
 
@@ -66,13 +67,16 @@ InitializationQueue*& QueuePointer()
     return queue;
 }
 
-// The framework's own module first, then the name as written.
+// A configured class name: first a class of the framework's own module by that full
+// name, then the name exactly as written, so an assembly-qualified name finds a class of
+// that module only.
 Engine::TypeId ResolveClass(const std::string& serviceClass)
 {
-    if (Engine::TypeId t = Engine::TypeRegistry::FindByName(serviceClass)) return t;
-    auto comma = serviceClass.find(',');
-    if (comma != std::string::npos) return Engine::TypeRegistry::FindByFullName(serviceClass.substr(0, comma));
-    return nullptr;
+    if (serviceClass.find(',') == std::string::npos) {
+        const std::string& frameworkModule = Engine::TypeOf<InitializationQueueConfiguration>()->Assembly();
+        if (Engine::TypeId t = Engine::TypeRegistry::FindByFullName(serviceClass); t && t->Assembly() == frameworkModule) return t;
+    }
+    return Engine::TypeRegistry::FindByName(serviceClass);
 }
 
 } // namespace
@@ -119,19 +123,16 @@ InitializationQueue& InitializationQueue::AddService(Engine::TypeId type, Engine
 
 void InitializationQueue::Apply(const InitializationQueueConfiguration& configuration)
 {
-    // Resolve everything first: a class without the attribute ends Apply before anything runs.
-    std::vector<std::pair<Engine::TypeId, const InitializationQueueConfiguration::ServiceBinding*>> found;
     for (const auto& binding : configuration.ServiceBindings()) {
         Engine::TypeId type = ResolveClass(binding.serviceClass);
         if (!type) {
             CustomDebug::LogError("Type " + binding.serviceClass + " doesn't exists. Check your Initialization Queue Configurator");
             continue;
         }
-        if (!type->GetAttribute<InitQueueServiceAttribute>())
-            throw Engine::ArgumentException("Type " + type->Name() + " must implement by InitQueueServiceAttribute attribute!");
-        found.emplace_back(type, &binding);
+        // A class without the attribute ends Apply before anything is created or
+        // started; the records registered before it stay for a later Apply().
+        AddService(type, binding.serviceTemplate.Get(), binding.serviceAsset);
     }
-    for (const auto& [type, binding] : found) AddService(type, binding->serviceTemplate.Get(), binding->serviceAsset);
     Apply();
 }
 
@@ -233,3 +234,6 @@ void InitializationQueue::Complete(const InitializableService& record)
 BRIM_ASSET(Modules::General::InitializationQueueConfiguration, "Modules.General")
 BRIM_INTERFACE(Modules::General::IInitializableService, "Modules.General")
 BRIM_INTERFACE(Modules::General::IInitializable, "Modules.General")
+BRIM_ENUM(Modules::General::InitializationStatus, "Modules.General", Modules::General::InitializationStatus::None,
+          Modules::General::InitializationStatus::Success, Modules::General::InitializationStatus::Failed,
+          Modules::General::InitializationStatus::Warning)

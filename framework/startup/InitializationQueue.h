@@ -44,8 +44,9 @@ public:
     InitializationQueue& SetOnComplete(std::function<void()> callback);
     InitializationQueue& SetOnError(std::function<void(IInitializableService*, Engine::ObjectPtr, InitializationStatus)> callback);
 
-    // Registers every binding of the configuration, then applies. Throws an argument
-    // error (before anything starts) for a class without the attribute.
+    // Registers every binding of the configuration, in order, then applies. A class
+    // without the attribute is an argument error before anything is created or started;
+    // the bindings registered before it stay registered.
     void Apply(const InitializationQueueConfiguration& configuration);
     template <class T>
     InitializationQueue& AddService(Engine::GameObject* serviceTemplate = nullptr,

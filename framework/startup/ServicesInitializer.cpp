@@ -2,15 +2,54 @@
 
 #include "engine/threading/Task.h"
 #include "engine/types/TypeRegistry.h"
+#include "framework/common/Assert.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 
 namespace Modules::General {
 
 using Corvel::CustomDebug;
+
+namespace {
+
+// Numbers the pool starts, as the log line names them.
+std::atomic<int>& LastTaskId()
+{
+    static std::atomic<int> id{0};
+    return id;
+}
+
+std::string MessageOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// An assertion records the frames where it was raised; any other error has none, so
+// the frames of the thread that caught it (inside the failed start's caller) stand in.
+// Call it inside the handler that caught the error.
+std::string StackTraceOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Corvel::AssertionException& e) {
+        return e.StackTrace();
+    } catch (...) {
+        return Corvel::ExceptionExtensions::GetStackTraceWithoutHiddenMethods();
+    }
+}
+
+} // namespace
 
 ServicesInitializer::~ServicesInitializer() = default;
 
@@ -57,32 +96,49 @@ Engine::Task<void> ServicesInitializer::Initialize(std::vector<std::shared_ptr<I
     const bool consent = !Services::PrivacyManager();
     for (const auto& service : run) {
         if (!service->IsAsyncInitializationEnabled()) {
-            StartDirect(service, consent);
+            try {
+                StartDirect(service, consent);
+            } catch (...) {
+                ReportStartFailure(service, std::string(), std::current_exception(), StackTraceOf(std::current_exception()));
+            }
             continue;
         }
+        std::string taskId;
+        auto stackTrace = std::make_shared<std::string>();
         std::exception_ptr error;
         try {
             service->PreInitialize();
+            taskId = std::to_string(++LastTaskId());
             // Named before it is awaited: g++ 12 releases the captures of a lambda temporary
             // inside this co_await twice, which freed the provider early.
-            Engine::Task<void> started = Engine::RunOnPool([this, service, consent] { StartDirect(service, consent); });
+            Engine::Task<void> started = Engine::RunOnPool([this, service, consent, stackTrace] {
+                try {
+                    StartDirect(service, consent);
+                } catch (...) {
+                    // Taken on the worker, where the start ran; the main thread only sees the error.
+                    *stackTrace = StackTraceOf(std::current_exception());
+                    throw;
+                }
+            });
             co_await started;
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) {
-            Service_OnServiceInitialized(service.get(), InitializationStatus::Failed);
-            std::string message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = e.what();
-            } catch (...) {
-                message = "unknown error";
-            }
-            CustomDebug::Log("Task  Exception Message " + message + "with StackTrace ");
-        }
+        if (error) ReportStartFailure(service, taskId, error, stackTrace->empty() ? StackTraceOf(error) : *stackTrace);
     }
+}
+
+void ServicesInitializer::ReportStartFailure(const std::shared_ptr<IInitializable>& service, const std::string& taskId,
+                                             const std::exception_ptr& error, const std::string& stackTrace)
+{
+    // A provider whose start threw never reports by itself: without this report its run
+    // would stay open for ever. One that reported before it threw keeps its report.
+    {
+        std::lock_guard lock(serviceInitializationLock_);
+        if (std::find(initializingServices_.begin(), initializingServices_.end(), service) != initializingServices_.end())
+            Service_OnServiceInitialized(service.get(), InitializationStatus::Failed);
+    }
+    CustomDebug::Log("Task " + taskId + " Exception Message " + MessageOf(error) + "with StackTrace " + stackTrace);
 }
 
 void ServicesInitializer::Service_OnServiceInitialized(IInitializable* service, InitializationStatus status)

@@ -8,7 +8,9 @@
 #include "engine/threading/Task.h"
 #include "framework/startup/Initialization.h"
 
+#include <exception>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +42,9 @@ protected:
 private:
     void StartDirect(const std::shared_ptr<IInitializable>& service, bool isConsentShouldBeSet);
     void Service_OnServiceInitialized(IInitializable* service, InitializationStatus status);
+    // Reports a start that threw as Failed and logs the error with its task and stack trace.
+    void ReportStartFailure(const std::shared_ptr<IInitializable>& service, const std::string& taskId,
+                            const std::exception_ptr& error, const std::string& stackTrace);
 
     Engine::Signal<InitializationStatus> onInitialized_;
     mutable std::recursive_mutex serviceInitializationLock_;

@@ -1,6 +1,7 @@
 #include "framework/storage/CustomPlayerPrefs.h"
 
 #include "engine/core/NumberText.h"
+#include "framework/common/Extensions.h"
 
 namespace Corvel {
 
@@ -37,7 +38,7 @@ std::string CustomPlayerPrefs::EncodeDouble(double value) { return Engine::Invar
 std::optional<double> CustomPlayerPrefs::DecodeDouble(std::string_view text)
 {
     double v;
-    if (text.empty() || !Engine::Invariant::TryParseDouble(text, v)) return std::nullopt;
+    if (text.empty() || !CultureNumber::TryParseDouble(text, v)) return std::nullopt;
     return v;
 }
 

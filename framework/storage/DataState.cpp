@@ -120,15 +120,22 @@ std::shared_ptr<IDataStateService> DataStateService::Instance()
 void DataStateService::InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> container, OnComplete onCompleteCallback,
                                          OnError)
 {
-    if (!Corvel::Ioc::GetService<IDataStateService>(*container))
+    std::shared_ptr<IDataStateService> inUse = Corvel::Ioc::GetService<IDataStateService>(*container);
+    if (!inUse) inUse = Cached();
+    if (!inUse) {
         Cached() = std::dynamic_pointer_cast<IDataStateService>(shared_from_this());
+    } else if (auto earlier = std::dynamic_pointer_cast<DataStateService>(inUse); earlier && earlier.get() != this) {
+        // Registered over the earlier service next: keep one tree, so neither door
+        // sees values or listeners the other one lacks.
+        state_ = earlier->state_;
+    }
     if (onCompleteCallback) onCompleteCallback();
 }
 
 void DataStateService::Remove(const std::string& path)
 {
     Engine::PlayerPrefs::DeleteKey(path);
-    state_.Remove(path);
+    state_->Remove(path);
 }
 
 void DataStateService::ResetForTests() { Cached().reset(); }

@@ -176,6 +176,10 @@ protected:
     virtual DataState& State() = 0;
 };
 
+// Whichever comes first, Instance() or the initialization queue, makes the one tree of
+// the process: a service that the queue starts while another one is already in use
+// works on that one's tree and listeners, so a value set through either is seen
+// through both.
 class DataStateService final : public Engine::Object, public IDataStateService, public Modules::General::IInitializableService {
 public:
     // The cached service, else the one in the static registry, else a new one that
@@ -185,16 +189,16 @@ public:
     void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> container, OnComplete onCompleteCallback,
                            OnError onErrorCallback) override;
     void Remove(const std::string& path) override;
-    void AddListener(const std::string& valueName, StateCallback callback) override { state_.AddListener(valueName, std::move(callback)); }
-    void RemoveListener(const std::string& valueName) override { state_.RemoveListener(valueName); }
+    void AddListener(const std::string& valueName, StateCallback callback) override { state_->AddListener(valueName, std::move(callback)); }
+    void RemoveListener(const std::string& valueName) override { state_->RemoveListener(valueName); }
 
     static void ResetForTests();
 
 protected:
-    DataState& State() override { return state_; }
+    DataState& State() override { return *state_; }
 
 private:
-    DataState state_;
+    std::shared_ptr<DataState> state_ = std::make_shared<DataState>();
 };
 
 } // namespace Corvel

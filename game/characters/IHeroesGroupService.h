@@ -82,7 +82,11 @@ public:
         return false;
     }
     // 15: the living heroes whose attack skill has this id, in spawn order.
-    virtual const HeroList& GetHeroesByAttackSkill(const Skills::IAttackSkill* /*attackSkill*/) { return Heroes(); }
+    virtual const HeroList& GetHeroesByAttackSkill(const Skills::IAttackSkill* /*attackSkill*/)
+    {
+        static const HeroList none;
+        return none;
+    }
     // 16: shows or hides every living hero's health bar.
     virtual void ShowHealthBar(bool /*isShow*/) {}
     // 17: the heroes spawned by the most recent card.

@@ -16,6 +16,7 @@ void SoundManager::OnCreated()
     auto statistics = General::Services::StatisticsManager();
     SetIsSoundEnabled(statistics ? statistics->IsSoundEnabled() : true);
     SetIsMusicEnabled(statistics ? statistics->IsMusicEnabled() : true);
+    for (const SoundEntry& entry : sounds) AddSound(entry.key, entry.config);
 }
 
 void SoundManager::SetIsSoundEnabled(bool value)

@@ -48,9 +48,20 @@ public:
     std::function<void(IAudioSourceWrapper*)> finishPlayCallback;
 };
 
+// One configured sound of a manager's template.
+struct SoundEntry {
+    std::string key;
+    std::shared_ptr<SoundConfig> config;
+    BRIM_FIELDS(key, config)
+};
+
 class SoundManager final : public Corvel::SingletonComponent<SoundManager>, public General::ISoundManager {
 public:
     using FinishCallback = std::function<void(IAudioSourceWrapper*)>;
+
+    // The sounds a template configures; added (AddSound) when the manager is created.
+    std::vector<SoundEntry> sounds;
+    BRIM_FIELDS(sounds)
 
     // The switches: setting one mutes or unmutes the live sounds that follow it.
     bool IsSoundEnabled() const { return isSoundEnabled_; }

@@ -5,6 +5,9 @@
 #include "engine/types/TypeInfo.h"
 #include "engine/types/TypeRegistry.h"
 
+#include <fmt/args.h>
+#include <fmt/format.h>
+
 #include <typeinfo>
 
 namespace Pellik {
@@ -33,6 +36,27 @@ void ForEachLocalizedLabel(ILocalizable& localizable,
                 TypeNameOf(localizable));
         fn(*label, field.attribute);
     });
+}
+
+std::string FormatLocalizedText(std::string_view text, const std::vector<LocalizationArg>& args)
+{
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            pattern += '\n';
+            ++i;
+        } else {
+            pattern += text[i];
+        }
+    }
+    fmt::dynamic_format_arg_store<fmt::format_context> store;
+    for (const LocalizationArg& arg : args) std::visit([&store](const auto& value) { store.push_back(value); }, arg);
+    try {
+        return fmt::vformat(pattern, store);
+    } catch (const std::exception& e) {
+        return std::string("ERROR: ") + e.what();
+    }
 }
 
 std::string FormatShortDuration(const Engine::TimeSpan& timeSpan, ILocalizationProvider& provider)

@@ -105,6 +105,18 @@ public:
 void ForEachLocalizedLabel(ILocalizable& localizable,
                            const std::function<void(Engine::Text& label, const LocalizationAttribute& attribute)>& fn);
 
+// The text of a lookup with arguments: every two-character sequence backslash + n
+// becomes a line break, then "{0}", "{1}", ... take the arguments ("{{" and "}}" stand
+// for braces). A text that does not format gives "ERROR: " and the reason, never throws.
+std::string FormatLocalizedText(std::string_view text, const std::vector<LocalizationArg>& args);
+
+// A key with its arguments, for code that hands a text around before it is looked up.
+struct LocalizationItemWrapper {
+    std::string Key;
+    std::vector<LocalizationArg> Args;
+    LocalizationItemWrapper(std::string key, std::vector<LocalizationArg> args) : Key(std::move(key)), Args(std::move(args)) {}
+};
+
 // The duration text of GetTime: days, hours, minutes and seconds of the span, at most the
 // two largest parts that apply, each part the number and the text of its unit key
 // ("timeDay", "timeHour", "timeMin", "timeSeconds"); every part but a leading day part

@@ -4,6 +4,7 @@
 #include "engine/di/DiContainer.h"
 #include "engine/di/DiException.h"
 #include "engine/log/Debug.h"
+#include "ui/core/PopupWindowController.h"
 
 namespace Pellik {
 
@@ -13,15 +14,36 @@ void PopupUiInstaller::InstallBindings()
     BindCanvas(CanvasPopupUi.Get());
 }
 
-void PopupUiInstaller::BindCanvas(Engine::Canvas* /*canvas*/)
+void PopupUiInstaller::BindCanvas(Engine::Canvas* canvas)
 {
+    if (!canvas) throw Engine::DiException("PopupUiInstaller: no CanvasPopupUi is set");
     ::Pellik::UiViewPopupsConfirm* confirmTemplate = UiViewPopupsConfirm.Get();
     if (!confirmTemplate) throw Engine::DiException("PopupUiInstaller: no UiViewPopupsConfirm template is set");
     if (std::string missing = confirmTemplate->MissingParts(); !missing.empty())
         throw Engine::DiException("PopupUiInstaller: the confirm template '" + confirmTemplate->Name() + "' has " + missing);
+    Container().BindInterfacesAndSelfTo<PopupWindowController>().AsSingle().NonLazy().WithArguments(canvas);
     Container()
         .BindFactory<::Pellik::UiViewPopupsConfirm, ::Pellik::UiViewPopupsConfirm::Factory>()
         .FromComponentInNewPrefab(confirmTemplate);
+}
+
+} // namespace Pellik
+
+namespace Pellik {
+
+std::string UiViewPopupsConfirm::MissingParts() const
+{
+    std::string missing = UiViewCanvasGroup::MissingParts();
+    auto note = [&missing](bool present, const char* field) {
+        if (!present) missing += (missing.empty() ? "no " : ", no ") + std::string(field);
+    };
+    note(TextCaption.IsAlive(), "TextCaption");
+    note(TextDescription.IsAlive(), "TextDescription");
+    note(TextOk.IsAlive(), "TextOk");
+    note(TextCancel.IsAlive(), "TextCancel");
+    note(ButtonOk.IsAlive(), "ButtonOk");
+    note(ButtonCancel.IsAlive(), "ButtonCancel");
+    return missing;
 }
 
 } // namespace Pellik

@@ -1,6 +1,6 @@
-// The project context's popup installer: binds what the popups on the popup canvas need,
-// among them the confirm window's factory, which makes each window from the
-// UiViewPopupsConfirm of a new copy of the confirm template.
+// The project context's popup installer: binds the controller of the popups on the popup
+// canvas (PopupWindowController.h) and the confirm window's factory, which makes each
+// window from the UiViewPopupsConfirm of a new copy of the confirm template.
 #pragma once
 
 #include "engine/core/Handle.h"
@@ -21,7 +21,8 @@ public:
 
     // Logs "[ModalUiInstaller] InstallBindings", then BindCanvas(CanvasPopupUi).
     void InstallBindings() override;
-    // A template without Body or CanvasGroup is refused here.
+    // The popup controller on `canvas` (single, made at start) and the window factory. A
+    // missing canvas, or a template without one of its parts, is refused here.
     void BindCanvas(Engine::Canvas* canvas);
 };
 

@@ -23,6 +23,9 @@ public:
     Engine::Handle<Engine::Button> ButtonCancel;
 
     BRIM_FIELDS_DERIVED(UiViewCanvasGroup, TextCaption, TextDescription, TextOk, TextCancel, ButtonOk, ButtonCancel)
+
+    // Also each text and button the controller fills or listens to.
+    std::string MissingParts() const override;
 };
 
 } // namespace Pellik

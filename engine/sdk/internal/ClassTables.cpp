@@ -8,6 +8,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallUtilities(sim);
     InstallZuNetworkReachability(sim);
     InstallAndroidOs(sim);
+    InstallCorvelAppHost(sim);
 }
 
 } // namespace Engine::Sdk::Internal

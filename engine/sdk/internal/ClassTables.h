@@ -23,5 +23,6 @@ void InstallZuActivity(NativeSimulator& sim);
 void InstallUtilities(NativeSimulator& sim);
 void InstallZuNetworkReachability(NativeSimulator& sim);
 void InstallAndroidOs(NativeSimulator& sim);
+void InstallCorvelAppHost(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal

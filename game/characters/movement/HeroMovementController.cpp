@@ -10,7 +10,7 @@
 #include "engine/types/Exceptions.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IStatsHandler.h"
-#include "game/characters/physics/PhysicsConstants.h"
+#include "game/characters/movement/internal/HeroMoverParts.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
@@ -66,14 +66,7 @@ void HeroMovementController::Initialize(IStatsHandler* statsHandler, ICharacterM
     statsHandler_ = statsHandler;
     characterManager_ = characterManager;
     heroInfo_ = std::dynamic_pointer_cast<Data::HeroInfo>(info);
-    auto* body = GetGameObject()->GetOrAddComponent<Engine::Rigidbody>();
-    body->SetConstraints(PhysicsConstants::FrozenRotation);
-    if (info) {
-        body->SetDrag(info->RbDrag());
-        body->SetAngularDrag(info->RbAngularDrag());
-        body->SetMass(info->RbMass());
-    }
-    rb_ = body;
+    rb_ = HeroMoverParts::AddBody(GetGameObject(), info.get());
 }
 
 Engine::Vector3 HeroMovementController::MoveDirection() const
@@ -120,8 +113,7 @@ void HeroMovementController::FixedUpdate()
 
 float HeroMovementController::RotationSpeed() const
 {
-    if (uaService_ && uaService_->Cheats().IsChangeRotationSpeed()) return uaService_->Cheats().SpecialRotationSpeed();
-    return heroInfo_ ? heroInfo_->aimingRotationSpeed : 0.0f;
+    return HeroMoverParts::RotationSpeed(uaService_.get(), heroInfo_.get());
 }
 
 Engine::Vector3 HeroMovementController::MovementSpeed() const

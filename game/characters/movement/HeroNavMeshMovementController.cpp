@@ -16,6 +16,7 @@
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/IStatsHandler.h"
+#include "game/characters/movement/internal/HeroMoverParts.h"
 #include "game/characters/physics/PhysicsConstants.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
@@ -113,14 +114,7 @@ void HeroNavMeshMovementController::Initialize(IStatsHandler* statsHandler, ICha
     animator_ = GetGameObject()->GetComponentInChildren<Engine::Animator>();
     heroInfo_ = std::dynamic_pointer_cast<Data::HeroInfo>(info);
     // 2
-    auto* body = GetGameObject()->GetOrAddComponent<Engine::Rigidbody>();
-    body->SetConstraints(PhysicsConstants::FrozenRotation);
-    if (info) {
-        body->SetDrag(info->RbDrag());
-        body->SetAngularDrag(info->RbAngularDrag());
-        body->SetMass(info->RbMass());
-    }
-    rb_ = body;
+    rb_ = HeroMoverParts::AddBody(GetGameObject(), info.get());
     // 3
     Engine::NavMeshAgent* agent = GetGameObject()->GetOrAddComponent<Engine::NavMeshAgent>();
     navMeshAgent_ = agent;
@@ -255,8 +249,7 @@ void HeroNavMeshMovementController::Turn()
 
 float HeroNavMeshMovementController::RotationSpeed() const
 {
-    if (uaService_ && uaService_->Cheats().IsChangeRotationSpeed()) return uaService_->Cheats().SpecialRotationSpeed();
-    return heroInfo_ ? heroInfo_->aimingRotationSpeed : 0.0f;
+    return HeroMoverParts::RotationSpeed(uaService_.get(), heroInfo_.get());
 }
 
 void HeroNavMeshMovementController::OnCheatsUpdated()

@@ -545,17 +545,19 @@ void HeroesGroupService::RemoveHero(ICharacterManager* hero)
 
 void HeroesGroupService::DropVanishedHeroes()
 {
-    for (auto it = heroHandles_.begin(); it != heroHandles_.end();) {
-        if (it->second.IsAlive()) {
-            ++it;
-            continue;
+    // In squad order, so that the layouts the removals run come out the same every time.
+    HeroList gone;
+    for (const HeroList* list : {&heroes_, &deadHeroes_})
+        for (ICharacterManager* hero : *list) {
+            const auto handle = heroHandles_.find(hero);
+            if (handle != heroHandles_.end() && !handle->second.IsAlive()) gone.push_back(hero);
         }
-        ICharacterManager* gone = it->first;
-        it = heroHandles_.erase(it);
-        std::erase(heroes_, gone);
-        std::erase(deadHeroes_, gone);
-        formation_->RemoveHero(gone);
-        DestroyPoint(gone);
+    for (ICharacterManager* hero : gone) {
+        heroHandles_.erase(hero);
+        std::erase(heroes_, hero);
+        std::erase(deadHeroes_, hero);
+        formation_->RemoveHero(hero);
+        DestroyPoint(hero);
     }
 }
 

@@ -7,7 +7,6 @@
 // exit arc's trigger, in the physics step), and the level finished with its result, stars
 // and coins paid into the soft currency; and the run's end-state hash, which repeats for
 // the same seed and touches.
-#include "app/brimrock/Boot.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/Autopilot.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -27,6 +26,7 @@
 #include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/DataState.h"
+#include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/support/EngineFixture.h"
@@ -69,7 +69,8 @@ protected:
     // Boots as the main job does and starts a run with `options`.
     void StartRun(const Brimrock::LevelRunOptions& options)
     {
-        boot->Start();
+        Corvel::GUIDMapper::RuntimeInitialize();
+        boot->StartInitialization({});
         Engine::SceneManager::LoadScene("Boot");
         run = std::make_unique<Brimrock::LevelRun>(options);
         run->Start();
@@ -125,7 +126,7 @@ protected:
     }
 
     std::vector<Engine::DisposablePtr> subscriptions;
-    std::unique_ptr<Brimrock::FrameworkBoot> boot = std::make_unique<Brimrock::FrameworkBoot>();
+    std::unique_ptr<Brimrock::Flow::ServicesInitialization> boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
     static Brimrock::Services::ServicesHub& Hub() { return Brimrock::Services::ServicesHub::Instance(); }
 
     std::unique_ptr<Brimrock::LevelRun> run;
@@ -312,7 +313,7 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
         config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.Determinism");
         config.seed = seed;
         Engine::Runtime::Initialize(config);
-        boot = std::make_unique<Brimrock::FrameworkBoot>();
+        boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
         StartRun(options);
         Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
         EXPECT_TRUE(run->IsFinished()) << "seed " << seed;

@@ -309,6 +309,21 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"quit 256\n", "line 1: quit takes an exit code from 0 to 255 (got '256')"},
         {"dump now\n", "line 1: dump takes no argument"},
         {"expect-text \"\"\n", "line 1: expect-text needs an argument"},
+        {"state Paused\n", "line 1: unknown state 'Paused'"},
+        {"wait-state\n", "line 1: wait-state needs a state name"},
+        {"wait-state InMenu soon\n", "line 1: wait-state needs a number of seconds, 0 or more (got 'soon')"},
+        {"expect-state inmenu\n", "line 1: unknown state 'inmenu'"},
+        {"pause now\n", "line 1: pause takes no argument"},
+        {"clock 60\n", "line 1: clock needs +S, the seconds to move forward (got '60')"},
+        {"clock +-5\n", "line 1: clock needs a number of seconds, 0 or more (got '-5')"},
+        {"dev cheat\n", "line 1: unknown developer command 'cheat'"},
+        {"dev add-coins lots\n", "line 1: dev add-coins needs a whole number (got 'lots')"},
+        {"dev add-card\n", "line 1: dev add-card needs an id"},
+        {"dev reset now\n", "line 1: dev reset takes no argument"},
+        {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
+        {"background now\n", "line 1: background takes no argument"},
+        {"hint\n", "line 1: hint needs an argument"},
+        {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -327,6 +342,32 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[1].argument, "shots/a.png");
     EXPECT_EQ(commands[1].origin, "script line 2");
     EXPECT_EQ(commands[2].code, 0);
+
+    ASSERT_TRUE(UiScript::Parse("wait-state InGame 2.5\nwait-state InMenu\nclock +3600\ndev add-coins 100\n"
+                                "dev add-card \"hero 1\"\nresume\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::WaitState);
+    EXPECT_EQ(commands[0].argument, "InGame");
+    EXPECT_DOUBLE_EQ(commands[0].seconds, 2.5);
+    EXPECT_LT(commands[1].seconds, 0.0) << "no limit";
+    EXPECT_DOUBLE_EQ(commands[2].seconds, 3600.0);
+    EXPECT_EQ(commands[3].argument, "add-coins");
+    EXPECT_EQ(commands[3].code, 100);
+    EXPECT_EQ(commands[4].detail, "hero 1");
+    EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
+
+    // Texts that go on screen take \\n for a line break.
+    ASSERT_TRUE(UiScript::Parse("hint Can't buy\\nNot enough money\nconfirm \"Start?\" | All full.\\nGo on?\nconfirm Only\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::Hint);
+    EXPECT_EQ(commands[0].argument, "Can't buy\nNot enough money");
+    EXPECT_EQ(commands[1].argument, "Start?");
+    EXPECT_EQ(commands[1].detail, "All full.\nGo on?");
+    EXPECT_EQ(commands[2].detail, "");
 }
 
 TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)

@@ -72,6 +72,17 @@ TEST_F(Prefabs, ScenesLoadFromContent)
     EXPECT_EQ(tower->GetScene(), yard);
 }
 
+TEST_F(Prefabs, ObjectsOfASceneFindEachOtherWhileTheyWake)
+{
+    Scene* watch = SceneManager::LoadScene("Watch");
+    ASSERT_NE(watch, nullptr);
+    auto* lookup = GameObject::Find("Lookout")->GetComponent<TestLookup>();
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_TRUE(lookup->found.IsAlive()) << "the tower was woken before, in the scene still being loaded";
+    EXPECT_EQ(lookup->found->Name(), "Tower");
+    EXPECT_EQ(lookup->found->GetScene(), watch);
+}
+
 // A scene name cannot reach a file outside the content's Scenes folder, however it climbs.
 TEST_F(Prefabs, SceneNamesStayInsideTheContentFolder)
 {

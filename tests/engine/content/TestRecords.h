@@ -58,4 +58,12 @@ struct TestAim : Engine::MonoBehaviour {
     BRIM_FIELDS(speed, barrel, self, ammo)
 };
 
+// Looks for the object tagged `tag` when it wakes.
+struct TestLookup : Engine::MonoBehaviour {
+    std::string tag;
+    Engine::Handle<Engine::GameObject> found;
+    void Awake() override { found = Engine::GameObject::FindWithTag(tag); }
+    BRIM_FIELDS(tag)
+};
+
 } // namespace ContentTest

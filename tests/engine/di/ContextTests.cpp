@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -101,10 +103,20 @@ protected:
         EngineTest::SetUp();
         Log().clear();
     }
+    // The repository's content has a project context of the game's own; these tests
+    // make theirs from code, over an empty content folder.
+    void Configure(RuntimeConfig& config) override
+    {
+        config.contentDir = dataDir_ + "-content";
+        std::filesystem::create_directories(config.contentDir);
+    }
     void TearDown() override
     {
         ProjectContext::SetSetup({});
+        SceneContext::SetExtraBindings({});
         EngineTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_ + "-content", ignored);
     }
 
     static std::shared_ptr<LambdaInstaller> Installs(std::function<void(DiContainer&)> f)
@@ -166,6 +178,27 @@ TEST_F(DiContextTest, ProjectContextIsMadeOnceAndRunsInstallersInOrder)
     EXPECT_EQ(Log(), (std::vector<std::string>{"plain installer", "component installer", "asset installer"}));
     // It survives scene loads.
     EXPECT_EQ(first.GetGameObject()->GetScene(), SceneManager::DontDestroyOnLoadScene());
+}
+
+TEST_F(DiContextTest, ExtraBindingsJoinEverySceneAfterItsInstallersAndBeforeItStarts)
+{
+    SceneContext::SetExtraBindings([](DiContainer& c) {
+        Log().push_back("extra bindings");
+        c.BindInterfacesAndSelfTo<Recorder<'X'>>().AsSingle();
+    });
+    SceneContext* scene = SceneContext::Create([&](SceneContext& ctx) {
+        ctx.AddInstaller(Installs([](DiContainer& c) {
+            Log().push_back("scene installer");
+            c.BindInterfacesAndSelfTo<Recorder<'S'>>().AsSingle();
+        }));
+    });
+    EXPECT_EQ(Log(), (std::vector<std::string>{"scene installer", "extra bindings", "init S", "init X"}));
+
+    SceneContext::SetExtraBindings({});
+    Log().clear();
+    Destroy(scene->GetGameObject());
+    SceneContext::Create([&](SceneContext& ctx) { ctx.AddInstaller(Installs([](DiContainer&) {})); });
+    EXPECT_EQ(Log(), (std::vector<std::string>{"dispose X", "dispose S"})) << "a cleared hook adds nothing";
 }
 
 TEST_F(DiContextTest, SceneContextSeesTheProjectButNotTheReverse)

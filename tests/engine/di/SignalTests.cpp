@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,10 +39,20 @@ namespace {
 
 class DiSignalTest : public BrimTest::EngineTest {
 protected:
+    // The repository's content has a project context of the game's own; these tests
+    // make theirs from code, over an empty content folder.
+    void Configure(RuntimeConfig& config) override
+    {
+        config.contentDir = dataDir_ + "-content";
+        std::filesystem::create_directories(config.contentDir);
+    }
     void TearDown() override
     {
         ProjectContext::SetSetup({});
+        SceneContext::SetExtraBindings({});
         EngineTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_ + "-content", ignored);
     }
     std::shared_ptr<DiContainer> container = DiContainer::Create();
 };

@@ -12,8 +12,13 @@ void CheckSomething() { Assert::IsTrue(false); }
 
 using AssertTest::CheckSomething;
 
-TEST(Assertions, MessagesAndFilteredStackTrace)
+// Assertions exist in builds without NDEBUG (debug, asan-ubsan) and are left out of the
+// others (release, RelWithDebInfo); each test states what its build does and skips in
+// the other kind.
+
+TEST(Assertions, WithAssertionsAFailedCheckThrowsItsMessageAndAFilteredStackTrace)
 {
+    if (!Assert::Enabled) GTEST_SKIP() << "a build without assertions (NDEBUG)";
     try {
         CheckSomething();
         FAIL() << "IsTrue(false) must throw";
@@ -29,7 +34,31 @@ TEST(Assertions, MessagesAndFilteredStackTrace)
     } catch (const AssertionException& e) {
         EXPECT_STREQ(e.what(), "Assertion exception.\nExpected: '4'\nBut was: '3'");
     }
-    EXPECT_THROW(Assert::Throw(), AssertionException);
+    try {
+        Assert::Throw();
+        FAIL();
+    } catch (const AssertionException& e) {
+        EXPECT_STREQ(e.what(), "Assertion exception was thrown explicitly.");
+    }
     int* none = nullptr;
     EXPECT_THROW(Assert::IsNotNull(none), AssertionException);
+    try {
+        Assert::IsTrue(false, "own words");
+        FAIL();
+    } catch (const AssertionException& e) {
+        EXPECT_STREQ(e.what(), "own words") << "a given message replaces the default";
+    }
+}
+
+TEST(Assertions, WithoutAssertionsTheCallsDoNothing)
+{
+    if (Assert::Enabled) GTEST_SKIP() << "a build with assertions";
+    int* none = nullptr;
+    int value = 1;
+    EXPECT_NO_THROW(CheckSomething());
+    EXPECT_NO_THROW(Assert::IsTrue(false));
+    EXPECT_NO_THROW(Assert::AreEquals(3, 4));
+    EXPECT_NO_THROW(Assert::IsNotNull(none));
+    EXPECT_NO_THROW(Assert::IsNull(&value));
+    EXPECT_NO_THROW(Assert::Throw("explicit"));
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Corvel;
 using Engine::Vector3;
@@ -38,6 +40,52 @@ TEST(MathKit, CubicAndQuarticRoots)
     // x^4 + 1 has no real root: NaN entries.
     auto none = QuadraticFunction::Solutions(0, 0, 0, 0, 1);
     EXPECT_TRUE(std::isnan(none[0]));
+}
+
+namespace {
+
+// The real roots (the entries that are not NaN), ascending.
+std::vector<float> RealRoots(std::vector<float> roots)
+{
+    std::erase_if(roots, [](float r) { return std::isnan(r); });
+    std::sort(roots.begin(), roots.end());
+    return roots;
+}
+
+} // namespace
+
+TEST(MathKit, QuarticRootsOfKnownPolynomials)
+{
+    struct Case {
+        const char* polynomial;
+        float b, c, d, e;
+        std::vector<float> roots;
+    };
+    const Case cases[] = {
+        // No odd term after the shift (roots symmetric about their mean): q = 0.
+        {"(x-1)(x-2)(x-3)(x-4)", -10, 35, -50, 24, {1, 2, 3, 4}},
+        {"(x-0.5)(x+1.5)(x-2)(x-4)", -5, 1.25f, 12.5f, -6, {-1.5f, 0.5f, 2, 4}},
+        {"(x-1)(x-3)(x^2-4x+5)", -8, 24, -32, 15, {1, 3}},
+        {"(x^2-1)(x^2-4)", 0, -5, 0, 4, {-2, -1, 1, 2}},
+        {"x^4+1", 0, 0, 0, 1, {}},
+        // The resolvent cubic's branch.
+        {"(x-1)(x-2)(x-3)(x-5)", -11, 41, -61, 30, {1, 2, 3, 5}},
+        {"(x-1)(x-2)(x^2+1)", -3, 3, -3, 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.polynomial);
+        const auto all = QuadraticFunction::Solutions(1, c.b, c.c, c.d, c.e);
+        EXPECT_EQ(all.size(), 4u);
+        const auto real = RealRoots(all);
+        ASSERT_EQ(real.size(), c.roots.size());
+        for (std::size_t i = 0; i < real.size(); ++i) EXPECT_NEAR(real[i], c.roots[i], 1e-3);
+    }
+    // x * (x^3 - 7x^2 + 14x - 8): the quartic's roots are 0 and the cubic's.
+    auto cubic = RealRoots(CubicFunction::Solutions(1, -7, 14, -8));
+    cubic.insert(cubic.begin(), 0.0f);
+    const auto quartic = RealRoots(QuadraticFunction::Solutions(1, -7, 14, -8, 0));
+    ASSERT_EQ(quartic.size(), cubic.size());
+    for (std::size_t i = 0; i < cubic.size(); ++i) EXPECT_NEAR(quartic[i], cubic[i], 1e-3);
 }
 
 TEST(MathKit, GridVectorFromTextTable)

@@ -144,6 +144,24 @@ TEST_F(Aggregator, DisposingAScopeRemovesOnlyItsSubscriptions)
     scope->Dispose(); // empty: nothing
 }
 
+TEST_F(Aggregator, AScopeHoldsTheSameSubscriberOnce)
+{
+    auto scope = bus->CreateScope();
+    auto twice = Recorder("twice");
+    auto first = scope->AddSubscriber<BaseEvent>(twice);
+    auto second = scope->AddSubscriber<BaseEvent>(twice);
+    EXPECT_EQ(scope->SubscribersCount(), 1) << "a set of tokens, like the aggregator's set";
+    EXPECT_EQ(bus->SubscribersCount(), 1);
+    EXPECT_TRUE(scope->RemoveSubscriber(second)) << "either token removes the one entry";
+    EXPECT_EQ(scope->SubscribersCount(), 0);
+    EXPECT_FALSE(scope->RemoveSubscriber(first));
+    scope->AddSubscriber<BaseEvent>(twice);
+    scope->AddSubscriber<BaseEvent>(twice);
+    scope->Dispose();
+    EXPECT_EQ(scope->SubscribersCount(), 0);
+    EXPECT_EQ(bus->SubscribersCount(), 0);
+}
+
 TEST_F(Aggregator, TheDispatcherWrapsAnActionAnewEachTime)
 {
     int runs = 0;

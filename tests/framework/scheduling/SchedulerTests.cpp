@@ -7,6 +7,8 @@
 #include "tests/support/EngineFixture.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace Corvel::Scheduling;
@@ -150,4 +152,91 @@ TEST_F(SchedulerTest, CallsFromManyThreadsAllArriveOnTheMainThread)
     Runtime::Step(0.1);
     EXPECT_EQ(onMain.load(), 4000);
     EXPECT_EQ(offMain.load(), 0);
+}
+
+// A call handed in from another thread waits in the hand-over until the next step; the
+// main thread's operations on its owner must find it there.
+TEST_F(SchedulerTest, OperationsOnTheOwnerReachCallsHandedInFromOtherThreads)
+{
+    struct Case {
+        const char* name;
+        std::function<void(IScheduler&, const std::shared_ptr<int>&, const TaskPtr&)> operation;
+        int runsAfterTwoSteps;
+    };
+    const Case cases[] = {
+        {"unschedule all", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr&) { s.UnscheduleAllMethodForTarget(o); }, 0},
+        {"unschedule method", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr& t) { s.UnscheduleMethod(o, t->Method); }, 0},
+        {"pause all", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr&) { s.PauseAllMethodForTarget(o); }, 0},
+        {"pause method", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr& t) { s.PauseMethod(o, t->Method); }, 0},
+        {"pause, then unpause", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr& t) {
+             s.PauseMethod(o, t->Method);
+             s.UnpauseAllMethodForTarget(o);
+         }, 1},
+        {"a new interval", [](IScheduler& s, const std::shared_ptr<int>& o, const TaskPtr& t) { s.ScheduleMethod(o, t->Method, 10.0f, false); }, 0},
+        {"another owner", [](IScheduler& s, const std::shared_ptr<int>&, const TaskPtr&) {
+             s.UnscheduleAllMethodForTarget(std::make_shared<int>(2));
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        TaskPtr handed;
+        std::thread([&] { handed = Scheduler::Instance()->CallMethodWithDelay(owner, [&] { ++runs; }, 0, false); }).join();
+        c.operation(*scheduler, owner, handed);
+        Runtime::Step(0.1);
+        Runtime::Step(0.1);
+        EXPECT_EQ(runs, c.runsAfterTwoSteps);
+        scheduler->UnscheduleAllMethodForTarget(owner);
+        Runtime::Step(0.1);
+    }
+}
+
+TEST_F(SchedulerTest, NoCallHandedInBeforeItsOwnersCancelRunsAfterIt)
+{
+    constexpr int kThreads = 8;
+    constexpr int kOwners = 64;
+    constexpr int kCallsPerThread = 400;
+    std::vector<std::shared_ptr<int>> owners;
+    for (int k = 0; k < kOwners; ++k) owners.push_back(std::make_shared<int>(k));
+    std::vector<std::atomic<bool>> cancelled(kOwners);
+    // Per call (thread * kCallsPerThread + i): handed in before its owner's cancel began;
+    // ran after it. Each flag has one writer.
+    std::vector<char> handedBeforeCancel(kThreads * kCallsPerThread, 0);
+    std::vector<char> ranAfterCancel(kThreads * kCallsPerThread, 0);
+    std::atomic<int> handed{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < kCallsPerThread; ++i) {
+                const int id = t * kCallsPerThread + i;
+                const int k = (i * 7 + t) % kOwners;
+                Scheduler::Instance()->CallMethodWithDelay(owners[k], [&, id, k] { ranAfterCancel[id] = cancelled[k].load(); }, 0, false);
+                // The call is in the hand-over now; a cancel not yet begun must find it.
+                handedBeforeCancel[id] = !cancelled[k].load();
+                ++handed;
+                if (i % 16 == 0) std::this_thread::yield();
+            }
+        });
+    go.store(true);
+    // Cancel eight owners per frame while the threads are still handing calls in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int frame = 0; frame < kOwners / 8; ++frame) {
+        while (handed.load() < (frame + 1) * kThreads * kCallsPerThread / (kOwners / 8) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        for (int k = frame * 8; k < frame * 8 + 8; ++k) {
+            cancelled[static_cast<std::size_t>(k)].store(true);
+            scheduler->UnscheduleAllMethodForTarget(owners[static_cast<std::size_t>(k)]);
+        }
+        Runtime::Step(0.016);
+    }
+    for (auto& th : threads) th.join();
+    Runtime::Step(0.016);
+    Runtime::Step(0.016);
+    int violations = 0;
+    for (std::size_t id = 0; id < handedBeforeCancel.size(); ++id)
+        if (handedBeforeCancel[id] && ranAfterCancel[id]) ++violations;
+    EXPECT_EQ(violations, 0);
+    EXPECT_EQ(handed.load(), kThreads * kCallsPerThread);
 }

@@ -54,6 +54,10 @@ struct DerivedEarly : Early {
     std::string Tag() const override { return "derived"; }
 };
 struct NoAttribute : Engine::Object {};
+// A service of another module than the framework's.
+struct Elsewhere : Reporting {
+    std::string Tag() const override { return "elsewhere"; }
+};
 
 } // namespace QueueTest
 
@@ -69,6 +73,7 @@ BRIM_TYPE(Thrower, "QueueTest", .Attribute(InitQueueServiceAttribute(20)))
 BRIM_TYPE(Plain, "QueueTest", .Attribute(InitQueueServiceAttribute(30)))
 BRIM_TYPE(DerivedEarly, "QueueTest", .Base<Early>())
 BRIM_TYPE(NoAttribute, "QueueTest")
+BRIM_TYPE_IN(Elsewhere, "QueueTest", "SomeOtherModule", .Attribute(InitQueueServiceAttribute(40)))
 
 namespace {
 
@@ -151,6 +156,39 @@ TEST_F(Queue, AnInheritedAttributeAndAClassWithoutOne)
         EXPECT_STREQ(e.what(), "Type NoAttribute must implement by InitQueueServiceAttribute attribute!");
     }
     EXPECT_EQ(started.size(), 1u) << "nothing more started";
+    Q().Apply();
+    EXPECT_EQ(started, (std::vector<std::string>{"derived", "early"})) << "the binding before the bad class stayed registered";
+}
+
+TEST_F(Queue, AClassNameResolvesInTheFrameworksModuleThenAsWritten)
+{
+    struct Case {
+        const char* serviceClass;
+        const char* started; // empty: logged and skipped
+    };
+    const Case cases[] = {
+        {"QueueTest.Early", "early"},
+        {"QueueTest.Early, Brimrock", "early"},
+        {"QueueTest.Elsewhere, SomeOtherModule", "elsewhere"},
+        {"QueueTest.Elsewhere", "elsewhere"},
+        {"QueueTest.Early, SomeOtherModule", ""},
+        {"QueueTest.Elsewhere, Brimrock", ""},
+        {"QueueTest.Nobody", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serviceClass);
+        InitializationQueue::ResetForTests();
+        Services::ResetForTests();
+        started.clear();
+        LogCapture capture;
+        Q().Apply(Config({c.serviceClass}));
+        if (*c.started) {
+            EXPECT_EQ(started, (std::vector<std::string>{c.started}));
+        } else {
+            EXPECT_TRUE(started.empty());
+            EXPECT_TRUE(capture.Contains(LogType::Error, std::string("Type ") + c.serviceClass + " doesn't exists."));
+        }
+    }
 }
 
 TEST_F(Queue, AnEmptyConfigurationCompletesAtOnce)

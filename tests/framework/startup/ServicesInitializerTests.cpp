@@ -4,6 +4,9 @@
 #include "tests/support/EngineFixture.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace Modules::General;
 using Engine::LogCapture;
@@ -31,6 +34,20 @@ struct Provider : Engine::Object, IInitializable {
     void Report() { signal.Emit(this, status); }
 };
 
+// Starts that throw: from PreInitialize (before any pool task) or from Initialize.
+struct Throwing : Provider {
+    bool throwInPreInitialize = false;
+    void PreInitialize() override
+    {
+        if (throwInPreInitialize) throw std::runtime_error("no prep");
+    }
+    void Initialize() override
+    {
+        ++initialized;
+        throw std::runtime_error("boom");
+    }
+};
+
 struct Recording : ServicesInitializer {
     std::vector<std::string> calls;
     void BeforeInitializationCallback(InitializationStatus s) override { calls.push_back(std::string("before:") + ToString(s)); }
@@ -41,6 +58,7 @@ struct Recording : ServicesInitializer {
 
 using namespace InitTest;
 BRIM_TYPE(Provider, "InitTest")
+BRIM_TYPE(Throwing, "InitTest", .Base<Provider>())
 
 namespace {
 
@@ -55,6 +73,20 @@ protected:
     }
     std::shared_ptr<Recording> initializer = std::make_shared<Recording>();
     std::vector<InitializationStatus> announced;
+
+    // Steps frames until done, sleeping between them so pool threads get to run: bounded by
+    // wall time, never by a frame count that a loaded machine can use up before the pool
+    // thread is even scheduled. The bound only stops a broken test from hanging.
+    static bool StepUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Engine::Runtime::Step(1.0 / 60.0);
+            if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -93,6 +125,58 @@ TEST_F(Initializer, APoolStartRunsPreInitializeOnTheMainThreadAndTheStartOnAWork
     pooled->async = true;
     auto task = initializer->Initialize({pooled});
     EXPECT_TRUE(pooled->preInitialized);
-    EXPECT_TRUE(Engine::Runtime::RunUntil([&] { return !announced.empty() && task.IsCompleted(); }, 200));
+    EXPECT_TRUE(StepUntil([&] { return !announced.empty() && task.IsCompleted(); }));
     EXPECT_EQ(announced, (std::vector<InitializationStatus>{InitializationStatus::Success}));
+}
+
+// A start that throws never reports by itself: the initializer reports it as Failed, so
+// the run still ends with one aggregate, and the providers after it still start.
+TEST_F(Initializer, AStartThatThrowsReportsFailedAndTheRunStillEnds)
+{
+    struct Case {
+        const char* name;
+        bool async;
+        bool throwInPreInitialize;
+        bool withTaskId;
+    };
+    const Case cases[] = {
+        {"direct start", false, false, false},
+        {"pool start", true, false, true},
+        {"preparation before the pool start", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ready = std::make_shared<Recording>();
+        std::vector<InitializationStatus> results;
+        ready->OnInitialized().Connect([&](InitializationStatus s) { results.push_back(s); });
+        auto thrower = std::make_shared<Throwing>();
+        thrower->async = c.async;
+        thrower->throwInPreInitialize = c.throwInPreInitialize;
+        auto after = std::make_shared<Provider>();
+        LogCapture capture;
+        auto task = ready->Initialize({thrower, after});
+        ASSERT_TRUE(StepUntil([&] { return !results.empty() && task.IsCompleted(); }));
+        EXPECT_FALSE(task.IsFaulted());
+        EXPECT_EQ(results, (std::vector<InitializationStatus>{InitializationStatus::Failed}));
+        EXPECT_EQ(after->initialized.load(), 1) << "the next provider still starts";
+        EXPECT_EQ(ready->PendingCount(), 0u);
+        EXPECT_TRUE(capture.Contains(LogType::Error, "Service InitTest.Throwing initialized with status Failed"));
+        const std::string error = c.throwInPreInitialize ? "no prep" : "boom";
+        std::string text;
+        for (const auto& entry : capture.Entries())
+            if (entry.type == LogType::Log && entry.message.starts_with("Task ")) text = entry.message;
+        ASSERT_FALSE(text.empty());
+        const std::string marker = " Exception Message " + error + "with StackTrace ";
+        const auto at = text.find(marker);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string id = text.substr(5, at - 5);
+        if (c.withTaskId) {
+            EXPECT_FALSE(id.empty()) << text;
+            EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(id.empty()) << "no pool task was started: " << text;
+        }
+        EXPECT_GT(text.size(), at + marker.size()) << "the stack trace follows: " << text;
+        EXPECT_NE(text.find('\n'), std::string::npos) << "one frame per line: " << text;
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/prefs/PlayerPrefs.h"
+#include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/DataState.h"
 #include "tests/support/EngineFixture.h"
@@ -75,4 +76,43 @@ TEST_F(DataStateTest, TheServiceRegistersItselfOnce)
 {
     EXPECT_EQ(Modules::General::Services::GetService<IDataStateService>(), service);
     EXPECT_EQ(DataStateService::Instance(), service);
+}
+
+// Instance() and the queue's service are one service over one tree, whichever comes first.
+TEST_F(DataStateTest, TheQueuesServiceAndInstanceShareOneTree)
+{
+    using Modules::General::InitializationQueue;
+    using Modules::General::Services;
+    for (const bool instanceFirst : {true, false}) {
+        SCOPED_TRACE(instanceFirst ? "Instance() first" : "the queue first");
+        Services::ResetForTests();
+        DataStateService::ResetForTests();
+        InitializationQueue::ResetForTests();
+        std::shared_ptr<IDataStateService> early = instanceFirst ? DataStateService::Instance() : nullptr;
+        std::vector<int> heard;
+        if (early) {
+            early->Set<int>("app.currency.gold", 5, false);
+            early->AddListener("app.currency.gems", [&](const std::any&, const std::any& n) { heard.push_back(std::any_cast<int>(n)); });
+        }
+        bool complete = false;
+        InitializationQueue::Instance().SetOnComplete([&] { complete = true; }).AddService<DataStateService>().Apply();
+        ASSERT_TRUE(complete);
+        auto registered = Services::GetService<IDataStateService>();
+        auto instance = DataStateService::Instance();
+        ASSERT_TRUE(registered);
+        if (early) {
+            EXPECT_EQ(instance, early);
+            EXPECT_EQ(registered->Get<int>("app.currency.gold", 0), 5) << "set before the queue ran";
+        }
+        registered->Set<int>("app.currency.gems", 7, false);
+        int gems = 0;
+        EXPECT_TRUE(instance->TryGet<int>("app.currency.gems", gems));
+        EXPECT_EQ(gems, 7);
+        if (early) {
+            EXPECT_EQ(heard, (std::vector<int>{7})) << "a listener added through Instance() hears a set through the registry";
+        }
+        instance->Remove("app.currency.gems");
+        EXPECT_FALSE(registered->TryGet<int>("app.currency.gems", gems));
+    }
+    InitializationQueue::ResetForTests();
 }

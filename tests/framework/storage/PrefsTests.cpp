@@ -47,6 +47,10 @@ TEST_F(Prefs, DoublesReadBackBitExact)
     EXPECT_EQ(CustomPlayerPrefs::GetDouble("d", 7), 7);
     CustomPlayerPrefs::SetString("d", "1.5E3");
     EXPECT_EQ(CustomPlayerPrefs::GetDouble("d", 7), 1500) << "E and e both read";
+    CustomPlayerPrefs::SetString("d", "1,000.5");
+    EXPECT_EQ(CustomPlayerPrefs::GetDouble("d", 7), 1000.5) << "group separators read";
+    CustomPlayerPrefs::SetDouble("d", 1000.5);
+    EXPECT_EQ(CustomPlayerPrefs::GetString("d"), "1000.5") << "and are never written";
 }
 
 TEST_F(Prefs, DatesPackAsTheirBinaryValue)

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
 #include "engine/rx/Observable.h"
+#include "engine/threading/MainThread.h"
 #include "game/characters/squad/HeroesGroupService.h"
 #include "game/characters/squad/SquadMarkers.h"
 #include "game/characters/stats/CharacterInvincibilityHandler.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 using namespace CharactersTest;
 using Brimrock::Character::HeroesGroupService;
@@ -148,6 +150,22 @@ TEST_F(SquadServiceTest, TheDeckSpawnsInOrderOnItsSlotsWithTheCardLevelsStatsAnd
             << "the slot marker stands on the slot target";
     }
 
+    // The group's marker shows the squad's radius as it was when the marker started.
+    auto* marker = Squad()->TargetPoint()->GetComponent<Brimrock::HeroesGroup::HeroesTargetPoint>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FLOAT_EQ(marker->radius->LocalScale().x, Squad()->GroupRadius());
+    EXPECT_EQ(marker->arrow->LocalScale(), marker->radius->LocalScale());
+
+    // The developer's "Group target point" toggle shows and hides the slots' circles.
+    auto& debug = dynamic_cast<Brimrock::Ua::UaDebug&>(Hub().UaService()->UaDebug());
+    Engine::GameObject* circle = Squad()->HeroPoint(Squad()->Heroes()[0])->radius->GetGameObject();
+    debug.ShowGroupTarget(false);
+    EXPECT_FALSE(circle->ActiveSelf());
+    debug.ShowGroupTarget(true);
+    EXPECT_TRUE(circle->ActiveSelf());
+    EXPECT_FLOAT_EQ(Squad()->HeroPoint(Squad()->Heroes()[0])->radius->LocalScale().x,
+                    Data().Heroes()->GetInfo("Ranger")->unitPositionRadius);
+
     // The tear-down takes heroes, markers and the target point; the run's cards go with false.
     Squad()->Dispose(true);
     EXPECT_EQ(Squad()->SelectedCards().size(), 3u);
@@ -274,6 +292,44 @@ TEST_F(SquadServiceTest, TheLastDeathLosesTheLevelAfterOneSecondOfRealTime)
     EXPECT_EQ(restored, (std::vector<ICharacterManager*>{nullptr}));
     EXPECT_TRUE(Squad()->Heroes()[0]->StatsHandler()->IsInvincible()) << "the after-death immunity";
     EXPECT_EQ(Squad()->SelectedCards(), (std::vector<std::uint32_t>{1, 1})) << "the kept list, and the deck again";
+}
+
+// A room change starts the squad anew at the room's enter point (the origin for a level
+// without one), with no stretch, and takes the bodies of the room's dead away.
+TEST_F(SquadServiceTest, ARoomChangeMovesTheCentreAndTakesTheDeadAway)
+{
+    GiveCards({"Knight", "Mage"});
+    Squad()->SetBasePosition(Middle);
+    Squad()->Spawn();
+    Engine::Runtime::Run(20);
+    ICharacterManager* knight = Squad()->Heroes()[0];
+    const Engine::Handle<HeroManager> body(dynamic_cast<HeroManager*>(knight));
+    Hit(knight, 100000);
+    RunSeconds(1.2f);
+    Hit(knight, 100000);
+    ASSERT_EQ(Squad()->DeadHeroes().size(), 1u);
+    EXPECT_EQ(Squad()->HeroPoint(knight), nullptr) << "its marker goes at death";
+    Engine::Runtime::Step();
+    EXPECT_TRUE(body.IsAlive()) << "the body stays in its room";
+    EXPECT_EQ(Squad()->GetHeroTargetPosition(Squad()->Heroes()[0]), Squad()->AveragePosition())
+        << "the one left stands on the centre";
+
+    // Inside a frame, as the exit's trigger changes rooms; seen right after the squad's turn.
+    std::optional<Vector3> centre;
+    float stretch = -1.0f;
+    Keep(Events().LevelEvents().RoomChanged()->Subscribe([&](Brimrock::Level::LevelController*) {
+        centre = Squad()->AveragePosition();
+        stretch = Squad()->GroupStretch();
+    }));
+    Engine::MainThread::Post([] { Events().LevelEvents().ChangeRoom(nullptr); });
+    Engine::Runtime::Step();
+    EXPECT_EQ(centre, Vector3::zero);
+    EXPECT_EQ(stretch, 0.0f);
+    EXPECT_TRUE(Squad()->DeadHeroes().empty());
+    ASSERT_EQ(Squad()->Heroes().size(), 1u);
+    EXPECT_FALSE(body.IsAlive());
+    EXPECT_EQ(Engine::FindObjectsOfType<HeroManager>().size(), 1u);
+    EXPECT_EQ(Engine::FindObjectsOfType<Brimrock::HeroesGroup::HeroSlotPoint>().size(), 1u);
 }
 
 TEST_F(SquadServiceTest, TheCentreLeavesOutExcludedHeroesWhileOthersLive)

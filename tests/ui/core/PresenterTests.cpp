@@ -56,7 +56,7 @@ TEST_F(PresenterTest, BindingCopiesTheViewUnderTheCanvasAtStartAndHandsItToThePr
     EXPECT_EQ(view->GetTransform()->Parent(), canvas_->GetTransform());
     EXPECT_EQ(container_->Resolve<PanelView>().get(), view);
     EXPECT_EQ(presenter->GetUiView(), view);
-    // Initialize ran: the marked title shows its key (the stand-in's text), the view stays shown.
+    // Initialize ran: the marked title shows its key (no table has it), the view stays shown.
     EXPECT_EQ(view->Title->text, "PanelTitle");
     EXPECT_TRUE(presenter->IsShow());
     EXPECT_EQ(container_->ResolveAll<Pellik::IUiPresenter>().size(), 1u);
@@ -281,7 +281,7 @@ TEST_F(PresenterTest, AWronglyMarkedLabelStopsInitializeNamingTheViewType)
         container_ = DiContainer::Create();
         container_->EnsureSignalBus();
         Pellik::DeclareUiSignals(*container_);
-        Pellik::BindLocalizationStandIn(*container_);
+        Pellik::BindLocalization(*container_);
         tc.bind();
         try {
             container_->Start();

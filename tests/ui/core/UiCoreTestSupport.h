@@ -1,5 +1,5 @@
 // A small UI scene for the UI framework's tests: an 800 x 600 canvas, a container with
-// the UI signals and the key stand-in for texts, a click sound, and a panel view whose
+// the UI signals and the texts (the repository's languages), a click sound, and a panel view whose
 // template holds a marked title, a button, a button on an inactive child and a toggle.
 #pragma once
 
@@ -18,7 +18,7 @@
 #include "tests/support/GameSingletons.h"
 #include "ui/core/DiContainerUiExtensions.h"
 #include "ui/core/Localization.h"
-#include "ui/core/LocalizationStandIn.h"
+#include "ui/core/LocalizationProvider.h"
 #include "ui/core/UiPresenter.h"
 #include "ui/core/UiSignals.h"
 #include "ui/core/UiView.h"
@@ -104,7 +104,7 @@ protected:
         container_ = DiContainer::Create();
         container_->EnsureSignalBus();
         Pellik::DeclareUiSignals(*container_);
-        Pellik::BindLocalizationStandIn(*container_);
+        Pellik::BindLocalization(*container_);
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "engine/content/Asset.h"
+#include "engine/content/Serialization.h"
 #include "engine/core/Runtime.h"
 #include "engine/io/AppPaths.h"
 #include "framework/common/AssetLink.h"
@@ -13,8 +14,31 @@ using Corvel::PathUtils;
 using Engine::LogCapture;
 using Engine::LogType;
 
+namespace LinkTest {
+
+struct Part {
+    int power = 0;
+    BRIM_FIELDS(power)
+};
+
+struct Reward : Engine::ScriptableObject {
+    int amount = 0;
+    std::vector<std::string> tags;
+    std::shared_ptr<Part> part;
+    std::shared_ptr<Engine::TextAsset> note;
+    Engine::Handle<Engine::GameObject> box;
+    int afterReads = 0;
+    void OnAfterDeserialize() override { ++afterReads; }
+    BRIM_FIELDS(amount, tags, part, note, box)
+};
+
+} // namespace LinkTest
+
+BRIM_ASSET(LinkTest::Reward, "LinkTest")
+
 namespace {
 
+constexpr const char* kReward = "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f";
 constexpr const char* kNote = "0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a";
 constexpr const char* kBox = "0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b";
 constexpr const char* kRoom = "0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c";
@@ -32,7 +56,10 @@ protected:
                                           "\"" + kBox + "\": \"content/Resources/Prefabs/Box.json\"," + //
                                           "\"" + kRoom + "\": \"content/StreamingAssets/Maps/room.json\"," +
                                           "\"" + kGone + "\": \"content/StreamingAssets/Maps/gone.json\"," +
+                                          "\"" + kReward + "\": \"content/Resources/Data/Reward.json\"," +
                                           "\"" + kOutside + "\": \"content/Docs/readme.md\"}"},
+            {"Resources/Data/Reward.json", R"({"$type": "LinkTest.Reward", "amount": 5, "tags": ["a", "b"], "part": {"power": 3},
+                                               "note": {"$ref": "Texts/note"}, "box": {"$ref": "Prefabs/Box"}})"},
             {"Resources/Texts/note.txt", "hello"},
             {"Resources/Prefabs/Box.json", R"({"$type": "GameObject", "children": [{"name": "Lid"}]})"},
             {"StreamingAssets/Maps/room.json", R"({"version": 1})"},
@@ -133,7 +160,7 @@ TEST_F(AssetLinks, AGuidTheTableLacksGivesEmptyPathsAndLoadsNothing)
     EXPECT_EQ(calls, 0) << "a link that is neither a resource nor a streaming asset never calls back";
     EXPECT_TRUE(capture.Contains(LogType::Log, std::string("GUIDMapper.Log can't find path for Guid : ") + kUnknown));
     EXPECT_EQ(capture.Count(LogType::Error), 0u) << "a miss is an information line";
-    EXPECT_TRUE(capture.Contains(LogType::Log, "GUIDMapper.Parse by : 0.0000000000 milliseconds for 5"));
+    EXPECT_TRUE(capture.Contains(LogType::Log, "GUIDMapper.Parse by : 0.0000000000 milliseconds for 6"));
 }
 
 TEST_F(AssetLinks, ResourcesLoadAtOnceOrOnALaterFrame)
@@ -153,7 +180,7 @@ TEST_F(AssetLinks, ResourcesLoadAtOnceOrOnALaterFrame)
 
     AssetLink box = AssetLink::FromGuid(kBox);
     Engine::GameObject* copy = nullptr;
-    box.GetInstanceAsync([&](Engine::GameObject* made) { copy = made; });
+    box.GetInstanceAsync([&](Corvel::AssetInstance made) { copy = made.gameObject; });
     EXPECT_EQ(copy, nullptr) << "the resource request completes on a later frame";
     Engine::Runtime::Step();
     ASSERT_NE(copy, nullptr);
@@ -229,4 +256,42 @@ TEST_F(MissingTable, IsAnErrorOnceAndEveryLinkMisses)
     EXPECT_EQ(capture.Count(LogType::Error), 1u);
     EXPECT_TRUE(capture.Contains(LogType::Error, "GUIDMapper.Error can't find file : " + Engine::AppPaths::StreamingAssetsPath() + "/guids"));
     EXPECT_TRUE(GUIDMapper::IsParsed());
+}
+
+TEST_F(AssetLinks, AnInstanceOfADataAssetIsACopyOfItsCurrentState)
+{
+    AssetLink link = AssetLink::FromGuid(kReward);
+    auto original = link.GetAsset<LinkTest::Reward>();
+    ASSERT_TRUE(original);
+    original->amount = 9; // a change made at run time is part of what is copied
+
+    auto copy = link.GetInstance<LinkTest::Reward>();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->Name(), "Reward(Clone)");
+    EXPECT_EQ(copy->amount, 9);
+    EXPECT_EQ(copy->tags, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(copy->part);
+    EXPECT_NE(copy->part, original->part) << "an embedded record is copied";
+    EXPECT_EQ(copy->part->power, 3);
+    EXPECT_EQ(copy->note, original->note) << "another asset stays shared";
+    EXPECT_EQ(copy->box.Get(), original->box.Get()) << "so does a prefab";
+    EXPECT_EQ(copy->afterReads, 1);
+    copy->tags.push_back("c");
+    EXPECT_EQ(original->tags.size(), 2u);
+
+    // The untyped and the asynchronous forms, and a text asset.
+    Corvel::AssetInstance untyped = link.GetInstance();
+    EXPECT_EQ(untyped.gameObject, nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LinkTest::Reward>(untyped.asset));
+    AssetLink note = AssetLink::FromGuid(kNote);
+    std::shared_ptr<Engine::TextAsset> noteCopy;
+    note.GetInstanceAsync([&](Corvel::AssetInstance made) { noteCopy = std::dynamic_pointer_cast<Engine::TextAsset>(made.asset); });
+    Engine::Runtime::Step();
+    ASSERT_TRUE(noteCopy);
+    EXPECT_NE(noteCopy.get(), note.GetAsset());
+    EXPECT_EQ(noteCopy->Text(), "hello");
+
+    AssetLink room = AssetLink::FromGuid(kRoom);
+    EXPECT_FALSE(room.GetInstance()) << "a streaming asset has no engine object to copy";
 }

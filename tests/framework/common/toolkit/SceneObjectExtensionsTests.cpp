@@ -91,3 +91,35 @@ TEST_F(SceneExtensions, SearchOrderScaleCompositionAndDrawing)
     MaterialExtension::SetLightmapTexture(ao, texture);
     EXPECT_EQ(MaterialExtension::GetLightmapTexture(ao), texture);
 }
+
+TEST_F(SceneExtensions, TheBoxColliderFollowsItsRectangle)
+{
+    GameObject* go = GameObject::Create("Hit area");
+    auto* scaler = go->AddComponent<Box2dColliderScaler>();
+    auto* rect = dynamic_cast<Engine::RectTransform*>(go->GetTransform());
+    auto* collider = go->GetComponent<Engine::BoxCollider2D>();
+    ASSERT_NE(rect, nullptr) << "the companions are added with the scaler";
+    ASSERT_NE(collider, nullptr);
+    rect->SetSizeDelta({10, 4});
+    EXPECT_EQ(collider->Size(), Engine::Vector2(1, 1)) << "no references yet: nothing is fitted";
+
+    scaler->Reset();
+    EXPECT_EQ(scaler->rootTransform.Get(), rect);
+    EXPECT_EQ(scaler->rootCollider.Get(), collider);
+    EXPECT_EQ(collider->Size(), Engine::Vector2(10, 4)) << "the reset fits at once";
+    EXPECT_EQ(collider->Offset(), Engine::Vector2(0, 0)) << "centred pivot";
+
+    // A new size, then a pivot at the lower-left corner: the centre moves away from it.
+    rect->SetSizeDelta({6, 8});
+    EXPECT_EQ(collider->Size(), Engine::Vector2(6, 8));
+    rect->SetPivot({0, 0});
+    EXPECT_EQ(collider->Offset(), Engine::Vector2(3, 4));
+
+    // A reference set elsewhere is kept by the reset.
+    GameObject* other = GameObject::Create("Other");
+    auto* otherCollider = other->AddComponent<Engine::BoxCollider2D>();
+    scaler->rootCollider = otherCollider;
+    scaler->Reset();
+    EXPECT_EQ(scaler->rootCollider.Get(), otherCollider);
+    EXPECT_EQ(otherCollider->Size(), Engine::Vector2(6, 8));
+}

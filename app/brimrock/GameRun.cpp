@@ -1,0 +1,128 @@
+#include "app/brimrock/GameRun.h"
+
+#include "engine/core/Scene.h"
+#include "engine/di/Context.h"
+#include "engine/di/DiContainer.h"
+#include "engine/rx/AddTo.h"
+#include "engine/types/TypeRegistry.h"
+#include "game/flow/Player.h"
+#include "game/flow/StateChangeController.h"
+#include "game/flow/scene/LoadingCoreStateController.h"
+#include "ui/core/Localization.h"
+
+#include <cstdio>
+
+namespace Brimrock {
+
+// Bound into each scene that starts; follows its state machine and its loading state.
+class GameRunWatch final : public Engine::Object, public Engine::IInitializable, public Engine::IDisposable {
+public:
+    // Before the state controllers (0) and the main scene controller (1000).
+    static constexpr int ExecutionOrder = -1;
+
+    explicit GameRunWatch(GameRun::Print print) : print_(std::move(print)) {}
+
+    void Attach(const std::shared_ptr<Engine::DiContainer>& container) { container_ = container; }
+
+    void Initialize() override
+    {
+        auto container = container_.lock();
+        if (!container) return;
+        states_ = container->TryResolve<Flow::IStateChangeController>();
+        player_ = container->TryResolve<Flow::IPlayer>();
+        loading_ = container->TryResolve<Flow::LoadingCoreStateController>();
+        if (states_) {
+            Engine::AddTo(states_->OnExitState()->Subscribe([this](Flow::EGameState state) { from_ = state; }), subscriptions_);
+            Engine::AddTo(states_->OnEnterState()->Subscribe([this](Flow::EGameState state) {
+                Line("state: " + Flow::ToString(from_) + " -> " + Flow::ToString(state));
+            }),
+                          subscriptions_);
+        }
+        if (loading_)
+            reportToken_ = loading_->OnServiceReported().Connect(
+                [this](const Flow::ServiceReport& report) { Line("service " + report.ToString()); });
+    }
+
+    void Dispose() override
+    {
+        subscriptions_.Dispose();
+        if (loading_) loading_->OnServiceReported().Disconnect(reportToken_);
+        // The last state and the player stay readable for the summary.
+        lastState_ = State();
+        loading_.reset();
+        states_.reset();
+    }
+
+    void Line(const std::string& text)
+    {
+        lines_.push_back(text);
+        print_(text);
+    }
+
+    Flow::EGameState State() const { return states_ ? states_->State() : lastState_; }
+    bool IsStopped() const { return loading_ && loading_->Initialization() && loading_->Initialization()->IsStopped(); }
+    const std::shared_ptr<Flow::IPlayer>& Player() const { return player_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    GameRun::Print print_;
+    std::weak_ptr<Engine::DiContainer> container_;
+    std::shared_ptr<Flow::IStateChangeController> states_;
+    std::shared_ptr<Flow::IPlayer> player_;
+    std::shared_ptr<Flow::LoadingCoreStateController> loading_;
+    Engine::CompositeDisposable subscriptions_;
+    Engine::SignalToken reportToken_ = 0;
+    Flow::EGameState from_ = Flow::EGameState::None;
+    Flow::EGameState lastState_ = Flow::EGameState::None;
+    std::vector<std::string> lines_;
+};
+
+GameRun::GameRun(Print print)
+{
+    if (!print) print = [](const std::string& line) { std::printf("brimrock: %s\n", line.c_str()); };
+    watch_ = std::make_shared<GameRunWatch>(std::move(print));
+    std::weak_ptr<GameRunWatch> watch = watch_;
+    Engine::SceneContext::SetExtraBindings([watch](Engine::DiContainer& container) {
+        auto live = watch.lock();
+        if (!live) return;
+        live->Attach(container.Self());
+        container.BindInterfacesAndSelfTo<GameRunWatch>().FromInstance(live);
+        container.BindExecutionOrder<GameRunWatch>(GameRunWatch::ExecutionOrder);
+    });
+}
+
+GameRun::~GameRun() { Engine::SceneContext::SetExtraBindings({}); }
+
+bool GameRun::Start(const std::string& sceneName)
+{
+    Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
+    return scene && scene->RootCount() > 0;
+}
+
+bool GameRun::ChangeLanguage(Engine::SystemLanguage language)
+{
+    if (!Engine::ProjectContext::HasInstance()) return false;
+    auto container = Engine::ProjectContext::Instance().ContainerPtr();
+    auto texts = container ? container->TryResolve<Pellik::ILocalizationProvider>() : nullptr;
+    if (!texts) return false;
+    texts->ChangeLanguage(language);
+    return true;
+}
+
+bool GameRun::IsStopped() const { return watch_->IsStopped(); }
+Flow::EGameState GameRun::State() const { return watch_->State(); }
+const std::vector<std::string>& GameRun::Lines() const { return watch_->Lines(); }
+
+std::string GameRun::Summary() const
+{
+    std::string text = "state " + Flow::ToString(State());
+    const auto& player = watch_->Player();
+    if (!player || !player->DataVo()) return text;
+    return text + ", soft " + std::to_string(player->CurrencySoft()->Value()) + ", hard " +
+           std::to_string(player->CurrencyHard()->Value()) + ", chapter " + std::to_string(player->CurrentChapter()) +
+           ", level " + std::to_string(player->CurrentLevel());
+}
+
+} // namespace Brimrock
+
+BRIM_TYPE(Brimrock::GameRunWatch, "Brimrock", .NoDefaultCtor())

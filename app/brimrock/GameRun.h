@@ -1,0 +1,51 @@
+// The main job's game path: the start scene ("Main") boots through its installers and
+// the loading state. The run prints each state change ("state: None -> LoadingCore")
+// and each queued service as it finishes ("service <class> : <status>") while it happens,
+// and a summary at the end (state, currencies, chapter, level).
+//
+// It watches from inside every scene context that starts while it lives: its watcher is
+// bound there and initialized before the state controllers, so it sees each change
+// before any handler can nest another one inside it.
+#pragma once
+
+#include "engine/core/SystemLanguage.h"
+#include "game/flow/EGameState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Brimrock {
+
+class GameRunWatch;
+
+class GameRun {
+public:
+    using Print = std::function<void(const std::string&)>;
+
+    // Prints each line through `print` (stdout, prefixed "brimrock: ", by default).
+    explicit GameRun(Print print = {});
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // Loads the scene; false when it cannot be loaded or is empty.
+    bool Start(const std::string& sceneName);
+    // Asks the game's texts for another language (a language that "Languages/Info" does
+    // not offer is logged and English stays); false when no project context runs.
+    bool ChangeLanguage(Engine::SystemLanguage language);
+
+    // The loading state's start of the modules stopped on an error: the run cannot go on.
+    bool IsStopped() const;
+    Flow::EGameState State() const;
+    // Every line printed so far, without the prefix.
+    const std::vector<std::string>& Lines() const;
+    // "state InMenu, soft 0, hard 0, chapter 0, level 0" (without a player: the state only).
+    std::string Summary() const;
+
+private:
+    std::shared_ptr<GameRunWatch> watch_;
+};
+
+} // namespace Brimrock

@@ -1,0 +1,23 @@
+// The game's A/B records: the in-level interstitial switches and the rate-us prompt. The
+// remote A/B manifest may overwrite their values.
+#pragma once
+
+#include "framework/common/ModuleRecords.h"
+#include "modules/advertising/AdvertisingManagerSettings.h"
+
+namespace Brimrock::Flow {
+
+class AdvertisingAbTestData final : public Modules::Advertising::DefaultAdvertisingTestData {
+public:
+    bool isNeedShowInterstitialInLevel = false;
+    bool showInLevelInterstitialAfterSuccessMatch = true;
+    bool showInLevelInterstitialAfterFailMatch = true;
+};
+
+class TemplateAbData final : public Engine::Object, public Modules::General::IAbTestData {
+public:
+    bool isEnabledRateUs = true;
+    int showFirstRateUsOnLevel = 2;
+};
+
+} // namespace Brimrock::Flow

@@ -1,0 +1,189 @@
+#include "game/flow/ServicesInitialization.h"
+
+#include "engine/core/NumberText.h"
+#include "engine/core/Time.h"
+#include "engine/rx/Observable.h"
+#include "engine/types/TypeRegistry.h"
+#include "framework/common/CustomDebug.h"
+#include "framework/common/ModuleRecords.h"
+#include "framework/startup/InitializationQueue.h"
+#include "framework/startup/Services.h"
+#include "game/flow/AbTestRecords.h"
+#include "modules/abtest/AbTestServiceSettings.h"
+#include "modules/analytics/AnalyticsManagerSettings.h"
+#include "modules/analytics/AnalyticsServiceTypes.h"
+#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "platform/notifications/NotificationManager.h"
+
+#include <cmath>
+
+namespace Brimrock::Flow {
+
+using Corvel::CustomDebug;
+using Modules::General::InitializationQueue;
+using Modules::General::InitializationQueueConfiguration;
+using Modules::General::InitializationStatus;
+using Modules::General::Services;
+
+namespace {
+
+// The class the in-house ad simulator will be; the stand-in carries its name.
+constexpr const char* AdSimulatorFullName = "Modules.Advertising.EditorAdvertisingServiceImplementor";
+
+std::string ClassNameOf(const Engine::ObjectPtr& service)
+{
+    return service ? service->GetType()->FullName() : std::string("(none)");
+}
+
+} // namespace
+
+void StandInProvider::Initialize() { initialized_.Emit(this, InitializationStatus::Success); }
+
+std::string ServiceReport::ToString() const { return service + " : " + Modules::General::ToString(status); }
+
+ServicesInitialization::ServicesInitialization() = default;
+
+ServicesInitialization::~ServicesInitialization()
+{
+    if (waitTimer_) waitTimer_->Dispose();
+    if (!started_) return;
+    auto& queue = InitializationQueue::Instance();
+    queue.OnServicePreInit().Disconnect(preInitToken_);
+    queue.OnServicePostInit().Disconnect(postInitToken_);
+    queue.SetOnComplete(nullptr).SetOnError(nullptr);
+}
+
+void ServicesInitialization::StartInitialization(std::function<void()> onCompleteCallback)
+{
+    onComplete_ = std::move(onCompleteCallback);
+    InitializeAnalytics();
+    InitializePushNotification();
+    InitializeAdvertisingAndAbTests();
+
+    if (!InitializationQueueConfiguration::DoesInstanceExist()) {
+        CustomDebug::LogWarning("[ServicesInitialization] No InitializationQueueConfiguration: no module services "
+                                "started, loading goes on");
+        OnInitializationQueueComplete();
+        return;
+    }
+    started_ = true;
+    auto& queue = InitializationQueue::Instance();
+    std::weak_ptr<int> alive = life_;
+    preInitToken_ = queue.OnServicePreInit().Connect([this, alive](Engine::ObjectPtr service) {
+        if (alive.expired()) return;
+        current_ = std::move(service);
+        currentStatus_ = InitializationStatus::Success;
+        currentSince_ = Engine::Time::RealtimeSinceStartupAsDouble();
+        WatchPending();
+    });
+    // Completion (also after a Warning) is announced after the service's registration.
+    postInitToken_ = queue.OnServicePostInit().Connect([this, alive] {
+        if (!alive.expired()) Report(current_, currentStatus_);
+    });
+    queue.SetOnComplete([this, alive] {
+        if (!alive.expired()) OnInitializationQueueComplete();
+    });
+    queue.SetOnError([this, alive](Modules::General::IInitializableService*, Engine::ObjectPtr service,
+                                   InitializationStatus status) {
+        if (!alive.expired()) OnInitializationQueueError(service, status);
+    });
+    try {
+        queue.Apply(*InitializationQueueConfiguration::Instance());
+    } catch (const std::exception& e) {
+        // An error of what ran after the last service (the completion callback) is the caller's.
+        if (complete_) throw;
+        CustomDebug::LogError(std::string("[ServicesInitialization] The initialization queue could not start: ") + e.what());
+        Stop();
+    }
+}
+
+void ServicesInitialization::InitializeAnalytics()
+{
+    using Modules::Analytics::AnalyticsServiceTypes;
+    std::vector<std::shared_ptr<Modules::General::IInitializable>> backEnds{
+        std::make_shared<StandInProvider>(AnalyticsServiceTypes::AppsFlyerFullName),
+        std::make_shared<StandInProvider>(AnalyticsServiceTypes::FirebaseFullName),
+        std::make_shared<StandInProvider>(AnalyticsServiceTypes::AmplitudeFullName),
+    };
+    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>(std::move(backEnds));
+    Services::CreateServiceSingleton<Modules::General::IAnalyticsManagerSettings, Modules::Analytics::AnalyticsManagerSettings>(
+        analytics_);
+}
+
+void ServicesInitialization::InitializePushNotification()
+{
+    auto& notifications = Modules::Notifications::NotificationManager::Instance();
+    notifications.SetAreNotificationsEnabled(true);
+    notifications.Initialize();
+}
+
+void ServicesInitialization::InitializeAdvertisingAndAbTests()
+{
+    // One record serves both: the ad manager reads what the A/B service fills in.
+    auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
+    advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
+        std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
+        std::vector<std::shared_ptr<Modules::General::IInitializable>>{std::make_shared<StandInProvider>(AdSimulatorFullName)},
+        std::vector<std::shared_ptr<Modules::General::IAbTestData>>{advertisingAbTestData});
+    Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
+                                     Modules::Advertising::AdvertisingManagerSettings>(advertising_);
+
+    abTest_ = std::make_shared<Modules::AbTest::AbTestServiceSettings>(
+        AbProjectName, std::vector<std::shared_ptr<Modules::General::IAbTestData>>{
+                           advertisingAbTestData, std::make_shared<TemplateAbData>(),
+                           std::make_shared<Modules::General::RemoteAvailabilityAbTestData>()});
+    Services::CreateServiceSingleton<Modules::AbTest::IAbTestServiceSettings, Modules::AbTest::AbTestServiceSettings>(abTest_);
+}
+
+void ServicesInitialization::OnInitializationQueueComplete()
+{
+    complete_ = true;
+    if (waitTimer_) waitTimer_->Dispose();
+    CustomDebug::Log("[ServicesInitialization] Initialization queue complete: " + std::to_string(reports_.size()) +
+                     " services");
+    if (onComplete_) onComplete_();
+}
+
+void ServicesInitialization::OnInitializationQueueError(const Engine::ObjectPtr& service, InitializationStatus status)
+{
+    CustomDebug::LogErrorFormat("Error occured while initializing service {0}, status: {1}", ClassNameOf(service),
+                                Modules::General::ToString(status));
+    currentStatus_ = status;
+    if (status == InitializationStatus::Warning) return;
+    Report(service, status);
+    Stop();
+}
+
+void ServicesInitialization::Report(const Engine::ObjectPtr& service, InitializationStatus status)
+{
+    if (waitTimer_) waitTimer_->Dispose();
+    ServiceReport report{ClassNameOf(service), status};
+    CustomDebug::Log("[ServicesInitialization] " + report.ToString());
+    reports_.push_back(report);
+    current_.reset();
+    onServiceReported_.Emit(reports_.back());
+}
+
+void ServicesInitialization::Stop()
+{
+    stopped_ = true;
+    if (waitTimer_) waitTimer_->Dispose();
+}
+
+void ServicesInitialization::WatchPending()
+{
+    if (waitTimer_) waitTimer_->Dispose();
+    std::weak_ptr<int> alive = life_;
+    waitTimer_ = Engine::Observable::Interval(WaitWarningSeconds, true)->Subscribe([this, alive] {
+        if (alive.expired() || !current_) return;
+        const double waited = Engine::Time::RealtimeSinceStartupAsDouble() - currentSince_;
+        CustomDebug::LogWarning("[ServicesInitialization] Still waiting for " + ClassNameOf(current_) + " after " +
+                                Engine::Invariant::ToString(std::round(waited), "F0") + " s");
+    });
+}
+
+} // namespace Brimrock::Flow
+
+BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::General::IInitializable>())
+BRIM_TYPE(Brimrock::Flow::AdvertisingAbTestData, "Brimrock.Flow", .Base<Modules::Advertising::DefaultAdvertisingTestData>())
+BRIM_TYPE(Brimrock::Flow::TemplateAbData, "Brimrock.Flow", .Implements<Modules::General::IAbTestData>())

@@ -1,0 +1,126 @@
+#include "game/flow/scene/Installers.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/di/DiContainer.h"
+#include "engine/di/DiException.h"
+#include "framework/common/CustomDebug.h"
+#include "game/flow/ApplicationState.h"
+#include "game/flow/GameDataController.h"
+#include "game/flow/GameSignals.h"
+#include "game/flow/NotificationSettings.h"
+#include "game/flow/Player.h"
+#include "game/flow/StateChangeController.h"
+#include "game/flow/TimeProvider.h"
+#include "game/flow/scene/LoadingCoreStateController.h"
+#include "game/flow/scene/MainSceneController.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
+#include "game/services/analytics/BrimrockAnalyticsService.h"
+#include "game/services/data/ShopRecords.h"
+#include "game/services/fps/FpsService.h"
+#include "ui/core/AsyncProcessor.h"
+#include "ui/core/CanvasProvider.h"
+#include "ui/core/DiContainerUiExtensions.h"
+#include "ui/core/ExtensionsUi.h"
+#include "ui/core/LocalizationProvider.h"
+#include "ui/core/UiSignals.h"
+#include "ui/core/WindowsController.h"
+#include "ui/menu/UiHintView.h"
+
+namespace Brimrock::Flow {
+
+using Corvel::CustomDebug;
+
+namespace {
+
+template <class T, class TField>
+void BindSetting(Engine::DiContainer& container, const std::shared_ptr<TField>& asset, const char* field)
+{
+    if (!asset) throw Engine::DiException(std::string("[ProjectAssetsInstaller] ") + field + " is not set");
+    container.Bind<T>().FromInstance(asset);
+}
+
+} // namespace
+
+void ProjectContextInstaller::InstallBindings()
+{
+    CustomDebug::Log("[ProjectContextInstaller] InstallBindings");
+    Engine::DiContainer& c = Container();
+    Engine::SignalBusInstaller::Install(c);
+
+    // Controllers.
+    Pellik::BindLocalization(c);
+    c.BindInterfacesAndSelfTo<ApplicationState>().AsSingle().NonLazy();
+
+    // Providers and models.
+    c.BindInterfacesAndSelfTo<TimeProviderEngine>().AsSingle().NonLazy();
+    c.BindInterfacesAndSelfTo<Player>().AsSingle().NonLazy();
+
+    Pellik::DeclareUiSignals(c);
+
+    c.BindInterfacesAndSelfTo<Services::Fps::FpsService>().AsSingle().NonLazy();
+    c.Bind<Pellik::AsyncProcessor>().FromNewComponentOnNewGameObject().AsSingle().NonLazy();
+}
+
+void ProjectAssetsInstaller::InstallBindings()
+{
+    Engine::DiContainer& c = Container();
+    BindSetting<IPlayerSetting>(c, playerSetting, "playerSetting");
+    BindSetting<Data::IconSettings>(c, iconSettings, "iconSettings");
+    BindSetting<Data::UiSettings>(c, uiSettings, "uiSettings");
+    BindSetting<NotificationSettings>(c, notificationSettings, "notificationSettings");
+    BindSetting<Data::TutorialSettings>(c, tutorialSettings, "tutorialSettings");
+}
+
+void MainSceneInstaller::InstallBindings()
+{
+    CustomDebug::Log("[MainSceneInstaller] InstallBindings");
+    if (!poolRoot.IsAlive()) throw Engine::DiException("[MainSceneInstaller] poolRoot is not set");
+    if (!soundManager.IsAlive()) throw Engine::DiException("[MainSceneInstaller] soundManager is not set");
+    Engine::DiContainer& c = Container();
+
+    // Services.
+    c.BindInterfacesAndSelfTo<Services::Analytics::BrimrockAnalyticsService>().AsSingle().NonLazy();
+
+    // Controllers.
+    c.BindInterfacesAndSelfTo<MainSceneController>().AsSingle().NonLazy();
+    c.BindExecutionOrder<MainSceneController>(MainSceneController::ExecutionOrder);
+    c.BindInterfacesAndSelfTo<GameDataController>().AsSingle().NonLazy();
+    c.BindInterfacesAndSelfTo<StateChangeController>().AsSingle().NonLazy();
+    c.BindInterfacesAndSelfTo<LoadingCoreStateController>().AsSingle().NonLazy().WithArguments(poolRoot.Get(),
+                                                                                                 soundManager.Get());
+
+    // Scene signals.
+    c.DeclareSignal<SignalAllowedPlayerInput>().OptionalSubscriber().RunSync();
+    c.DeclareSignal<SignalGamePause>().OptionalSubscriber().RunSync();
+    c.DeclareSignal<SignalSaveGame>().OptionalSubscriber().RunSync();
+}
+
+void MainSceneUiInstaller::InstallBindings()
+{
+    CustomDebug::Log("[MainSceneUiInstaller] InstallBindings");
+    Engine::DiContainer& c = Container();
+    if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
+        Pellik::DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
+            c, UiViewLoadingStart.Get(), canvas);
+        // Its view and steps come with the tutorial; until then it is a plain object.
+        c.BindInterfacesAndSelfTo<UiViewTutorialPresenter>().AsSingle().NonLazy();
+
+        c.BindInterfacesAndSelfTo<Pellik::CanvasProvider>().AsSingle().NonLazy().WithArguments(canvas);
+        c.BindInterfacesAndSelfTo<Pellik::WindowsController>().AsSingle().NonLazy();
+    } else {
+        CustomDebug::LogError("[MainSceneUiInstaller] CanvasUi not found");
+    }
+    if (Engine::Canvas* hints = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasHintsTag)) {
+        Pellik::DiContainerUiExtensions::BindViewPresenter<Pellik::UiHintView, Pellik::UiViewHintPresenter>(
+            c, UiHintView.Get(), hints);
+    } else {
+        CustomDebug::LogError("[MainSceneUiInstaller] CanvasHints not found");
+    }
+}
+
+} // namespace Brimrock::Flow
+
+BRIM_COMPONENT(Brimrock::Flow::ProjectContextInstaller, "Brimrock.Flow", .Base<Engine::MonoInstaller>())
+BRIM_ASSET(Brimrock::Flow::ProjectAssetsInstaller, "Brimrock.Flow", .Base<Engine::ScriptableObjectInstaller>())
+BRIM_COMPONENT(Brimrock::Flow::MainSceneInstaller, "Brimrock.Flow", .Base<Engine::MonoInstaller>())
+BRIM_ASSET(Brimrock::Flow::MainSceneUiInstaller, "Brimrock.Flow", .Base<Engine::ScriptableObjectInstaller>())

@@ -1,0 +1,203 @@
+// The main job's game path end to end over the repository's content: the Main scene
+// boots through the project and scene installers and the loading state into the menu,
+// with the state changes and the queued services reported as they happen; its texts,
+// hints and confirm questions as a script and a dump see them.
+#include "app/brimrock/GameRun.h"
+#include "devtools/headless/UiDriver.h"
+#include "devtools/headless/UiInspector.h"
+#include "devtools/headless/UiScript.h"
+#include "engine/core/Objects.h"
+#include "engine/di/Context.h"
+#include "game/flow/UiViewLoadingStart.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/log/LogCapture.h"
+#include "platform/native/NativeSimulation.h"
+#include "platform/native/ZuApplicationStateRegister.h"
+#include "tests/game/flow/FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GameRunTest : public FlowTest::FlowTestBase {
+protected:
+    void TearDown() override
+    {
+        run.reset();
+        FlowTestBase::TearDown();
+    }
+
+    std::unique_ptr<Brimrock::GameRun> run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) {
+        printed.push_back(line);
+    });
+    std::vector<std::string> printed;
+};
+
+} // namespace
+
+TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
+{
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+    EXPECT_FALSE(run->IsStopped());
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "state: None -> LoadingCore",
+                           "service Modules.Corvel.DataState.DataStateService : Success",
+                           "service Modules.Corvel.Scheduling.Scheduler : Success",
+                           "service Modules.Corvel.Statistics.StatisticsManager : Success",
+                           "service Modules.General.RemoteAvailabilityService : Success",
+                           "state: LoadingCore -> InMenu",
+                       }));
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
+    Engine::Runtime::Run(3);
+    for (const auto& e : capture.Entries())
+        if (e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) ADD_FAILURE() << e.message;
+}
+
+namespace {
+
+std::vector<Brimrock::Headless::UiScriptCommand> Script(const std::string& text)
+{
+    std::vector<Brimrock::Headless::UiScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(Brimrock::Headless::UiScript::Parse(text, commands, error)) << error;
+    return commands;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "dev add-coins 100\n"
+                              "pause\n"
+                              "expect-state InMenu\n"
+                              "resume\n"
+                              "clock +3600\n"
+                              "state InGame\n"
+                              "expect-state InGame\n"
+                              "state InGame\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    const std::int64_t wallStart = Engine::Clock::UtcNowTicks();
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 60);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0");
+    EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
+    EXPECT_EQ(printed.back(), "state: InGame -> InGame");
+}
+
+TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
+{
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InGame 0.5\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 6);
+    EXPECT_NE(err.find("script line 1: wait-state InGame 0.5: the state is InMenu after 0.5 s"), std::string::npos) << err;
+}
+
+TEST_F(GameRunTest, TheRunsWallClockStartsWhereTheCommandLineSaysOrTheRunDoesNotStart)
+{
+    std::string err;
+    Brimrock::Headless::UiDriverOptions bad;
+    bad.utcStart = "May the first";
+    Brimrock::Headless::UiDriver refused(bad, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refused.Load());
+    EXPECT_EQ(refused.Finish(), 2);
+    EXPECT_NE(err.find("--utc-start 'May the first' is not an ISO 8601 date and time"), std::string::npos) << err;
+
+    Brimrock::Headless::UiDriverOptions good;
+    good.utcStart = "2024-05-01T09:00:00Z";
+    Brimrock::Headless::UiDriver driver(good, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    // As in the main job: the driver loads before the runtime starts with the run's clock.
+    Engine::Runtime::Shutdown();
+    ASSERT_TRUE(driver.Load());
+    Engine::RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    Engine::Runtime::Initialize(config);
+    Engine::DateTime expected;
+    ASSERT_TRUE(Engine::DateTime::TryParseIso8601("2024-05-01T09:00:00Z", expected));
+    EXPECT_EQ(Engine::Clock::UtcNowTicks(), expected.Ticks());
+}
+
+TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCalls)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "wait 0.1\n"
+                              "foreground\n"
+                              "network none\n"
+                              "wait 0.1\n"
+                              "native-calls\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    EXPECT_NE(out.find("brimrock: native call: "), std::string::npos) << out;
+}
+
+TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    ASSERT_TRUE(context);
+    // Loading ends inside the scene's load; shown again, the screen has its English text.
+    context->Container().Resolve<Brimrock::Flow::UiViewLoadingStartPresenter>()->Show();
+    EXPECT_NE(Brimrock::Headless::UiInspector::DumpText().find("TextLoading \"Loading...\""), std::string::npos)
+        << Brimrock::Headless::UiInspector::DumpText();
+
+    Engine::LogCapture capture;
+    EXPECT_TRUE(run->ChangeLanguage(Engine::SystemLanguage::Russian));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "LocalizationProvider ChangeLanguage Localization not found for language = Russian"));
+    EXPECT_NE(Brimrock::Headless::UiInspector::DumpText().find("\"Loading...\""), std::string::npos);
+    EXPECT_TRUE(run->ChangeLanguage(Engine::SystemLanguage::English));
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 1u);
+}
+
+TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("hint Can't buy\\nNot enough money\n"
+                              "wait 0.6\n"
+                              "expect-text Can't buy\n"
+                              "wait 2\n"
+                              "confirm Start the battle? | All chest slots are full.\\nStart anyway?\n"
+                              "wait 0.6\n"
+                              "expect-text Start anyway?\n"
+                              "tap ButtonOk\n"
+                              "wait 0.1\n"
+                              "confirm Again\n"
+                              "tap ButtonCancel\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 600);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(out, "brimrock: confirm 'Start the battle?': OK\nbrimrock: confirm 'Again': Cancel\n");
+    Engine::Runtime::Run(1);
+    EXPECT_TRUE(Brimrock::Headless::UiInspector::ShownTexts().empty()) << "the hint closed, the windows went";
+}

@@ -1,0 +1,68 @@
+// A fresh engine and fresh game singletons for each test of the game flow, and the Main
+// scene of the repository's content booted with a probe inside its scene context.
+#pragma once
+
+#include "engine/core/Objects.h"
+#include "engine/core/Scene.h"
+#include "engine/di/Context.h"
+#include "engine/di/DiContainer.h"
+#include "framework/startup/InitializationQueue.h"
+#include "platform/notifications/NotificationManager.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/GameSingletons.h"
+
+#include <functional>
+#include <memory>
+
+namespace FlowTest {
+
+// Bound into the scene before it starts; runs `initialize` at its execution order.
+class Probe final : public Engine::Object, public Engine::IInitializable {
+public:
+    std::function<void(Engine::DiContainer&)> initialize;
+    std::weak_ptr<Engine::DiContainer> container;
+    void Initialize() override
+    {
+        if (auto c = container.lock(); c && initialize) initialize(*c);
+    }
+};
+
+class FlowTestBase : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Reset();
+    }
+    void TearDown() override
+    {
+        Engine::SceneContext::SetExtraBindings({});
+        EngineTest::TearDown();
+        Reset();
+    }
+    static void Reset()
+    {
+        BrimTest::ResetGameSingletons();
+        Modules::General::InitializationQueue::ResetForTests();
+        Modules::General::InitializationQueueConfiguration::ResetInstanceForTests();
+        Modules::Notifications::NotificationManager::ResetForTests();
+    }
+
+    // Loads "Main"; `probe` (when given) runs inside its scene context at `order`, before
+    // the main scene controller (1000) when order < 1000.
+    std::shared_ptr<Engine::DiContainer> BootMain(std::function<void(Engine::DiContainer&)> probe = {}, int order = -1)
+    {
+        auto made = std::make_shared<Probe>();
+        made->initialize = std::move(probe);
+        Engine::SceneContext::SetExtraBindings([made, order](Engine::DiContainer& c) {
+            made->container = c.Self();
+            c.BindInterfacesAndSelfTo<Probe>().FromInstance(made);
+            c.BindExecutionOrder<Probe>(order);
+        });
+        Engine::SceneManager::LoadScene("Main");
+        auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+        return context && context->HasRun() ? context->ContainerPtr() : nullptr;
+    }
+};
+
+} // namespace FlowTest

@@ -1,0 +1,276 @@
+// The loading state and the start of the modules: the settings handed to Services, the
+// queue's cases (missing configuration, Warning, Failed, a service that never reports),
+// the way out of loading (tutorial or menu) and the loading screen, over the Main scene.
+#include "engine/content/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/log/LogCapture.h"
+#include "engine/rx/AddTo.h"
+#include "framework/common/ModuleRecords.h"
+#include "framework/startup/Services.h"
+#include "game/flow/AbTestRecords.h"
+#include "game/flow/ServicesInitialization.h"
+#include "game/flow/StateChangeController.h"
+#include "game/flow/UiViewLoadingStart.h"
+#include "game/flow/scene/LoadingCoreStateController.h"
+#include "game/services/data/ShopRecords.h"
+#include "modules/abtest/AbTestServiceSettings.h"
+#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "modules/analytics/AnalyticsManagerSettings.h"
+#include "tests/game/flow/FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace Brimrock::Flow;
+using namespace Modules::General;
+using Engine::LogCapture;
+using Engine::LogType;
+
+namespace LoadingTest {
+
+struct WarningService : Engine::Object, IInitializableService {
+    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer>, OnComplete, OnError onError) override
+    {
+        onError(this, InitializationStatus::Warning);
+    }
+};
+// Never reports.
+struct SilentService : Engine::Object, IInitializableService {
+    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer>, OnComplete, OnError) override {}
+};
+struct QuickService : Engine::Object, IInitializableService {
+    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer>, OnComplete onComplete, OnError) override
+    {
+        onComplete();
+    }
+};
+// An A/B service whose availability record switches the application off.
+struct SwitchedOffAbTests : Engine::Object, IAbTestService {
+    std::shared_ptr<IAbTestData> GetTestData(Engine::TypeId type) override
+    {
+        auto data = std::make_shared<RemoteAvailabilityAbTestData>();
+        data->SetIsApplicationEnabled(false);
+        return FindTestData(true, {{Engine::TypeOf<RemoteAvailabilityAbTestData>(), data}}, type);
+    }
+};
+
+} // namespace LoadingTest
+
+BRIM_TYPE(LoadingTest::WarningService, "LoadingTest",
+          .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(1)))
+BRIM_TYPE(LoadingTest::SilentService, "LoadingTest", .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(2)))
+BRIM_TYPE(LoadingTest::QuickService, "LoadingTest", .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(3)))
+BRIM_TYPE(LoadingTest::SwitchedOffAbTests, "LoadingTest", .Implements<IAbTestService>())
+
+namespace {
+
+using FlowTest::FlowTestBase;
+
+class ServicesInitializationTest : public FlowTestBase {
+protected:
+    // The configuration asset of the content, its list replaced.
+    static void Configure(std::initializer_list<Engine::TypeId> services)
+    {
+        auto config = InitializationQueueConfiguration::Instance();
+        config->serviceBindings.clear();
+        for (Engine::TypeId type : services) config->AddBinding(type->AssemblyQualifiedName(), nullptr, nullptr);
+    }
+    static std::vector<std::string> Lines(const ServicesInitialization& init)
+    {
+        std::vector<std::string> out;
+        for (const auto& report : init.Reports()) out.push_back(report.ToString());
+        return out;
+    }
+};
+
+// Without any content: no configuration asset.
+class NoConfigurationTest : public FlowTestBase {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        config.contentDir = dataDir_ + "-content";
+        std::filesystem::create_directories(config.contentDir);
+    }
+};
+
+} // namespace
+
+TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotificationsAreSwitchedOn)
+{
+    auto& notifications = Modules::Notifications::NotificationManager::Instance();
+    notifications.SetAreNotificationsEnabled(false);
+    ServicesInitialization init;
+    init.StartInitialization({});
+
+    auto analytics = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsManagerSettings>(Services::AnalyticsManagerSettings());
+    ASSERT_TRUE(analytics);
+    std::vector<std::string> backEnds;
+    for (const auto& service : analytics->Services()) backEnds.push_back(std::dynamic_pointer_cast<StandInProvider>(service)->Name());
+    EXPECT_EQ(backEnds, (std::vector<std::string>{"Modules.AppsFlyer.AppsFlyerAnalyticsServiceImplementor",
+                                                  "Modules.Firebase.FirebaseAnalyticsServiceImplementor",
+                                                  "Modules.AmplitudeAnalytics.AmplitudeAnalyticsServiceImplementor"}));
+
+    auto ads = std::dynamic_pointer_cast<Modules::Advertising::AdvertisingManagerSettings>(Services::AdvertisingManagerSettings());
+    auto ab = std::dynamic_pointer_cast<Modules::AbTest::AbTestServiceSettings>(
+        Services::GetService<Modules::AbTest::IAbTestServiceSettings>());
+    ASSERT_TRUE(ads);
+    ASSERT_TRUE(ab);
+    EXPECT_EQ(ads->AdvertisingInfo()->NoAdsIdentifier(), "");
+    ASSERT_EQ(ads->AdServices().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
+              "Modules.Advertising.EditorAdvertisingServiceImplementor");
+    EXPECT_EQ(ab->ProjectName(), "brimrock");
+    ASSERT_EQ(ab->TestData().size(), 3u);
+    ASSERT_EQ(ads->AbTestData().size(), 1u);
+    EXPECT_EQ(ab->TestData()[0].second, ads->AbTestData()[0]) << "one advertising A/B object serves both";
+    EXPECT_EQ(ab->TestData()[0].first, Engine::TypeOf<AdvertisingAbTestData>());
+    EXPECT_EQ(ab->TestData()[1].first, Engine::TypeOf<TemplateAbData>());
+    EXPECT_EQ(ab->TestData()[2].first, Engine::TypeOf<RemoteAvailabilityAbTestData>());
+    auto adData = std::dynamic_pointer_cast<AdvertisingAbTestData>(ads->AbTestData()[0]);
+    EXPECT_FALSE(adData->isNeedShowInterstitialInLevel);
+    EXPECT_TRUE(adData->showInLevelInterstitialAfterFailMatch);
+
+    EXPECT_TRUE(notifications.AreNotificationsEnabled());
+    EXPECT_EQ(notifications.InitializeCount(), 1);
+}
+
+TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool completes;
+        std::vector<std::string> lines;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"a warning",
+         [] { Configure({Engine::TypeOf<LoadingTest::QuickService>(), Engine::TypeOf<LoadingTest::WarningService>()}); },
+         true,
+         // In queue order, not in the configuration's.
+         {"LoadingTest.WarningService : Warning", "LoadingTest.QuickService : Success"},
+         {"Error occured while initializing service LoadingTest.WarningService, status: Warning"}},
+        {"the regional gate",
+         [] {
+             Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(
+                 std::make_shared<LoadingTest::SwitchedOffAbTests>());
+         },
+         false,
+         {"Modules.Corvel.DataState.DataStateService : Success", "Modules.Corvel.Scheduling.Scheduler : Success",
+          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.General.RemoteAvailabilityService : Failed"},
+         {"Application is not allowed to run",
+          "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TearDown();
+        SetUp();
+        tc.arrange();
+        LogCapture capture;
+        ServicesInitialization init;
+        int completed = 0;
+        init.StartInitialization([&] { ++completed; });
+        EXPECT_EQ(completed, tc.completes ? 1 : 0);
+        EXPECT_EQ(init.IsComplete(), tc.completes);
+        EXPECT_EQ(init.IsStopped(), !tc.completes);
+        EXPECT_EQ(Lines(init), tc.lines);
+        for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
+    }
+}
+
+TEST_F(ServicesInitializationTest, AServiceThatNeverReportsIsNamedEveryTenSecondsOfRealTime)
+{
+    Configure({Engine::TypeOf<LoadingTest::SilentService>(), Engine::TypeOf<LoadingTest::QuickService>()});
+    LogCapture capture;
+    ServicesInitialization init;
+    init.StartInitialization({});
+    EXPECT_FALSE(init.IsComplete());
+    EXPECT_FALSE(init.IsStopped());
+    // Game time stopped: the warning follows real time.
+    Engine::Time::SetTimeScale(0.0f);
+    Engine::Runtime::Run(599);
+    EXPECT_EQ(capture.Count(LogType::Warning), 0u);
+    Engine::Runtime::Run(2);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "[ServicesInitialization] Still waiting for LoadingTest.SilentService after 10 s"));
+    Engine::Runtime::Run(600);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "Still waiting for LoadingTest.SilentService after 20 s"));
+    EXPECT_EQ(capture.Count(LogType::Warning), 2u);
+    EXPECT_TRUE(init.Reports().empty());
+    Engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(NoConfigurationTest, WithoutAQueueConfigurationLoadingGoesOnWithAWarning)
+{
+    LogCapture capture;
+    ServicesInitialization init;
+    int completed = 0;
+    init.StartInitialization([&] { ++completed; });
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(init.IsComplete());
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "[ServicesInitialization] No InitializationQueueConfiguration"));
+    EXPECT_EQ(capture.Count(LogType::Error), 0u);
+}
+
+namespace {
+class LoadingStateTest : public FlowTestBase {};
+} // namespace
+
+TEST_F(LoadingStateTest, TheLoadingScreenCoversTheLoadAndIsHiddenBeforeTheMenu)
+{
+    std::vector<std::string> seen;
+    std::shared_ptr<UiViewLoadingStartPresenter> loading;
+    Engine::CompositeDisposable subscriptions;
+    auto container = BootMain([&](Engine::DiContainer& c) {
+        loading = c.Resolve<UiViewLoadingStartPresenter>();
+        auto states = c.Resolve<IStateChangeController>();
+        Engine::AddTo(states->OnEnterState()->Subscribe([&](EGameState s) {
+            seen.push_back("enter " + ToString(s) + (loading->IsShow() ? " (loading shown)" : ""));
+        }), subscriptions);
+        Engine::AddTo(loading->OnShow()->Subscribe([&] { seen.push_back("loading shown"); }), subscriptions);
+        Engine::AddTo(loading->OnHide()->Subscribe([&] { seen.push_back("loading hidden"); }), subscriptions);
+    });
+    ASSERT_TRUE(container);
+    // The screen is up from the scene's first frame; loading shows it again and hides it
+    // before the menu is entered.
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter LoadingCore (loading shown)", "loading shown", "loading hidden",
+                                              "enter InMenu"}));
+    auto controller = container->Resolve<LoadingCoreStateController>();
+    EXPECT_TRUE(controller->SoundManager()) << "the sound manager is made once loading is done";
+    subscriptions.Dispose();
+}
+
+TEST_F(LoadingStateTest, WhileTheGameplayTutorialRunsTheFirstBattleStartsAtOnce)
+{
+    auto tutorial = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
+    ASSERT_TRUE(tutorial);
+    tutorial->GameplayTutorialSteps.resize(2);
+    std::vector<EGameState> entered;
+    Engine::CompositeDisposable subscriptions;
+    auto container = BootMain([&](Engine::DiContainer& c) {
+        Engine::AddTo(c.Resolve<IStateChangeController>()->OnEnterState()->Subscribe([&](EGameState s) { entered.push_back(s); }),
+                      subscriptions);
+    });
+    ASSERT_TRUE(container);
+    EXPECT_EQ(entered, (std::vector<EGameState>{EGameState::LoadingCore, EGameState::InGame}));
+    subscriptions.Dispose();
+    tutorial->GameplayTutorialSteps.clear();
+}
+
+TEST_F(LoadingStateTest, AQueueStoppedByAnErrorLeavesTheStateAtLoadingCore)
+{
+    Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(std::make_shared<LoadingTest::SwitchedOffAbTests>());
+    LogCapture capture;
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    Engine::Runtime::Run(5);
+    EXPECT_EQ(container->Resolve<IStateChangeController>()->State(), EGameState::LoadingCore);
+    auto loading = container->Resolve<LoadingCoreStateController>();
+    ASSERT_TRUE(loading->Initialization());
+    EXPECT_TRUE(loading->Initialization()->IsStopped());
+    EXPECT_TRUE(container->Resolve<UiViewLoadingStartPresenter>()->IsShow()) << "the loading screen stays";
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"));
+}

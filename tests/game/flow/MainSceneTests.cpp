@@ -1,0 +1,190 @@
+// The main scene as the installers build it: the start order (project first, the main
+// scene controller last), the texts, the popup canvas and the hint layer, the engine
+// settings, pause and resume, the developer menu's commands through the scene, and a
+// scene without its canvases.
+#include "devtools/game/UaService.h"
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/di/SignalBus.h"
+#include "engine/input/Input.h"
+#include "engine/log/LogCapture.h"
+#include "engine/rx/AddTo.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/Tweens.h"
+#include "game/flow/GameDataController.h"
+#include "game/flow/GameSignals.h"
+#include "game/flow/Player.h"
+#include "game/flow/StateChangeController.h"
+#include "game/flow/UiViewLoadingStart.h"
+#include "game/flow/scene/MainSceneController.h"
+#include "game/services/hub/ServicesHub.h"
+#include "tests/game/flow/FlowFixture.h"
+#include "game/flow/scene/Installers.h"
+#include "engine/content/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "ui/core/Localization.h"
+#include "ui/core/PopupWindowController.h"
+#include "ui/core/WindowsController.h"
+#include "ui/menu/UiHintView.h"
+
+#include <gtest/gtest.h>
+
+using namespace Brimrock::Flow;
+using Engine::LogCapture;
+using Engine::LogType;
+using Engine::SystemLanguage;
+
+namespace {
+
+class MainSceneTest : public FlowTest::FlowTestBase {
+protected:
+    static std::shared_ptr<Brimrock::Ua::UaService> Ua()
+    {
+        return std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+    }
+};
+
+} // namespace
+
+TEST_F(MainSceneTest, EverythingElseStartsBeforeTheMainSceneControllerEntersLoading)
+{
+    Engine::Application::SetTargetFrameRate(30);
+    Engine::Input::SetMultiTouchEnabled(true);
+    struct Case {
+        int order;
+        EGameState seen;
+    };
+    // The project's objects run first, then the scene's at 0, the controller at 1000.
+    for (const Case& tc : {Case{0, EGameState::None}, Case{999, EGameState::None}, Case{1001, EGameState::InMenu}}) {
+        SCOPED_TRACE(tc.order);
+        TearDown();
+        SetUp();
+        EGameState seen = EGameState::ShowCards;
+        bool playerMade = false;
+        BootMain(
+            [&](Engine::DiContainer& c) {
+                seen = c.Resolve<IStateChangeController>()->State();
+                playerMade = c.Resolve<IPlayer>() != nullptr;
+            },
+            tc.order);
+        EXPECT_EQ(seen, tc.seen);
+        EXPECT_TRUE(playerMade);
+    }
+    EXPECT_EQ(Engine::Application::TargetFrameRate(), 60);
+    EXPECT_FALSE(Engine::Input::MultiTouchEnabled());
+}
+
+TEST_F(MainSceneTest, TextsArePlacedBeforeTheScreensStartAndPopupsAndHintsHaveTheirCanvases)
+{
+    SystemLanguage seenLanguage = SystemLanguage::Unknown;
+    auto container = BootMain([&](Engine::DiContainer& c) {
+        seenLanguage = c.Resolve<Pellik::ILocalizationProvider>()->GetCurrentLanguage();
+    });
+    ASSERT_TRUE(container);
+    EXPECT_EQ(seenLanguage, SystemLanguage::English) << "the texts start before every screen";
+    EXPECT_EQ(container->Resolve<UiViewLoadingStartPresenter>()->View()->TextLoading->text, "Loading...");
+
+    auto project = Engine::ProjectContext::Instance().ContainerPtr();
+    auto popups = project->TryResolve<Pellik::IPopupWindowController>();
+    ASSERT_TRUE(popups) << "the popups belong to the project";
+    auto* popupCanvas = Engine::ProjectContext::Instance().GetTransform()->Find("CanvasPopupUi");
+    ASSERT_TRUE(popupCanvas);
+    EXPECT_FALSE(popupCanvas->GetGameObject()->ActiveSelf());
+
+    auto hints = container->Resolve<Pellik::UiViewHintPresenter>();
+    EXPECT_EQ(hints->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasHints");
+    EXPECT_FALSE(hints->IsShow());
+}
+
+TEST_F(MainSceneTest, PauseStopsTimeAndTweensAndResumeTakesTheDeveloperTimeScale)
+{
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto bus = container->Resolve<Engine::SignalBus>();
+    std::vector<bool> input;
+    auto sub = bus->GetStream<SignalAllowedPlayerInput>()->Subscribe([&](const SignalAllowedPlayerInput& s) { input.push_back(s.IsAllowed); });
+    float value = 0.0f;
+    auto tween = Engine::Tweens::To(std::function<float()>([&] { return value; }), std::function<void(float)>([&](float v) { value = v; }), 10.0f, 100.0f);
+    Ua()->UaDebug().SetTimeScale(0.5f);
+    Engine::Time::SetTimeScale(0.8f);
+
+    bus->Fire(SignalGamePause(true));
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(Engine::Tweens::TotalPlayingTweens(), 0);
+    Engine::Runtime::Run(10);
+    EXPECT_EQ(value, 0.0f);
+
+    bus->Fire(SignalGamePause(false));
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.5f) << "the developer's scale, not the one before the pause";
+    EXPECT_GT(Engine::Tweens::TotalPlayingTweens(), 0);
+    Engine::Runtime::Run(10);
+    EXPECT_GT(value, 0.0f);
+    EXPECT_EQ(input, (std::vector<bool>{false, true}));
+    sub->Dispose();
+    Engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(MainSceneTest, TheDefaultProfileIsInUseAndTheDeveloperMenuReachesIt)
+{
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto player = container->Resolve<IPlayer>();
+    ASSERT_TRUE(player->DataVo());
+    EXPECT_EQ(*player->DataVo(), (PlayerVo{"Player", 0, 0, 0, 0, 0, 0}));
+
+    int saves = 0;
+    auto bus = container->Resolve<Engine::SignalBus>();
+    auto sub = bus->GetStream<SignalSaveGame>()->Subscribe([&] { ++saves; });
+    Ua()->Data().AddCoins(100);
+    EXPECT_EQ(player->CurrencySoft()->Value(), 100);
+    EXPECT_EQ(saves, 0) << "the coins are not saved by themselves";
+
+    int resets = 0;
+    auto resetSub = container->Resolve<IGameDataController>()->OnReset()->Subscribe([&] { ++resets; });
+    Ua()->Data().Reset();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(player->CurrencySoft()->Value(), 0);
+    sub->Dispose();
+    resetSub->Dispose();
+}
+
+TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)
+{
+    struct Case {
+        bool canvasUi;
+        bool canvasHints;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {false, true, {"[MainSceneUiInstaller] CanvasUi not found"}},
+        {true, false, {"[MainSceneUiInstaller] CanvasHints not found"}},
+        {false, false, {"[MainSceneUiInstaller] CanvasUi not found", "[MainSceneUiInstaller] CanvasHints not found"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(testing::Message() << tc.canvasUi << tc.canvasHints);
+        TearDown();
+        SetUp();
+        for (auto [present, tag] : {std::pair{tc.canvasUi, "CanvasUi"}, std::pair{tc.canvasHints, "CanvasHints"}}) {
+            if (!present) continue;
+            auto* canvas = Engine::GameObject::Create(tag)->AddComponent<Engine::Canvas>();
+            canvas->GetGameObject()->SetTag(tag);
+        }
+        auto* poolRoot = Engine::GameObject::Create("PoolRoot");
+        LogCapture capture;
+        Engine::SceneContext* context = Engine::SceneContext::Create([&](Engine::SceneContext& ctx) {
+            auto* installer = ctx.AddMonoInstaller<MainSceneInstaller>();
+            installer->poolRoot = poolRoot->GetTransform();
+            installer->soundManager = Engine::Resources::LoadPrefab("Prefabs/Framework/SoundManager");
+            ctx.AddInstaller(std::static_pointer_cast<Engine::InstallerBase>(
+                Engine::Resources::Load<MainSceneUiInstaller>("Installers/MainSceneUiInstaller")));
+        });
+        Engine::DiContainer& c = context->Container();
+        for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
+        EXPECT_EQ(capture.Count(LogType::Error), 2 * tc.errors.size()) << "each with the look-up's own line";
+        EXPECT_EQ(c.TryResolve<UiViewLoadingStartPresenter>() != nullptr, tc.canvasUi);
+        EXPECT_EQ(c.TryResolve<Pellik::WindowsController>() != nullptr, tc.canvasUi);
+        EXPECT_EQ(c.TryResolve<Pellik::UiViewHintPresenter>() != nullptr, tc.canvasHints);
+        EXPECT_EQ(c.Resolve<IStateChangeController>()->State(), EGameState::InMenu) << "loading still ends";
+    }
+}
