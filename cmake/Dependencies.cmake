@@ -7,6 +7,8 @@ find_package(CLI11 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
+# libcrypto of OpenSSL: SHA-1, MD5 and HMAC-SHA256 of the device identifiers.
+find_package(OpenSSL 3.0 REQUIRED COMPONENTS Crypto)
 find_package(Bullet REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   libbullet-dev librecast-dev libsqlite3-dev libspdlog-dev libfmt-dev
-  libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

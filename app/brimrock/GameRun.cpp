@@ -5,6 +5,7 @@
 #include "engine/di/DiContainer.h"
 #include "engine/rx/AddTo.h"
 #include "engine/types/TypeRegistry.h"
+#include "framework/startup/Services.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/scene/LoadingCoreStateController.h"
@@ -60,7 +61,11 @@ public:
     }
 
     Flow::EGameState State() const { return states_ ? states_->State() : lastState_; }
-    bool IsStopped() const { return loading_ && loading_->Initialization() && loading_->Initialization()->IsStopped(); }
+    std::shared_ptr<Flow::ServicesInitialization> Initialization() const
+    {
+        return loading_ ? loading_->Initialization() : nullptr;
+    }
+    bool IsStopped() const { return Initialization() && Initialization()->IsStopped(); }
     const std::shared_ptr<Flow::IPlayer>& Player() const { return player_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
@@ -109,6 +114,12 @@ bool GameRun::ChangeLanguage(Engine::SystemLanguage language)
     return true;
 }
 
+int GameRun::SettleNetworkStart(double maxSeconds)
+{
+    auto initialization = watch_->Initialization();
+    return initialization ? initialization->SettleNetworkStart(maxSeconds) : 0;
+}
+
 bool GameRun::IsStopped() const { return watch_->IsStopped(); }
 Flow::EGameState GameRun::State() const { return watch_->State(); }
 const std::vector<std::string>& GameRun::Lines() const { return watch_->Lines(); }
@@ -117,10 +128,14 @@ std::string GameRun::Summary() const
 {
     std::string text = "state " + Flow::ToString(State());
     const auto& player = watch_->Player();
-    if (!player || !player->DataVo()) return text;
-    return text + ", soft " + std::to_string(player->CurrencySoft()->Value()) + ", hard " +
-           std::to_string(player->CurrencyHard()->Value()) + ", chapter " + std::to_string(player->CurrentChapter()) +
-           ", level " + std::to_string(player->CurrentLevel());
+    if (player && player->DataVo())
+        text += ", soft " + std::to_string(player->CurrencySoft()->Value()) + ", hard " +
+                std::to_string(player->CurrencyHard()->Value()) + ", chapter " + std::to_string(player->CurrentChapter()) +
+                ", level " + std::to_string(player->CurrentLevel());
+    // The geo lookup's country, once one is stored.
+    if (auto statistics = Modules::General::Services::StatisticsManager(); statistics && !statistics->CountryCode().empty())
+        text += ", country " + statistics->CountryCode();
+    return text;
 }
 
 } // namespace Brimrock

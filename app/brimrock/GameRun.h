@@ -1,7 +1,7 @@
 // The main job's game path: the start scene ("Main") boots through its installers and
 // the loading state. The run prints each state change ("state: None -> LoadingCore")
 // and each queued service as it finishes ("service <class> : <status>") while it happens,
-// and a summary at the end (state, currencies, chapter, level).
+// and a summary at the end (state, currencies, chapter, level, the stored country).
 //
 // It watches from inside every scene context that starts while it lives: its watcher is
 // bound there and initialized before the state controllers, so it sees each change
@@ -10,6 +10,7 @@
 
 #include "engine/core/SystemLanguage.h"
 #include "game/flow/EGameState.h"
+#include "game/flow/ServicesInitialization.h"
 
 #include <functional>
 #include <memory>
@@ -36,12 +37,18 @@ public:
     // not offer is logged and English stays); false when no project context runs.
     bool ChangeLanguage(Engine::SystemLanguage language);
 
+    // Steps frames at real-clock pace while the loading state's start of the modules waits
+    // (see ServicesInitialization::SettleNetworkStart); none before loading started or
+    // when nothing waits. Returns the frames stepped.
+    int SettleNetworkStart(double maxSeconds = Flow::ServicesInitialization::NetworkSettleSeconds);
+
     // The loading state's start of the modules stopped on an error: the run cannot go on.
     bool IsStopped() const;
     Flow::EGameState State() const;
     // Every line printed so far, without the prefix.
     const std::vector<std::string>& Lines() const;
-    // "state InMenu, soft 0, hard 0, chapter 0, level 0" (without a player: the state only).
+    // "state InMenu, soft 0, hard 0, chapter 0, level 0" (without a player: the state only),
+    // then ", country FR" once the geo lookup stored a country.
     std::string Summary() const;
 
 private:

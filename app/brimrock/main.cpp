@@ -167,6 +167,7 @@ int Run(const Options& options)
         // starts them itself, before its scene, as on the phone.
         Brimrock::Flow::ServicesInitialization services;
         services.StartInitialization({});
+        services.SettleNetworkStart();
         Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
         if (!scene || scene->RootCount() == 0) {
             std::fprintf(stderr, "brimrock: the start scene '%s' could not be loaded\n", sceneName.c_str());
@@ -186,7 +187,10 @@ int Run(const Options& options)
             std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
-        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); }, options.frames);
+        // The loading state waits for the network in real time; those frames are part of the run.
+        const int settled = game.SettleNetworkStart();
+        Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
+                                  std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
         std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
                     sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),

@@ -1,6 +1,7 @@
 #include "game/flow/ServicesInitialization.h"
 
 #include "engine/core/NumberText.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/rx/Observable.h"
 #include "engine/types/TypeRegistry.h"
@@ -13,9 +14,12 @@
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AnalyticsServiceTypes.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
+#include "platform/native/CheckServerTimeService.h"
 #include "platform/notifications/NotificationManager.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Brimrock::Flow {
 
@@ -95,6 +99,27 @@ void ServicesInitialization::StartInitialization(std::function<void()> onComplet
         CustomDebug::LogError(std::string("[ServicesInitialization] The initialization queue could not start: ") + e.what());
         Stop();
     }
+}
+
+int ServicesInitialization::SettleNetworkStart(double maxSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    // Looked up each time: the queue may register the time checker during a step.
+    auto waiting = [this] {
+        auto timeCheck =
+            std::dynamic_pointer_cast<ZunKit::CheckServerTimeService>(Services::GetService<ZunKit::IServerTimeChecker>());
+        return (started_ && !complete_ && !stopped_) || (timeCheck && timeCheck->IsChecking());
+    };
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Engine::Runtime::Config().frameDelta));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+    int frames = 0;
+    while (waiting() && Clock::now() < deadline) {
+        const auto next = Clock::now() + frame;
+        Engine::Runtime::Step();
+        ++frames;
+        std::this_thread::sleep_until(next);
+    }
+    return frames;
 }
 
 void ServicesInitialization::InitializeAnalytics()

@@ -71,6 +71,8 @@ class ServicesInitialization final {
 public:
     static constexpr const char* AbProjectName = "brimrock";
     static constexpr double WaitWarningSeconds = 10.0;
+    // The geo lookup and the server-time check each give up after 10 s.
+    static constexpr double NetworkSettleSeconds = 15.0;
 
     ServicesInitialization();
     // Lets go of the process-wide queue: its callbacks must not outlive this object.
@@ -81,6 +83,13 @@ public:
     // Registers the settings, switches the notifications on and runs the queue;
     // onCompleteCallback (may be empty) runs when the last queued service completed.
     void StartInitialization(std::function<void()> onCompleteCallback);
+
+    // Steps frames at the pace of the real clock while the start-up still waits (the queue
+    // has started and not ended, or the server-time check runs), for at most `maxSeconds`
+    // of real time; returns the frames stepped (none when nothing waits). Headless frames
+    // otherwise run far ahead of the network, and time-outs counted in frame time would
+    // give up on answers that are still on their way. Between frames only.
+    int SettleNetworkStart(double maxSeconds = NetworkSettleSeconds);
 
     bool IsComplete() const { return complete_; }
     bool IsStopped() const { return stopped_; }

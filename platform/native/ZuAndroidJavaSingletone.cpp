@@ -41,13 +41,13 @@ FacadeState& TrackFacade(FacadeState& state)
 
 std::string JavaClassPath(const std::string& className) { return "com.zunkit." + className + "." + className; }
 
-std::shared_ptr<Engine::Sdk::JavaClass> FacadeClass(FacadeState& state, std::string_view typeName,
+std::shared_ptr<Engine::Sdk::JavaClass> FacadeClass(FacadeState& state, std::string_view typeName, std::string_view classPath,
                                                     const std::shared_ptr<Engine::Sdk::IJavaBridge>& bridge)
 {
     std::lock_guard lock(state.mutex);
     if (state.handle && state.bridge.lock() == bridge) return state.handle;
     if (state.className.empty()) state.className = std::string(typeName);
-    state.handle = bridge->FindClass(JavaClassPath(state.className));
+    state.handle = bridge->FindClass(classPath.empty() ? JavaClassPath(state.className) : std::string(classPath));
     state.bridge = bridge;
     return state.handle;
 }

@@ -6,8 +6,10 @@
 //   bool needed = ZuAndroidJavaSingletone<ZuActivity>::CallStatic<bool>("ZuActivityIsNeedToUpdate");
 //
 // The Java class is "com.zunkit.{0}.{1}" with the class name in both places: the name
-// registered before the first use, else T::TypeName. The handle is kept while the Java
-// bridge that made it stays installed (a new bridge is a new VM: the class is found again).
+// registered before the first use, else T::TypeName. A type that names its whole path as
+// T::ClassPath is found by that path (a class in another class's package:
+// "com.zunkit.ZuSocialGPGS.ZuLocalUserGPGS"). The handle is kept while the Java bridge
+// that made it stays installed (a new bridge is a new VM: the class is found again).
 // Every call goes through ThreadDispatcher::CheckThreadAttach, so any thread may call.
 // Java errors propagate to the caller.
 #pragma once
@@ -35,9 +37,17 @@ struct FacadeState {
 FacadeState& TrackFacade(FacadeState& state);
 // "com.zunkit.{0}.{1}".
 std::string JavaClassPath(const std::string& className);
-// The handle of the facade's class through `bridge`, found when missing.
-std::shared_ptr<Engine::Sdk::JavaClass> FacadeClass(FacadeState& state, std::string_view typeName,
+// The handle of the facade's class through `bridge`, found when missing; an empty
+// classPath derives the path from the class name.
+std::shared_ptr<Engine::Sdk::JavaClass> FacadeClass(FacadeState& state, std::string_view typeName, std::string_view classPath,
                                                     const std::shared_ptr<Engine::Sdk::IJavaBridge>& bridge);
+
+template <class T>
+constexpr std::string_view FixedClassPath()
+{
+    if constexpr (requires { T::ClassPath; }) return T::ClassPath;
+    else return {};
+}
 
 } // namespace Internal
 
@@ -47,8 +57,9 @@ public:
     static std::shared_ptr<Engine::Sdk::JavaClass> Instance()
     {
         std::shared_ptr<Engine::Sdk::JavaClass> handle;
-        ThreadDispatcher::CheckThreadAttach(
-            [&] { handle = Internal::FacadeClass(State(), T::TypeName, Engine::Sdk::JavaBridge::Require()); });
+        ThreadDispatcher::CheckThreadAttach([&] {
+            handle = Internal::FacadeClass(State(), T::TypeName, Internal::FixedClassPath<T>(), Engine::Sdk::JavaBridge::Require());
+        });
         return handle;
     }
 
@@ -76,7 +87,7 @@ public:
         std::shared_ptr<Engine::Sdk::JavaClass> handle;
         ThreadDispatcher::CheckThreadAttach([&] {
             auto bridge = Engine::Sdk::JavaBridge::Require();
-            handle = Internal::FacadeClass(State(), T::TypeName, bridge);
+            handle = Internal::FacadeClass(State(), T::TypeName, Internal::FixedClassPath<T>(), bridge);
             result = bridge->CallStatic(*handle, methodName, args);
         });
         if constexpr (!std::is_void_v<R>) return Engine::Sdk::JavaValueAs<R>(result, *handle, methodName);

@@ -1,8 +1,11 @@
 // The main job's game path end to end over the repository's content: the Main scene
 // boots through the project and scene installers and the loading state into the menu,
 // with the state changes and the queued services reported as they happen; its texts,
-// hints and confirm questions as a script and a dump see them.
+// hints and confirm questions as a script and a dump see them; with the build's settings
+// pointing at local geo and time peers, the platform services use them while the
+// start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
@@ -14,11 +17,17 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
+#include "framework/common/BuildSettings.h"
+#include "framework/startup/Services.h"
+#include "platform/native/AdvertisingIdentifierService.h"
+#include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,16 +55,63 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     EXPECT_FALSE(run->IsStopped());
     EXPECT_EQ(printed, (std::vector<std::string>{
                            "state: None -> LoadingCore",
+                           "service ZunKit.AdvertisingIdentifierService : Success",
+                           "service ZunKit.CheckServerTimeService : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Corvel.Scheduling.Scheduler : Success",
                            "service Modules.Corvel.Statistics.StatisticsManager : Success",
+                           "service Modules.Corvel.Geo.GeoService : Warning",
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));
     EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0");
+    EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
+    EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
+    EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Log, "No time server is set: the server-time check is skipped"));
+    // Without a geo endpoint the lookup warns, and the queue reports the Warning as an error
+    // line; nothing else goes wrong.
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "[GeoService] No geo endpoint or credential is set"));
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error,
+                                 "Error occured while initializing service Modules.Corvel.Geo.GeoService, status: Warning"));
     Engine::Runtime::Run(3);
     for (const auto& e : capture.Entries())
-        if (e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) ADD_FAILURE() << e.message;
+        if ((e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) &&
+            e.message.find("Modules.Corvel.Geo.GeoService") == std::string::npos)
+            ADD_FAILURE() << e.message;
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u);
+}
+
+TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
+{
+    Peers::ScriptedPeer peer;
+    ASSERT_TRUE(peer.Bound());
+    Peers::GeoTimeOptions options;
+    options.countryCode = "NO";
+    options.authKey = "bm9ydGg6cGVlcg==";
+    options.time = "2031-05-06T07:08:09.010Z";
+    Peers::ServeGeoAndTime(peer, options);
+    Corvel::BuildSettings settings;
+    settings.geoEndpoint = peer.Url("/api");
+    settings.geoAuthKey = "bm9ydGg6cGVlcg==";
+    settings.timeServer = peer.Origin();
+    Corvel::BuildSettings::SetCurrentForTests(settings);
+    ZunKit::StartNativeSimulator();
+
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::LoadingCore) << "the lookup is on its way";
+    EXPECT_GT(run->SettleNetworkStart(5.0), 0);
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "service Modules.Corvel.Geo.GeoService : Success"), printed.end());
+    EXPECT_EQ(printed.back(), "state: LoadingCore -> InMenu");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, country NO");
+    EXPECT_EQ(ZunKit::CheckServerTimeService::LastRealUtcTime(),
+              Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
+    EXPECT_EQ(peer.Count(), 2u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
+    EXPECT_FALSE(capture.ContainsAny("bm9ydGg6cGVlcg=="));
 }
 
 namespace {

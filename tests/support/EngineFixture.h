@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace BrimTest {
 
@@ -25,6 +28,19 @@ inline std::string FreshDataDir(const std::string& tag)
     auto dir = std::filesystem::temp_directory_path() / ("brim-test-" + std::to_string(::getpid()) + "-" + tag);
     std::filesystem::remove_all(dir);
     return dir.string();
+}
+
+// Steps frames of the default length, with a short real pause each (work on other threads,
+// such as web transfers, needs real time), until the predicate holds; false when it still
+// does not after `maxSteps` frames.
+inline bool StepUntil(const std::function<bool()>& done, int maxSteps = 5000)
+{
+    for (int i = 0; i < maxSteps; ++i) {
+        if (done()) return true;
+        Engine::Runtime::Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 class EngineTest : public ::testing::Test {

@@ -1,8 +1,9 @@
 // The game's and framework's process-lifetime singletons, reset between tests and benchmark
-// runs so that none sees another's hub, records, schedule or registrations.
+// runs so that none sees another's hub, records, schedule, registrations or build settings.
 #pragma once
 
 #include "framework/common/AssetLink.h"
+#include "framework/common/BuildSettings.h"
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
 #include "game/services/data/DataHub.h"
@@ -17,6 +18,8 @@ inline void ResetGameSingletons()
     Corvel::Scheduling::Scheduler::ResetForTests();
     Modules::General::Services::ResetForTests();
     Corvel::GUIDMapper::ResetForTests();
+    // The machine's own build settings (a developer's geo endpoint, say) stay out.
+    Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
 }
 
 } // namespace BrimTest

@@ -8,7 +8,9 @@ void InstallClassTables(NativeSimulator& sim)
     InstallUtilities(sim);
     InstallZuNetworkReachability(sim);
     InstallAndroidOs(sim);
+    InstallDeviceIdentity(sim);
     InstallCorvelAppHost(sim);
+    InstallGamesServices(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -23,6 +23,8 @@ void InstallZuActivity(NativeSimulator& sim);
 void InstallUtilities(NativeSimulator& sim);
 void InstallZuNetworkReachability(NativeSimulator& sim);
 void InstallAndroidOs(NativeSimulator& sim);
+void InstallDeviceIdentity(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
+void InstallGamesServices(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal

@@ -5,12 +5,34 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
+#include "framework/common/BuildSettings.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
 
 namespace {
-class ContentKit : public BrimTest::EngineTest {};
+class ContentKit : public BrimTest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // The scenes start the module services: a developer's geo endpoint or time server
+        // stays out of them.
+        Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        Corvel::BuildSettings::SetCurrentForTests(std::nullopt);
+    }
+};
+
+// A queued service's Warning is its own outcome (the geo lookup without an endpoint), not
+// an error of the content.
+bool IsServiceWarning(const std::string& message)
+{
+    return message.starts_with("Error occured while initializing service") && message.ends_with("status: Warning");
+}
 } // namespace
 
 TEST_F(ContentKit, EveryResourceLoadsWithoutErrors)
@@ -39,9 +61,8 @@ TEST_F(ContentKit, EveryJsonFileParsesAndEverySceneLoads)
         SCOPED_TRACE(name);
         SceneManager::LoadScene(name);
     }
-    EXPECT_EQ(capture.Count(LogType::Error), 0u);
     for (const auto& e : capture.Entries())
-        if (e.type == LogType::Error) ADD_FAILURE() << e.message;
+        if (e.type == LogType::Error && !IsServiceWarning(e.message)) ADD_FAILURE() << e.message;
 }
 
 TEST_F(ContentKit, TheAssetIdTableCoversTheResources)

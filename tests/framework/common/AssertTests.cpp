@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 using namespace Corvel;
 
 namespace AssertTest {
@@ -61,4 +65,42 @@ TEST(Assertions, WithoutAssertionsTheCallsDoNothing)
     EXPECT_NO_THROW(Assert::IsNotNull(none));
     EXPECT_NO_THROW(Assert::IsNull(&value));
     EXPECT_NO_THROW(Assert::Throw("explicit"));
+}
+
+namespace {
+
+struct Named {
+    std::string ToString() const { return "Named(7)"; }
+};
+
+} // namespace
+
+TEST(Assertions, DefaultTextsAndGivenMessages)
+{
+    auto named = std::make_shared<Named>();
+    std::shared_ptr<Named> none;
+    struct Case {
+        const char* what;
+        std::function<void()> check;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"IsNull", [&] { Assert::IsNull(named); }, "Assertion exception.\nExpected: 'null'\nBut was: 'Named(7)'"},
+        {"IsNotNull", [&] { Assert::IsNotNull(none); }, "Assertion exception.\nExpected: 'not null'\nBut was: 'null'"},
+        {"AreEquals", [] { Assert::AreEquals(2, 3); }, "Assertion exception.\nExpected: '3'\nBut was: '2'"},
+        {"Throw", [] { Assert::Throw(); }, "Assertion exception was thrown explicitly."},
+        {"IsTrue with a message", [] { Assert::IsTrue(false, "the deck is empty"); }, "the deck is empty"},
+        {"Throw with a message", [] { Assert::Throw("unreachable"); }, "unreachable"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.check();
+            ADD_FAILURE() << c.what << " did not throw";
+        } catch (const AssertionException& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.what;
+        }
+    }
+    EXPECT_NO_THROW(Assert::IsNull(none));
+    EXPECT_NO_THROW(Assert::IsNotNull(named));
+    EXPECT_NO_THROW(Assert::IsTrue(true));
 }

@@ -159,8 +159,10 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
                  std::make_shared<LoadingTest::SwitchedOffAbTests>());
          },
          false,
-         {"Modules.Corvel.DataState.DataStateService : Success", "Modules.Corvel.Scheduling.Scheduler : Success",
-          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.General.RemoteAvailabilityService : Failed"},
+         {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
+          "Modules.Corvel.DataState.DataStateService : Success", "Modules.Corvel.Scheduling.Scheduler : Success",
+          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",
+          "Modules.General.RemoteAvailabilityService : Failed"},
          {"Application is not allowed to run",
           "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
     };
@@ -200,6 +202,28 @@ TEST_F(ServicesInitializationTest, AServiceThatNeverReportsIsNamedEveryTenSecond
     EXPECT_EQ(capture.Count(LogType::Warning), 2u);
     EXPECT_TRUE(init.Reports().empty());
     Engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(ServicesInitializationTest, TheStartUpStepsRealTimeFramesOnlyWhileTheQueueWaits)
+{
+    EXPECT_EQ(ServicesInitialization().SettleNetworkStart(1.0), 0) << "not started";
+    {
+        Configure({Engine::TypeOf<LoadingTest::QuickService>()});
+        ServicesInitialization done;
+        done.StartInitialization({});
+        EXPECT_EQ(done.SettleNetworkStart(1.0), 0) << "nothing waits";
+    }
+    TearDown();
+    SetUp();
+    Configure({Engine::TypeOf<LoadingTest::SilentService>()});
+    ServicesInitialization waiting;
+    waiting.StartInitialization({});
+    const long long before = Engine::Time::FrameCount();
+    const int frames = waiting.SettleNetworkStart(0.1);
+    EXPECT_EQ(Engine::Time::FrameCount() - before, frames);
+    // Each frame takes a frame's length of real time: 0.1 s holds at most seven.
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 7);
 }
 
 TEST_F(NoConfigurationTest, WithoutAQueueConfigurationLoadingGoesOnWithAWarning)

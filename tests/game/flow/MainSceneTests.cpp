@@ -181,7 +181,9 @@ TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)
         });
         Engine::DiContainer& c = context->Container();
         for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
-        EXPECT_EQ(capture.Count(LogType::Error), 2 * tc.errors.size()) << "each with the look-up's own line";
+        // The geo lookup has no endpoint in the tests: the queue reports its Warning as an error line.
+        EXPECT_TRUE(capture.Contains(LogType::Error, "Modules.Corvel.Geo.GeoService, status: Warning"));
+        EXPECT_EQ(capture.Count(LogType::Error), 2 * tc.errors.size() + 1) << "each with the look-up's own line";
         EXPECT_EQ(c.TryResolve<UiViewLoadingStartPresenter>() != nullptr, tc.canvasUi);
         EXPECT_EQ(c.TryResolve<Pellik::WindowsController>() != nullptr, tc.canvasUi);
         EXPECT_EQ(c.TryResolve<Pellik::UiViewHintPresenter>() != nullptr, tc.canvasHints);

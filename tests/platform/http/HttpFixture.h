@@ -2,22 +2,28 @@
 // peer's "/api" (given with two trailing slashes), for each test.
 #pragma once
 
+#include "devtools/peers/ScriptedPeer.h"
 #include "engine/core/Runtime.h"
 #include "engine/threading/Task.h"
 #include "platform/http/EngineHttpClient.h"
-#include "tests/platform/http/ScriptedPeer.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace HttpTest {
+
+using Peers::Answer;
+using Peers::Hanging;
+using Peers::Reply;
+using Peers::ScriptedPeer;
+using Peers::Seen;
+using Peers::Stalling;
+using Peers::Tagged;
 
 class HttpFixture : public BrimTest::EngineTest {
 protected:
@@ -36,17 +42,8 @@ protected:
         BrimTest::EngineTest::TearDown();
     }
 
-    // Steps frames of the default length, with a short real pause each (transfers run on the
-    // web thread), until the predicate holds; false after about ten seconds.
-    static bool StepUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (done()) return true;
-            Engine::Runtime::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    // About ten seconds of stepping at most.
+    static bool StepUntil(const std::function<bool()>& done) { return BrimTest::StepUntil(done); }
     template <class T>
     static bool Finish(const Engine::Task<T>& task)
     {

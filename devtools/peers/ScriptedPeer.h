@@ -1,6 +1,8 @@
-// A scripted HTTP peer on 127.0.0.1 (a port the system picks), listening on a thread of
-// its own from construction to destruction. Each path answers from its script, in order,
-// the last answer repeating; it records every request it gets.
+// A scripted HTTP peer on 127.0.0.1 (a port the system picks, or a given one), listening on
+// a thread of its own from construction to destruction. Each path answers from its script,
+// in order, the last answer repeating, or from its responder, made for each request; it
+// records every request it gets. The tests' local peers and the developer's server
+// (brim_peers) are made of it; nothing here reaches beyond this machine.
 #pragma once
 
 #include <httplib.h>
@@ -16,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace HttpTest {
+namespace Peers {
 
 struct Answer {
     int status = 200;
@@ -77,16 +79,21 @@ struct Seen {
 
 class ScriptedPeer {
 public:
-    ScriptedPeer()
+    // Makes the answer to one request when it arrives (on the peer's thread).
+    using Responder = std::function<Answer(const Seen&)>;
+
+    // Port 0: one the system picks. Bound() says whether the port could be had.
+    explicit ScriptedPeer(int port = 0)
     {
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) { Respond(req, res); };
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
         server_.Get(".*", handler);
         server_.Post(".*", handler);
         // One request per connection, so stopping never waits on an idle keep-alive; no
         // Nagle delay on small answers.
         server_.set_keep_alive_max_count(1);
         server_.set_tcp_nodelay(true);
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port == 0) port_ = server_.bind_to_any_port("127.0.0.1");
+        else port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop before the loop runs would be missed, and the thread would listen on.
         for (int i = 0; i < 5000 && port_ > 0 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -108,7 +115,15 @@ public:
     void Script(const std::string& path, std::vector<Answer> answers)
     {
         std::lock_guard lock(mutex_);
+        responders_.erase(path);
         scripts_[path] = {std::move(answers), 0};
+    }
+    // Every request of the path is answered by the responder.
+    void Respond(const std::string& path, Responder responder)
+    {
+        std::lock_guard lock(mutex_);
+        scripts_.erase(path);
+        responders_[path] = std::move(responder);
     }
     // Called on the peer's thread as each request arrives; its value lands in Seen::probe.
     void SetArrivalProbe(std::function<int()> probe)
@@ -145,21 +160,27 @@ private:
         for (int i = 0; i < 1000 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    void Respond(const httplib::Request& req, httplib::Response& res)
+    void Serve(const httplib::Request& req, httplib::Response& res)
     {
         Answer answer;
         bool scripted = false;
+        Responder responder;
+        Seen seen;
         {
             std::lock_guard lock(mutex_);
-            Seen seen{req.method, req.path, req.target, req.body, req.headers, probe_ ? probe_() : 0};
-            seen_.push_back(std::move(seen));
-            if (auto it = scripts_.find(req.path); it != scripts_.end() && !it->second.answers.empty()) {
+            seen = Seen{req.method, req.path, req.target, req.body, req.headers, probe_ ? probe_() : 0};
+            seen_.push_back(seen);
+            if (auto it = responders_.find(req.path); it != responders_.end()) {
+                responder = it->second;
+                scripted = true;
+            } else if (auto it = scripts_.find(req.path); it != scripts_.end() && !it->second.answers.empty()) {
                 auto& script = it->second;
                 answer = script.answers[std::min(script.next, script.answers.size() - 1)];
                 ++script.next;
                 scripted = true;
             }
         }
+        if (responder) answer = responder(seen);
         if (!scripted) {
             res.status = 404;
             res.set_content("no script for " + req.path, "text/plain");
@@ -193,8 +214,9 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::map<std::string, PathScript> scripts_;
+    std::map<std::string, Responder> responders_;
     std::vector<Seen> seen_;
     std::function<int()> probe_;
 };
 
-} // namespace HttpTest
+} // namespace Peers

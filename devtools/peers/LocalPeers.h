@@ -1,0 +1,37 @@
+// The makers' geo and time endpoints as local peers, for the main job on this machine and
+// for the tests: "/api/geo" answers a found place with the country code, "/v1/info/time"
+// the server's UTC time as one JSON string.
+//
+//   Peers::ScriptedPeer peer;                      // 127.0.0.1, a port the system picks
+//   Peers::ServeGeoAndTime(peer, {.countryCode = "DE"});
+//   // geo endpoint: peer.Url("/api"), time server: peer.Origin()
+#pragma once
+
+#include "devtools/peers/ScriptedPeer.h"
+#include "engine/core/DateTime.h"
+
+#include <functional>
+#include <string>
+
+namespace Peers {
+
+struct GeoTimeOptions {
+    // Two letters, stored as received.
+    std::string countryCode = "DE";
+    // When set, the geo answer is 401 unless the request's Authorization is "Basic " + authKey.
+    std::string authKey;
+    // The server's time in "yyyy-MM-ddTHH:mm:ss.fffZ"; empty: this machine's UTC time at
+    // each request.
+    std::string time;
+    // Called with each request as it arrives (a log line, say); may be empty.
+    std::function<void(const Seen&, int status)> onRequest;
+};
+
+// The body of a geo answer whose place was found in `countryCode`.
+std::string GeoSuccessBody(const std::string& countryCode);
+// The body of a time answer: the instant as a JSON string.
+std::string TimeBody(const Engine::DateTime& utc);
+
+void ServeGeoAndTime(ScriptedPeer& peer, const GeoTimeOptions& options);
+
+} // namespace Peers
