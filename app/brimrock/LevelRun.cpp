@@ -146,7 +146,10 @@ LevelRun::~LevelRun()
     }
     if (started_) {
         auto& hub = Services::ServicesHub::Instance();
-        if (auto events = hub.EventsService()) events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
+        if (auto events = hub.EventsService()) {
+            events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
+            events->CharacterEvents().OnCharacterAttack().Remove(Services::Events::ListenerId::Of(this));
+        }
         // The run is the game the enemy service serves: its enemies go with it, and the
         // squad goes as when the battle is left.
         if (enemyServiceStarted_) {
@@ -220,10 +223,29 @@ void LevelRun::Start()
         if (Character::IStatsHandler* stats = enemy ? enemy->StatsHandler() : nullptr)
             room->enemyHealth += stats->MaxHealth();
     });
+    // The run listens before any character is made, so it hears a hit before the target's
+    // stats handler applies it and declares the death.
+    subscriptions_.push_back(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
+        heroHitTarget_ = nullptr;
+        auto* sender = info ? dynamic_cast<Character::ICharacterManager*>(info->Sender()) : nullptr;
+        if (!sender || !sender->IsHero() || !info->Target() || info->Target()->IsHero()) return;
+        heroHitTarget_ = info->Target();
+        heroHitFrame_ = Engine::Time::FrameCount();
+        if (LevelRunRoom* room = CurrentRoom()) ++room->hits;
+    }));
+    characters.OnCharacterAttack().Add(Services::Events::ListenerId::Of(this), [this](Character::ICharacterManager* attacker) {
+        if (!attacker || !attacker->IsHero()) return;
+        if (LevelRunRoom* room = CurrentRoom()) ++room->shots;
+    });
     subscriptions_.push_back(characters.CharacterDied()->Subscribe([this](Character::ICharacterManager* died) {
         if (!died || died->IsHero()) return;
         result_.enemyDeaths.push_back(RootPosition(died));
-        if (LevelRunRoom* room = CurrentRoom()) ++room->enemiesKilled;
+        const bool byHero = died == heroHitTarget_ && heroHitFrame_ == Engine::Time::FrameCount();
+        heroHitTarget_ = nullptr;
+        if (LevelRunRoom* room = CurrentRoom()) {
+            ++room->enemiesKilled;
+            if (byHero) ++room->killedByHeroes;
+        }
     }));
     subscriptions_.push_back(level.LootCollected()->Subscribe([this](const Data::ILoot* loot) {
         LevelRunRoom* room = CurrentRoom();
@@ -447,10 +469,12 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     char line[512];
     std::snprintf(line, sizeof line,
                   ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
-                  "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m",
+                  "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m, "
+                  "shots %d, hits %d, killed by heroes %d",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
-                  room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked));
+                  room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked), room.shots,
+                  room.hits, room.killedByHeroes);
     return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
@@ -476,7 +500,8 @@ std::uint64_t LevelRun::EndStateHash() const
     for (const LevelRunRoom& room : r.rooms) {
         for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled}) h.Int(count);
         h.Int(room.enemyHealth);
-        for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured})
+        for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured,
+                          room.shots, room.hits, room.killedByHeroes})
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);

@@ -9,10 +9,11 @@
 // (devtools/headless/Autopilot.h) works through scripted touches, or a recorded touch
 // script played in its place.
 //
-// The game's own rules run the rooms: the waves spawn, and a room is cleared when every
-// wave has been spawned and every enemy killed. Until heroes fight, the run kills for them:
-// from `clearAfter` seconds (scaled time) after a room started, it uses the developer
-// menu's kill switch every `killInterval` seconds until the room is cleared. Killed enemies
+// The game's own rules run the rooms: the waves spawn, the heroes aim and shoot, and a room
+// is cleared when every wave has been spawned and every enemy killed. As a developer
+// option the run can kill for them: from `clearAfter` seconds (scaled time) after a room
+// started, it uses the developer menu's kill switch every `killInterval` seconds until the
+// room is cleared. Killed enemies
 // drop their loot, the crystals fly to the squad, the coins go to the level's count and,
 // when the level finishes, to the player's soft currency. The squad captures the room's
 // loot boxes, then walks through the exit arc; the next room is built and baked, and after
@@ -40,7 +41,7 @@ namespace Brimrock {
 
 struct LevelRunOptions {
     int level = 0;             // index into the data hub's location list
-    float clearAfter = 0.5f;   // seconds from a room's start to the first kill; negative: the run never kills
+    float clearAfter = -1.0f;  // seconds from a room's start to the first kill; negative: the run never kills
     float killInterval = 0.25f; // seconds between kills while the room is not cleared; > 0
     // Squad card ids, one level-1 card each, in deck order; empty: the default party.
     std::vector<std::string> deck;
@@ -69,6 +70,9 @@ struct LevelRunRoom {
     int boxesEnded = 0;        // loot boxes that ended in the room, captured or expired
     int boxesCaptured = 0;
     float squadWalked = 0.0f;  // metres the squad's centre moved on the ground in the room
+    int shots = 0;             // the heroes' attacks
+    int hits = 0;              // hits of heroes on enemies
+    int killedByHeroes = 0;    // enemy deaths from a hero's hit
 };
 
 // One character as the end-state hash sees it.
@@ -170,6 +174,10 @@ private:
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;
     std::int64_t roomChangedFrame_ = -1;
+    // The enemy a hero's hit reached last, and in which frame: a death inside that hit's
+    // delivery is a kill by the heroes.
+    const void* heroHitTarget_ = nullptr;
+    std::int64_t heroHitFrame_ = -1;
     std::int64_t startFrame_ = 0;
     bool walkRestart_ = true;
     Engine::Vector3 lastCentre_;

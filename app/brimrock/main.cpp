@@ -49,7 +49,7 @@ struct Options {
     std::optional<int> level;
     // The language of the game's texts after start (a name or number of the system languages).
     std::string language;
-    float clearAfter = 0.5f;
+    float clearAfter = -1.0f;
     std::string deck;
     float engageDistance = 6.0f;
     std::string recordInput;
@@ -285,8 +285,8 @@ int main(int argc, char** argv)
                    "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
         ->excludes(level);
     app.add_option("--clear-after", numbers.clearAfter,
-                   "With --level: seconds from a room's start after which the developer kill switch is used until "
-                   "the room is cleared (negative: never)");
+                   "With --level: a developer option: seconds from a room's start after which the developer kill "
+                   "switch is used until the room is cleared (default and negative: never)");
     app.add_option("--deck", options.deck,
                    "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
     app.add_option("--engage-distance", numbers.engageDistance,

@@ -33,30 +33,9 @@ constexpr int WaveSize = 60;
 constexpr int EffectsSettle = 180;
 
 // The first room of the first location, started, without its own waves.
-class StartedLevel {
+class StartedLevel : public BrimBench::StartedKitLevel {
 public:
-    StartedLevel() : scope_("characters")
-    {
-        BrimTest::ResetGameSingletons();
-        enemies = BrimBench::StartKitLevelWithoutWaves();
-        auto& hub = Brimrock::Services::ServicesHub::Instance();
-        level = hub.LevelService()->ActiveLevelController();
-        assets = hub.AssetServices();
-    }
-    ~StartedLevel()
-    {
-        enemies.reset();
-        assets.reset();
-        BrimTest::ResetGameSingletons();
-        Brimrock::Services::SceneObjectPool::ClearAll();
-    }
-
-    std::shared_ptr<Brimrock::Level::IEnemyService> enemies;
-    std::shared_ptr<Brimrock::Level::IAssetServices> assets;
-    Brimrock::Level::LevelController* level = nullptr;
-
-private:
-    BrimBench::EngineScope scope_;
+    StartedLevel() : StartedKitLevel("characters") {}
 };
 
 void BM_AssembleOneHeroAndOneEnemy(benchmark::State& state)

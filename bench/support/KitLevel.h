@@ -3,13 +3,19 @@
 // the enemies a benchmark places are the room's whole population.
 #pragma once
 
+#include "bench/support/BenchEngine.h"
 #include "engine/core/Runtime.h"
+#include "game/level/IAssetServices.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
+#include "game/level/LevelController.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/pool/SceneObjectPool.h"
+#include "tests/support/GameSingletons.h"
 
 #include <memory>
+#include <string>
 
 namespace BrimBench {
 
@@ -26,5 +32,35 @@ inline std::shared_ptr<Brimrock::Level::IEnemyService> StartKitLevelWithoutWaves
     Engine::Runtime::Step();
     return enemies;
 }
+
+// The started level with the engine around it, for the length of one benchmark; `level`
+// is none when the level did not start.
+class StartedKitLevel {
+public:
+    explicit StartedKitLevel(const std::string& name) : scope_(name)
+    {
+        BrimTest::ResetGameSingletons();
+        enemies = StartKitLevelWithoutWaves();
+        auto& hub = Brimrock::Services::ServicesHub::Instance();
+        level = hub.LevelService()->ActiveLevelController();
+        assets = hub.AssetServices();
+    }
+    ~StartedKitLevel()
+    {
+        enemies.reset();
+        assets.reset();
+        BrimTest::ResetGameSingletons();
+        Brimrock::Services::SceneObjectPool::ClearAll();
+    }
+    StartedKitLevel(const StartedKitLevel&) = delete;
+    StartedKitLevel& operator=(const StartedKitLevel&) = delete;
+
+    std::shared_ptr<Brimrock::Level::IEnemyService> enemies;
+    std::shared_ptr<Brimrock::Level::IAssetServices> assets;
+    Brimrock::Level::LevelController* level = nullptr;
+
+private:
+    EngineScope scope_;
+};
 
 } // namespace BrimBench

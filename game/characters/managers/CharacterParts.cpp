@@ -1,12 +1,14 @@
 // The characters' parts of the asset services' assembly (game/level/assets/
-// CharacterAssembly.h): the hero's and the enemy's manager parts, the hero's invincibility
-// and final walk, and the health bars of the interface (with the calls through which the
+// CharacterAssembly.h): the hero's and the enemy's manager and animation parts, the hero's
+// invincibility, attack radius and final walk, and the health bars of the interface (with the calls through which the
 // developer switch for enemy health bars reaches them).
 #include "engine/core/GameObject.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/characters/movement/RoomFinalAutoMovement.h"
+#include "game/characters/presentation/AnimationsController.h"
+#include "game/combat/attack/HeroAttackController.h"
 #include "game/characters/stats/CharacterInvincibilityHandler.h"
 #include "game/level/assets/CharacterAssembly.h"
 #include "game/level/enemies/EnemyHealthBarAccess.h"
@@ -101,8 +103,26 @@ Engine::Component* BuildHealthBar(Engine::GameObject* root, ICharacterManager* m
 
 Ui::HealthBarHandler* HealthBarOf(Engine::Component* handler) { return dynamic_cast<Ui::HealthBarHandler*>(handler); }
 
+Engine::Component* BuildAnimations(Engine::GameObject* root, ICharacterManager* manager, bool showOverkill)
+{
+    if (!root || !manager) return nullptr;
+    auto* animations = root->AddComponent<Animations::AnimationsController>();
+    animations->Initialize(manager, Services::ServicesHub::Instance().EventsService(), showOverkill);
+    return animations;
+}
+
 const bool partsRegistered = [] {
     CharacterAssembly::Register(EnemyPart::Manager, &BuildEnemy);
+    CharacterAssembly::Register(EnemyPart::Animations,
+                                [](EnemyAssembly& a) { return BuildAnimations(a.root, a.manager, a.showOverkill); });
+    CharacterAssembly::Register(HeroPart::Animations,
+                                [](HeroAssembly& a) { return BuildAnimations(a.root, a.manager, false); });
+    CharacterAssembly::Register(HeroPart::VisualRadius, [](HeroAssembly& a) -> Engine::Component* {
+        if (!a.root || !a.info) return nullptr;
+        auto* radius = a.root->AddComponent<Combat::VisualRadiusPresenter>();
+        radius->Initialize(a.info->GetCharacterVfxsInfo(), a.info->AttackRadius());
+        return radius;
+    });
     CharacterAssembly::Register(EnemyPart::HealthBar, [](EnemyAssembly& a) {
         return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Enemy, false);
     });

@@ -3,6 +3,7 @@
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
+#include "game/combat/attack/HeroAttackController.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -36,7 +37,14 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
     if (weapons && weapons->weaponInfoPaths.ContainsKey(weaponId)) weaponInfo_ = weapons->GetWeaponInfoById(weaponId);
     if (!weaponInfo_) return false;
 
-    // 8 the attack controller and its clip settings come later.
+    // 8
+    if (root) {
+        auto* attack = root->AddComponent<Combat::HeroAttackController>();
+        attack->Initialize(CharacterStats(), this, skin, weaponInfo_->AttackSkill(), info_);
+        attack->SetClipSettings(info_->useClipsSystem, *weaponInfo_);
+        attackController_ = attack;
+        heroAttack_ = attack;
+    }
     // 9
     CharacterStats()->ChangeCurrentStats(weaponInfo_->Stats(), false);
     // 10 buffs: later.

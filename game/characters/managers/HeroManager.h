@@ -7,7 +7,7 @@
 //    3 the stats handler (the card level's stats)
 //    4 sounds*        5 the navigation-mesh mover        6 the abilities handler*
 //    7 the default weapon looked up in the weapons table
-//    8 the attack controller* with the weapon's attack skill and clip settings
+//    8 the attack controller with the weapon's attack skill and clip settings
 //    9 the weapon's stats added as percentages of the base stats
 //   10 the buffs handler*
 //   11 the fall-down entrance
@@ -24,6 +24,7 @@
 #include "game/characters/managers/CharacterManager.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/characters/stats/CharacterExperience.h"
+#include "game/combat/attack/HeroAttackController.h"
 
 #include <memory>
 
@@ -52,12 +53,15 @@ public:
     Character::CharacterExperience* CharacterExperience() const { return experience_.Get(); }
     // The mover as its own class (the squad warps it).
     HeroNavMeshMovementController* NavMeshMover() const { return mover_.Get(); }
+    // The attack controller as its own class.
+    Combat::HeroAttackController* HeroAttack() const { return heroAttack_.Get(); }
 
 private:
     std::shared_ptr<Data::HeroInfo> info_;
     std::shared_ptr<Data::WeaponInfo> weaponInfo_;
     Engine::Handle<Character::CharacterExperience> experience_;
     Engine::Handle<HeroNavMeshMovementController> mover_;
+    Engine::Handle<Combat::HeroAttackController> heroAttack_;
 };
 
 } // namespace Brimrock::Character

@@ -1,6 +1,10 @@
 // Attack skills as the content sets them: the contract every kind fulfils and the data
 // of the kinds the default content uses. Each character runs its own copy of the
-// editor-set skill; how a copy attacks arrives with the attack controllers.
+// editor-set skill (Copy, then Initialize); the editor-set skill itself never attacks.
+//
+// The records are data only: what an attack does in the scene (projectiles, strikes)
+// lives in the combat library, which hands each kind its attack through the kind's
+// Runtime when it is linked. A kind without a runtime attacks with nothing.
 #pragma once
 
 #include "engine/core/Reflect.h"
@@ -9,29 +13,141 @@
 #include "engine/types/Object.h"
 #include "game/characters/records/PushParameters.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Brimrock::Character {
+class ICharacterManager;
+}
+namespace Brimrock::Data {
+class CharacterInfo;
+}
 
 namespace Brimrock::Skills {
 
 // What a projectile may stick into.
 enum class BulletPierceTargetType { None = 0, Environment = 2, Character = 3 };
 
-// An attack as editor-set data. Two skills with the same Id count as the same skill.
+// The arguments of one attack. `enemy` may be none; `from` is the bullet origin, `aimPoint`
+// the aim point, `layer` the physics layer the projectiles hit and `destroyVfxName` the
+// shooter's effect for a projectile that hits an obstacle. `group` (a group attack only)
+// lists the heroes that share the skill.
+struct AttackRequest {
+    Character::ICharacterManager* enemy = nullptr;
+    Engine::Vector3 from;
+    Engine::Vector3 aimPoint;
+    int damage = 0;
+    bool isCritical = false;
+    int layer = 0;
+    std::string destroyVfxName;
+    const std::vector<Character::ICharacterManager*>* group = nullptr;
+};
+
+// An attack as editor-set data, in the contract's slot order. Two skills with the same Id
+// count as the same skill (switching skills, group attacks).
 class IAttackSkill : public Engine::Object {
 public:
     virtual std::string Id() const = 0;
+    // Projectiles bounce off walls / pass through targets; other parts change these at
+    // run time on a character's copy.
+    virtual bool CanRicochet() const { return false; }
+    virtual void SetCanRicochet(bool /*value*/) {}
+    virtual bool CanGoThrough() const { return false; }
+    virtual void SetCanGoThrough(bool /*value*/) {}
+    // The attack timer runs even without a target in range.
+    virtual bool CanBeUsedWithoutTarget() const { return false; }
+    // Heroes that share this skill attack together, led by the first of them.
+    virtual bool ShouldGroupAttack() const { return false; }
+    // An operation that a kind does not carry out fails with a not-implemented error.
+    // A fresh per-character copy with the editor-set settings and no run-time state.
+    virtual std::shared_ptr<IAttackSkill> Copy() const;
+    // Binds the copy to its character (`info` may be none).
+    virtual void Initialize(const std::shared_ptr<Data::CharacterInfo>& /*info*/,
+                            Character::ICharacterManager* /*sender*/)
+    {
+    }
+    virtual void TryAttack(Character::ICharacterManager* enemy, const Engine::Vector3& myPosition,
+                           const Engine::Vector3& targetPosition, int damage, bool isCritical, int layer,
+                           const std::string& destroyVfxName);
+    virtual void TryAttackInGroup(Character::ICharacterManager* enemy, const Engine::Vector3& initPosition,
+                                  const Engine::Vector3& targetPosition, int damage, bool isCritical, int layer,
+                                  const std::string& destroyVfxName,
+                                  const std::vector<Character::ICharacterManager*>& group);
+    // Releases what the copy holds (subscriptions).
+    virtual void Dispose() {}
 };
 
 using AttackSkillPtr = std::shared_ptr<IAttackSkill>;
 
+// What the combat library gives a kind: its attack, and the binding and release of a copy.
+// `skill` is the copy that attacks. Empty functions do nothing.
+template <class Skill>
+struct AttackRuntime {
+    std::function<void(Skill& skill)> initialize;
+    std::function<void(Skill& skill, const AttackRequest& request)> tryAttack;
+    std::function<void(Skill& skill)> dispose;
+};
+
+// The common body of the kinds below: the copy, the runtime per kind and the owner.
+template <class Skill>
+class AttackSkillKind : public IAttackSkill {
+public:
+    static AttackRuntime<Skill>& Runtime()
+    {
+        static AttackRuntime<Skill> runtime;
+        return runtime;
+    }
+
+    std::shared_ptr<IAttackSkill> Copy() const override
+    {
+        auto copy = std::make_shared<Skill>(static_cast<const Skill&>(*this));
+        copy->ResetRuntimeState();
+        return copy;
+    }
+    void Initialize(const std::shared_ptr<Data::CharacterInfo>& /*info*/, Character::ICharacterManager* sender) override
+    {
+        characterManager = sender;
+        if (Runtime().initialize) Runtime().initialize(static_cast<Skill&>(*this));
+    }
+    void TryAttack(Character::ICharacterManager* enemy, const Engine::Vector3& myPosition,
+                   const Engine::Vector3& targetPosition, int damage, bool isCritical, int layer,
+                   const std::string& destroyVfxName) override
+    {
+        if (!Runtime().tryAttack) return;
+        AttackRequest request{enemy, myPosition, targetPosition, damage, isCritical, layer, destroyVfxName, nullptr};
+        Runtime().tryAttack(static_cast<Skill&>(*this), request);
+    }
+    void Dispose() override
+    {
+        if (Runtime().dispose) Runtime().dispose(static_cast<Skill&>(*this));
+    }
+
+    // The owner, set by Initialize; none for a skill that was never initialised.
+    Character::ICharacterManager* characterManager = nullptr;
+    // Whatever the runtime keeps for this copy (subscriptions); none on a fresh copy.
+    std::shared_ptr<void> runtimeState;
+
+protected:
+    void ResetRuntimeState()
+    {
+        characterManager = nullptr;
+        runtimeState.reset();
+    }
+};
+
+
 // Shoots one or more pooled projectiles toward the aim point.
-class RangeAttackSkill : public IAttackSkill {
+class RangeAttackSkill : public AttackSkillKind<RangeAttackSkill> {
 public:
     enum class PartitionType { Range = 0, Circle = 1 };
 
     std::string Id() const override { return "RangeAttackSkill"; }
+    bool CanRicochet() const override { return canRicochet; }
+    void SetCanRicochet(bool value) override { canRicochet = value; }
+    bool CanGoThrough() const override { return canGoThrough; }
+    void SetCanGoThrough(bool value) override { canGoThrough = value; }
 
     std::string projectileType;      // a key of the projectile table
     float distanceFromBorder = 0.0f; // inset of the aim point from the room's edges
@@ -58,10 +174,24 @@ public:
                 randomizeDirectionInRange, betweenShotsDelay, animationCurve, aimAtRange, aimAtPlayer,
                 bulletSpeedSpread, speedSpreadPower, bulletRangeSpread, rangeSpreadPower, bulletSpeed,
                 bulletRange, bulletSpeedCurve, canRicochet, canGoThrough, pierceableTypes)
+
+    // Run-time state of a copy: the aim point of the latest attack and the share of the
+    // fan between neighbouring projectiles.
+    Engine::Vector3 targetPosition;
+    float singleAngle = 0.0f;
+
+private:
+    friend class AttackSkillKind<RangeAttackSkill>;
+    void ResetRuntimeState()
+    {
+        AttackSkillKind::ResetRuntimeState();
+        targetPosition = Engine::Vector3::zero;
+        singleAngle = 0.0f;
+    }
 };
 
 // A close-combat blow: a sphere test at an offset point, hits inside a cone.
-class MeleeAttackSkill : public IAttackSkill {
+class MeleeAttackSkill : public AttackSkillKind<MeleeAttackSkill> {
 public:
     std::string Id() const override { return "MeleeAttackSkill"; }
 
@@ -77,7 +207,7 @@ public:
 };
 
 // The contact hit of a charging enemy: the melee test around the bullet origin.
-class BullRamAttackSkill : public IAttackSkill {
+class BullRamAttackSkill : public AttackSkillKind<BullRamAttackSkill> {
 public:
     std::string Id() const override { return "BullRamAttackSkill"; }
 

@@ -28,3 +28,26 @@ BRIM_ASSET(Weapon::WeaponsData, "Brimrock.Weapon", .Base<Engine::ScriptableObjec
 BRIM_RECORD(Data::Spell::HealSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
 BRIM_RECORD(Data::Spell::ProjectileSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
 BRIM_ASSET(Data::Spell::SpellsData, "Brimrock.Data.Spell", .Base<Engine::ScriptableObject>())
+
+#include "engine/types/Exceptions.h"
+
+namespace Brimrock::Skills {
+
+std::shared_ptr<IAttackSkill> IAttackSkill::Copy() const
+{
+    throw Engine::NotImplementedException("[" + Id() + "] Copy is not implemented for this skill");
+}
+
+void IAttackSkill::TryAttack(Character::ICharacterManager*, const Engine::Vector3&, const Engine::Vector3&, int, bool,
+                             int, const std::string&)
+{
+    throw Engine::NotImplementedException("[" + Id() + "] TryAttack is not implemented for this skill");
+}
+
+void IAttackSkill::TryAttackInGroup(Character::ICharacterManager*, const Engine::Vector3&, const Engine::Vector3&, int,
+                                    bool, int, const std::string&, const std::vector<Character::ICharacterManager*>&)
+{
+    throw Engine::NotImplementedException("[" + Id() + "] TryAttackInGroup is not implemented for this skill");
+}
+
+} // namespace Brimrock::Skills

@@ -30,7 +30,8 @@ protected:
         std::filesystem::create_directories(content_ + "/Resources/Animations");
         std::ofstream(content_ + "/Resources/Animations/HeroTest.json")
             << R"({"$type": "AnimatorController",
-                   "parameters": [{"name": "SpeedMultiplier", "type": "Float", "default": 1}],
+                   "parameters": [{"name": "SpeedMultiplier", "type": "Float", "default": 1}, {"name": "isWalking", "type": "Bool"},
+                                  {"name": "isDead", "type": "Trigger"}],
                    "clips": [{"name": "Idle", "length": 1, "loop": true}],
                    "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]})";
         std::ofstream(content_ + "/Resources/Prefabs/Heroes/Skins/Heroes_Skins_Knight.json") << R"({

@@ -1,0 +1,443 @@
+#include "game/combat/projectiles/BulletFlyBehaviour.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/Tweens.h"
+#include "framework/common/CustomDebug.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/ISkinHandler.h"
+#include "game/combat/abilities/ShieldGuard.h"
+#include "game/flow/GameSceneRefs.h"
+#include "game/level/IVfxService.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/helpers/FakeShadow.h"
+#include "game/services/hub/ServicesHub.h"
+#include "game/services/physics/LayerManager.h"
+#include "game/services/pool/SceneObjectPool.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Brimrock::Combat {
+
+namespace {
+
+using Character::ICharacterManager;
+using Services::LayerManager;
+
+// Below this a range is taken as this: an aim point on the launch point must not divide
+// the flight by zero.
+constexpr float MinRange = 1e-3f;
+
+// Trigger volumes (pick-up radii, hazard areas, the bodies of the dead) are not in the
+// way of a shot.
+constexpr Engine::QueryTriggerInteraction NoTriggers = Engine::QueryTriggerInteraction::Ignore;
+
+bool IsCharacterLayer(int layer) { return layer == LayerManager::PlayerLayer() || layer == LayerManager::EnemyLayer(); }
+
+void PlayParticles(Engine::GameObject* object, bool play)
+{
+    if (!object) return;
+    for (Engine::ParticleSystem* particles : object->GetComponentsInChildren<Engine::ParticleSystem>(true)) {
+        if (play)
+            particles->Play();
+        else
+            particles->Stop();
+    }
+}
+
+// The character a collider belongs to: the manager on its object's parent or above.
+ICharacterManager* CharacterOf(const Engine::RaycastHit& hit)
+{
+    Engine::Collider* collider = hit.collider;
+    if (!collider) return nullptr;
+    Engine::Transform* parent = collider->GetTransform()->Parent();
+    return parent ? parent->GetGameObject()->GetComponentInParent<ICharacterManager>(true) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- characters by handle
+
+ICharacterManager* BulletFlyBehaviour::CharacterRef::Get() const { return manager && root.Get() ? manager : nullptr; }
+
+void BulletFlyBehaviour::CharacterRef::Set(ICharacterManager* value)
+{
+    manager = value;
+    root = value ? value->Root() : nullptr;
+}
+
+ICharacterManager* BulletFlyBehaviour::EnemyCharacterManager() const { return enemy_.Get(); }
+ICharacterManager* BulletFlyBehaviour::CharacterManager() const { return shooter_.Get(); }
+
+// ---------------------------------------------------------------- launch
+
+void BulletFlyBehaviour::Awake()
+{
+    bulletData = GetComponent<BulletData>();
+    auto& hub = Services::ServicesHub::Instance();
+    eventService = hub.EventsService();
+    auto vfx = hub.VfxService();
+    vfxService = vfx.get();
+    shadow = GetComponentInChildren<Helpers::FakeShadow>(true);
+}
+
+void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharacterManager* enemyCharacterManager,
+                                    int currentLayer, const std::string& /*destroyVfxName*/, float speed,
+                                    float distanceToAim, float range, const Engine::AnimationCurve& newSpeedCurve,
+                                    bool ricochet, bool goThrough, const CharacterList* ignoreList)
+{
+    ++launch_;
+    PlayParticles(GetGameObject(), true);
+    canGoThrough = goThrough;
+    bulletSpeed = speed;
+    bulletRange = range;
+    speedCurve = newSpeedCurve;
+    distanceToTarget = distanceToAim;
+    canRicochet = ricochet;
+    currentWallsTouched = 0;
+    straightOnly_ = false;
+    // A pause belongs to the launch that asked for it (the pooled object comes back).
+    isPaused = false;
+    BulletData* data = bulletData.Get();
+    destroyVfxName = data ? data->projectileDestroyVfx : std::string();
+    currentDistance = Engine::Time::FixedDeltaTime() * bulletSpeed;
+    startPos = GetTransform()->Position();
+    wasDestroyed = false;
+    collisionHit.reset();
+    layerMask = Engine::LayerMask::GetMask(std::vector<std::string>{
+        LayerManager::Default, LayerManager::HighObstacle, LayerManager::MapObject,
+        Engine::LayerMask::LayerToName(currentLayer)});
+    enemy_.Set(enemyCharacterManager);
+    shooter_.Set(characterManager);
+    ignoreCharacterCollisions = ignoreList ? *ignoreList : CharacterList{};
+    if (Helpers::FakeShadow* s = shadow.Get()) s->Reset();
+}
+
+void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Engine::AnimationCurve& newCurve,
+                                  bool newAimAtRange, bool newAimAtPlayer, int newDamage, bool newIsCritical,
+                                  const std::vector<Skills::BulletPierceTargetType>& newPierceableTypes,
+                                  std::optional<Engine::Vector3> newTargetPosition)
+{
+    BulletData* data = bulletData.Get();
+    direction = newDirection;
+    if (!data || data->shouldClampYPos) direction.y = 0.0f;
+    damage = newDamage;
+    curve = newCurve;
+    pierceableTypes = newPierceableTypes;
+    isCritical = newIsCritical;
+    aimAtRange = newAimAtRange;
+    aimAtPlayer = newAimAtPlayer;
+    targetPosition = newTargetPosition;
+    PlayParticles(GetGameObject(), true);
+    startAimPoint = targetPosition ? *targetPosition : startPos + direction * distanceToTarget;
+    if (ICharacterManager* enemy = enemy_.Get()) transformAimOffset = startAimPoint - enemy->Root()->GetTransform()->Position();
+    lastDirection = DirectionFunc();
+    SetStartDirection();
+    lastHasCurveData = true;
+    CheckNearbyTargets();
+}
+
+void BulletFlyBehaviour::ReInitTarget(ICharacterManager* enemyCharacterManager)
+{
+    enemy_.Set(enemyCharacterManager);
+    if (ICharacterManager* enemy = enemy_.Get()) transformAimOffset = startAimPoint - enemy->Root()->GetTransform()->Position();
+    SetStartDirection();
+}
+
+// ---------------------------------------------------------------- reads
+
+Engine::Vector3 BulletFlyBehaviour::GetAimPoint() const
+{
+    if (aimAtPlayer) {
+        if (ICharacterManager* enemy = enemy_.Get()) return enemy->Root()->GetTransform()->Position() + transformAimOffset;
+    }
+    return startAimPoint;
+}
+
+float BulletFlyBehaviour::GetBulletRange() const
+{
+    const float range = aimAtRange ? bulletRange : Engine::Vector3::Distance(startPos, GetAimPoint());
+    return std::max(range, MinRange);
+}
+
+float BulletFlyBehaviour::Progress() const { return currentDistance / GetBulletRange(); }
+
+Engine::Vector3 BulletFlyBehaviour::DirectionFunc() const
+{
+    if (!aimAtPlayer) return direction;
+    Engine::Vector3 toAim = GetAimPoint() - startPos;
+    BulletData* data = bulletData.Get();
+    if (!data || data->shouldClampYPos) toAim.y = 0.0f;
+    return toAim.Normalized();
+}
+
+// ---------------------------------------------------------------- flight
+
+float BulletFlyBehaviour::GetDistanceToMove(float progress) const
+{
+    const float speed = std::clamp(speedCurve.Evaluate(progress) * bulletSpeed, 0.01f, std::numeric_limits<float>::max());
+    return speed * Engine::Time::FixedDeltaTime();
+}
+
+Engine::Vector3 BulletFlyBehaviour::GetCurvedPosition(float distance) const
+{
+    const float range = GetBulletRange();
+    return startPos + DirectionFunc() * distance + Engine::Vector3::up * (range * curve.Evaluate(distance / range));
+}
+
+Engine::Vector3 BulletFlyBehaviour::GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove)
+{
+    // A curve without keys ends at distance zero: the shot flies straight from the start.
+    const float lastKey = curve.Length() > 0 ? curve.Keys().back().time : 0.0f;
+    const float curveEnd = lastKey * GetBulletRange();
+    if (!straightOnly_ && currentDistance <= curveEnd && curve.Length() > 0) {
+        lastHasCurveData = true;
+        return GetCurvedPosition(currentDistance);
+    }
+    if (lastHasCurveData && !straightOnly_) {
+        const Engine::Vector3 tangent = GetCurvedPosition(curveEnd) - GetCurvedPosition(0.9f * curveEnd);
+        lastDirection = tangent.SqrMagnitude() > 0.0f ? tangent : DirectionFunc();
+    }
+    lastHasCurveData = false;
+    return currentPosition + lastDirection.Normalized() * distanceToMove;
+}
+
+void BulletFlyBehaviour::SetStartDirection()
+{
+    // The step the flight would take, without taking it.
+    const Engine::Vector3 savedDirection = lastDirection;
+    const bool savedCurve = lastHasCurveData;
+    Engine::Transform* transform = GetTransform();
+    const Engine::Vector3 position = transform->Position();
+    const Engine::Vector3 next = GetNextPosition(position, GetDistanceToMove(currentDistance / GetBulletRange()));
+    lastDirection = savedDirection;
+    lastHasCurveData = savedCurve;
+    const Engine::Vector3 facing = next - position;
+    if (facing.SqrMagnitude() > 0.0f) transform->SetRotation(Engine::Quaternion::LookRotation(facing, Engine::Vector3::up));
+}
+
+void BulletFlyBehaviour::FixedUpdate()
+{
+    if (isPaused) {
+        SetStartDirection();
+        return;
+    }
+    if (CheckHasCollision() || wasDestroyed) return;
+    Engine::Transform* transform = GetTransform();
+    if (direction.SqrMagnitude() == 0.0f) {
+        // Nowhere to fly: the flight ends where it is.
+        wasDestroyed = true;
+        ShowDestroyVfx(transform->Position(), [this] { TurnObjectOff(); });
+        return;
+    }
+    if (currentDistance >= bulletRange) {
+        wasDestroyed = true;
+        OnFinishDistance();
+        return;
+    }
+    const float progress = currentDistance / GetBulletRange();
+    const float step = GetDistanceToMove(progress);
+    const Engine::Vector3 prev = transform->Position();
+    const Engine::Vector3 next = GetNextPosition(prev, step);
+    currentDistance += step;
+    lastDirection = next - prev;
+    BulletData* data = bulletData.Get();
+    if (!data || data->shouldClampYPos) lastDirection.y = 0.0f;
+    const Engine::Vector3 moved = next - prev;
+    if (moved.SqrMagnitude() > 0.0f)
+        transform->SetPositionAndRotation(next, Engine::Quaternion::LookRotation(moved, Engine::Vector3::up));
+    else
+        transform->SetPosition(next);
+    OnAfterMove();
+
+    Engine::RaycastHit hit;
+    if (!HasCollision(prev, next, progress, hit)) return;
+    if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
+    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
+    if (!canGoThrough) collisionHit = hit;
+    OnCustomCollisionEnter(hit);
+}
+
+bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,
+                                      float progress, Engine::RaycastHit& hit)
+{
+    BulletData* data = bulletData.Get();
+    const float radius = data ? data->bulletRadius : 0.4f;
+    const Engine::Vector3 way = nextPosition - prevPosition;
+    const float length = 2.0f * way.Magnitude();
+    if (progress > collisionCheckDoubleProgress &&
+        Engine::Physics::SphereCast(prevPosition, radius, -way, hit, length, layerMask, NoTriggers)) {
+        castOrigin_ = prevPosition;
+        castDirection_ = (-way).Normalized();
+        return true;
+    }
+    castOrigin_ = prevPosition;
+    castDirection_ = way.Normalized();
+    return Engine::Physics::SphereCast(prevPosition, radius, way, hit, length, layerMask, NoTriggers);
+}
+
+void BulletFlyBehaviour::CheckNearbyTargets()
+{
+    Engine::Transform* transform = GetTransform();
+    const Engine::Vector3 from = transform->Position() - direction * 1.0f;
+    for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(from, 0.1f, direction, 1.0f, layerMask, NoTriggers)) {
+        if (hit.point == Engine::Vector3::zero) continue;
+        // Recorded as a hit in flight is, so a character met at launch is not hit again
+        // by the first step.
+        if (IsPassedThrough(hit)) return;
+        if (!canGoThrough && !WouldRicochet(hit)) collisionHit = hit;
+        OnCustomCollisionEnter(hit);
+        return;
+    }
+}
+
+bool BulletFlyBehaviour::IsPassedThrough(const Engine::RaycastHit& hit) const
+{
+    if (!hit.collider) return true;
+    Engine::GameObject* object = hit.collider->GetGameObject();
+    if (object->GetComponent<ShieldGuard>() || !IsCharacterLayer(object->Layer())) return false;
+    // A character's layer without a character, or a character the shot never hits.
+    ICharacterManager* character = CharacterOf(hit);
+    return !character || std::find(ignoreCharacterCollisions.begin(), ignoreCharacterCollisions.end(), character) !=
+                             ignoreCharacterCollisions.end();
+}
+
+bool BulletFlyBehaviour::WouldRicochet(const Engine::RaycastHit& hit) const
+{
+    BulletData* data = bulletData.Get();
+    if (!canRicochet || !data || currentWallsTouched >= data->maxWalls || !hit.collider) return false;
+    Engine::GameObject* object = hit.collider->GetGameObject();
+    return !object->GetComponent<ShieldGuard>() && !IsCharacterLayer(object->Layer());
+}
+
+bool BulletFlyBehaviour::TryRicochet(const Engine::RaycastHit& hit, const Engine::Vector3& contactCentre)
+{
+    if (!WouldRicochet(hit)) return false;
+    BulletData* data = bulletData.Get();
+    direction = Engine::Vector3::Reflect(direction, hit.normal).Normalized();
+    if (data->shouldClampYPos) {
+        direction.y = 0.0f;
+        direction = direction.Normalized();
+    }
+    ++currentWallsTouched;
+    // From the contact on, straight along the reflection.
+    straightOnly_ = true;
+    lastDirection = direction;
+    lastHasCurveData = false;
+    Engine::Transform* transform = GetTransform();
+    if (direction.SqrMagnitude() > 0.0f)
+        transform->SetPositionAndRotation(contactCentre, Engine::Quaternion::LookRotation(direction, Engine::Vector3::up));
+    return true;
+}
+
+// ---------------------------------------------------------------- hits
+
+void BulletFlyBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)
+{
+    if (!hit.collider) return;
+    Engine::GameObject* object = hit.collider->GetGameObject();
+    if (object->GetComponent<ShieldGuard>()) {
+        ShowDestroyVfx(hit.point, [this] { TurnObjectOff(); });
+        return;
+    }
+    const int layer = object->Layer();
+    if (!IsCharacterLayer(layer)) {
+        if (TryRicochet(hit, hit.point)) return;
+        if ((layer == LayerManager::HighObstacleLayer() || layer == LayerManager::MapObjectLayer()) && eventService)
+            eventService->LevelEvents().DoHitObstacle(object->GetTransform());
+        HandleBulletCollision(TargetType::Environment, object->GetTransform(), object->GetTransform()->Position(),
+                              hit.point, direction, true);
+        return;
+    }
+    ICharacterManager* target = CharacterOf(hit);
+    if (!target) return;
+    if (std::find(ignoreCharacterCollisions.begin(), ignoreCharacterCollisions.end(), target) !=
+        ignoreCharacterCollisions.end())
+        return;
+    if (!canGoThrough) {
+        Character::ISkinHandler* skin = target->SkinHandler();
+        Engine::Collider* targetCollider = skin ? skin->HitCollider() : nullptr;
+        Engine::Transform* centre = skin ? skin->CharacterCenter() : nullptr;
+        HandleBulletCollision(TargetType::Character, targetCollider ? targetCollider->GetTransform() : object->GetTransform(),
+                              centre ? centre->Position() : object->GetTransform()->Position(), hit.point, direction, true);
+        if (target->IsHero()) ShowDestroyVfx(hit.point, [this] { TurnObjectOff(); });
+    }
+    if (!eventService) return;
+    BulletData* data = bulletData.Get();
+    eventService->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+        dynamic_cast<Engine::Object*>(CharacterManager()), target, damage, isCritical, GetTransform()->Forward(),
+        data ? data->pushParameters : nullptr, GetGameObject(), Services::Events::DamageType::None, false));
+}
+
+void BulletFlyBehaviour::HandleBulletCollision(TargetType /*targetType*/, Engine::Transform* /*target*/,
+                                               const Engine::Vector3& /*targetPosition*/,
+                                               const Engine::Vector3& collisionPoint,
+                                               const Engine::Vector3& /*movementDirection*/, bool shouldShowVfx)
+{
+    // Sticking into walls and bodies is not built yet: every such hit ends the flight.
+    if (shouldShowVfx)
+        ShowDestroyVfx(collisionPoint, [this] { TurnObjectOff(); });
+    else
+        TurnObjectOff();
+    PlayParticles(GetGameObject(), false);
+}
+
+void BulletFlyBehaviour::OnFinishDistance()
+{
+    ShowDestroyVfx(GetTransform()->Position(), [this] { TurnObjectOff(); });
+}
+
+std::function<void()> BulletFlyBehaviour::ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action)
+{
+    Engine::Handle<BulletFlyBehaviour> self(this);
+    return [self, launch = launch_, action = std::move(action)] {
+        BulletFlyBehaviour* bullet = self.Get();
+        if (bullet && bullet->launch_ == launch) action(*bullet);
+    };
+}
+
+void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std::function<void()> destroyAction)
+{
+    if (vfxService && !destroyVfxName.empty()) {
+        Engine::Transform* gameRoot = nullptr;
+        if (auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>()) gameRoot = refs->gameRoot.Get();
+        vfxService->PlayVFX(destroyVfxName, gameRoot, hitPosition, Engine::Quaternion::identity, 0.2f, true, true);
+    }
+    BulletData* data = bulletData.Get();
+    const float delay = data ? data->destroyDelaySeconds : 3.0f;
+    auto call = Engine::Tweens::DelayedCall(
+        delay, ForThisLaunch([action = std::move(destroyAction)](BulletFlyBehaviour&) { action(); }), false);
+    call->SetLink(GetGameObject());
+}
+
+void BulletFlyBehaviour::ClearObject()
+{
+    wasDestroyed = true;
+    ++launch_;
+    if (Helpers::FakeShadow* s = shadow.Get()) s->Disable();
+    PlayParticles(GetGameObject(), false);
+}
+
+void BulletFlyBehaviour::TurnObjectOff()
+{
+    if (!IsAlive()) {
+        Corvel::CustomDebug::Log("Bullet component removed from scene");
+        return;
+    }
+    ClearObject();
+    Services::SceneObjectPool::Deactivate(GetGameObject());
+}
+
+} // namespace Brimrock::Combat
+
+BRIM_COMPONENT(Brimrock::Combat::BulletFlyBehaviour, "Brimrock.Combat")
+BRIM_COMPONENT(Brimrock::Combat::BulletData, "Brimrock.Combat")
+BRIM_COMPONENT(Brimrock::Combat::ShieldGuard, "Brimrock.Combat")

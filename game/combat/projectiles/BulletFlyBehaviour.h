@@ -1,0 +1,162 @@
+// The flying projectile: launched by Initialize and SetStats, it follows its height curve
+// (or flies straight once the curve ends) on every physics step, tests the way ahead with
+// sphere casts against its layer mask, bounces off walls when it may, publishes one
+// CharacterEvents.DamageCharacter per character hit and gives its object back to the
+// scene-object pool after its destroy effect.
+//
+// Rulings of this implementation:
+//  - A ricochet records no hit: the flight goes on straight from the contact point along
+//    the reflected direction, until maxWalls walls were touched; the next wall ends it.
+//  - A hit on a character of the ignore list records nothing: the projectile flies on.
+//  - A zero direction ends the flight at once with the destroy effect.
+//  - A projectile that would stick ends with its destroy effect (sticking is not built).
+//  - Trigger colliders (pick-up radii, hazard areas, the bodies of the dead) are not hit.
+//  - Every delayed action carries the launch it belongs to and does nothing once the
+//    object was given back or launched again.
+//
+// Main thread only; the physics step drives the flight.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/physics/LayerMask.h"
+#include "game/combat/projectiles/BulletData.h"
+#include "game/combat/projectiles/IBulletBehaviour.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Brimrock::Services::Events {
+class IEventsService;
+}
+namespace Brimrock::Level {
+class IVfxService;
+}
+namespace Brimrock::Helpers {
+class FakeShadow;
+}
+
+namespace Brimrock::Combat {
+
+class BulletFlyBehaviour : public Engine::MonoBehaviour, public IBulletBehaviour {
+public:
+    enum class TargetType { None = 0, Environment = 2, Character = 3 };
+
+    // --- IBulletBehaviour ---
+    float Progress() const override;
+    void TurnObjectOff() override;
+    void Activate(bool isActive) override { isPaused = !isActive; }
+    bool WasDestroyed() const override { return wasDestroyed; }
+    Character::ICharacterManager* EnemyCharacterManager() const override;
+    Character::ICharacterManager* CharacterManager() const override;
+    Engine::Vector3 StartAimPoint() const override { return startAimPoint; }
+    Engine::Vector3 GetAimPoint() const override;
+    float GetBulletRange() const override;
+    const std::optional<Engine::RaycastHit>& CollisionHit() const override { return collisionHit; }
+    float CurrentDistance() const override { return currentDistance; }
+    Engine::Vector3 StartPos() const override { return startPos; }
+    const Engine::AnimationCurve& AnimationCurve() const override { return curve; }
+    Engine::Vector3 Direction() const override { return DirectionFunc(); }
+    Engine::Component* Component() override { return this; }
+    void Initialize(Character::ICharacterManager* characterManager, Character::ICharacterManager* enemyCharacterManager,
+                    int currentLayer, const std::string& destroyVfxName, float bulletSpeed, float distanceToTarget,
+                    float bulletRange, const Engine::AnimationCurve& speedCurve, bool canRicochet, bool canGoThrough,
+                    const CharacterList* ignoreCharacterCollisions) override;
+    void SetStats(const Engine::Vector3& direction, const Engine::AnimationCurve& curve, bool aimAtRange,
+                  bool aimAtPlayer, int damage, bool isCritical,
+                  const std::vector<Skills::BulletPierceTargetType>& pierceableTypes,
+                  std::optional<Engine::Vector3> targetPosition) override;
+    void AddBuff(const std::vector<std::shared_ptr<IBuff>>& newBuffs) override { buffs = newBuffs; }
+    void ReInitTarget(Character::ICharacterManager* enemyCharacterManager) override;
+
+    // --- component ---
+    void Awake() override;
+    void FixedUpdate() override;
+
+    // Progress above which the collision test also looks backwards.
+    float collisionCheckDoubleProgress = 0.5f;
+
+protected:
+    // The flight's overridable steps, in the order of the flight.
+    virtual bool CheckHasCollision() const { return collisionHit.has_value(); }
+    virtual void OnAfterMove() {}
+    virtual void OnFinishDistance();
+    virtual bool HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition, float progress,
+                              Engine::RaycastHit& hit);
+    virtual void OnCustomCollisionEnter(const Engine::RaycastHit& hit);
+    virtual void ShowDestroyVfx(const Engine::Vector3& hitPosition, std::function<void()> destroyAction);
+    virtual void HandleBulletCollision(TargetType targetType, Engine::Transform* target,
+                                       const Engine::Vector3& targetPosition, const Engine::Vector3& collisionPoint,
+                                       const Engine::Vector3& movementDirection, bool shouldShowVfx);
+    virtual void ClearObject();
+    virtual Engine::Vector3 DirectionFunc() const;
+    virtual void CheckNearbyTargets();
+
+    float GetDistanceToMove(float progress) const;
+    Engine::Vector3 GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove);
+    Engine::Vector3 GetCurvedPosition(float distance) const;
+    void SetStartDirection();
+    // A hit that is none: a character's layer without a character, or an ignored one.
+    bool IsPassedThrough(const Engine::RaycastHit& hit) const;
+    bool WouldRicochet(const Engine::RaycastHit& hit) const;
+    // Whether the hit ricochets; when it does, the flight turns at the contact point.
+    bool TryRicochet(const Engine::RaycastHit& hit, const Engine::Vector3& contactCentre);
+
+    std::optional<Engine::RaycastHit> collisionHit;
+    std::shared_ptr<Services::Events::IEventsService> eventService;
+    Level::IVfxService* vfxService = nullptr;
+    int damage = 0;
+    bool isCritical = false;
+    float bulletSpeed = 0.0f;
+    float bulletRange = 0.0f;
+    bool canGoThrough = false;
+    bool canRicochet = false;
+    float currentDistance = 0.0f;
+    float distanceToTarget = 0.0f;
+    Engine::Vector3 startPos;
+    bool aimAtRange = false;
+    bool aimAtPlayer = false;
+    Engine::AnimationCurve curve;
+    Engine::AnimationCurve speedCurve;
+    int currentWallsTouched = 0;
+    bool wasDestroyed = false;
+    Engine::Vector3 direction;
+    Engine::LayerMask layerMask;
+    std::string destroyVfxName;
+    CharacterList ignoreCharacterCollisions;
+    std::vector<Skills::BulletPierceTargetType> pierceableTypes;
+    Engine::Handle<Helpers::FakeShadow> shadow;
+    Engine::Handle<BulletData> bulletData;
+    Engine::Vector3 lastDirection;
+    bool lastHasCurveData = false;
+    Engine::Vector3 transformAimOffset;
+    std::vector<std::shared_ptr<IBuff>> buffs;
+    bool isPaused = false;
+    std::optional<Engine::Vector3> targetPosition;
+    Engine::Vector3 startAimPoint;
+
+private:
+    // Who fired and at whom, held by their roots' handles so a character destroyed in
+    // flight reads as none.
+    struct CharacterRef {
+        Character::ICharacterManager* manager = nullptr;
+        Engine::Handle<Engine::GameObject> root;
+        Character::ICharacterManager* Get() const;
+        void Set(Character::ICharacterManager* value);
+    };
+    // The delayed action, dropped unless this launch is still the current one.
+    std::function<void()> ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action);
+
+    CharacterRef shooter_;
+    CharacterRef enemy_;
+    // Once a ricochet turned the flight, it goes straight whatever the curve says.
+    bool straightOnly_ = false;
+    // Stamps every launch and every return, for the delayed actions.
+    std::uint64_t launch_ = 0;
+    // Where and which way the last collision cast went, for the contact point.
+    Engine::Vector3 castOrigin_;
+    Engine::Vector3 castDirection_;
+};
+
+} // namespace Brimrock::Combat
