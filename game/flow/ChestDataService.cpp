@@ -309,7 +309,9 @@ void ChestDataService::Reset()
 } // namespace Brimrock::Flow
 
 BRIM_INTERFACE(Brimrock::Flow::IChestDataService, "Brimrock.Flow")
+BRIM_INTERFACE(Brimrock::Flow::IChestNotificationTime, "Brimrock.Flow")
 BRIM_TYPE(Brimrock::Flow::ChestDataService, "Brimrock.Flow",
-          .Implements<Brimrock::Flow::IChestDataService, Brimrock::Flow::ISetLoadedData, Brimrock::Flow::IReset>()
+          .Implements<Brimrock::Flow::IChestDataService, Brimrock::Flow::IChestNotificationTime, Brimrock::Flow::ISetLoadedData,
+                          Brimrock::Flow::IReset>()
               .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::ICardsDataService>,
                     std::shared_ptr<Brimrock::Flow::IPlayer>, std::shared_ptr<Brimrock::Flow::ITimeProvider>>())

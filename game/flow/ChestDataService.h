@@ -24,6 +24,7 @@
 #include "engine/types/Object.h"
 #include "game/flow/ChestVo.h"
 #include "game/flow/GameData.h"
+#include "game/flow/IChestNotificationTime.h"
 #include "game/services/data/ChestRecords.h"
 #include "game/services/data/Currency.h"
 
@@ -45,7 +46,7 @@ class ITimeProvider;
 // Card kind and shard count.
 using CardReward = std::pair<std::string, int>;
 
-class IChestDataService {
+class IChestDataService : public IChestNotificationTime {
 public:
     virtual ~IChestDataService() = default;
     // 0: the list after any change (the live list).
@@ -71,7 +72,7 @@ public:
     virtual bool IsRemainingOpenTimeReached(const Engine::Guid& guid) const = 0;
     // 10: when a chest is in progress: true, and `unlockTime` is the device's local time at
     // which the first one in slot order is ready; otherwise false and the minimum date.
-    virtual bool HasProgressChestTimeForNotification(Engine::DateTime& unlockTime) = 0;
+    bool HasProgressChestTimeForNotification(Engine::DateTime& unlockTime) override = 0;
     // 11: adds a locked chest of the kind (callers ask CanAddChest first: the free slots
     // are not looked at). A kind the chests data does not know is refused with an error.
     virtual void AddChest(const std::string& id) = 0;

@@ -94,4 +94,5 @@ void NotificationService::CreateRemindPlayNotification()
 
 } // namespace Brimrock::Flow
 
-BRIM_TYPE(Brimrock::Flow::NotificationService, "Brimrock.Flow", .Ctor<std::shared_ptr<Brimrock::Flow::NotificationSettings>>())
+BRIM_TYPE(Brimrock::Flow::NotificationService, "Brimrock.Flow", .Ctor<std::shared_ptr<Brimrock::Flow::NotificationSettings>,
+                std::shared_ptr<Brimrock::Flow::IChestNotificationTime>>())

@@ -12,22 +12,13 @@
 #include "engine/di/Contracts.h"
 #include "engine/types/Object.h"
 #include "framework/common/ModuleRecords.h"
+#include "game/flow/IChestNotificationTime.h"
 #include "game/flow/NotificationSettings.h"
 
 #include <memory>
 #include <optional>
 
 namespace Brimrock::Flow {
-
-// What the notifications need of the chest data: the local time at which the first chest
-// in progress will be ready.
-class IChestNotificationTime {
-public:
-    virtual ~IChestNotificationTime() = default;
-    // True with `unlockTime` = local now plus that chest's remaining time when a chest is
-    // in progress; otherwise false and the minimum date.
-    virtual bool HasProgressChestTimeForNotification(Engine::DateTime& unlockTime) = 0;
-};
 
 class NotificationDataBuilder {
 public:

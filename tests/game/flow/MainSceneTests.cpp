@@ -16,6 +16,7 @@
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
+#include "game/flow/NotificationService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/UiViewLoadingStart.h"
@@ -233,4 +234,24 @@ TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)
         EXPECT_EQ(c.TryResolve<Pellik::UiViewHintPresenter>() != nullptr, tc.canvasHints);
         EXPECT_EQ(c.Resolve<IStateChangeController>()->State(), EGameState::InMenu) << "loading still ends";
     }
+}
+
+TEST_F(MainSceneTest, TheNotificationsTakeTheChestBeingOpenedFromTheChestService)
+{
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto chests = container->Resolve<IChestDataService>();
+    auto notifications = container->Resolve<NotificationService>();
+
+    Ua()->Data().AddChest("Data_Chest_Infos_Wooden");
+    ASSERT_EQ(chests->GetChestsVo()->size(), 1u);
+    {
+        LogCapture log;
+        notifications->CreateNotifications();
+        EXPECT_FALSE(log.Contains(LogType::Log, "Chest notification will be in")) << "a locked chest is not announced";
+    }
+    chests->Unlock(chests->GetChestsVo()->front().Guid);
+    LogCapture log;
+    notifications->CreateNotifications();
+    EXPECT_TRUE(log.Contains(LogType::Log, "Chest notification will be in"));
 }
