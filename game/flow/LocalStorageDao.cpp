@@ -224,6 +224,11 @@ void LocalStorageDao<T>::Remove()
 template struct StoredCopies<GameDataVo>;
 template class LocalStorageDao<GameDataVo>;
 
+std::vector<std::string> DescribeSavedGame()
+{
+    return GameDataLocalStorage(GameDataFileName, nullptr).ReadCopies().Describe();
+}
+
 } // namespace Brimrock::Flow
 
 BRIM_INTERFACE(Brimrock::Flow::GameDataStorage, "Brimrock.Flow")

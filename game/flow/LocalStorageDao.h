@@ -107,4 +107,10 @@ struct GameDataVo;
 using GameDataLocalStorage = LocalStorageDao<GameDataVo>;
 using GameDataStorage = ILocalStorageDao<GameDataVo>;
 
+// The saved game's file, under the persistent-data folder.
+inline constexpr const char* GameDataFileName = "/gamedata";
+
+// The report of StoredCopies::Describe for the saved game as it is stored now.
+std::vector<std::string> DescribeSavedGame();
+
 } // namespace Brimrock::Flow
