@@ -182,8 +182,8 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     return run.Result().isWin ? Engine::Application::ExitCode() : 5;
 }
 
-// --print-save: both stored copies of the saved game and the one a load takes; the game
-// does not start and nothing is written.
+// --print-save: both stored copies of the saved game and the one a load takes. The game
+// does not start, so neither copy is touched (a bad file is moved aside only by a save).
 int PrintSave(const Options& options)
 {
     Engine::RuntimeConfig config;

@@ -12,6 +12,7 @@
 #include "game/flow/CardsDataService.h"
 #include "game/flow/ChestDataService.h"
 #include "game/flow/DataCompressor.h"
+#include "game/flow/DataHelper.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
@@ -355,6 +356,24 @@ TEST_F(SavedGameTest, ASaveStoresTheSameTextInBothCopiesAndReportsWhatCouldNotBe
     }
 }
 
+TEST_F(SavedGameTest, DeleteAllClearsThePreferencesAndTheFilesOfTheDataFolderButNotItsSubfolders)
+{
+    ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
+    const std::string folder = Engine::AppPaths::PersistentDataPath();
+    Engine::Directory::CreateDirectory(folder + "/sub");
+    Engine::File::WriteAllText(folder + "/sub/kept", "x");
+    DataHelper::DeleteAll();
+    EXPECT_FALSE(Engine::File::Exists(FilePath()));
+    EXPECT_TRUE(Engine::File::Exists(folder + "/sub/kept"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(kPrefKey));
+    // The open preference store stays usable: the deletion reaches its file on the next save.
+    EXPECT_TRUE(Engine::File::Exists(PlayerPrefs::FilePath()));
+    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    PlayerPrefs::Open();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kPrefKey));
+}
+
 TEST(PlayerPrefsSave, ReportsWhetherTheWriteWentThrough)
 {
     const std::string dir = BrimTest::FreshDataDir("prefs-save");
@@ -379,6 +398,22 @@ namespace {
 
 class SavedGameSceneTest : public FlowTest::FlowTestBase {
 protected:
+    void TearDown() override
+    {
+        if (loadedSub) loadedSub->Dispose();
+        FlowTestBase::TearDown();
+    }
+    // Boots Main, keeping what OnDataLoaded published in `loaded`.
+    std::shared_ptr<Engine::DiContainer> BootWatchingLoad()
+    {
+        return BootMain([this](Engine::DiContainer& c) {
+            loadedSub = c.Resolve<IGameDataController>()->OnDataLoaded()->Subscribe(
+                [this](const LoadedData& d) { loaded = d; });
+        });
+    }
+    std::optional<LoadedData> loaded;
+    Engine::DisposablePtr loadedSub;
+
     std::string FilePath() const { return Engine::AppPaths::PersistentDataPath() + "/gamedata"; }
     static std::shared_ptr<GameDataVo> Stored()
     {
@@ -397,11 +432,7 @@ protected:
 
 TEST_F(SavedGameSceneTest, AFirstStartUsesTheDefaultRecordAndWritesNothingUntilTheFirstSave)
 {
-    std::optional<LoadedData> loaded;
-    Engine::DisposablePtr sub;
-    auto container = BootMain([&](Engine::DiContainer& c) {
-        sub = c.Resolve<IGameDataController>()->OnDataLoaded()->Subscribe([&](const LoadedData& d) { loaded = d; });
-    });
+    auto container = BootWatchingLoad();
     ASSERT_TRUE(container);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->IsDefaultData);
@@ -416,7 +447,6 @@ TEST_F(SavedGameSceneTest, AFirstStartUsesTheDefaultRecordAndWritesNothingUntilT
     ASSERT_EQ(stored->Chests->size(), 1u);
     EXPECT_EQ(stored->ApplicationVersion, Engine::Application::Version());
     EXPECT_EQ(Engine::File::ReadAllText(FilePath()), PlayerPrefs::GetString(kPrefKey));
-    sub->Dispose();
 }
 
 TEST_F(SavedGameSceneTest, ARecordWithoutCardsGetsTheDefaultSetAndIsWrittenOnceWithItsChests)
@@ -430,11 +460,7 @@ TEST_F(SavedGameSceneTest, ARecordWithoutCardsGetsTheDefaultSetAndIsWrittenOnceW
     Engine::File::WriteAllText(FilePath(), DataCompressor::ZipStr2Str(json));
 
     LogCapture log;
-    std::optional<LoadedData> loaded;
-    Engine::DisposablePtr sub;
-    auto container = BootMain([&](Engine::DiContainer& c) {
-        sub = c.Resolve<IGameDataController>()->OnDataLoaded()->Subscribe([&](const LoadedData& d) { loaded = d; });
-    });
+    auto container = BootWatchingLoad();
     ASSERT_TRUE(container);
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->IsDefaultData);
@@ -449,7 +475,6 @@ TEST_F(SavedGameSceneTest, ARecordWithoutCardsGetsTheDefaultSetAndIsWrittenOnceW
     EXPECT_EQ(stored->Chests->size(), 2u);
     ASSERT_TRUE(stored->CardsVo);
     EXPECT_EQ(stored->CardsVo->Cards.size(), 3u);
-    sub->Dispose();
 }
 
 TEST_F(SavedGameSceneTest, AResetPutsTheDefaultsInUseAndWritesThem)
