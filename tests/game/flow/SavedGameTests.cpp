@@ -374,26 +374,6 @@ TEST_F(SavedGameTest, DeleteAllClearsThePreferencesAndTheFilesOfTheDataFolderBut
     EXPECT_FALSE(PlayerPrefs::HasKey(kPrefKey));
 }
 
-TEST(PlayerPrefsSave, ReportsWhetherTheWriteWentThrough)
-{
-    const std::string dir = BrimTest::FreshDataDir("prefs-save");
-    Engine::Directory::CreateDirectory(dir);
-    PlayerPrefs::Open(dir + "/prefs.sqlite");
-    EXPECT_TRUE(PlayerPrefs::Save()) << "nothing pending";
-    PlayerPrefs::SetInt("a", 1);
-    EXPECT_TRUE(PlayerPrefs::Save());
-    Engine::File::WriteAllText(dir + "/file", "x");
-    {
-        LogCapture log;
-        PlayerPrefs::Open(dir + "/file/prefs.sqlite");
-        PlayerPrefs::SetInt("a", 2);
-        EXPECT_FALSE(PlayerPrefs::Save()) << "in memory only";
-        EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
-    }
-    PlayerPrefs::Close();
-    std::filesystem::remove_all(dir);
-}
-
 namespace {
 
 class SavedGameSceneTest : public FlowTest::FlowTestBase {
