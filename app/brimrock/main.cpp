@@ -21,6 +21,7 @@
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
 #include "framework/common/AssetLink.h"
+#include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
@@ -54,6 +55,7 @@ struct Options {
     float engageDistance = 6.0f;
     std::string recordInput;
     std::string playInput;
+    bool printSave = false;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -180,8 +182,23 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     return run.Result().isWin ? Engine::Application::ExitCode() : 5;
 }
 
+// --print-save: both stored copies of the saved game and the one a load takes. The game
+// does not start, so neither copy is touched (a bad file is moved aside only by a save).
+int PrintSave(const Options& options)
+{
+    Engine::RuntimeConfig config;
+    config.contentDir = options.contentDir;
+    config.persistentDataDir = options.dataDir;
+    Engine::Runtime::Initialize(config);
+    std::printf("brimrock: save folder '%s'\n", Engine::AppPaths::PersistentDataPath().c_str());
+    for (const std::string& line : Brimrock::Flow::DescribeSavedGame()) std::printf("brimrock: save %s\n", line.c_str());
+    Engine::Runtime::Shutdown();
+    return 0;
+}
+
 int Run(const Options& options)
 {
+    if (options.printSave) return PrintSave(options);
     Brimrock::Headless::UiDriver ui(options.ui);
     if (!ui.Load()) return 2;
     std::optional<Engine::SystemLanguage> language;
@@ -296,6 +313,9 @@ int main(int argc, char** argv)
     app.add_option("--play-input", options.playInput, "With --level: play a recorded touch script instead of the autopilot")
         ->check(CLI::ExistingFile)
         ->excludes(record);
+    app.add_flag("--print-save", options.printSave,
+                 "Print the saved game's file and preference copies (state, where reading stopped, UtcTime, JSON) "
+                 "and which one a load takes, then exit without starting the game");
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     if (auto error = ReadNumbers(numbers, options)) {

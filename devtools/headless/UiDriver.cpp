@@ -15,6 +15,7 @@
 #include "engine/render/SceneSnapshot.h"
 #include "engine/sdk/LocalNotifications.h"
 #include "game/flow/GameSignals.h"
+#include "game/flow/LocalStorageDao.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "platform/notifications/NotificationManager.h"
@@ -254,7 +255,9 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Pause:
     case Kind::Resume:
     case Kind::Clock:
-    case Kind::Dev: return RunGameCommand(command);
+    case Kind::Dev:
+    case Kind::Save:
+    case Kind::PrintSave: return RunGameCommand(command);
     case Kind::Background:
     case Kind::Foreground:
     case Kind::Network:
@@ -335,6 +338,18 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         }
         return true;
     }
+    case Kind::Save: {
+        auto container = SceneContainer();
+        auto bus = container ? container->TryResolve<Engine::SignalBus>() : nullptr;
+        if (!bus || !bus->TryFire(Brimrock::Flow::SignalSaveGame{})) {
+            Fail(kExitScreen, command, "no game runs");
+            return false;
+        }
+        return true;
+    }
+    case Kind::PrintSave:
+        for (const std::string& line : Brimrock::Flow::DescribeSavedGame()) out_("brimrock: save " + line + "\n");
+        return true;
     case Kind::Pause:
     case Kind::Resume: {
         auto container = SceneContainer();

@@ -189,6 +189,8 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"resume", Kind::Resume, ParseNothing},
         {"clock", Kind::Clock, ParseClock},
         {"dev", Kind::Dev, ParseDev},
+        {"save", Kind::Save, ParseNothing},
+        {"print-save", Kind::PrintSave, ParseNothing},
         {"background", Kind::Background, ParseNothing},
         {"foreground", Kind::Foreground, ParseNothing},
         {"network", Kind::Network, ParseNetwork},

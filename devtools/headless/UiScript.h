@@ -15,6 +15,9 @@
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
 //                      skip-gameplay-tutorial
+//   save               fire the game's SignalSaveGame (the whole record is written)
+//   print-save         print both stored copies of the saved game and the one a load takes
+//                      (lines "brimrock: save ...", as --print-save prints them)
 //   background         the phone sends the game to the background (focus, pause, visibility)
 //   foreground         the phone brings it back
 //   network WHAT       the device's network becomes none, wwan or wifi
@@ -39,7 +42,7 @@ namespace Brimrock::Headless {
 struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
-        WaitState, ExpectState, State, Pause, Resume, Clock, Dev,
+        WaitState, ExpectState, State, Pause, Resume, Clock, Dev, Save, PrintSave,
         Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm,
     };
     Kind kind = Kind::Dump;

@@ -272,22 +272,24 @@ void PlayerPrefs::DeleteAll()
     state.clearAll = true;
 }
 
-void PlayerPrefs::Save()
+bool PlayerPrefs::Save()
 {
     auto& state = Opened();
-    if (state.pending.empty() && !state.clearAll) return;
     if (!state.database) {
+        if (state.pending.empty() && !state.clearAll) return false;
         if (!state.warnedMemoryOnly) Debug::LogWarning("PlayerPrefs: no storage file; changes stay in memory");
         state.warnedMemoryOnly = true;
-        return;
+        return false;
     }
+    if (state.pending.empty() && !state.clearAll) return true;
     std::string error;
     if (!state.database->Apply(state.clearAll, state.pending, error)) {
         Debug::LogErrorFormat("PlayerPrefs: could not save to '{0}': {1}", FilePath(), error);
-        return;
+        return false;
     }
     state.pending.clear();
     state.clearAll = false;
+    return true;
 }
 
 void PlayerPrefs::Flush()

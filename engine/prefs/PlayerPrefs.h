@@ -41,8 +41,10 @@ public:
     static void DeleteAll();
 
     // Writes the changes since the last Save in one transaction. A failed write is logged
-    // and the changes stay pending for the next Save.
-    static void Save();
+    // and the changes stay pending for the next Save. True when every value is in the file
+    // afterwards (nothing was pending, or the write went through); false when the write
+    // failed or the preferences run in memory only.
+    static bool Save();
     // The quit hook: saves pending changes, if any.
     static void Flush();
     static bool HasUnsavedChanges();

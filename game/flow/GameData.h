@@ -1,8 +1,23 @@
 // The saved game as one record, a record put into use, and the two contracts of the
 // scene's services that take part in loading and resetting it (the card service, then
 // the chest service).
+//
+// The record's stored JSON is compact, keys in field order, missing records as null:
+//   {"ApplicationVersion":"1.0","UtcTime":"2024-05-01T09:00:00.5Z",
+//    "PlayerVo":{"Name":..,"CurrencySoft":..,"CurrencyHard":..,"CurrentRoom":..,
+//                "CurrentLevel":..,"CurrentChapter":..,"CurrentTutorialStep":..},
+//    "CardsVo":{"Cards":[{"Id":1,"CardId":"Ranger","Level":1}],"Deck":[1],
+//               "ShardsCounts":{"Ranger":3}},
+//    "Chests":[{"Id":..,"Guid":"8-4-4-4-12 lower case","IsUnlock":false,
+//               "StartUnlockTime":"0001-01-01T00:00:00"}]}
+// Dates are ISO 8601 with 1-7 fraction digits when there is a fraction and "Z" for UTC
+// (see Engine::DateTime::ToIso8601). Reading takes a missing member as its default and
+// ignores members it does not know; a member of the wrong kind, a number that does not
+// fit its field, a null where a value belongs or a date or GUID that does not parse is an
+// error naming its place.
 #pragma once
 
+#include "engine/content/Json.h"
 #include "engine/core/DateTime.h"
 #include "game/flow/CardsVo.h"
 #include "game/flow/ChestVo.h"
@@ -23,6 +38,14 @@ struct GameDataVo {
     std::shared_ptr<::Brimrock::Flow::CardsVo> CardsVo; // none in a record that lacks it
     ChestListPtr Chests;                                // none in a record that lacks it
 };
+
+class JsonSerializerSettings;
+
+// The stored JSON text of the record.
+std::string GameDataToJson(const GameDataVo& data, const JsonSerializerSettings& settings);
+// Fills `data` (a fresh record) from parsed JSON; false with `error` naming the first
+// place that does not read.
+bool GameDataFromJson(const Engine::Json::Value& json, GameDataVo& data, std::string& error);
 
 // A record put into use, and whether it was made from the defaults.
 struct LoadedData {

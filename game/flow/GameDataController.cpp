@@ -2,6 +2,8 @@
 
 #include "devtools/game/IUaService.h"
 #include "engine/core/Application.h"
+#include "engine/core/NumberText.h"
+#include "engine/core/Time.h"
 #include "engine/di/SignalBus.h"
 #include "engine/rx/AddTo.h"
 #include "engine/types/TypeRegistry.h"
@@ -26,6 +28,7 @@ void SetLevelServiceLevel(int level)
 } // namespace
 
 GameDataController::GameDataController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
+                                       std::shared_ptr<ILocalStorageDao<GameDataVo>> localStorage,
                                        std::shared_ptr<IPlayerSetting> playerSetting,
                                        std::shared_ptr<ICardsDataService> cardsDataService,
                                        std::shared_ptr<IChestDataService> chestDataService,
@@ -33,6 +36,7 @@ GameDataController::GameDataController(std::shared_ptr<Engine::SignalBus> signal
                                        std::vector<std::shared_ptr<IReset>> resets)
     : signalBus_(std::move(signalBus)),
       player_(std::move(player)),
+      localStorage_(std::move(localStorage)),
       playerSetting_(std::move(playerSetting)),
       cardsDataService_(std::move(cardsDataService)),
       chestDataService_(std::move(chestDataService)),
@@ -65,9 +69,31 @@ std::shared_ptr<GameDataVo> GameDataController::GetCurrentGameData()
 
 void GameDataController::Save()
 {
-    // Nothing is stored until the saved game has its store; the record is assembled as
-    // it will be then.
-    GetCurrentGameData();
+    if (settingData_) {
+        savePending_ = true;
+        return;
+    }
+    if (!player_->DataVo()) {
+        CustomDebug::LogWarning("[GameDataController] Save() before the saved game was loaded: nothing is written");
+        return;
+    }
+    SaveLocalData(*GetCurrentGameData());
+}
+
+void GameDataController::SaveLocalData(const GameDataVo& savedData)
+{
+    const double start = Engine::Time::RealtimeSinceStartupAsDouble();
+    if (!localStorage_) {
+        CustomDebug::LogError("[GameDataController] SaveLocalData() error: no store");
+        return;
+    }
+    localStorage_->Save(savedData, [start](bool success, int responseCode) {
+        CustomDebug::Log(std::string("[GameDataController] SaveLocalData() complete success = ") +
+                         (success ? "True" : "False") + "; durationTime = " +
+                         Engine::Invariant::ToString(Engine::Time::RealtimeSinceStartupAsDouble() - start));
+        if (!success)
+            CustomDebug::LogErrorFormat("[GameDataController] SaveLocalData() error responseCode = {0}", responseCode);
+    });
 }
 
 std::shared_ptr<GameDataVo> GameDataController::GetDefaultData()
@@ -83,19 +109,53 @@ std::shared_ptr<GameDataVo> GameDataController::GetDefaultData()
 
 void GameDataController::SetGameData(const std::shared_ptr<GameDataVo>& gameData, bool useDefaultData)
 {
-    player_->SetLoadedData(gameData->PlayerVo);
-    for (const auto& setter : dataSetters_) setter->SetLoadedData(*gameData, useDefaultData);
+    {
+        // A service that saves while it takes its part (the card service making the default
+        // set) would store a record whose later parts are not in use yet.
+        settingData_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{settingData_};
+        player_->SetLoadedData(gameData->PlayerVo);
+        for (const auto& setter : dataSetters_) setter->SetLoadedData(*gameData, useDefaultData);
+    }
+    if (savePending_) {
+        savePending_ = false;
+        Save();
+    }
     SetLevelServiceLevel(player_->CurrentLevel());
     HandCardsToSquad(cardsDataService_->CardsVo());
     onDataLoaded_->OnNext(LoadedData{gameData, useDefaultData});
 }
 
+std::string GameDataController::ToString(const GameDataVo& data)
+{
+    return "ApplicationVersion: " + data.ApplicationVersion.value_or("") + ", UtcTime: " + data.UtcTime.ToString() +
+           ", PlayerVo: " + (data.PlayerVo ? data.PlayerVo->ToString() : std::string());
+}
+
 void GameDataController::LoadLocalData(std::function<void(bool)> result)
 {
-    SetGameData(GetDefaultData(), true);
-    CustomDebug::Log("[GameDataController] LoadLocalData() complete useDefaultData = True; localData = PlayerVo: " +
-                     player_->DataVo()->ToString());
-    if (result) result(true);
+    const double start = Engine::Time::RealtimeSinceStartupAsDouble();
+    bool loaded = false;
+    auto respond = [&](bool success, std::shared_ptr<GameDataVo> record, int responseCode) {
+        loaded = success;
+        if (!success) {
+            CustomDebug::LogErrorFormat("[GameDataController] LoadLocalData() error responseCode = {0}", responseCode);
+            return;
+        }
+        const bool useDefaultData = !record;
+        if (useDefaultData) record = GetDefaultData();
+        SetGameData(record, useDefaultData);
+        CustomDebug::LogFormat("[GameDataController] LoadLocalData() complete useDefaultData = {0}; localData = {1}; "
+                               "durationTime = {2}",
+                               useDefaultData ? "True" : "False", ToString(*record),
+                               Engine::Invariant::ToString(Engine::Time::RealtimeSinceStartupAsDouble() - start));
+    };
+    if (localStorage_) localStorage_->Load(respond, false, false);
+    else respond(true, nullptr, 0);
+    if (result) result(loaded);
 }
 
 void GameDataController::Reset()
@@ -104,7 +164,7 @@ void GameDataController::Reset()
     SetGameData(GetDefaultData(), true);
     SetLevelServiceLevel(0);
     for (const auto& reset : resets_) reset->Reset();
-    Save();
+    SaveLocalData(*GetCurrentGameData());
     onReset_->OnNext(Engine::Unit::Default);
 }
 
@@ -114,7 +174,7 @@ BRIM_INTERFACE(Brimrock::Flow::IGameDataController, "Brimrock.Flow")
 BRIM_TYPE(Brimrock::Flow::GameDataController, "Brimrock.Flow",
           .Implements<Brimrock::Flow::IGameDataController>()
               .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>,
-                    std::shared_ptr<Brimrock::Flow::IPlayerSetting>, std::shared_ptr<Brimrock::Flow::ICardsDataService>,
+                    std::shared_ptr<Brimrock::Flow::GameDataStorage>, std::shared_ptr<Brimrock::Flow::IPlayerSetting>, std::shared_ptr<Brimrock::Flow::ICardsDataService>,
                     std::shared_ptr<Brimrock::Flow::IChestDataService>,
                     std::vector<std::shared_ptr<Brimrock::Flow::ISetLoadedData>>,
                     std::vector<std::shared_ptr<Brimrock::Flow::IReset>>>())

@@ -1,9 +1,11 @@
-// The saved game as one record and the controller that puts a record into use, saves
-// and resets it.
+// The controller of the saved game: it loads the stored record (or makes the default one:
+// the default profile and card set, no chests) and puts it into use, writes the whole record
+// on every SignalSaveGame, and resets to the defaults on the developer menu's command.
 //
-// Least version until the saved game is stored: LoadLocalData puts the default record
-// (profile and card set, no chests) into use and answers true, and Save assembles the
-// record from the live models but writes nothing.
+// A SignalSaveGame that fires while a record is being put into use (the card service saves
+// when the record has no cards) waits until every service has its part, then saves once.
+// Saves before the first record is in use are refused with a warning: they would store a
+// record without a profile over the saved game.
 #pragma once
 
 #include "engine/core/DateTime.h"
@@ -13,10 +15,12 @@
 #include "engine/rx/Unit.h"
 #include "engine/types/Object.h"
 #include "game/flow/GameData.h"
+#include "game/flow/LocalStorageDao.h"
 #include "game/flow/Player.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -49,6 +53,7 @@ class GameDataController final : public Engine::Object,
 public:
     // `dataSetters` and `resets` in binding order: the card service, then the chest service.
     GameDataController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
+                       std::shared_ptr<ILocalStorageDao<GameDataVo>> localStorage,
                        std::shared_ptr<IPlayerSetting> playerSetting, std::shared_ptr<ICardsDataService> cardsDataService,
                        std::shared_ptr<IChestDataService> chestDataService,
                        std::vector<std::shared_ptr<ISetLoadedData>> dataSetters, std::vector<std::shared_ptr<IReset>> resets);
@@ -69,9 +74,13 @@ public:
 private:
     std::shared_ptr<GameDataVo> GetDefaultData();
     void SetGameData(const std::shared_ptr<GameDataVo>& gameData, bool useDefaultData);
+    void SaveLocalData(const GameDataVo& savedData);
+    // "ApplicationVersion: 1.0, UtcTime: ..., PlayerVo: CurrencySoft: ..." (logs only).
+    static std::string ToString(const GameDataVo& data);
 
     std::shared_ptr<Engine::SignalBus> signalBus_;
     std::shared_ptr<IPlayer> player_;
+    std::shared_ptr<ILocalStorageDao<GameDataVo>> localStorage_;
     std::shared_ptr<IPlayerSetting> playerSetting_;
     std::shared_ptr<ICardsDataService> cardsDataService_;
     std::shared_ptr<IChestDataService> chestDataService_;
@@ -81,6 +90,9 @@ private:
     Engine::SubjectPtr<Engine::Unit> onReset_;
     std::shared_ptr<GameDataVo> currentGameData_;
     Engine::CompositeDisposable disposables_;
+    // SetGameData is running; a save asked for meanwhile is held in savePending_.
+    bool settingData_ = false;
+    bool savePending_ = false;
 };
 
 } // namespace Brimrock::Flow

@@ -9,6 +9,8 @@
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
+#include "game/flow/JsonCustomResolver.h"
+#include "game/flow/LocalStorageDao.h"
 #include "game/flow/NotificationService.h"
 #include "game/flow/NotificationSettings.h"
 #include "game/flow/Player.h"
@@ -53,6 +55,12 @@ void ProjectContextInstaller::InstallBindings()
     // Controllers.
     Pellik::BindLocalization(c);
     c.BindInterfacesAndSelfTo<ApplicationState>().AsSingle().NonLazy();
+    auto jsonSettings = std::make_shared<JsonSerializerSettings>();
+    c.BindInterfacesAndSelfTo<JsonSerializerSettings>().FromInstance(jsonSettings);
+    c.BindInterfacesAndSelfTo<GameDataLocalStorage>()
+        .FromInstance(std::make_shared<GameDataLocalStorage>(GameDataSaveFile, jsonSettings))
+        .AsSingle()
+        .NonLazy();
 
     // Providers and models.
     c.BindInterfacesAndSelfTo<TimeProviderEngine>().AsSingle().NonLazy();

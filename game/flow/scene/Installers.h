@@ -11,6 +11,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 #include "engine/di/Installer.h"
+#include "game/flow/LocalStorageDao.h"
 #include "game/flow/UiViewLoadingStart.h"
 #include "ui/menu/UiHintView.h"
 
@@ -31,7 +32,7 @@ class NotificationSettings;
 class ProjectContextInstaller final : public Engine::MonoInstaller {
 public:
     // The saved game's file, under the persistent-data folder.
-    static constexpr const char* GameDataSaveFile = "/gamedata";
+    static constexpr const char* GameDataSaveFile = GameDataFileName;
 
     void InstallBindings() override;
 };

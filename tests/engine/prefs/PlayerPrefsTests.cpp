@@ -88,6 +88,22 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+TEST_F(PrefsTest, SaveReportsWhetherEveryValueIsInTheFile)
+{
+    EXPECT_TRUE(PlayerPrefs::Save()) << "nothing pending";
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_TRUE(PlayerPrefs::Save());
+
+    // A store that cannot be made (its folder is a plain file) runs in memory only.
+    const std::string blocker = Path::Combine(root, "file");
+    File::WriteAllText(blocker, "x");
+    LogCapture log;
+    PlayerPrefs::Open(Path::Combine(blocker, "prefs.sqlite"));
+    PlayerPrefs::SetInt("a", 2);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
+}
+
 TEST_F(PrefsTest, ValuesAreReadableAtOnce)
 {
     EXPECT_FALSE(PlayerPrefs::HasKey("gold"));
