@@ -28,6 +28,16 @@ struct Payload : MonoBehaviour {
     BRIM_FIELDS(value, link)
 };
 
+struct IDamageable {
+    virtual ~IDamageable() = default;
+    virtual int Health() const = 0;
+};
+struct Prop : MonoBehaviour {};
+struct Enemy : IDamageable, MonoBehaviour {
+    int Health() const override { return 3; }
+};
+struct Marker : MonoBehaviour {};
+
 using BrimBench::EngineScope;
 
 void BM_FrameWith10000UpdatingObjects(benchmark::State& state)
@@ -84,5 +94,57 @@ void BM_Instantiate50ObjectPrefab(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Instantiate50ObjectPrefab)->Unit(benchmark::kMicrosecond);
+
+// A scene of range(0) objects, each with a transform and a prop; every tenth carries an
+// enemy (found through its interface), one in a hundred a marker, half of them under a
+// parent.
+void FillLookupScene(int count)
+{
+    Transform* parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("o");
+        go->AddComponent<Prop>();
+        if (i % 10 == 0) go->AddComponent<Enemy>();
+        if (i % 100 == 0) go->AddComponent<Marker>();
+        if (i % 2 == 0) parent = go->GetTransform();
+        else go->GetTransform()->SetParent(parent, false);
+    }
+}
+
+// One type that one object in a hundred carries.
+void BM_FindObjectsOfTypeOfARareType(benchmark::State& state)
+{
+    EngineScope scope;
+    FillLookupScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectsOfType<Marker>());
+}
+BENCHMARK(BM_FindObjectsOfTypeOfARareType)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// An interface that one object in ten carries.
+void BM_FindObjectsOfTypeOfAnInterface(benchmark::State& state)
+{
+    EngineScope scope;
+    FillLookupScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectsOfType<IDamageable>());
+}
+BENCHMARK(BM_FindObjectsOfTypeOfAnInterface)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// GetComponent of a class and of an interface on every object (items: objects asked).
+void BM_GetComponentOnEveryObject(benchmark::State& state)
+{
+    EngineScope scope;
+    FillLookupScene(static_cast<int>(state.range(0)));
+    const std::vector<GameObject*> all = GameObject::AllLive();
+    for (auto _ : state) {
+        int found = 0;
+        for (GameObject* go : all) {
+            found += go->GetComponent<Prop>() != nullptr;
+            found += go->GetComponent<IDamageable>() != nullptr;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
+}
+BENCHMARK(BM_GetComponentOnEveryObject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

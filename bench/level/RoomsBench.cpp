@@ -1,6 +1,6 @@
 // Room build and bake: each map of the content kit read, laid out with the Forest theme
 // and its navigation mesh baked, as the rooms manager does on every exit.
-// Target: under 30 ms a room in a release build.
+// Target: under 8 ms a room in a release build (half a 60 fps frame).
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"

@@ -71,6 +71,10 @@ public:
     bool WasAwoken() const { return awoken_; }
     bool WasStarted() const { return started_; }
 
+    // The number of the component's complete class among the component classes (see
+    // ComponentCast.h); set when the component is attached to its object.
+    std::uint32_t ComponentTypeIndex() const { return typeIndex_; }
+
 protected:
     // Enabled switch for Behaviour and the engine components that have one.
     void SetEnabledFlag(bool enabled);
@@ -92,6 +96,9 @@ private:
     std::uint8_t tickMask_ = 0;
     std::int32_t tickIndex_[3] = {-1, -1, -1};
     std::int32_t startIndex_ = -1;
+    std::uint32_t typeIndex_ = 0xffffffffu;
+    // Place in the list of live components of its class (-1 when not listed).
+    std::int32_t typeSlot_ = -1;
 };
 
 // A component with an enabled switch.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/types/TypeRegistry.h"
@@ -22,6 +23,9 @@ struct ComponentType {
     void (*remap)(Component& component, const RemapTable& table) = nullptr;
     std::uint8_t tickMask = 0;
     bool isTransform = false;
+    // The class's number for the look-up tables of ComponentCast and the per-class lists
+    // of live components.
+    std::uint32_t index = detail::kNoComponentType;
 };
 
 namespace detail {
@@ -50,7 +54,7 @@ void RemapField(F& field, const RemapTable& table)
         auto it = table.find(field.RawObject());
         if (it != table.end()) {
             using E = typename F::element_type;
-            field = F(dynamic_cast<E*>(it->second));
+            field = F(SceneObjectCast<E>(it->second));
         }
     } else if constexpr (IsVector<F>::value || IsStdArray<F>::value) {
         for (auto& element : field) RemapField(element, table);
@@ -79,6 +83,7 @@ const ComponentType& ComponentTypeOf()
         };
         ct.tickMask = detail::TickMaskOf<T>();
         ct.isTransform = std::is_base_of_v<Transform, T>;
+        if (ct.index == detail::kNoComponentType) ct.index = detail::NextComponentTypeIndex();
         return &ct;
     }();
     return *type;

@@ -6,6 +6,7 @@
 #include "engine/log/Debug.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -48,7 +49,7 @@ void ObjectLifecycle::Refresh(Component* c)
         if (c->tickMask_ & detail::kTickUpdate) st.ticks[1].Add(c, c->tickIndex_[1]);
         if (c->tickMask_ & detail::kTickLate) st.ticks[2].Add(c, c->tickIndex_[2]);
         if (!c->started_ && c->startIndex_ < 0) {
-            if (auto* m = dynamic_cast<MonoBehaviour*>(c)) {
+            if (auto* m = ComponentCast<MonoBehaviour>(c)) {
                 c->startIndex_ = static_cast<std::int32_t>(st.startQueue.size());
                 st.startQueue.push_back(m);
             }
@@ -103,10 +104,10 @@ void ObjectLifecycle::DisableForDestroy(Component* c)
 void ObjectLifecycle::DestroyNow(SceneObject* object)
 {
     if (!object || !object->IsAlive()) return;
-    if (auto* go = dynamic_cast<GameObject*>(object))
-        DestroyGameObjectNow(go);
-    else if (auto* c = dynamic_cast<Component*>(object))
-        DestroyComponentNow(c);
+    if (object->IsGameObject())
+        DestroyGameObjectNow(static_cast<GameObject*>(object));
+    else
+        DestroyComponentNow(static_cast<Component*>(object));
 }
 
 void ObjectLifecycle::DestroyComponentNow(Component* c)
@@ -126,6 +127,7 @@ void ObjectLifecycle::DestroyComponentNow(Component* c)
     DisableForDestroy(c);
     if (c->awoken_) Guarded(c, [c] { c->OnDestroy(); });
     c->destroyed_ = true;
+    UnlistComponent(c);
     auto& st = State();
     for (int i = 0; i < 3; ++i) st.ticks[i].Remove(c->tickIndex_[i]);
     c->ReleaseIdentity();
@@ -164,6 +166,7 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
     for (GameObject* go : order) {
         for (auto& c : go->components_) {
             c->destroyed_ = true;
+            UnlistComponent(c.get());
             for (int i = 0; i < 3; ++i) st.ticks[i].Remove(c->tickIndex_[i]);
             c->ReleaseIdentity();
         }
@@ -197,16 +200,112 @@ void ObjectLifecycle::SetSceneRecursive(GameObject* object, Scene* scene)
 
 // ---------------------------------------------------------------- GameObject
 
+void ObjectLifecycle::ListComponent(Component* c, const ComponentType& type)
+{
+    c->typeIndex_ = type.index;
+    auto& lists = State().liveByType;
+    if (type.index >= lists.size()) lists.resize(static_cast<std::size_t>(type.index) + 1);
+    auto& list = lists[type.index];
+    c->typeSlot_ = static_cast<std::int32_t>(list.size());
+    list.push_back(c);
+}
+
+void ObjectLifecycle::UnlistComponent(Component* c)
+{
+    const std::int32_t slot = c->typeSlot_;
+    if (slot < 0) return;
+    c->typeSlot_ = -1;
+    auto& lists = State().liveByType;
+    if (c->typeIndex_ >= lists.size()) return;
+    auto& list = lists[c->typeIndex_];
+    const auto index = static_cast<std::size_t>(slot);
+    if (index >= list.size() || list[index] != c) return;
+    list[index] = list.back();
+    list[index]->typeSlot_ = slot;
+    list.pop_back();
+}
+
+std::vector<Component*> ObjectLifecycle::InSceneOrder(std::vector<Component*> found)
+{
+    std::vector<Scene*> scenes = SceneManager::LoadedScenes();
+    for (int i = 0; i < SceneManager::SceneCount(); ++i) {
+        Scene* scene = SceneManager::GetSceneAt(i);
+        if (!scene->IsLoaded() && scene->IsLive()) scenes.push_back(scene);
+    }
+    for (Scene* scene : scenes) scene->Compact(); // root slots are exact from here on
+
+    // Each component's place as a path: scene, root, child numbers (from 1) down to its
+    // object, then 0 and its place among the object's components, so an object's own
+    // components come before those of its children.
+    struct Keyed {
+        std::vector<std::uint32_t> path;
+        Component* component;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(found.size());
+    std::unordered_map<const Transform*, std::uint32_t> childNumbers;
+    std::vector<const Transform*> chain;
+    for (Component* c : found) {
+        const GameObject* go = c->gameObject_;
+        chain.clear();
+        for (const Transform* t = go->transform_; t; t = t->parent_) chain.push_back(t);
+        const Transform* root = chain.back();
+        const Scene* scene = root->GetGameObject()->scene_;
+        const auto sceneAt = std::find(scenes.begin(), scenes.end(), scene);
+        if (sceneAt == scenes.end()) continue;
+        const std::int32_t slot = root->rootSlot_;
+        if (slot < 0 || static_cast<std::size_t>(slot) >= scene->roots_.size() ||
+            scene->roots_[static_cast<std::size_t>(slot)] != root)
+            continue;
+        Keyed k{{}, c};
+        k.path.reserve(chain.size() + 3);
+        k.path.push_back(static_cast<std::uint32_t>(sceneAt - scenes.begin()));
+        k.path.push_back(static_cast<std::uint32_t>(slot));
+        bool linked = true;
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+            auto number = childNumbers.find(*it);
+            if (number == childNumbers.end()) {
+                const auto& children = (*it)->parent_->children_; // numbered all at once
+                for (std::size_t i = 0; i < children.size(); ++i)
+                    childNumbers[children[i]] = static_cast<std::uint32_t>(i + 1);
+                number = childNumbers.find(*it);
+                if (number == childNumbers.end()) {
+                    linked = false;
+                    break;
+                }
+            }
+            k.path.push_back(number->second);
+        }
+        if (!linked) continue;
+        k.path.push_back(0);
+        const auto& comps = go->components_;
+        k.path.push_back(static_cast<std::uint32_t>(
+            std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; }) - comps.begin()));
+        keyed.push_back(std::move(k));
+    }
+    if (keyed.size() > 1)
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+    found.clear();
+    for (const Keyed& k : keyed) found.push_back(k.component);
+    return found;
+}
+
 GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene)
 {
+    isGameObject_ = true;
     auto transform = std::make_shared<Transform>();
     transform->gameObject_ = this;
     transform_ = transform.get();
     transform->tickMask_ = 0;
     components_.push_back(std::move(transform));
+    ObjectLifecycle::ListComponent(transform_, ComponentTypeOf<Transform>());
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject()
+{
+    // Objects dropped without a destroy (a store reset) leave no stale entries behind.
+    for (auto& c : components_) ObjectLifecycle::UnlistComponent(c.get());
+}
 
 GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
 
@@ -239,6 +338,7 @@ Component* GameObject::Attach(std::shared_ptr<Component> component, const Compon
     component->tickMask_ = type.tickMask;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    ObjectLifecycle::ListComponent(raw, type);
     ObjectLifecycle::Refresh(raw);
     return raw->IsAlive() ? raw : nullptr;
 }
@@ -255,15 +355,15 @@ Component* GameObject::AddComponent(TypeId type)
     auto made = ct->create();
     if (ct->isTransform) {
         Component* raw = made.get();
-        ReplaceTransform(std::move(made));
+        ReplaceTransform(std::move(made), *ct);
         return raw;
     }
     return Attach(std::move(made), *ct);
 }
 
-void GameObject::ReplaceTransform(std::shared_ptr<Component> component)
+void GameObject::ReplaceTransform(std::shared_ptr<Component> component, const ComponentType& type)
 {
-    auto* replacement = dynamic_cast<Transform*>(component.get());
+    auto* replacement = ComponentCast<Transform>(component.get());
     if (!replacement) return;
     replacement->gameObject_ = this;
     Transform* old = transform_;
@@ -272,8 +372,10 @@ void GameObject::ReplaceTransform(std::shared_ptr<Component> component)
     // Held until its identity is released: the slot was its last owner.
     std::shared_ptr<Component> retired = std::move(components_[0]);
     components_[0] = std::move(component);
+    ObjectLifecycle::ListComponent(replacement, type);
     // The old transform dies with no callbacks: it never was a separate part of the object.
     old->destroyed_ = true;
+    ObjectLifecycle::UnlistComponent(old);
     old->ReleaseIdentity();
 }
 

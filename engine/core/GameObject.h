@@ -54,7 +54,7 @@ public:
     T* GetComponent() const
     {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     Component* GetComponent(TypeId type) const;
@@ -63,7 +63,7 @@ public:
     {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         return out;
     }
     template <class T>
@@ -111,7 +111,7 @@ private:
     friend struct ObjectLifecycleCloneAccess;
 
     Component* Attach(std::shared_ptr<Component> component, const ComponentType& type);
-    void ReplaceTransform(std::shared_ptr<Component> transform);
+    void ReplaceTransform(std::shared_ptr<Component> transform, const ComponentType& type);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -133,7 +133,7 @@ T* GameObject::AddComponent()
     const ComponentType& type = ComponentTypeOf<T>();
     if constexpr (std::is_base_of_v<Transform, T>) {
         auto made = std::make_shared<T>();
-        ReplaceTransform(made);
+        ReplaceTransform(made, type);
         return made.get();
     } else {
         return static_cast<T*>(Attach(std::make_shared<T>(), type));
@@ -154,7 +154,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
 {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -4,6 +4,9 @@
 #include "engine/core/internal/RuntimeState.h"
 #include "engine/log/Debug.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace Engine {
 
 using detail::State;
@@ -12,7 +15,7 @@ void Destroy(SceneObject* object, float delay)
 {
     if (!object || !object->IsAlive()) return;
     auto& st = State();
-    if (auto* t = dynamic_cast<Transform*>(object); t && t->GetGameObject() && t == t->GetGameObject()->GetTransform()) {
+    if (auto* t = SceneObjectCast<Transform>(object); t && t->GetGameObject() && t == t->GetGameObject()->GetTransform()) {
         Debug::LogError("Destroying the transform component is not permitted. Destroy the game object instead.", object);
         return;
     }
@@ -137,5 +140,25 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
 {
     return InstantiateImpl(original, parent, true, &position, &rotation);
 }
+
+namespace detail {
+
+std::vector<Component*> FindComponents(bool (*matches)(Component*), bool includeInactive)
+{
+    auto& st = State();
+    std::vector<Component*> found;
+    for (const auto& list : st.liveByType) {
+        if (list.empty() || !matches(list.front())) continue;
+        for (Component* c : list) {
+            GameObject* go = c->GetGameObject();
+            if (!includeInactive && (!go->ActiveInHierarchy() || !c->IsEnabledFlag())) continue;
+            found.push_back(c);
+        }
+    }
+    if (found.empty()) return found;
+    return ObjectLifecycle::InSceneOrder(std::move(found));
+}
+
+} // namespace detail
 
 } // namespace Engine

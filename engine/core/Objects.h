@@ -35,7 +35,7 @@ T* Instantiate(const T* original, Transform* parent = nullptr, bool instantiateI
     auto index = std::find_if(go->Components().begin(), go->Components().end(),
                               [&](const auto& c) { return c.get() == original; }) - go->Components().begin();
     GameObject* copy = parent ? Instantiate(go, parent, instantiateInWorldSpace) : Instantiate(go);
-    return copy ? dynamic_cast<T*>(copy->Components()[static_cast<std::size_t>(index)].get()) : nullptr;
+    return copy ? ComponentCast<T>(copy->Components()[static_cast<std::size_t>(index)].get()) : nullptr;
 }
 template <class T>
 T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr)
@@ -46,20 +46,28 @@ T* Instantiate(const T* original, const Vector3& position, const Quaternion& rot
     auto index = std::find_if(go->Components().begin(), go->Components().end(),
                               [&](const auto& c) { return c.get() == original; }) - go->Components().begin();
     GameObject* copy = Instantiate(go, position, rotation, parent);
-    return copy ? dynamic_cast<T*>(copy->Components()[static_cast<std::size_t>(index)].get()) : nullptr;
+    return copy ? ComponentCast<T>(copy->Components()[static_cast<std::size_t>(index)].get()) : nullptr;
 }
+
+namespace detail {
+
+// The components of the classes that `matches` accepts (asked once per class, with one
+// of its components) on the objects of the loaded live scenes, in the order of
+// GameObject::AllLive and, on one object, of its components. Costs in proportion to the
+// components of the matching classes, not to the scene.
+std::vector<Component*> FindComponents(bool (*matches)(Component*), bool includeInactive);
+
+} // namespace detail
 
 // Components of class T on the objects of the loaded live scenes.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false)
 {
+    const std::vector<Component*> found =
+        detail::FindComponents([](Component* c) { return ComponentCast<T>(c) != nullptr; }, includeInactive);
     std::vector<T*> out;
-    for (GameObject* go : GameObject::AllLive()) {
-        if (!includeInactive && !go->ActiveInHierarchy()) continue;
-        for (T* t : go->GetComponents<T>())
-            if (includeInactive || !dynamic_cast<Component*>(t) || dynamic_cast<Component*>(t)->IsEnabledFlag())
-                out.push_back(t);
-    }
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(ComponentCast<T>(c));
     return out;
 }
 template <class T>

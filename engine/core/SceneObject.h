@@ -41,6 +41,9 @@ public:
     bool IsAlive() const { return handleGeneration_ != 0; }
     bool IsDestroyRequested() const { return destroyRequested_; }
 
+    // Game object or component, known without a type test.
+    bool IsGameObject() const { return isGameObject_; }
+
     std::uint32_t HandleIndex() const { return handleIndex_; }
     std::uint32_t HandleGeneration() const { return handleGeneration_; }
 
@@ -66,6 +69,7 @@ private:
     std::uint32_t handleGeneration_ = 0;
     HideFlags hideFlags_ = HideFlags::None;
     bool destroyRequested_ = false;
+    bool isGameObject_ = false;
 };
 
 // True when the pointer is set and its object has not been destroyed: the engine's

@@ -6,6 +6,7 @@
 #include "engine/log/Debug.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Engine {
 
@@ -28,11 +29,20 @@ void ForEachComponentBelow(Transform* t, Fn&& fn)
 
 } // namespace
 
+std::uint64_t Transform::NextPoseSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Transform::MarkDirty()
 {
     hasChanged = true;
+    // Readers took the pose in when they last made it clean; until it is read again
+    // one new number covers every further change.
     if (dirty_) return; // descendants of a dirty transform are dirty already
     dirty_ = true;
+    poseSerial_ = NextPoseSerial();
     for (Transform* child : children_) child->MarkDirty();
 }
 

@@ -88,6 +88,10 @@ public:
 
     // Set whenever the pose changes; cleared by the caller.
     bool hasChanged = false;
+    // Changes whenever the world pose may have changed since it was last read, and is
+    // never the same for two transforms: a reader that keeps the number it saw knows the
+    // pose is unchanged while the number is (the physics world syncs moved colliders only).
+    std::uint64_t PoseSerial() const { return poseSerial_; }
 
 protected:
     // Hook for transforms with more state (rectangles) when the parent or size changes.
@@ -112,6 +116,8 @@ private:
     std::int32_t rootSlot_ = -1;
 
     mutable bool dirty_ = true;
+    std::uint64_t poseSerial_ = NextPoseSerial();
+    static std::uint64_t NextPoseSerial();
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;
 };

@@ -54,9 +54,7 @@ void NavMeshGeometry::AddBox(const Matrix4x4& localToWorld, const Vector3& cente
                             center.z + ((i & 4) ? h.z : -h.z));
         vertices_.push_back(localToWorld.MultiplyPoint3x4(local));
     }
-    // Corner i has bit 0 = +x, bit 1 = +y, bit 2 = +z.
-    static const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& f : faces) {
+    for (const auto& f : kBoxFaces) {
         for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) indices_.push_back(base + k);
     }
     EndShape();

@@ -38,6 +38,11 @@ public:
         int area = 0;
     };
 
+    // The faces AddBox writes, two triangles (a, b, c), (a, c, d) per face; corner i of
+    // a box has bit 0 = +x, bit 1 = +y, bit 2 = +z in the box's own frame.
+    static constexpr int kBoxFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                            {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+
     // A box of `size` around `center`, in the frame of `localToWorld` (rotation,
     // scale and skew all apply).
     void AddBox(const Matrix4x4& localToWorld, const Vector3& center, const Vector3& size, int area);

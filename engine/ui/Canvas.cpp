@@ -49,7 +49,7 @@ bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y =
 void Canvas::Awake()
 {
     // A canvas always has a rectangle.
-    if (!dynamic_cast<RectTransform*>(GetTransform())) GetGameObject()->AddComponent<RectTransform>();
+    if (!ComponentCast<RectTransform>(GetTransform())) GetGameObject()->AddComponent<RectTransform>();
     detail::EnsureUiSystems();
 }
 
@@ -62,7 +62,7 @@ void Canvas::OnEnable()
 
 void Canvas::OnDisable() { std::erase(detail::EnabledCanvases(), this); }
 
-RectTransform* Canvas::GetRectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
+RectTransform* Canvas::GetRectTransform() const { return ComponentCast<RectTransform>(GetTransform()); }
 
 bool Canvas::IsRootCanvas() const { return CanvasAbove(GetTransform()) == nullptr; }
 

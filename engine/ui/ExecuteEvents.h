@@ -71,12 +71,12 @@ public:
         if (!IsAlive(target)) return false;
         std::vector<Handle<Component>> handlers;
         for (const auto& c : target->Components())
-            if (dynamic_cast<THandler*>(c.get()) && c->IsActiveAndEnabled()) handlers.emplace_back(c.get());
+            if (ComponentCast<THandler>(c.get()) && c->IsActiveAndEnabled()) handlers.emplace_back(c.get());
         for (const auto& h : handlers) {
             Component* c = h.Get();
             if (!c || !c->IsActiveAndEnabled()) continue;
             try {
-                function(*dynamic_cast<THandler*>(c), eventData);
+                function(*ComponentCast<THandler>(c), eventData);
             } catch (const std::exception& e) {
                 detail::LogHandlerException(e, c);
             }
@@ -99,7 +99,7 @@ public:
     {
         if (!IsAlive(go)) return false;
         for (const auto& c : go->Components())
-            if (dynamic_cast<THandler*>(c.get()) && c->IsActiveAndEnabled()) return true;
+            if (ComponentCast<THandler>(c.get()) && c->IsActiveAndEnabled()) return true;
         return false;
     }
 

@@ -32,10 +32,10 @@ bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const
         for (const auto& component : t->GetGameObject()->Components()) {
             // An overriding canvas is the top of what sorts this graphic: nothing above
             // it filters.
-            if (auto* canvas = dynamic_cast<Canvas*>(component.get()); canvas && canvas->overrideSorting) goOn = false;
-            auto* filter = dynamic_cast<ICanvasRaycastFilter*>(component.get());
+            if (auto* canvas = ComponentCast<Canvas>(component.get()); canvas && canvas->overrideSorting) goOn = false;
+            auto* filter = ComponentCast<ICanvasRaycastFilter>(component.get());
             if (!filter || !component->IsActiveAndEnabled()) continue;
-            if (auto* group = dynamic_cast<CanvasGroup*>(component.get())) {
+            if (auto* group = ComponentCast<CanvasGroup>(component.get())) {
                 if (groupsIgnored) continue;
                 if (group->ignoreParentGroups) groupsIgnored = true;
             }

@@ -18,7 +18,7 @@ std::vector<I*> ActiveComponents(const RectTransform* rect)
     std::vector<I*> out;
     if (!rect || !rect->GetGameObject()) return out;
     for (const auto& c : rect->GetGameObject()->Components())
-        if (auto* i = dynamic_cast<I*>(c.get()); i && c->IsActiveAndEnabled()) out.push_back(i);
+        if (auto* i = ComponentCast<I>(c.get()); i && c->IsActiveAndEnabled()) out.push_back(i);
     return out;
 }
 
@@ -32,7 +32,7 @@ void CalculateInputs(RectTransform* rect, bool horizontal)
     // layout root of its own.
     if (elements.empty() && !HasLayoutGroup(rect)) return;
     for (Transform* child : std::vector<Transform*>(rect->Children()))
-        CalculateInputs(dynamic_cast<RectTransform*>(child), horizontal);
+        CalculateInputs(ComponentCast<RectTransform>(child), horizontal);
     for (ILayoutElement* e : elements)
         detail::UiGuard(rect, [&] {
             if (horizontal)
@@ -61,7 +61,7 @@ void ApplyControllers(RectTransform* rect, bool horizontal)
     for (ILayoutController* c : controllers)
         if (!dynamic_cast<ILayoutSelfController*>(c)) run(c);
     for (Transform* child : std::vector<Transform*>(rect->Children()))
-        ApplyControllers(dynamic_cast<RectTransform*>(child), horizontal);
+        ApplyControllers(ComponentCast<RectTransform>(child), horizontal);
 }
 
 RectTransform* LayoutRootOf(RectTransform* rect)

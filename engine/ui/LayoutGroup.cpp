@@ -16,7 +16,7 @@ namespace {
 bool IgnoredByLayout(const GameObject* go)
 {
     for (const auto& c : go->Components())
-        if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>(c.get()); ignorer && c->IsActiveAndEnabled() && ignorer->IgnoreLayout())
+        if (auto* ignorer = ComponentCast<ILayoutIgnorer>(c.get()); ignorer && c->IsActiveAndEnabled() && ignorer->IgnoreLayout())
             return true;
     return false;
 }
@@ -34,7 +34,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     RectTransform* rect = GetRectTransform();
     if (!rect) return;
     for (Transform* child : rect->Children()) {
-        auto* rt = dynamic_cast<RectTransform*>(child);
+        auto* rt = ComponentCast<RectTransform>(child);
         if (!rt || !rt->GetGameObject()->ActiveInHierarchy() || IgnoredByLayout(rt->GetGameObject())) continue;
         rectChildren_.push_back(rt);
     }

@@ -14,9 +14,9 @@ bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == ap
 
 } // namespace
 
-RectTransform* UIBehaviour::GetRectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
+RectTransform* UIBehaviour::GetRectTransform() const { return ComponentCast<RectTransform>(GetTransform()); }
 
-RectTransform* RectTransform::ParentRect() const { return dynamic_cast<RectTransform*>(Parent()); }
+RectTransform* RectTransform::ParentRect() const { return ComponentCast<RectTransform>(Parent()); }
 
 Rect RectTransform::ParentRectValue() const
 {
@@ -100,7 +100,7 @@ void RectTransform::EnsureChainApplied() const
 {
     std::vector<RectTransform*> chain;
     for (Transform* t = const_cast<RectTransform*>(this); t; t = t->Parent())
-        if (auto* rt = dynamic_cast<RectTransform*>(t)) chain.push_back(rt);
+        if (auto* rt = ComponentCast<RectTransform>(t)) chain.push_back(rt);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->EnsureApplied();
 }
 
@@ -129,7 +129,7 @@ void RectTransform::NotifyDimensionsChanged()
         Component* c = h.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         detail::UiGuard(c, [c] {
-            if (auto* ui = dynamic_cast<UIBehaviour*>(c))
+            if (auto* ui = ComponentCast<UIBehaviour>(c))
                 ui->OnRectTransformDimensionsChange();
             else
                 c->OnMessage("OnRectTransformDimensionsChange", {});
@@ -141,7 +141,7 @@ void RectTransform::PropagateToChildren()
 {
     std::vector<Handle<RectTransform>> children;
     for (Transform* child : Children())
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) children.emplace_back(rt);
+        if (auto* rt = ComponentCast<RectTransform>(child)) children.emplace_back(rt);
     for (const auto& h : children)
         if (RectTransform* rt = h.Get()) rt->EnsureApplied();
 }
@@ -180,7 +180,7 @@ void RectTransform::ForceUpdateRectTransforms()
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        if (auto* rt = dynamic_cast<RectTransform*>(t)) rt->EnsureApplied();
+        if (auto* rt = ComponentCast<RectTransform>(t)) rt->EnsureApplied();
         for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
     }
 }

@@ -60,7 +60,7 @@ void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, int axis, bool 
     if (!rect || axis < 0 || axis > 1) return;
     if (recursive)
         for (Transform* child : std::vector<Transform*>(rect->Children()))
-            FlipLayoutOnAxis(dynamic_cast<RectTransform*>(child), axis, false, true);
+            FlipLayoutOnAxis(ComponentCast<RectTransform>(child), axis, false, true);
     Vector2 pivot = rect->Pivot();
     pivot[axis] = 1.0f - pivot[axis];
     rect->SetPivot(pivot);
@@ -81,7 +81,7 @@ void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPosition
     if (!rect) return;
     if (recursive)
         for (Transform* child : std::vector<Transform*>(rect->Children()))
-            FlipLayoutAxes(dynamic_cast<RectTransform*>(child), false, true);
+            FlipLayoutAxes(ComponentCast<RectTransform>(child), false, true);
     auto swap = [](const Vector2& v) { return Vector2(v.y, v.x); };
     rect->SetPivot(swap(rect->Pivot()));
     rect->SetSizeDelta(swap(rect->SizeDelta()));

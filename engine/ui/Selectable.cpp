@@ -20,7 +20,7 @@ Selectable::SelectionState Selectable::CurrentSelectionState() const
     return SelectionState::Normal;
 }
 
-Image* Selectable::GetImage() const { return dynamic_cast<Image*>(targetGraphic.Get()); }
+Image* Selectable::GetImage() const { return ComponentCast<Image>(targetGraphic.Get()); }
 
 void Selectable::Select()
 {

@@ -23,7 +23,7 @@ void UiSnapshot::Collect(std::vector<UiDrawItem>& items)
         item.color = g->DrawColor();
         if (item.color.a <= 0.0f) continue;
         Rect local = rt->GetRect();
-        if (auto* image = dynamic_cast<const Image*>(g)) local = image->DrawnRect();
+        if (auto* image = ComponentCast<const Image>(g)) local = image->DrawnRect();
         // The drawn rectangle's corners on the screen.
         (void)rt->GetWorldCorners(); // brings the pose up to date
         const Matrix4x4 m = rt->LocalToWorldMatrix();

@@ -3,9 +3,11 @@
 // baked, its waves spawned and cleared by the developer kill switch, its box captured, the
 // squad walked out through its exit, and the level finished. Reports the frames per second
 // of wall time the loop sustains (the rooms are built inside the frames that reach their
-// exits).
+// exits), and the longest frame of the run (worst_frame_ms; a room change lands in one
+// frame, so this is the figure a player feels as a dropped frame).
 #include "tests/support/GameSingletons.h"
 #include "app/brimrock/LevelRun.h"
+#include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "framework/common/AssetLink.h"
@@ -18,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -32,6 +36,7 @@ void BM_AutopilotLevelRun(benchmark::State& state)
     const int level = static_cast<int>(state.range(0));
     std::int64_t frames = 0;
     std::size_t rooms = 0;
+    double worstFrameMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scope = std::make_unique<BrimBench::EngineScope>("level-loop");
@@ -43,7 +48,14 @@ void BM_AutopilotLevelRun(benchmark::State& state)
         state.ResumeTiming();
 
         run->Start();
-        Engine::Runtime::RunUntil([&run] { return run->IsFinished(); }, 36000);
+        // Engine::Runtime::RunUntil, with each frame timed.
+        for (int frame = 0; frame < 36000 && !run->IsFinished(); ++frame) {
+            if (Engine::Application::QuitRequested()) break;
+            const auto begin = std::chrono::steady_clock::now();
+            Engine::Runtime::Step();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            worstFrameMs = std::max(worstFrameMs, ms);
+        }
 
         state.PauseTiming();
         if (!run->IsFinished()) state.SkipWithError("the level did not finish");
@@ -56,6 +68,7 @@ void BM_AutopilotLevelRun(benchmark::State& state)
     }
     state.counters["frames_per_level"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["rooms"] = static_cast<double>(rooms);
+    state.counters["worst_frame_ms"] = worstFrameMs;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 

@@ -93,6 +93,9 @@ struct RuntimeState {
 
     // objects
     std::vector<std::shared_ptr<GameObject>> objects;
+    // The attached, not destroyed components of each component class, by class number
+    // (after `objects`: a reset drops the objects while the lists still exist).
+    std::vector<std::vector<Component*>> liveByType;
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
     Scene* dontDestroyScene = nullptr;
@@ -150,6 +153,13 @@ struct ObjectLifecycle {
         return true;
     }
     static void RunStartQueue();
+    // Lists the component among the live components of its class (from `type`) and
+    // takes it off again; unlisting is harmless for a component not listed.
+    static void ListComponent(Component* component, const ComponentType& type);
+    static void UnlistComponent(Component* component);
+    // The components whose objects GameObject::AllLive reaches, in its order (and in the
+    // order of each object's components); the others are left out.
+    static std::vector<Component*> InSceneOrder(std::vector<Component*> found);
     static void Tick(int list, void (MonoBehaviour::*method)());
 };
 
@@ -164,6 +174,7 @@ struct ObjectLifecycleCloneAccess {
         component->enabled_ = enabled;
         Component* raw = component.get();
         go->components_.push_back(std::move(component));
+        ObjectLifecycle::ListComponent(raw, type);
         return raw;
     }
     static void AddRoot(Scene* scene, Transform* root) { scene->AddRoot(root); }

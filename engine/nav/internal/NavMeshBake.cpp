@@ -103,6 +103,204 @@ void CutFootprint(rcContext& ctx, rcCompactHeightfield& chf, const NavMeshGeomet
                          maxY + 2.0f * cellHeight, RC_NULL_AREA, chf);
 }
 
+
+// ---- walkable boxes as their top faces ----
+//
+// A room reaches the bake as hundreds of unit boxes; rasterising each one's twelve
+// triangles costs more than the rest of the bake. A walkable box lower than an agent adds
+// nothing to the mesh but its top: its bottom and sides only fill voxels below the top
+// that the agent-height filter clears again, and no neighbour's clearance test can see a
+// gap lower than an agent. Such boxes go in as their top faces, the tops of neighbouring
+// boxes of one area and height merged into few rectangles. A box that another shape
+// reaches into keeps all its faces, and "Not Walkable" shapes are never touched, so the
+// cut-outs stay as they were. The bounds, the budget and the walkability of the input are
+// judged on the full geometry, so the voxel grid is the same.
+
+constexpr float kSnap = 1e-4f; // coordinates closer than this are one (rotated placements)
+
+struct BoxBounds {
+    float min[3];
+    float max[3];
+};
+
+// The shape as the axis-aligned box AddBox writes (corners of their bounds, its faces).
+bool AsAxisAlignedBox(const NavMeshGeometry& geometry, const NavMeshGeometry::Shape& shape, BoxBounds& box)
+{
+    if (shape.vertexCount != 8 || shape.indexCount != 36) return false;
+    const int* index = &geometry.Indices()[static_cast<std::size_t>(shape.firstIndex)];
+    int k = 0;
+    for (const auto& f : NavMeshGeometry::kBoxFaces)
+        for (int corner : {f[0], f[1], f[2], f[0], f[2], f[3]})
+            if (index[k++] != shape.firstVertex + corner) return false;
+    const Vector3* v = &geometry.Vertices()[static_cast<std::size_t>(shape.firstVertex)];
+    for (int a = 0; a < 3; ++a) {
+        box.min[a] = Mathf::Infinity;
+        box.max[a] = Mathf::NegativeInfinity;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!IsFinite(v[i])) return false;
+        for (int a = 0; a < 3; ++a) {
+            box.min[a] = std::min(box.min[a], v[i][a]);
+            box.max[a] = std::max(box.max[a], v[i][a]);
+        }
+    }
+    int seen = 0; // the corners met, one bit each: all eight, once
+    for (int i = 0; i < 8; ++i) {
+        int corner = 0;
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(v[i][a] - box.max[a]) <= kSnap) corner |= 1 << a;
+            else if (std::fabs(v[i][a] - box.min[a]) > kSnap) return false;
+        }
+        seen |= 1 << corner;
+    }
+    for (int a = 0; a < 3; ++a)
+        if (box.max[a] - box.min[a] <= 2.0f * kSnap) return false;
+    return seen == 0xff;
+}
+
+// Per shape: true when it goes in as its top face only.
+std::vector<char> FindTopOnlyBoxes(const NavMeshGeometry& geometry, const BakeConfig& config,
+                                   std::vector<BoxBounds>& boxes)
+{
+    const auto& shapes = geometry.Shapes();
+    std::vector<char> topOnly(shapes.size(), 0);
+    boxes.assign(shapes.size(), BoxBounds{});
+    const float maxHeight = config.agentHeight - 2.0f * config.cellHeight;
+    // Bounds of every shape, for the test of shapes reaching into a box.
+    std::vector<BoxBounds> bounds(shapes.size());
+    std::vector<std::size_t> byMinX;
+    bool any = false;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const auto& shape = shapes[i];
+        BoxBounds& b = bounds[i];
+        for (int a = 0; a < 3; ++a) {
+            b.min[a] = Mathf::Infinity;
+            b.max[a] = Mathf::NegativeInfinity;
+        }
+        for (int k = 0; k < shape.vertexCount; ++k) {
+            const Vector3& v = geometry.Vertices()[static_cast<std::size_t>(shape.firstVertex + k)];
+            if (!IsFinite(v)) continue;
+            for (int a = 0; a < 3; ++a) {
+                b.min[a] = std::min(b.min[a], v[a]);
+                b.max[a] = std::max(b.max[a], v[a]);
+            }
+        }
+        byMinX.push_back(i);
+        if (shape.area < 0 || shape.area >= kMaxAreas || shape.area == kNotWalkableArea) continue;
+        if (!AsAxisAlignedBox(geometry, shape, boxes[i])) continue;
+        if (boxes[i].max[1] - boxes[i].min[1] >= maxHeight) continue;
+        topOnly[i] = 1;
+        any = true;
+    }
+    if (!any) return topOnly;
+    std::sort(byMinX.begin(), byMinX.end(), [&](std::size_t a, std::size_t b) { return bounds[a].min[0] < bounds[b].min[0]; });
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (!topOnly[i]) continue;
+        const BoxBounds& box = boxes[i];
+        for (std::size_t j : byMinX) {
+            const BoxBounds& other = bounds[j];
+            if (other.min[0] >= box.max[0] - kSnap) break;
+            if (j == i) continue;
+            bool inside = true;
+            for (int a = 0; a < 3 && inside; ++a)
+                inside = other.min[a] < box.max[a] - kSnap && other.max[a] > box.min[a] + kSnap;
+            if (inside) {
+                topOnly[i] = 0;
+                break;
+            }
+        }
+    }
+    return topOnly;
+}
+
+// Sorted distinct values, those within kSnap of the previous one dropped.
+std::vector<float> SnappedCoordinates(std::vector<float> values)
+{
+    std::sort(values.begin(), values.end());
+    std::vector<float> out;
+    for (float v : values)
+        if (out.empty() || v - out.back() > kSnap) out.push_back(v);
+    return out;
+}
+
+int CoordinateIndex(const std::vector<float>& coordinates, float value)
+{
+    auto it = std::lower_bound(coordinates.begin(), coordinates.end(), value - kSnap);
+    return static_cast<int>(it - coordinates.begin());
+}
+
+// The tops of the marked boxes, merged per area and height into rectangles, appended as
+// triangles (two per rectangle) with their Recast area.
+void AppendMergedTops(const NavMeshGeometry& geometry, const std::vector<char>& topOnly,
+                      const std::vector<BoxBounds>& boxes, std::vector<float>& verts, std::vector<int>& tris,
+                      std::vector<unsigned char>& areas)
+{
+    const auto& shapes = geometry.Shapes();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (topOnly[i]) order.push_back(i);
+    // Groups of one area, bottom and top, in the order of their first box.
+    auto sameGroup = [&](std::size_t a, std::size_t b) {
+        return shapes[a].area == shapes[b].area && std::fabs(boxes[a].min[1] - boxes[b].min[1]) <= kSnap &&
+               std::fabs(boxes[a].max[1] - boxes[b].max[1]) <= kSnap;
+    };
+    std::vector<char> taken(shapes.size(), 0);
+    for (std::size_t first : order) {
+        if (taken[first]) continue;
+        std::vector<std::size_t> group;
+        for (std::size_t i : order)
+            if (!taken[i] && sameGroup(first, i)) {
+                group.push_back(i);
+                taken[i] = 1;
+            }
+        std::vector<float> xs, zs;
+        for (std::size_t i : group) {
+            xs.insert(xs.end(), {boxes[i].min[0], boxes[i].max[0]});
+            zs.insert(zs.end(), {boxes[i].min[2], boxes[i].max[2]});
+        }
+        xs = SnappedCoordinates(std::move(xs));
+        zs = SnappedCoordinates(std::move(zs));
+        const std::size_t columns = xs.size() - 1, rows = zs.size() - 1;
+        const float top = boxes[first].max[1];
+        const unsigned char id = RecastArea(shapes[first].area);
+        auto emit = [&](float x0, float z0, float x1, float z1) {
+            const int base = static_cast<int>(verts.size() / 3);
+            verts.insert(verts.end(), {x0, top, z0, x1, top, z0, x1, top, z1, x0, top, z1});
+            tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            areas.insert(areas.end(), {id, id});
+        };
+        // A grid of the distinct edges; too fine a grid (scattered boxes) is not merged.
+        if (columns * rows > 64 * group.size() + 4096) {
+            for (std::size_t i : group) emit(boxes[i].min[0], boxes[i].min[2], boxes[i].max[0], boxes[i].max[2]);
+            continue;
+        }
+        std::vector<char> covered(columns * rows, 0);
+        for (std::size_t i : group) {
+            const int x0 = CoordinateIndex(xs, boxes[i].min[0]), x1 = CoordinateIndex(xs, boxes[i].max[0]);
+            const int z0 = CoordinateIndex(zs, boxes[i].min[2]), z1 = CoordinateIndex(zs, boxes[i].max[2]);
+            for (int z = z0; z < z1; ++z)
+                for (int x = x0; x < x1; ++x) covered[static_cast<std::size_t>(z) * columns + static_cast<std::size_t>(x)] = 1;
+        }
+        // Greedy rectangles: the longest run along x, then as many rows as hold it whole.
+        for (std::size_t z = 0; z < rows; ++z) {
+            for (std::size_t x = 0; x < columns; ++x) {
+                if (!covered[z * columns + x]) continue;
+                std::size_t x1 = x;
+                while (x1 < columns && covered[z * columns + x1]) ++x1;
+                std::size_t z1 = z + 1;
+                for (; z1 < rows; ++z1) {
+                    bool full = true;
+                    for (std::size_t k = x; k < x1 && full; ++k) full = covered[z1 * columns + k] != 0;
+                    if (!full) break;
+                }
+                for (std::size_t r = z; r < z1; ++r)
+                    for (std::size_t k = x; k < x1; ++k) covered[r * columns + k] = 0;
+                emit(xs[x], zs[z], xs[x1], zs[z1]);
+            }
+        }
+    }
+}
+
 } // namespace
 
 NavMeshData::~NavMeshData()
@@ -172,7 +370,11 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
     bool clampedArea = false;
     float bmin[3] = {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
     float bmax[3] = {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity};
-    for (const NavMeshGeometry::Shape& shape : geometry.Shapes()) {
+    std::vector<BoxBounds> boxes;
+    const std::vector<char> topOnly = FindTopOnlyBoxes(geometry, config, boxes);
+    std::size_t inputTriangles = 0;
+    for (std::size_t shapeIndex = 0; shapeIndex < geometry.Shapes().size(); ++shapeIndex) {
+        const NavMeshGeometry::Shape& shape = geometry.Shapes()[shapeIndex];
         int area = shape.area;
         if (area < 0 || area >= kMaxAreas) {
             clampedArea = true;
@@ -191,8 +393,11 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
                 id = RecastArea(area);
                 hasWalkable = true;
             }
-            tris.insert(tris.end(), tri, tri + 3);
-            areas.push_back(id);
+            ++inputTriangles;
+            if (!topOnly[shapeIndex]) {
+                tris.insert(tris.end(), tri, tri + 3);
+                areas.push_back(id);
+            }
             for (const Vector3* v : {&a, &b, &c}) {
                 for (int k = 0; k < 3; ++k) {
                     bmin[k] = std::min(bmin[k], (*v)[k]);
@@ -208,11 +413,11 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
     const double columns = std::ceil((static_cast<double>(bmax[0]) - bmin[0]) / config.cellSize + 0.5) *
                            std::ceil((static_cast<double>(bmax[2]) - bmin[2]) / config.cellSize + 0.5);
     const double heightCells = (static_cast<double>(bmax[1]) - bmin[1] + config.agentHeight) / config.cellHeight;
-    const bool overBudget = areas.size() > kMaxTriangles || columns > kMaxGridCells * kMaxCoarsening * kMaxCoarsening ||
-                            heightCells > kMaxHeightCells;
-    if (!areas.empty() && overBudget) {
+    const bool overBudget = inputTriangles > kMaxTriangles ||
+                            columns > kMaxGridCells * kMaxCoarsening * kMaxCoarsening || heightCells > kMaxHeightCells;
+    if (inputTriangles > 0 && overBudget) {
         data->overBudget = true;
-        warning += "the geometry (" + std::to_string(areas.size()) + " triangles in " +
+        warning += "the geometry (" + std::to_string(inputTriangles) + " triangles in " +
                    std::to_string(static_cast<double>(bmax[0]) - bmin[0]) + " x " +
                    std::to_string(static_cast<double>(bmax[1]) - bmin[1]) + " x " +
                    std::to_string(static_cast<double>(bmax[2]) - bmin[2]) +
@@ -267,7 +472,15 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
         warning += "could not allocate the voxel grid";
         return data;
     }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(vertices.size()), tris.data(), areas.data(),
+    {
+        // The merged tops go first, as the floors of a room come before what stands on them.
+        std::vector<int> merged;
+        std::vector<unsigned char> mergedAreas;
+        AppendMergedTops(geometry, topOnly, boxes, verts, merged, mergedAreas);
+        tris.insert(tris.begin(), merged.begin(), merged.end());
+        areas.insert(areas.begin(), mergedAreas.begin(), mergedAreas.end());
+    }
+    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
                               static_cast<int>(areas.size()), *rc.solid, cfg.walkableClimb)) {
         warning += "rasterisation failed";
         return data;

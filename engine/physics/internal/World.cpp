@@ -409,17 +409,25 @@ void World::ColliderParentChanged(Collider& collider)
 void World::SyncCollider(ColliderProxy& p, bool force)
 {
     Collider& c = *p.owner;
-    const Matrix4x4& m = p.gameObject->GetTransform()->LocalToWorldMatrix();
+    const Transform* transform = p.gameObject->GetTransform();
     const ShapeKey key = Access::Key(c);
     const int layer = Layers::Clamp(p.gameObject->Layer());
-    const bool moved = !SameMatrix(m, p.syncedMatrix);
-    const bool reshaped = key != p.shapeKey;
     if (layer != p.layer) {
         p.layer = layer;
         if (p.object) Readd(*p.object);
         else if (p.body) CleanPairs(*p.body->body);
     }
-    if (!moved && !reshaped && !force) return;
+    // A collider that did not move and keeps its shape (every static one, most steps)
+    // costs no matrix: its transform's pose number says it is where it was.
+    const std::uint64_t serial = transform->PoseSerial();
+    const bool reshaped = key != p.shapeKey;
+    if (!force && !reshaped && serial == p.poseSerial) return;
+    const Matrix4x4& m = transform->LocalToWorldMatrix();
+    const bool moved = !SameMatrix(m, p.syncedMatrix);
+    if (!moved && !reshaped && !force) {
+        p.poseSerial = serial;
+        return;
+    }
     bool finite;
     ColliderGeometry g = SafeGeometry(c, finite);
     if (!finite) {
@@ -430,6 +438,7 @@ void World::SyncCollider(ColliderProxy& p, bool force)
         return;
     }
     p.syncedMatrix = m;
+    p.poseSerial = serial;
     p.shapeKey = key;
     const bool resized = !SameDimensions(g, p.world);
     if (p.body && !p.trigger) {
@@ -713,8 +722,13 @@ void World::SyncBody(BodyProxy& b)
 {
     ApplySettings(b);
     Transform* t = b.gameObject->GetTransform();
+    const std::uint64_t serial = t->PoseSerial();
+    if (serial == b.poseSerial) return;
     const Matrix4x4& m = t->LocalToWorldMatrix();
-    if (SameMatrix(m, b.syncedMatrix)) return;
+    if (SameMatrix(m, b.syncedMatrix)) {
+        b.poseSerial = serial;
+        return;
+    }
     const Vector3 position = t->Position();
     const Quaternion rotation = t->Rotation();
     if (!IsFinite(position) || !IsFinite(rotation)) {
@@ -725,6 +739,7 @@ void World::SyncBody(BodyProxy& b)
         return;
     }
     b.syncedMatrix = m;
+    b.poseSerial = serial;
     b.posePosition = position;
     b.poseRotation = rotation;
     // A transform moved by hand is a teleport: no velocity comes of it.
@@ -849,11 +864,18 @@ void World::WriteBack()
         }
         t->SetPositionAndRotation(b.posePosition, b.poseRotation);
         b.syncedMatrix = t->LocalToWorldMatrix();
+        b.poseSerial = t->PoseSerial();
         PlaceFollowers(b);
         for (ColliderProxy* p : b.solids)
-            if (p->owner->GetTransform() == t) p->syncedMatrix = b.syncedMatrix;
+            if (p->owner->GetTransform() == t) {
+                p->syncedMatrix = b.syncedMatrix;
+                p->poseSerial = b.poseSerial;
+            }
         for (ColliderProxy* p : b.triggers)
-            if (p->owner->GetTransform() == t) p->syncedMatrix = b.syncedMatrix;
+            if (p->owner->GetTransform() == t) {
+                p->syncedMatrix = b.syncedMatrix;
+                p->poseSerial = b.poseSerial;
+            }
         if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
     }
 }
@@ -1054,7 +1076,7 @@ void World::DeliverSide(const Event& e, bool sideA)
     auto gather = [&](GameObject* go) {
         for (const auto& c : go->Components()) {
             if (c.get() == go->GetTransform()) continue;
-            auto* m = dynamic_cast<MonoBehaviour*>(c.get());
+            auto* m = ComponentCast<MonoBehaviour>(c.get());
             if (!m || !m->IsAlive() || !m->WasAwoken()) continue;
             if (count < kInline) inlineReceivers[count] = Handle<MonoBehaviour>(m);
             else moreReceivers.emplace_back(m);

@@ -72,9 +72,11 @@ struct ColliderProxy : ProxyBase {
     // Solid collider of a body: its child in the body's compound.
     int childIndex = -1;
 
-    // The transform matrix and shape numbers last taken in.
+    // The transform matrix and shape numbers last taken in, and the transform's pose
+    // number then (see Transform::PoseSerial): while it holds, the pose is unchanged.
     Matrix4x4 syncedMatrix = Matrix4x4::zero;
     ShapeKey shapeKey{};
+    std::uint64_t poseSerial = 0;
     // Where the queries find the collider.
     ColliderGeometry world;
     // Colliders of a body: the shape's place in the body's pose frame.
@@ -97,6 +99,7 @@ struct BodyProxy : ProxyBase {
     std::vector<ColliderProxy*> triggers;
 
     Matrix4x4 syncedMatrix = Matrix4x4::zero;
+    std::uint64_t poseSerial = 0; // the transform's pose number when syncedMatrix was taken
     // The body's transform pose (no scale); the frame of the colliders' relative places.
     Vector3 posePosition;
     Quaternion poseRotation = Quaternion::identity;

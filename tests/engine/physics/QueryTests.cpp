@@ -160,6 +160,43 @@ TEST_F(Queries, QueriesSeeMovedTransformsAndBodyColliders)
     EXPECT_EQ(lid->GetComponent<Collider>()->AttachedRigidbody(), rb);
 }
 
+// The world takes in only the colliders whose transforms changed; these are the ways a
+// static collider can change without a setter telling the world.
+TEST_F(Queries, StaticCollidersFollowEveryKindOfChange)
+{
+    RaycastHit hit;
+    auto wallDistance = [&] {
+        Physics::SyncTransforms();
+        EXPECT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward, hit, 30, Physics::DefaultRaycastLayers,
+                                        QueryTriggerInteraction::Ignore));
+        return hit.distance;
+    };
+    GameObject* wall = GameObject::Find("Wall");
+    GameObject* holder = Object("Holder", {0, 0, 0});
+    wall->GetTransform()->SetParent(holder->GetTransform());
+    EXPECT_NEAR(wallDistance(), 4.0f, kTolerance);
+
+    holder->GetTransform()->SetPosition({0, 0, 3});
+    EXPECT_NEAR(wall->GetTransform()->Position().z, 8.0f, kTolerance) << "read before the world looks";
+    EXPECT_NEAR(wallDistance(), 7.0f, kTolerance) << "a parent's move reaches the child's collider";
+    holder->GetTransform()->SetPosition({0, 0, 6});
+    holder->GetTransform()->SetPosition({0, 0, 3});
+    EXPECT_NEAR(wallDistance(), 7.0f, kTolerance) << "moved and back";
+
+    wall->GetComponent<BoxCollider>()->size = {4, 4, 3};
+    EXPECT_NEAR(wallDistance(), 6.0f, kTolerance) << "a size written directly";
+    holder->GetTransform()->SetLocalScale({1, 1, 2});
+    EXPECT_NEAR(wallDistance(), 9.5f, kTolerance) << "a parent's scale";
+    wall->SetLayer(kEnemy);
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward, hit, 30, ~(1 << kEnemy),
+                                     QueryTriggerInteraction::Ignore))
+        << "a new layer";
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward, hit, 30, 1 << kEnemy,
+                                    QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->Name(), "Wall");
+}
+
 struct OverlapCase {
     const char* name;
     std::vector<Collider*> (*query)();

@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/log/LogCapture.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyLevel.h"
@@ -16,7 +17,9 @@
 #include "game/level/map/BlocksCatalogue.h"
 #include "game/services/data/DataHub.h"
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 using namespace Brimrock::Level;
 using Brimrock::Data::DataHub;
@@ -25,6 +28,50 @@ using Engine::NavMesh;
 using Engine::Vector3;
 
 namespace {
+
+// What a mesh covers, measured through queries: the area (from points on a fine grid that
+// lie on the mesh) and its islands (the tile centres on the mesh, numbered by which of
+// them a complete path joins).
+struct MeshCover {
+    double area = 0;
+    std::vector<int> islandOf; // per tile centre: -1 off the mesh, else its island
+    int islands = 0;
+};
+
+MeshCover Measure(const Engine::Bounds& region)
+{
+    MeshCover cover;
+    constexpr float kStep = 0.2f;
+    const Vector3 min = region.Min(), max = region.Max();
+    for (float x = min.x + kStep * 0.5f; x < max.x; x += kStep)
+        for (float z = min.z + kStep * 0.5f; z < max.z; z += kStep) {
+            Engine::NavMeshHit hit;
+            if (NavMesh::SamplePosition(Vector3(x, 0, z), hit, 0.02f, NavMesh::AllAreas)) cover.area += kStep * kStep;
+        }
+    std::vector<Vector3> heads; // one point of each island
+    for (float x = std::floor(min.x) + 0.5f; x < max.x; x += 1.0f)
+        for (float z = std::floor(min.z) + 0.5f; z < max.z; z += 1.0f) {
+            Engine::NavMeshHit hit;
+            if (!NavMesh::SamplePosition(Vector3(x, 0, z), hit, 0.02f, NavMesh::AllAreas)) {
+                cover.islandOf.push_back(-1);
+                continue;
+            }
+            int island = -1;
+            for (std::size_t i = 0; i < heads.size() && island < 0; ++i) {
+                Engine::NavMeshPath path;
+                if (NavMesh::CalculatePath(hit.position, heads[i], NavMesh::AllAreas, path) &&
+                    path.status == Engine::NavMeshPathStatus::PathComplete)
+                    island = static_cast<int>(i);
+            }
+            if (island < 0) {
+                island = static_cast<int>(heads.size());
+                heads.push_back(hit.position);
+            }
+            cover.islandOf.push_back(island);
+        }
+    cover.islands = static_cast<int>(heads.size());
+    return cover;
+}
 
 class RoomKitTest : public BrimTest::EngineTest {
 protected:
@@ -89,8 +136,46 @@ protected:
             const Vector3 centre = map->GetAbsolutePosition(tile->Position());
             EXPECT_FALSE(NavMesh::SamplePosition(centre, hit, 0.45f, NavMesh::AllAreas)) << tile->ToString();
         }
+        CompareWithPlainTriangles(surface);
         builder.Dispose();
         Engine::DestroyImmediate(level);
+    }
+
+    // The bake takes a room's floor boxes in as merged top faces; the same room given as
+    // plain triangles (which the bake takes in as they are) gives the same mesh: the same
+    // area within a voxel row along the edges, and the same islands.
+    void CompareWithPlainTriangles(Engine::NavMeshSurface* surface)
+    {
+        Engine::NavMeshGeometry geometry(surface->GetGameObject(), surface->layerMask, surface->defaultArea);
+        surface->CollectGeometry(geometry);
+        ASSERT_GT(geometry.TriangleCount(), 0);
+        const Engine::Bounds region = surface->MeshBounds();
+        const MeshCover merged = Measure(region);
+
+        Engine::GameObject* plain = Engine::GameObject::Create("Plain");
+        auto* reference = plain->AddComponent<Engine::NavMeshSurface>();
+        reference->settings = surface->settings;
+        const int source = Engine::NavMeshSurface::AddGeometrySource(
+            [&](Engine::GameObject* root, Engine::NavMeshGeometry& out) {
+                if (root != plain) return;
+                for (const auto& shape : geometry.Shapes()) {
+                    std::vector<Vector3> vertices(geometry.Vertices().begin() + shape.firstVertex,
+                                                  geometry.Vertices().begin() + shape.firstVertex + shape.vertexCount);
+                    std::vector<int> indices;
+                    for (int i = 0; i < shape.indexCount; ++i)
+                        indices.push_back(geometry.Indices()[static_cast<std::size_t>(shape.firstIndex + i)] -
+                                          shape.firstVertex);
+                    out.AddTriangles(vertices, indices, shape.area);
+                }
+            });
+        EXPECT_TRUE(reference->BuildNavMesh());
+        Engine::NavMeshSurface::RemoveGeometrySource(source);
+        const MeshCover full = Measure(region);
+        EXPECT_NEAR(merged.area, full.area, 0.02 * full.area);
+        EXPECT_EQ(merged.islands, full.islands);
+        EXPECT_EQ(merged.islandOf, full.islandOf);
+        EXPECT_EQ(surface->PolygonCount(), reference->PolygonCount());
+        Engine::DestroyImmediate(plain);
     }
 };
 
