@@ -77,6 +77,8 @@ bool IsDead(ICharacterManager* manager)
 
 float Step() { return Engine::Time::FixedDeltaTime(); }
 
+constexpr float ObstacleProbeHeight = 0.5f;
+
 float SqrHorizontalDistance(const Engine::Vector3& a, const Engine::Vector3& b)
 {
     const float dx = a.x - b.x;
@@ -346,7 +348,10 @@ void MoveKeepingDistance(KeepingDistanceMovementSkill& skill, const MoveRequest&
     const float speed = skill.SpeedFor(request.stats);
     isMoving = true;
     Engine::RaycastHit hit;
-    if (Engine::Physics::SphereCast(position, 0.2f, dir, hit, skill.obstacleDistance, skill.layerMask)) {
+    // The floor's blocks are map objects too: the probe runs half a block above the feet,
+    // clear of the floor and through whatever stands on it.
+    const Engine::Vector3 probe = position + Engine::Vector3::up * ObstacleProbeHeight;
+    if (Engine::Physics::SphereCast(probe, 0.2f, dir, hit, skill.obstacleDistance, skill.layerMask)) {
         isMoving = false;
         Complete(skill);
         return;
