@@ -89,10 +89,7 @@ IEnemyBehaviourStateController* EnemyBehaviourController::GetCurrentBehaviour() 
     return currentEnemyBehaviorController.get();
 }
 
-bool EnemyBehaviourController::IsOwn(const void* sender) const
-{
-    return sender && sender == dynamic_cast<const void*>(characterManager);
-}
+bool EnemyBehaviourController::IsOwn(const Engine::Object* sender) const { return sender && sender == ownObject_; }
 
 void EnemyBehaviourController::Initialize(std::shared_ptr<Data::EnemyInfo> info, EnemyMovementController* movement,
                                           Combat::IAttackController* attack, ICharacterManager* manager)
@@ -101,6 +98,7 @@ void EnemyBehaviourController::Initialize(std::shared_ptr<Data::EnemyInfo> info,
     movementController = movement;
     attackController = attack;
     characterManager = manager;
+    ownObject_ = dynamic_cast<Engine::Object*>(manager);
     defaultAttackSkill = enemyInfo ? enemyInfo->attackSkill : nullptr;
 
     if (enemyInfo && !enemyInfo->behaviourPatterns.empty()) {
@@ -297,7 +295,7 @@ void EnemyBehaviourController::SetTargets(const std::vector<ICharacterManager*>&
         if (!component) continue;
         Engine::GameObject* root = character->Root() ? character->Root() : component->GetGameObject();
         targetsList->emplace_back(root->GetTransform());
-        characterManagers.emplace_back(component);
+        characterManagers.push_back({Engine::Handle<Engine::Component>(component), character});
     }
     if (!hpRestoreAttached_ && eventsService) {
         hpRestoreAttached_ = true;
@@ -336,8 +334,8 @@ Engine::Transform* EnemyBehaviourController::GetNearestHero() const
     float best = 0.0f;
     for (std::size_t i = 0; i < targetsList->size(); ++i) {
         Engine::Transform* candidate = (*targetsList)[i].Get();
-        auto* character = dynamic_cast<ICharacterManager*>(characterManagers[i].Get());
-        if (!candidate || !character) continue;
+        const auto& [alive, character] = characterManagers[i];
+        if (!candidate || !alive.Get()) continue;
         IStatsHandler* stats = character->StatsHandler();
         if (stats && stats->IsDead()) continue;
         const float distance = (candidate->Position() - from).SqrMagnitude();
@@ -379,13 +377,13 @@ void EnemyBehaviourController::FixedUpdate()
 
 void EnemyBehaviourController::OnEnemiesSpawned(Engine::Object* sender)
 {
-    if (IsOwn(dynamic_cast<const void*>(sender))) FreezeStates(true, true);
+    if (IsOwn(sender)) FreezeStates(true, true);
 }
 
 void EnemyBehaviourController::OnCharacterDied(ICharacterManager* character)
 {
     if (!character) return;
-    if (IsOwn(dynamic_cast<const void*>(character))) {
+    if (character == characterManager) {
         FreezeStates(false, false);
         return;
     }
@@ -396,12 +394,12 @@ void EnemyBehaviourController::OnCharacterDied(ICharacterManager* character)
 
 void EnemyBehaviourController::OnCharacterPushed(Engine::Object* sender)
 {
-    if (IsOwn(dynamic_cast<const void*>(sender))) FreezeStates(false, true);
+    if (IsOwn(sender)) FreezeStates(false, true);
 }
 
 void EnemyBehaviourController::OnCharacterAwakenAfterPush(Engine::Object* sender)
 {
-    if (!IsOwn(dynamic_cast<const void*>(sender))) return;
+    if (!IsOwn(sender)) return;
     IStatsHandler* stats = characterManager ? characterManager->StatsHandler() : nullptr;
     if (stats && stats->IsDead()) return;
     FreezeStates(true, true);

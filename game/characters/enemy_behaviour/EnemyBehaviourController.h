@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -87,7 +88,7 @@ private:
     void OnCharacterPushed(Engine::Object* sender);
     void OnCharacterAwakenAfterPush(Engine::Object* sender);
     void OnHpRestored();
-    bool IsOwn(const void* sender) const;
+    bool IsOwn(const Engine::Object* sender) const;
     void SetUpMovement(const EnemyBehaviourStateController* pattern);
     // The goal of a fixed-position move toward the target, or none when the straight way
     // leaves the mesh before the hero.
@@ -102,11 +103,13 @@ private:
     Combat::IAttackController* attackController = nullptr;
     EnemyMovementController* movementController = nullptr;
     ICharacterManager* characterManager = nullptr;
+    const Engine::Object* ownObject_ = nullptr;
     int currentBehaviourIndex = -1;
     std::shared_ptr<Data::EnemyInfo> enemyInfo;
     Engine::Handle<Engine::Transform> target;
     std::optional<std::vector<Engine::Handle<Engine::Transform>>> targetsList;
-    std::vector<Engine::Handle<Engine::Component>> characterManagers;
+    // Each target's manager: its component's handle tells whether it still exists.
+    std::vector<std::pair<Engine::Handle<Engine::Component>, ICharacterManager*>> characterManagers;
     std::unique_ptr<RandomMapPlacer> randomMapPlacer;
     Data::EnemyActionType currentActionType = Data::EnemyActionType::None;
     PatternPtr currentEnemyBehaviorController;

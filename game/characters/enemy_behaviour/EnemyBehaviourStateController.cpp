@@ -71,9 +71,14 @@ EnemyBehaviourStateController::~EnemyBehaviourStateController()
     StopSpawnListener();
 }
 
-bool EnemyBehaviourStateController::IsOwn(const void* sender) const
+bool EnemyBehaviourStateController::IsOwn(const Engine::Object* sender) const
 {
-    return sender && managerComponent.Get() && sender == dynamic_cast<const void*>(characterManager);
+    return sender && sender == ownObject_ && managerComponent.Get();
+}
+
+bool EnemyBehaviourStateController::IsOwn(const ICharacterManager* sender) const
+{
+    return sender && sender == characterManager && managerComponent.Get();
 }
 
 bool EnemyBehaviourStateController::IsEnemyDead() const
@@ -98,8 +103,7 @@ Engine::Transform* EnemyBehaviourStateController::EnemyTransform() const
 
 EnemyMovementController* EnemyBehaviourStateController::Mover() const
 {
-    if (!managerComponent.Get()) return nullptr;
-    return dynamic_cast<EnemyMovementController*>(characterManager->MovementController());
+    return managerComponent.Get() ? mover_ : nullptr;
 }
 
 void EnemyBehaviourStateController::ReinitializeRunningSkill(float stoppingDistance)
@@ -123,6 +127,9 @@ void EnemyBehaviourStateController::Initialize(ICharacterManager* manager, const
 {
     characterManager = manager;
     managerComponent = dynamic_cast<Engine::Component*>(manager);
+    // Looked up once: every enemy hears every enemy's events, each compared by address.
+    ownObject_ = dynamic_cast<Engine::Object*>(manager);
+    mover_ = manager ? dynamic_cast<EnemyMovementController*>(manager->MovementController()) : nullptr;
     vfxsInfo = vfxs;
     onStateFinished = std::move(onFinished);
     currentTimer = 0.0f;
@@ -182,7 +189,7 @@ void EnemyBehaviourStateController::Initialize(ICharacterManager* manager, const
             if (eventsService && !customEventListener_) {
                 customEventListener_ = eventsService->CharacterEvents().OnCustomFinishState()->Subscribe(
                     [this](ICharacterManager* sender) {
-                        if (IsOwn(dynamic_cast<const void*>(sender))) FinishState();
+                        if (IsOwn(sender)) FinishState();
                     });
             }
             break;
@@ -291,12 +298,12 @@ void EnemyBehaviourStateController::StopSpawnListener()
 
 void EnemyBehaviourStateController::OnTargetReached(Engine::Object* sender)
 {
-    if (IsOwn(dynamic_cast<const void*>(sender))) FinishState();
+    if (IsOwn(sender)) FinishState();
 }
 
 void EnemyBehaviourStateController::OnCollideWithObject(ICharacterManager* sender)
 {
-    if (IsOwn(dynamic_cast<const void*>(sender))) FinishState();
+    if (IsOwn(sender)) FinishState();
 }
 
 void EnemyBehaviourStateController::OnAnimationStateEnded() { FinishState(); }
@@ -328,7 +335,7 @@ void EnemyBehaviourStateController::ZoneEntered()
 
 void EnemyBehaviourStateController::OnEnemiesSpawned(Engine::Object* sender)
 {
-    if (!IsOwn(dynamic_cast<const void*>(sender))) return;
+    if (!IsOwn(sender)) return;
     if (EnemyRadiusChecker* checker = radiusChecker.Get()) checker->Initialize(radius, canCheckBehindWalls);
     StopSpawnListener();
 }

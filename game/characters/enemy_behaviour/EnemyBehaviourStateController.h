@@ -103,7 +103,8 @@ private:
     void OnAnimationStateEnded();
     void ZoneEntered();
     void OnEnemiesSpawned(Engine::Object* sender);
-    bool IsOwn(const void* sender) const;
+    bool IsOwn(const Engine::Object* sender) const;
+    bool IsOwn(const ICharacterManager* sender) const;
     bool IsEnemyDead() const;
     Engine::GameObject* EnemyObject() const;
     Engine::Transform* EnemyTransform() const;
@@ -117,6 +118,8 @@ private:
     Skills::MovementSkillPtr movementSkill;
     ICharacterManager* characterManager = nullptr;
     Engine::Handle<Engine::Component> managerComponent;
+    const Engine::Object* ownObject_ = nullptr;
+    EnemyMovementController* mover_ = nullptr;
     std::shared_ptr<Services::Events::IEventsService> eventsService;
     ICharacterManager* enemyManager = nullptr;
     Data::BehaviourStateFinishType stateFinishType = Data::BehaviourStateFinishType::None;

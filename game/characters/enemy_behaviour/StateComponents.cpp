@@ -31,6 +31,7 @@ void FinishStateAnimationController::Initialize(ICharacterManager* characterMana
         animator_ = GetGameObject()->GetComponentInChildren<Engine::Animator>();
     }
     characterManager_ = characterManager;
+    ownObject_ = dynamic_cast<Engine::Object*>(characterManager);
     animationStateHash_ = Engine::Animator::StringToHash(animationName);
     if (listening_) return;
     events_ = Services::ServicesHub::Instance().EventsService();
@@ -44,7 +45,7 @@ void FinishStateAnimationController::Initialize(ICharacterManager* characterMana
 
 void FinishStateAnimationController::OnAttackStateFinished(Engine::Object* sender, int hash, bool)
 {
-    if (!Services::Events::IsSameObject(sender, characterManager_) || hash != animationStateHash_) return;
+    if (!sender || sender != ownObject_ || hash != animationStateHash_) return;
     Detach();
     onAnimationStateEnded_.Invoke();
 }

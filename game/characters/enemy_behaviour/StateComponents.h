@@ -61,6 +61,7 @@ private:
     Engine::Handle<Engine::Animator> animator_;
     bool animatorTaken_ = false;
     ICharacterManager* characterManager_ = nullptr;
+    const Engine::Object* ownObject_ = nullptr;
     bool listening_ = false;
     std::shared_ptr<Services::Events::IEventsService> events_;
 };
