@@ -94,9 +94,10 @@ Engine::Quaternion LookOr(const Engine::Vector3& direction, const Engine::Quater
     return direction.SqrMagnitude() > 0.0f ? Engine::Quaternion::LookRotation(direction) : current;
 }
 
+// Without a mesh to stand on the enemy stays where it is.
 void PlaceOnNavMesh(Engine::Transform* transform)
 {
-    transform->SetPosition(Services::NavMeshHelper::GetPointOnNavMesh(transform->Position()));
+    if (auto point = Services::NavMeshHelper::FindPointOnNavMesh(transform->Position())) transform->SetPosition(*point);
 }
 
 // The first body among the enemy's objects, made physical.
@@ -345,6 +346,8 @@ void MoveKeepingDistance(KeepingDistanceMovementSkill& skill, const MoveRequest&
     const Engine::Vector3 v = target - position;
     const Engine::Vector3 goal = d < nearEdge ? position - v : position + v;
     const Engine::Vector3 dir = Engine::Vector3(goal.x, 0.0f, goal.z) - position;
+    // Standing on the target: no way to back away from it.
+    if (dir.SqrMagnitude() == 0.0f) return;
     const float speed = skill.SpeedFor(request.stats);
     isMoving = true;
     Engine::RaycastHit hit;
