@@ -44,7 +44,18 @@ struct WalkState {
     Engine::Handle<Engine::Rigidbody> body;
     Engine::Handle<BullArrowIndicatorController> arrow;
     Engine::CompositeDisposable subscriptions;
+    // The point last asked of the agent while it walks: the same point again is not
+    // planned anew (a hero standing still is not re-planned every step).
+    std::optional<Engine::Vector3> requested;
 };
+
+// Plans a path to `target` unless the agent already walks there.
+void WalkTo(WalkState& state, Engine::NavMeshAgent& agent, const Engine::Vector3& target)
+{
+    if (!agent.IsOnNavMesh()) return;
+    if (state.requested && *state.requested == target && (agent.HasPath() || agent.PathPending())) return;
+    state.requested = agent.SetDestination(target) ? std::optional<Engine::Vector3>(target) : std::nullopt;
+}
 
 template <class Skill>
 WalkState* StateOf(const Skill& skill)
@@ -194,15 +205,16 @@ void MoveNavMeshWalk(NavMeshWalkMovementSkill& skill, const MoveRequest& request
                 skill.interpolateValue = Engine::Mathf::Clamp(skill.interpolateValue + Step() * 0.25f, 0.0f, 1.0f);
             }
             if (agent->IsOnNavMesh()) agent->ResetPath();
+            state->requested.reset();
             ReportArrival(skill.characterManager);
             return;
         }
         skill.interpolateValue = 0.0f;
         isMoving = true;
-        if (agent->IsOnNavMesh()) agent->SetDestination(target);
+        WalkTo(*state, *agent, target);
     } else {
         skill.interpolateValue = 0.0f;
-        if (agent->IsOnNavMesh()) agent->SetDestination(position);
+        WalkTo(*state, *agent, position);
         isMoving = false;
     }
     if (skill.movementSpeed) {
