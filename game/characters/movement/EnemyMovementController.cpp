@@ -115,7 +115,8 @@ void EnemyMovementController::FallCheck()
     Engine::Transform* transform = GetTransform();
     const Engine::Vector3 position = transform->Position();
     if (position.y >= FallHeight) return;
-    transform->SetPosition(Services::NavMeshHelper::GetPointOnNavMesh(position));
+    // Without a mesh below there is nowhere to put it back.
+    if (auto point = Services::NavMeshHelper::FindPointOnNavMesh(position)) transform->SetPosition(*point);
 }
 
 void EnemyMovementController::FixedUpdate() { PhysicsStep(Engine::Time::FixedDeltaTime()); }

@@ -44,7 +44,18 @@ struct WalkState {
     Engine::Handle<Engine::Rigidbody> body;
     Engine::Handle<BullArrowIndicatorController> arrow;
     Engine::CompositeDisposable subscriptions;
+    // The point last asked of the agent while it walks: the same point again is not
+    // planned anew (a hero standing still is not re-planned every step).
+    std::optional<Engine::Vector3> requested;
 };
+
+// Plans a path to `target` unless the agent already walks there.
+void WalkTo(WalkState& state, Engine::NavMeshAgent& agent, const Engine::Vector3& target)
+{
+    if (!agent.IsOnNavMesh()) return;
+    if (state.requested && *state.requested == target && (agent.HasPath() || agent.PathPending())) return;
+    state.requested = agent.SetDestination(target) ? std::optional<Engine::Vector3>(target) : std::nullopt;
+}
 
 template <class Skill>
 WalkState* StateOf(const Skill& skill)
@@ -94,9 +105,10 @@ Engine::Quaternion LookOr(const Engine::Vector3& direction, const Engine::Quater
     return direction.SqrMagnitude() > 0.0f ? Engine::Quaternion::LookRotation(direction) : current;
 }
 
+// Without a mesh to stand on the enemy stays where it is.
 void PlaceOnNavMesh(Engine::Transform* transform)
 {
-    transform->SetPosition(Services::NavMeshHelper::GetPointOnNavMesh(transform->Position()));
+    if (auto point = Services::NavMeshHelper::FindPointOnNavMesh(transform->Position())) transform->SetPosition(*point);
 }
 
 // The first body among the enemy's objects, made physical.
@@ -193,15 +205,16 @@ void MoveNavMeshWalk(NavMeshWalkMovementSkill& skill, const MoveRequest& request
                 skill.interpolateValue = Engine::Mathf::Clamp(skill.interpolateValue + Step() * 0.25f, 0.0f, 1.0f);
             }
             if (agent->IsOnNavMesh()) agent->ResetPath();
+            state->requested.reset();
             ReportArrival(skill.characterManager);
             return;
         }
         skill.interpolateValue = 0.0f;
         isMoving = true;
-        if (agent->IsOnNavMesh()) agent->SetDestination(target);
+        WalkTo(*state, *agent, target);
     } else {
         skill.interpolateValue = 0.0f;
-        if (agent->IsOnNavMesh()) agent->SetDestination(position);
+        WalkTo(*state, *agent, position);
         isMoving = false;
     }
     if (skill.movementSpeed) {
@@ -345,6 +358,8 @@ void MoveKeepingDistance(KeepingDistanceMovementSkill& skill, const MoveRequest&
     const Engine::Vector3 v = target - position;
     const Engine::Vector3 goal = d < nearEdge ? position - v : position + v;
     const Engine::Vector3 dir = Engine::Vector3(goal.x, 0.0f, goal.z) - position;
+    // Standing on the target: no way to back away from it.
+    if (dir.SqrMagnitude() == 0.0f) return;
     const float speed = skill.SpeedFor(request.stats);
     isMoving = true;
     Engine::RaycastHit hit;

@@ -6,6 +6,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -353,6 +354,21 @@ TEST_F(MovementSkillTest, RamDoesNothingForADeadEnemyAndCopiesStartAfresh)
     EXPECT_FLOAT_EQ(again->windUpAnimTime, 0.3f);
     EXPECT_FLOAT_EQ(again->targetPositionOffset, 1.0f);
     EXPECT_FLOAT_EQ(again->rotationSpeed, 0.7f);
+}
+
+TEST_F(MovementSkillTest, WithoutAMeshTheEnemyIsLeftWhereItIs)
+{
+    Engine::DestroyImmediate(surface_);
+    ASSERT_FALSE(Engine::NavMesh::HasMesh());
+    Walker* walker = MakeWalker({4.5f, 0.0f, 4.5f});
+    NavMeshWalkMovementSkill skill;
+    auto copy = Bind(skill, walker, 0.1f);
+    EXPECT_EQ(walker->GetTransform()->Position(), Vector3(4.5f, 0.0f, 4.5f));
+
+    walker->Walk();
+    walker->GetTransform()->SetPosition({4.5f, -7.0f, 4.5f});
+    walker->mover->PhysicsStep(Frame);
+    EXPECT_EQ(walker->GetTransform()->Position(), Vector3(4.5f, -7.0f, 4.5f));
 }
 
 } // namespace
