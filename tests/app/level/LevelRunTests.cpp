@@ -389,10 +389,10 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     // A fight the squad loses, every hero killed: the same end again.
     Brimrock::LevelRunOptions losing;
     losing.zeroDamage = true;
-    const Outcome lost = play(7, losing);
+    const Outcome lost = play(0, losing);
     EXPECT_FALSE(run->Result().isWin);
     EXPECT_EQ(run->Result().rooms.at(0).heroesLost, 3);
-    EXPECT_EQ(play(7, losing).hash, lost.hash);
+    EXPECT_EQ(play(0, losing).hash, lost.hash);
 
     Brimrock::LevelRunOptions pair;
     pair.deck = {"Knight", "Knight"};
