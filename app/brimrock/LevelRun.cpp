@@ -144,6 +144,10 @@ LevelRun::~LevelRun()
         Engine::ScriptedInput::Stop();
         Engine::ScriptedInput::ReleaseAll();
     }
+    if (zeroDamageBefore_) {
+        if (auto ua = std::dynamic_pointer_cast<Ua::UaService>(Services::ServicesHub::Instance().UaService()))
+            ua->Cheats().SetIsZeroDamage(*zeroDamageBefore_);
+    }
     if (started_) {
         auto& hub = Services::ServicesHub::Instance();
         if (auto events = hub.EventsService()) {
@@ -180,6 +184,12 @@ void LevelRun::Start()
     auto events = hub.EventsService();
     auto levelService = hub.LevelService();
 
+    if (options_.zeroDamage) {
+        if (auto ua = std::dynamic_pointer_cast<Ua::UaService>(hub.UaService())) {
+            zeroDamageBefore_ = ua->Cheats().IsZeroDamage();
+            ua->Cheats().SetIsZeroDamage(true);
+        }
+    }
     // What the game flow does on entering a battle: the chapter, then the level.
     if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
     levelService->SetCurrentLevel(options_.level);
@@ -238,7 +248,11 @@ void LevelRun::Start()
         if (LevelRunRoom* room = CurrentRoom()) ++room->shots;
     });
     subscriptions_.push_back(characters.CharacterDied()->Subscribe([this](Character::ICharacterManager* died) {
-        if (!died || died->IsHero()) return;
+        if (died && died->IsHero()) {
+            if (LevelRunRoom* room = CurrentRoom()) ++room->heroesLost;
+            return;
+        }
+        if (!died) return;
         result_.enemyDeaths.push_back(RootPosition(died));
         const bool byHero = died == heroHitTarget_ && heroHitFrame_ == Engine::Time::FrameCount();
         heroHitTarget_ = nullptr;
@@ -449,6 +463,7 @@ void LevelRun::OnLevelFinished()
     }
     result_.currentLevelAfter = Services::ServicesHub::Instance().LevelService()->CurrentLevel();
     result_.heroes = LivingHeroes();
+    if (const LevelRunRoom* room = CurrentRoom()) result_.roomReached = room->index + 1;
     result_.frames = Engine::Time::FrameCount() - startFrame_;
     // The level's storage pays its coins out on this same event, after the run heard it:
     // the currency is read on the next frame.
@@ -470,11 +485,11 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     std::snprintf(line, sizeof line,
                   ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m, "
-                  "shots %d, hits %d, killed by heroes %d",
+                  "shots %d, hits %d, killed by heroes %d, heroes lost %d",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
                   room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked), room.shots,
-                  room.hits, room.killedByHeroes);
+                  room.hits, room.killedByHeroes, room.heroesLost);
     return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
@@ -501,7 +516,7 @@ std::uint64_t LevelRun::EndStateHash() const
         for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled}) h.Int(count);
         h.Int(room.enemyHealth);
         for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured,
-                          room.shots, room.hits, room.killedByHeroes})
+                          room.shots, room.hits, room.killedByHeroes, room.heroesLost})
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);
@@ -518,6 +533,7 @@ std::uint64_t LevelRun::EndStateHash() const
         h.Vector(hero.position);
     }
     // What the level paid, not the saved amount it started from.
+    h.Int(r.roomReached);
     h.Int(r.levelCoins);
     h.Int(r.softCurrencyAfter && r.softCurrencyBefore ? *r.softCurrencyAfter - *r.softCurrencyBefore : -1);
     h.Int(r.finished ? r.frames : Engine::Time::FrameCount() - startFrame_);
@@ -556,10 +572,13 @@ std::string LevelRun::Summary() const
                       r.level, r.locationName.c_str(), r.rooms.size(), baked, cleared, spawned, killed);
         return line;
     }
+    // A lost level names the room the squad fell in.
+    const std::string outcome =
+        r.isWin ? r.completeText : "lost in room " + std::to_string(r.roomReached) + ", " + r.completeText;
     std::snprintf(line, sizeof line,
                   "level %d '%s' finished: %s, stars %d of %d; %zu rooms built (%d baked), %d cleared; enemies %d "
                   "spawned / %d killed, boxes %d of %d captured; coins %d, soft currency %s -> %s; current level %d",
-                  r.level, r.locationName.c_str(), r.completeText.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
+                  r.level, r.locationName.c_str(), outcome.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
                   cleared, spawned, killed, captured, boxes, r.levelCoins, CurrencyText(r.softCurrencyBefore).c_str(),
                   CurrencyText(r.softCurrencyAfter).c_str(), r.currentLevelAfter);
     return line;

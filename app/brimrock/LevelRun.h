@@ -48,6 +48,8 @@ struct LevelRunOptions {
     bool autopilot = true;       // the autopilot steers (unless a script is played)
     float engageDistance = 6.0f; // of the autopilot, world units
     bool recordInput = false;    // keep the touches fed (RecordedInput)
+    // The developer cheat that takes the heroes' damage to 0 (a losing run), for the run only.
+    bool zeroDamage = false;
     // Played from the start in place of the autopilot.
     std::optional<Headless::InputRecording> playInput;
 };
@@ -73,6 +75,7 @@ struct LevelRunRoom {
     int shots = 0;             // the heroes' attacks
     int hits = 0;              // hits of heroes on enemies
     int killedByHeroes = 0;    // enemy deaths from a hero's hit
+    int heroesLost = 0;        // hero deaths in the room
 };
 
 // One character as the end-state hash sees it.
@@ -108,6 +111,8 @@ struct LevelRunResult {
     std::vector<Engine::Vector3> enemyDeaths;
     // The living heroes when the level finished.
     std::vector<LevelRunCharacter> heroes;
+    // The room the level ended in (1-based; 0 before the first room).
+    int roomReached = 0;
     std::int64_t frames = 0;   // from the start to the finish
 };
 
@@ -185,6 +190,8 @@ private:
     bool started_ = false;
     bool enemyServiceStarted_ = false;
     bool levelFinished_ = false;
+    // The cheat's stored value before the run set it (with zeroDamage).
+    std::optional<bool> zeroDamageBefore_;
     // Tells deferred work whether the run is still there.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -56,6 +56,7 @@ struct Options {
     std::string recordInput;
     std::string playInput;
     bool printSave = false;
+    bool zeroDamage = false;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -142,6 +143,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.deck = DeckIds(options.deck);
     runOptions.engageDistance = options.engageDistance;
     runOptions.recordInput = !options.recordInput.empty();
+    runOptions.zeroDamage = options.zeroDamage;
     if (!options.deck.empty()) {
         if (runOptions.deck.empty()) {
             std::fprintf(stderr, "brimrock: --deck names no squad card\n");
@@ -178,8 +180,10 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
         }
     }
     if (!run.IsFinished()) return 4;
-    // Nothing hurts the heroes yet: a level that ended as failed could not be played.
-    return run.Result().isWin ? Engine::Application::ExitCode() : 5;
+    // A squad that fell is a result like a win; a level that ended as failed with its
+    // heroes standing could not be played.
+    const bool defeated = run.Result().roomReached > 0 && run.Result().heroes.empty();
+    return run.Result().isWin || defeated ? Engine::Application::ExitCode() : 5;
 }
 
 // --print-save: both stored copies of the saved game and the one a load takes. The game
@@ -306,6 +310,9 @@ int main(int argc, char** argv)
                    "switch is used until the room is cleared (default and negative: never)");
     app.add_option("--deck", options.deck,
                    "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
+    app.add_flag("--zero-damage", options.zeroDamage,
+                 "With --level: a developer option: the heroes deal no damage (the cheat IsZeroDamage), so the "
+                 "squad loses");
     app.add_option("--engage-distance", numbers.engageDistance,
                    "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,

@@ -2,6 +2,9 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "game/characters/enemy_behaviour/EnemyBehaviourController.h"
+#include "game/characters/movement/EnemyMovementController.h"
+#include "game/combat/attack/EnemyAttackController.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/level/overkill/OverKillController.h"
@@ -21,7 +24,23 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
     StoreRoot(root, skin);
     // 2, 3
     CreateStatsHandler(ApplyDifficulty(enemyInfo_ ? enemyInfo_->BaseStats() : Character::Stats{}), nullptr, nullptr);
-    // 4 sounds, 5 mover, 6 attack, 7 behaviour, 8 buffs: their parts come later.
+    // 4 sounds: later.
+    if (root) {
+        // 5
+        auto* mover = root->AddComponent<EnemyMovementController>();
+        mover->Initialize(CharacterStats(), this, enemyInfo_);
+        movementController_ = mover;
+        // 6
+        auto* attack = root->AddComponent<Combat::EnemyAttackController>();
+        attack->Initialize(CharacterStats(), this, skin, enemyInfo_ ? enemyInfo_->attackSkill : nullptr, enemyInfo_);
+        attackController_ = attack;
+        // 7
+        auto* behaviour = root->AddComponent<EnemyBehaviour::EnemyBehaviourController>();
+        // Known before the first pattern starts, which is announced from inside Initialize.
+        behaviourController_ = behaviour;
+        behaviour->Initialize(enemyInfo_, mover, attackController_, this);
+    }
+    // 8 buffs: later.
     // 9
     AddAppearHandler(enemyInfo_ ? enemyInfo_->GetCharacterVfxsInfo() : nullptr);
     // 10 blink: later.

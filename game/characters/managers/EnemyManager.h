@@ -4,7 +4,7 @@
 //    1 root, record and skin stored
 //    2 the stats for the current room (ApplyDifficulty of the record's base stats)
 //    3 the stats handler (no damage filter, no combo)
-//    4 sounds*   5 the mover*   6 the attack controller*   7 the behaviour controller*
+//    4 sounds*   5 the mover   6 the attack controller   7 the behaviour controller
 //    8 the buffs handler*
 //    9 the fall-down entrance
 //   10 the blink tweener*
@@ -58,7 +58,7 @@ public:
 
     const std::shared_ptr<Data::EnemyInfo>& EnemyInfo() const { return enemyInfo_; }
     Level::IOverKillController* OverKillController() const { return overKillController_; }
-    // The behaviour state machine; none until enemy behaviour is part of the enemy.
+    // The behaviour state machine; set before its first pattern starts.
     Character::IEnemyBehaviourController* EnemyBehaviourController() const { return behaviourController_; }
 
 private:

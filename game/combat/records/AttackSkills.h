@@ -10,6 +10,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector3.h"
+#include "engine/types/Exceptions.h"
 #include "engine/types/Object.h"
 #include "game/characters/records/PushParameters.h"
 
@@ -194,6 +195,11 @@ private:
 class MeleeAttackSkill : public AttackSkillKind<MeleeAttackSkill> {
 public:
     std::string Id() const override { return "MeleeAttackSkill"; }
+    // A strike neither bounces nor passes through.
+    bool CanRicochet() const override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanRicochet"); }
+    void SetCanRicochet(bool) override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanRicochet"); }
+    bool CanGoThrough() const override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanGoThrough"); }
+    void SetCanGoThrough(bool) override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanGoThrough"); }
 
     float splashAngle = 0.0f;      // full cone opening, 0..360 degrees
     float attackCheckRange = 0.0f; // sphere radius
@@ -210,6 +216,10 @@ public:
 class BullRamAttackSkill : public AttackSkillKind<BullRamAttackSkill> {
 public:
     std::string Id() const override { return "BullRamAttackSkill"; }
+    bool CanRicochet() const override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanRicochet"); }
+    void SetCanRicochet(bool) override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanRicochet"); }
+    bool CanGoThrough() const override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanGoThrough"); }
+    void SetCanGoThrough(bool) override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanGoThrough"); }
 
     float splashAngle = 0.0f;
     float attackCheckRange = 0.0f;

@@ -17,6 +17,8 @@ BRIM_RECORD(Skills::BullRamAttackSkill, "Brimrock.Skills", .Base<Skills::IAttack
 BRIM_RECORD(Skills::StayStillMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::NavMeshWalkMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::RamMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::PatrolMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::KeepingDistanceMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 
 BRIM_ASSET(Data::AbilityInfo, "Brimrock.Data", .Base<Engine::ScriptableObject>())
 BRIM_ASSET(Data::SpecialEffectsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())
@@ -49,5 +51,29 @@ void IAttackSkill::TryAttackInGroup(Character::ICharacterManager*, const Engine:
 {
     throw Engine::NotImplementedException("[" + Id() + "] TryAttackInGroup is not implemented for this skill");
 }
+
+namespace {
+
+[[noreturn]] void MovementNotImplemented(const char* operation)
+{
+    throw Engine::NotImplementedException(std::string("[IMovementSkill] ") + operation +
+                                          " is not implemented for this skill");
+}
+
+} // namespace
+
+void IMovementSkill::Initialize(Engine::Transform*, Character::ICharacterManager*, float)
+{
+    MovementNotImplemented("Initialize");
+}
+std::shared_ptr<IMovementSkill> IMovementSkill::Copy() const { MovementNotImplemented("Copy"); }
+void IMovementSkill::SetMovementState(bool) { MovementNotImplemented("SetMovementState"); }
+void IMovementSkill::SetMovementSpeed(float) { MovementNotImplemented("SetMovementSpeed"); }
+void IMovementSkill::Move(const Character::Stats&, const std::optional<Engine::Vector3>&, const BlockedAimCallback&,
+                          bool&, const std::optional<Engine::Vector3>&)
+{
+    MovementNotImplemented("Move");
+}
+void IMovementSkill::Dispose() { MovementNotImplemented("Dispose"); }
 
 } // namespace Brimrock::Skills

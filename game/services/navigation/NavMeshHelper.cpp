@@ -11,6 +11,13 @@ Engine::Vector3 NavMeshHelper::GetPointOnNavMesh(const Engine::Vector3& point)
     return hit.position;
 }
 
+std::optional<Engine::Vector3> NavMeshHelper::FindPointOnNavMesh(const Engine::Vector3& point)
+{
+    Engine::NavMeshHit hit;
+    if (!Engine::NavMesh::SamplePosition(point, hit, MaxCheckDistance, Engine::NavMesh::AllAreas)) return std::nullopt;
+    return hit.position;
+}
+
 float NavMeshHelper::DistanceToNavMesh(const Engine::Vector3& point)
 {
     return Engine::Vector3::Distance(point, GetPointOnNavMesh(point));

@@ -9,6 +9,8 @@
 
 #include "engine/math/Vector3.h"
 
+#include <optional>
+
 namespace Brimrock::Services {
 
 class NavMeshHelper {
@@ -20,6 +22,9 @@ public:
 
     // World positions; the search covers every area.
     static Engine::Vector3 GetPointOnNavMesh(const Engine::Vector3& point);
+    // The same search, none when it finds no point (no mesh near enough): for callers that
+    // move a character there and must not send it to infinity.
+    static std::optional<Engine::Vector3> FindPointOnNavMesh(const Engine::Vector3& point);
     static float DistanceToNavMesh(const Engine::Vector3& point);
     // Strictly nearer than OnSurfaceDistance.
     static bool OnSurface(const Engine::Vector3& point);

@@ -8,6 +8,7 @@
 // and coins paid into the soft currency; and the run's end-state hash, which repeats for
 // the same seed and touches.
 #include "app/brimrock/LevelRun.h"
+#include "devtools/game/UaService.h"
 #include "devtools/headless/Autopilot.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
@@ -164,7 +165,10 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Mage");
-    EXPECT_EQ(result.heroes.size(), 3u) << "nothing hurts the heroes yet";
+    int heroesLost = 0;
+    for (const auto& room : result.rooms) heroesLost += room.heroesLost;
+    EXPECT_GE(result.heroes.size(), 1u) << "the squad won";
+    EXPECT_EQ(result.heroes.size() + static_cast<std::size_t>(heroesLost), 3u) << "every hero lives or was lost";
     EXPECT_EQ(result.events, (std::vector<std::string>{"level-started", "room-changed 0", "room-finished 0",
                                                        "room-changed 1", "room-finished 1", "room-changed 2",
                                                        "room-finished 2", "last-gates", "level-finished"}));
@@ -243,7 +247,36 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                   std::to_string(first.crystalsPickedUp) + " crystals picked up, boxes " +
                   std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared" +
                   ", squad walked " + Walked(first.squadWalked) + " m, shots " + std::to_string(first.shots) + ", hits " +
-                  std::to_string(first.hits) + ", killed by heroes " + std::to_string(first.killedByHeroes));
+                  std::to_string(first.hits) + ", killed by heroes " + std::to_string(first.killedByHeroes) +
+                  ", heroes lost " + std::to_string(first.heroesLost));
+}
+
+TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereItFell)
+{
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService());
+    ASSERT_NE(ua, nullptr);
+    Brimrock::LevelRunOptions options;
+    options.zeroDamage = true;
+    StartRun(options);
+    EXPECT_TRUE(ua->Cheats().IsZeroDamage());
+    std::vector<bool> results;
+    subscriptions.push_back(Hub().EventsService()->LevelEvents().LevelFinished()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Level::LevelCompleteData>& done) { results.push_back(done->IsWin); }));
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    const Brimrock::LevelRunResult& result = run->Result();
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(results, (std::vector<bool>{false}));
+    EXPECT_FALSE(result.isWin);
+    EXPECT_TRUE(result.heroes.empty());
+    ASSERT_EQ(result.rooms.size(), 1u) << "no room is cleared without damage";
+    EXPECT_EQ(result.roomReached, 1);
+    EXPECT_EQ(result.rooms[0].heroesLost, 3);
+    EXPECT_EQ(result.rooms[0].enemiesKilled, 0);
+    EXPECT_FALSE(result.rooms[0].cleared);
+    EXPECT_EQ(run->Summary().rfind("level 0 'Location_1' finished: lost in room 1, Index: 0, IsWin: False, ", 0), 0u)
+        << run->Summary();
+    run.reset();
+    EXPECT_FALSE(ua->Cheats().IsZeroDamage()) << "the cheat is the run's only";
 }
 
 TEST_F(LevelRunTest, TheDevelopersKillSwitchTakesOverTheFightWhenAsked)
@@ -353,9 +386,17 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
 
     EXPECT_NE(play(8, Brimrock::LevelRunOptions{}).hash, first.hash);
 
+    // A fight the squad loses, every hero killed: the same end again.
+    Brimrock::LevelRunOptions losing;
+    losing.zeroDamage = true;
+    const Outcome lost = play(0, losing);
+    EXPECT_FALSE(run->Result().isWin);
+    EXPECT_EQ(run->Result().rooms.at(0).heroesLost, 3);
+    EXPECT_EQ(play(0, losing).hash, lost.hash);
+
     Brimrock::LevelRunOptions pair;
     pair.deck = {"Knight", "Knight"};
-    pair.clearAfter = 0.5f; // the knights' swords do not strike yet
+    pair.clearAfter = 0.5f; // the switch keeps the run short
     EXPECT_EQ(play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
 }
 

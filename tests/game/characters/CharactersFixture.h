@@ -59,13 +59,20 @@ protected:
         Brimrock::Services::SceneObjectPool::ClearAll();
         level_ = Engine::GameObject::Create("Level");
         surface_ = level_->AddComponent<Engine::NavMeshSurface>();
+        auto map = std::make_shared<Brimrock::Level::BlockyLevelData>(WriteMap("CharactersFloor", FloorTiles()));
+        baked_ = builder_.BuildRoom(map, "Test", level_, surface_);
+    }
+    // The room's tiles: by default the 9 x 9 floor.
+    virtual std::string FloorTiles() const { return FloorRect(FloorSize, FloorSize); }
+    // Floor cells x in 0 .. sizeX - 1, z in 0 .. sizeZ - 1.
+    static std::string FloorRect(int sizeX, int sizeZ)
+    {
         std::string tiles;
-        for (int x = 0; x < FloorSize; ++x)
-            for (int z = 0; z < FloorSize; ++z)
+        for (int x = 0; x < sizeX; ++x)
+            for (int z = 0; z < sizeZ; ++z)
                 tiles += std::string(tiles.empty() ? "" : ", ") + R"({"name": "Floor", "x": )" + std::to_string(x) +
                          R"(, "y": -1, "z": )" + std::to_string(z) + "}";
-        auto map = std::make_shared<Brimrock::Level::BlockyLevelData>(WriteMap("CharactersFloor", tiles));
-        baked_ = builder_.BuildRoom(map, "Test", level_, surface_);
+        return tiles;
     }
     void TearDown() override
     {

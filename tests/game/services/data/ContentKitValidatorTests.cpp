@@ -3,6 +3,8 @@
 // theme has its block assets, the curves that are evaluated exist, every id that one record
 // gives another resolves, and every chest can yield every item of its table. A kit broken in
 // one file makes the check fail with a message that names the file, never crash.
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
@@ -300,6 +302,103 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
             EXPECT_TRUE(boss->IsBoss()) << id;
         }
         for (const auto& type : location->enemyTypes) EXPECT_TRUE(hub().EnemyTypes()->enemyTypes.ContainsKey(type.enemyType));
+    }
+}
+
+namespace {
+
+// Why an enemy pattern would run for ever, or "" when it can end: an animation end whose
+// state carries no StateBehaviour (nothing reports its exit), a time of 0 without a random
+// timer, a move without a time, a reach distance or a collision end.
+std::string NeverEnds(const IEnemyBehaviourInfo& pattern, const Engine::AnimatorController* animator)
+{
+    if (pattern.ActionType() == EnemyActionType::Movement) {
+        if (pattern.StateTime() > 0.0f || pattern.DistanceToTarget() > 0.0f || pattern.EndStateOnCollision()) return "";
+        return "a move with no state time, no reach distance and no end on collision";
+    }
+    switch (pattern.StateFinishType()) {
+    case BehaviourStateFinishType::Time:
+        if (pattern.StateTime() > 0.0f || pattern.IsRandomTimer()) return "";
+        return "a time of 0 without a random timer";
+    case BehaviourStateFinishType::AnimationFinish: {
+        const std::string& name = pattern.AnimationClipName();
+        if (animator)
+            for (const auto& layer : animator->Layers())
+                for (const auto& state : layer.states) {
+                    if (state.name != name) continue;
+                    for (const auto& behaviour : state.behaviours)
+                        if (behaviour.is_object() && behaviour.value("$type", std::string()) == "StateBehaviour") return "";
+                }
+        return "the animation state '" + name + "' carries no StateBehaviour";
+    }
+    default:
+        return "";
+    }
+}
+
+const Engine::AnimatorController* SkinAnimator(const std::string& enemyId)
+{
+    Engine::GameObject* skin = Resources::Load<Engine::GameObject>("Prefabs/Enemies/Skins/Enemies_Skins_" + enemyId);
+    auto* animator = skin ? skin->GetComponentInChildren<Engine::Animator>(true) : nullptr;
+    return animator ? animator->RuntimeAnimatorController().get() : nullptr;
+}
+
+} // namespace
+
+TEST_F(ContentKitValidator, EveryEnemyPatternCanEnd)
+{
+    auto enemies = hub().Enemies();
+    for (const auto& id : enemies->Ids()) {
+        auto enemy = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
+        ASSERT_NE(enemy, nullptr) << id;
+        const Engine::AnimatorController* animator = SkinAnimator(id);
+        for (std::size_t i = 0; i < enemy->behaviourPatterns.size(); ++i) {
+            ASSERT_NE(enemy->behaviourPatterns[i], nullptr) << id << " pattern " << i;
+            EXPECT_EQ(NeverEnds(*enemy->behaviourPatterns[i], animator), "") << id << " pattern " << i;
+        }
+    }
+}
+
+TEST_F(ContentKitValidator, TheEndingCheckCatchesEachNeverEndingPattern)
+{
+    const Engine::AnimatorController* animator = SkinAnimator("Goblin");
+    ASSERT_NE(animator, nullptr);
+    struct Case {
+        const char* what;
+        EnemyActionType action;
+        BehaviourStateFinishType finish;
+        float stateTime;
+        bool randomTimer;
+        float reach;
+        bool endOnCollision;
+        const char* state;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"timed", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 1.0f, false, 0.0f, false, "", true},
+        {"time 0", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, false, 0.0f, false, "", false},
+        {"random time", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, true, 0.0f, false, "", true},
+        {"attack state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false,
+         "A_enemy_Attack", true},
+        {"idle state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false,
+         "A_enemy_Idle", false},
+        {"unknown state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f,
+         false, "Nowhere", false},
+        {"endless move", EnemyActionType::Movement, BehaviourStateFinishType::RadiusEnter, 0.0f, false, 0.0f, false, "",
+         false},
+        {"move to reach", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 1.2f, false, "", true},
+        {"move to a wall", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 0.0f, true, "", true},
+    };
+    for (const Case& c : cases) {
+        EnemyBehaviourStateInfo pattern;
+        pattern.actionType = c.action;
+        pattern.stateFinishType = c.finish;
+        pattern.stateTime = c.stateTime;
+        pattern.isRandomTimer = c.randomTimer;
+        pattern.targetReachedDistance = c.reach;
+        pattern.endStateOnCollision = c.endOnCollision;
+        pattern.animationStateName = c.state;
+        EXPECT_EQ(NeverEnds(pattern, animator).empty(), c.ends) << c.what;
     }
 }
 

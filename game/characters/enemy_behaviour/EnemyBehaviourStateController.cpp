@@ -1,0 +1,343 @@
+#include "game/characters/enemy_behaviour/EnemyBehaviourStateController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Time.h"
+#include "engine/math/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/rx/AddTo.h"
+#include "engine/core/Objects.h"
+#include "game/characters/IStatsHandler.h"
+#include "game/characters/enemy_behaviour/EnemyRadiusChecker.h"
+#include "game/characters/enemy_behaviour/StateComponents.h"
+#include "game/characters/movement/EnemyMovementController.h"
+#include "game/level/IVfxService.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Character::EnemyBehaviour {
+
+using Data::BehaviourStateFinishType;
+using Data::EnemyActionType;
+using Services::Events::ListenerId;
+
+namespace {
+// How long a start effect lingers once its particles stop, when it is not destroyed at once.
+constexpr float StartVfxLinger = 2.0f;
+} // namespace
+
+EnemyBehaviourStateController::EnemyBehaviourStateController(const Data::IEnemyBehaviourInfo& source,
+                                                             std::shared_ptr<Services::Events::IEventsService> events)
+    : actionType(source.ActionType()),
+      skipAnimationWithCallActionType(source.SkipAnimationWithCallActionType()),
+      attackSkill(source.AttackSkill()),
+      movementSkill(source.MovementSkill()),
+      eventsService(std::move(events)),
+      stateFinishType(source.StateFinishType()),
+      movementType(source.MovementType()),
+      stateTime(source.StateTime()),
+      maximumFollowingDistance(source.MaximumFollowingDistance()),
+      minimumFollowingDistance(source.MinimumFollowingDistance()),
+      endStateOnCollision(source.EndStateOnCollision()),
+      fixRotationOnPlayer(source.FixRotationOnPlayer()),
+      collideWithPlayer(source.CollideWithPlayer()),
+      playerCollisionRadius(source.PlayerCollisionRadius()),
+      collideWithWalls(source.CollideWithWalls()),
+      wallCollisionRadius(source.WallCollisionRadius()),
+      damageOnCollision(source.DamageOnCollision()),
+      radius(source.Radius()),
+      canCheckBehindWalls(source.CanCheckBehindWalls()),
+      isRandomTimer(source.IsRandomTimer()),
+      isCustomAttack(source.IsCustomAttack()),
+      isOnceUsed(source.IsOnceUsed()),
+      useCustomActionTrigger(source.UseCustomActionTrigger()),
+      animationClipName(source.AnimationClipName()),
+      customTriggerName(source.CustomTriggerName()),
+      agroVFX(source.AgroVFX()),
+      randomPercents(source.RandomPercents()),
+      onStateStartVFX(source.OnStateStartVFX()),
+      onStateFinishVFX(source.OnStateFinishVFX()),
+      destroyStartVFXOnStateFinish(source.DestroyStartVFXOnStateFinish()),
+      destroyInstantly(source.DestroyInstantly()),
+      overrideDistance(source.OverrideDistance()),
+      distanceToTarget(source.DistanceToTarget()),
+      movementSpeedCurve(source.MovementSpeedCurve())
+{
+}
+
+EnemyBehaviourStateController::~EnemyBehaviourStateController()
+{
+    StopFinishListeners();
+    StopSpawnListener();
+}
+
+bool EnemyBehaviourStateController::IsOwn(const Engine::Object* sender) const
+{
+    return sender && sender == ownObject_ && managerComponent.Get();
+}
+
+bool EnemyBehaviourStateController::IsOwn(const ICharacterManager* sender) const
+{
+    return sender && sender == characterManager && managerComponent.Get();
+}
+
+bool EnemyBehaviourStateController::IsEnemyDead() const
+{
+    if (!managerComponent.Get()) return true;
+    IStatsHandler* stats = characterManager->StatsHandler();
+    return stats && stats->IsDead();
+}
+
+Engine::GameObject* EnemyBehaviourStateController::EnemyObject() const
+{
+    if (!managerComponent.Get()) return nullptr;
+    if (Engine::GameObject* root = characterManager->Root()) return root;
+    return managerComponent.Get()->GetGameObject();
+}
+
+Engine::Transform* EnemyBehaviourStateController::EnemyTransform() const
+{
+    Engine::GameObject* object = EnemyObject();
+    return object ? object->GetTransform() : nullptr;
+}
+
+EnemyMovementController* EnemyBehaviourStateController::Mover() const
+{
+    return managerComponent.Get() ? mover_ : nullptr;
+}
+
+void EnemyBehaviourStateController::ReinitializeRunningSkill(float stoppingDistance)
+{
+    EnemyMovementController* mover = Mover();
+    Skills::MovementSkillPtr running = mover ? mover->MovementSkill() : nullptr;
+    if (!running) return;
+    running->Initialize(EnemyTransform(), characterManager, stoppingDistance);
+    running->SetMovementSpeed(mover->CurrentMovementSpeed());
+}
+
+Engine::GameObject* EnemyBehaviourStateController::PlayEffect(const std::string& id) const
+{
+    if (id.empty()) return nullptr;
+    auto vfx = Services::ServicesHub::Instance().VfxService();
+    return vfx ? vfx->PlayVFX(id, EnemyTransform(), std::nullopt, std::nullopt, std::nullopt, true, true) : nullptr;
+}
+
+void EnemyBehaviourStateController::Initialize(ICharacterManager* manager, const Data::CharacterVfxsInfoPtr& vfxs,
+                                               std::function<void()> onFinished)
+{
+    characterManager = manager;
+    managerComponent = dynamic_cast<Engine::Component*>(manager);
+    // Looked up once: every enemy hears every enemy's events, each compared by address.
+    ownObject_ = dynamic_cast<Engine::Object*>(manager);
+    mover_ = manager ? dynamic_cast<EnemyMovementController*>(manager->MovementController()) : nullptr;
+    vfxsInfo = vfxs;
+    onStateFinished = std::move(onFinished);
+    currentTimer = 0.0f;
+    if (Engine::Transform* root = EnemyTransform()) startPosition = root->Position();
+    if (!enemyManager) enemyManager = manager;
+
+    if (actionType == EnemyActionType::Movement) {
+        currentTimer = stateTime;
+        ReinitializeRunningSkill(distanceToTarget);
+        ListenTargetReached();
+        if (endStateOnCollision) ListenCollisions();
+    } else {
+        switch (stateFinishType) {
+        case BehaviourStateFinishType::Time:
+            currentTimer = isRandomTimer ? Engine::Random::Range(randomPercents.x, randomPercents.y) : stateTime;
+            break;
+        case BehaviourStateFinishType::AnimationFinish:
+            if (Engine::GameObject* object = EnemyObject()) {
+                auto* animation = object->GetOrAddComponent<State::FinishStateAnimationController>();
+                stateAnimationController = animation;
+                if (!listensAnimation_) {
+                    listensAnimation_ = true;
+                    animation->OnAnimationStateEnded().Add(ListenerId::Of(this), [this] { OnAnimationStateEnded(); });
+                }
+                animation->Initialize(manager, animationClipName);
+            }
+            break;
+        case BehaviourStateFinishType::TargetReached:
+            ListenTargetReached();
+            if (overrideDistance) {
+                EnemyMovementController* mover = Mover();
+                if (Skills::MovementSkillPtr running = mover ? mover->MovementSkill() : nullptr)
+                    running->Initialize(EnemyTransform(), manager, distanceToTarget);
+            }
+            break;
+        case BehaviourStateFinishType::RadiusEnter:
+            if (Engine::GameObject* object = EnemyObject()) {
+                EnemyRadiusChecker* checker = object->GetComponent<EnemyRadiusChecker>();
+                if (!checker) {
+                    checker = object->AddComponent<EnemyRadiusChecker>();
+                    if (eventsService && !listensSpawn_) {
+                        listensSpawn_ = true;
+                        eventsService->CharacterEvents().OnEnemiesSpawned().Add(
+                            ListenerId::Of(this), [this](Engine::Object* sender) { OnEnemiesSpawned(sender); });
+                    }
+                } else {
+                    checker->Initialize(radius, canCheckBehindWalls);
+                }
+                radiusChecker = checker;
+                if (!listensZone_) {
+                    listensZone_ = true;
+                    checker->OnZoneEntered().Add(ListenerId::Of(this), [this] { ZoneEntered(); });
+                }
+            }
+            break;
+        case BehaviourStateFinishType::CustomEvent:
+            if (eventsService && !customEventListener_) {
+                customEventListener_ = eventsService->CharacterEvents().OnCustomFinishState()->Subscribe(
+                    [this](ICharacterManager* sender) {
+                        if (IsOwn(sender)) FinishState();
+                    });
+            }
+            break;
+        case BehaviourStateFinishType::None:
+        case BehaviourStateFinishType::NonFinishable:
+            break;
+        }
+    }
+    startVFXObject = PlayEffect(onStateStartVFX);
+}
+
+void EnemyBehaviourStateController::CustomFixedUpdate()
+{
+    if (currentTimer <= 0.0f) return;
+    currentTimer -= Engine::Time::FixedDeltaTime();
+    if (currentTimer <= 0.0f) {
+        FinishState();
+        return;
+    }
+    if (actionType != EnemyActionType::Movement) return;
+    EnemyMovementController* mover = Mover();
+    Skills::MovementSkillPtr running = mover ? mover->MovementSkill() : nullptr;
+    if (running) {
+        float speed = mover->CurrentMovementSpeed();
+        if (movementSpeedCurve.Length() > 0 && stateTime > 0.0f)
+            speed *= movementSpeedCurve.Evaluate((stateTime - currentTimer) / stateTime);
+        running->SetMovementSpeed(speed);
+    }
+    Engine::Transform* root = EnemyTransform();
+    if (root && Engine::Vector3::Distance(root->Position(), startPosition) >= maximumFollowingDistance) FinishState();
+}
+
+void EnemyBehaviourStateController::Dispose() { StopSpawnListener(); }
+
+void EnemyBehaviourStateController::Leave()
+{
+    StopFinishListeners();
+    currentTimer = 0.0f;
+    if (EnemyRadiusChecker* checker = radiusChecker.Get()) {
+        if (listensZone_) checker->OnZoneEntered().Remove(ListenerId::Of(this));
+        checker->Disable();
+    }
+    listensZone_ = false;
+    StopSpawnListener();
+}
+
+void EnemyBehaviourStateController::FinishState()
+{
+    StopFinishListeners();
+    if (IsEnemyDead()) return;
+
+    if (destroyStartVFXOnStateFinish) {
+        if (Engine::GameObject* effect = startVFXObject.Get()) {
+            if (auto* particles = effect->GetComponentInChildren<Engine::ParticleSystem>()) particles->Stop();
+            Engine::Destroy(effect, destroyInstantly ? 0.0f : StartVfxLinger);
+        }
+    }
+    PlayEffect(onStateFinishVFX);
+    if (eventsService) eventsService->CharacterEvents().FinishState(characterManager);
+    // A copy: the callback starts the next pattern, which may be this one again.
+    if (auto callback = onStateFinished) callback();
+}
+
+void EnemyBehaviourStateController::ListenTargetReached()
+{
+    if (!eventsService || listensTargetReached_) return;
+    listensTargetReached_ = true;
+    eventsService->CharacterEvents().OnCharacterTargetReached().Add(
+        ListenerId::Of(this), [this](Engine::Object* sender) { OnTargetReached(sender); });
+}
+
+void EnemyBehaviourStateController::ListenCollisions()
+{
+    if (!eventsService || listensCollisions_) return;
+    listensCollisions_ = true;
+    eventsService->CharacterEvents().OnCollisionWithObstacle().Add(
+        ListenerId::Of(this), [this](ICharacterManager* sender, bool) { OnCollideWithObject(sender); });
+}
+
+void EnemyBehaviourStateController::StopFinishListeners()
+{
+    if (eventsService) {
+        auto& characters = eventsService->CharacterEvents();
+        if (listensTargetReached_) characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
+        if (listensCollisions_) characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
+    }
+    listensTargetReached_ = false;
+    listensCollisions_ = false;
+    if (customEventListener_) {
+        customEventListener_->Dispose();
+        customEventListener_.reset();
+    }
+    if (listensAnimation_) {
+        if (State::FinishStateAnimationController* animation = stateAnimationController.Get())
+            animation->OnAnimationStateEnded().Remove(ListenerId::Of(this));
+        listensAnimation_ = false;
+    }
+}
+
+void EnemyBehaviourStateController::StopSpawnListener()
+{
+    if (!listensSpawn_) return;
+    listensSpawn_ = false;
+    if (eventsService) eventsService->CharacterEvents().OnEnemiesSpawned().Remove(ListenerId::Of(this));
+}
+
+void EnemyBehaviourStateController::OnTargetReached(Engine::Object* sender)
+{
+    if (IsOwn(sender)) FinishState();
+}
+
+void EnemyBehaviourStateController::OnCollideWithObject(ICharacterManager* sender)
+{
+    if (IsOwn(sender)) FinishState();
+}
+
+void EnemyBehaviourStateController::OnAnimationStateEnded() { FinishState(); }
+
+void EnemyBehaviourStateController::ZoneEntered()
+{
+    if (EnemyRadiusChecker* checker = radiusChecker.Get()) {
+        checker->OnZoneEntered().Remove(ListenerId::Of(this));
+        checker->Disable();
+    }
+    listensZone_ = false;
+
+    const std::string agro = vfxsInfo ? vfxsInfo->GetIdPathByType(Data::VfxType::Agro) : std::string();
+    if (!agro.empty()) {
+        PlayEffect(agro);
+        if (Engine::GameObject* root = EnemyObject(); root && eventsService) {
+            const Engine::Handle<Engine::Transform> where(root->GetTransform());
+            ICharacterManager* self = characterManager;
+            Engine::AddTo(eventsService->CharacterEvents().CharacterDied()->Subscribe([self, where, agro](ICharacterManager* died) {
+                if (died != self) return;
+                auto vfx = Services::ServicesHub::Instance().VfxService();
+                if (Engine::Transform* at = where.Get(); at && vfx) vfx->StopVfx(agro, at);
+            }),
+                          root);
+        }
+    }
+    FinishState();
+}
+
+void EnemyBehaviourStateController::OnEnemiesSpawned(Engine::Object* sender)
+{
+    if (!IsOwn(sender)) return;
+    if (EnemyRadiusChecker* checker = radiusChecker.Get()) checker->Initialize(radius, canCheckBehindWalls);
+    StopSpawnListener();
+}
+
+} // namespace Brimrock::Character::EnemyBehaviour

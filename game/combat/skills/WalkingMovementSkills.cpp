@@ -1,0 +1,560 @@
+#include "game/combat/skills/WalkingMovementSkills.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Random.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/rx/AddTo.h"
+#include "engine/rx/Disposables.h"
+#include "engine/tween/Tweens.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/IMovementController.h"
+#include "game/characters/IStatsHandler.h"
+#include "game/combat/skills/BullArrowIndicatorController.h"
+#include "game/flow/GameSceneRefs.h"
+#include "game/level/IVfxService.h"
+#include "game/services/data/CharacterRecords.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+#include "game/services/navigation/NavMeshHelper.h"
+
+namespace Brimrock::Combat {
+
+namespace {
+
+using Character::ICharacterManager;
+using Skills::KeepingDistanceMovementSkill;
+using Skills::MoveRequest;
+using Skills::NavMeshWalkMovementSkill;
+using Skills::PatrolMovementSkill;
+using Skills::RamMovementSkill;
+using Skills::StayStillMovementSkill;
+
+// What a bound copy holds in the scene.
+struct WalkState {
+    Engine::Handle<Engine::NavMeshAgent> agent;
+    Engine::Handle<Engine::Rigidbody> body;
+    Engine::Handle<BullArrowIndicatorController> arrow;
+    Engine::CompositeDisposable subscriptions;
+    // The point last asked of the agent while it walks: the same point again is not
+    // planned anew (a hero standing still is not re-planned every step).
+    std::optional<Engine::Vector3> requested;
+};
+
+// Plans a path to `target` unless the agent already walks there.
+void WalkTo(WalkState& state, Engine::NavMeshAgent& agent, const Engine::Vector3& target)
+{
+    if (!agent.IsOnNavMesh()) return;
+    if (state.requested && *state.requested == target && (agent.HasPath() || agent.PathPending())) return;
+    state.requested = agent.SetDestination(target) ? std::optional<Engine::Vector3>(target) : std::nullopt;
+}
+
+template <class Skill>
+WalkState* StateOf(const Skill& skill)
+{
+    return static_cast<WalkState*>(skill.runtimeState.get());
+}
+
+// A fresh state for a (re)bound copy; the previous one lets go of its subscriptions.
+template <class Skill>
+WalkState& NewState(Skill& skill)
+{
+    if (WalkState* old = StateOf(skill)) old->subscriptions.Dispose();
+    auto state = std::make_shared<WalkState>();
+    skill.runtimeState = state;
+    return *state;
+}
+
+std::shared_ptr<Services::Events::IEventsService> Events() { return Services::ServicesHub::Instance().EventsService(); }
+
+void ReportArrival(ICharacterManager* manager)
+{
+    if (auto events = Events()) events->CharacterEvents().ReachCharacterTarget(dynamic_cast<Engine::Object*>(manager));
+}
+
+bool IsDead(ICharacterManager* manager)
+{
+    Character::IStatsHandler* stats = manager ? manager->StatsHandler() : nullptr;
+    return stats && stats->IsDead();
+}
+
+float Step() { return Engine::Time::FixedDeltaTime(); }
+
+constexpr float ObstacleProbeHeight = 0.5f;
+
+float SqrHorizontalDistance(const Engine::Vector3& a, const Engine::Vector3& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+Engine::Vector3 Horizontal(const Engine::Vector3& v) { return {v.x, 0.0f, v.z}; }
+
+// The rotation that looks along `direction`; `current` for a zero direction.
+Engine::Quaternion LookOr(const Engine::Vector3& direction, const Engine::Quaternion& current)
+{
+    return direction.SqrMagnitude() > 0.0f ? Engine::Quaternion::LookRotation(direction) : current;
+}
+
+// Without a mesh to stand on the enemy stays where it is.
+void PlaceOnNavMesh(Engine::Transform* transform)
+{
+    if (auto point = Services::NavMeshHelper::FindPointOnNavMesh(transform->Position())) transform->SetPosition(*point);
+}
+
+// The first body among the enemy's objects, made physical.
+Engine::Rigidbody* TakeBody(Engine::Transform* transform)
+{
+    Engine::Rigidbody* body = transform->GetGameObject()->GetComponentInChildren<Engine::Rigidbody>(true);
+    if (body) body->SetIsKinematic(false);
+    return body;
+}
+
+// The enemy's death ends `onDeath`'s watch; the subscription goes with `subscriptions`,
+// or with the enemy's root when `subscriptions` is none.
+void OnDeath(ICharacterManager* manager, Engine::CompositeDisposable* subscriptions, std::function<void()> onDeath)
+{
+    auto events = Events();
+    if (!events || !manager) return;
+    auto subscription = events->CharacterEvents().CharacterDied()->Subscribe(
+        [manager, onDeath = std::move(onDeath)](ICharacterManager* dead) {
+            if (dead == manager) onDeath();
+        });
+    if (subscriptions)
+        subscriptions->Add(subscription);
+    else
+        Engine::AddTo(subscription, manager->Root());
+}
+
+// ---------------------------------------------------------------- StayStill
+
+void MoveStayStill(StayStillMovementSkill& skill, const MoveRequest& request, bool& isMoving)
+{
+    isMoving = false;
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform || !skill.needRotationToTheHero || !request.targetPosition || !skill.isMovementAllowed) return;
+    const Engine::Quaternion rotation = transform->Rotation();
+    const Engine::Quaternion look = LookOr(*request.targetPosition - transform->Position(), rotation);
+    transform->SetRotation(Engine::Quaternion::Slerp(rotation, look, skill.rotationSpeed));
+}
+
+// ---------------------------------------------------------------- NavMeshWalk
+
+void InitializeNavMeshWalk(NavMeshWalkMovementSkill& skill)
+{
+    WalkState& state = NewState(skill);
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform) return;
+    PlaceOnNavMesh(transform);
+    Engine::GameObject* object = transform->GetGameObject();
+    Engine::NavMeshAgent* agent = object->GetComponent<Engine::NavMeshAgent>();
+    if (!agent)
+        agent = object->AddComponent<Engine::NavMeshAgent>();
+    else
+        agent->SetEnabled(true);
+    state.agent = agent;
+    skill.sqrStoppingDistance = skill.stoppingDistance * skill.stoppingDistance;
+    if (auto* capsule = object->GetComponentInChildren<Engine::CapsuleCollider>(true))
+        agent->radius = capsule->radius * capsule->GetTransform()->LocalScale().x;
+    agent->stoppingDistance = skill.stoppingDistance;
+    agent->angularSpeed = skill.angularSpeed;
+    agent->updateRotation = true;
+    if (skill.customAcceleration) agent->acceleration = skill.acceleration;
+    auto info = skill.characterManager ? skill.characterManager->CharacterInfo() : nullptr;
+    if (info && info->CharacterSizeFactor() > 1.0f) agent->avoidancePriority = 0;
+    Engine::Handle<Engine::NavMeshAgent> handle(agent);
+    OnDeath(skill.characterManager, &state.subscriptions, [handle] {
+        if (Engine::NavMeshAgent* a = handle.Get()) a->SetEnabled(false);
+    });
+}
+
+void SetNavMeshWalkState(NavMeshWalkMovementSkill& skill, bool isAllowed)
+{
+    WalkState* state = StateOf(skill);
+    Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr;
+    if (!agent) return;
+    if (isAllowed) PlaceOnNavMesh(agent->GetTransform());
+    agent->SetEnabled(isAllowed);
+}
+
+void MoveNavMeshWalk(NavMeshWalkMovementSkill& skill, const MoveRequest& request, bool& isMoving)
+{
+    isMoving = false;
+    WalkState* state = StateOf(skill);
+    Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr;
+    if (!agent || !agent->IsActiveAndEnabled()) return;
+    Engine::Transform* transform = agent->GetTransform();
+    const Engine::Vector3 position = transform->Position();
+    if (request.targetPosition) {
+        const Engine::Vector3 target = *request.targetPosition;
+        if (SqrHorizontalDistance(position, target) <= skill.sqrStoppingDistance) {
+            if (skill.needRotationToTheHero) {
+                const Engine::Vector3 look = request.rotationTarget ? *request.rotationTarget : target;
+                const Engine::Quaternion rotation = transform->Rotation();
+                transform->SetRotation(
+                    Engine::Quaternion::Slerp(rotation, LookOr(look - position, rotation), skill.interpolateValue));
+                skill.interpolateValue = Engine::Mathf::Clamp(skill.interpolateValue + Step() * 0.25f, 0.0f, 1.0f);
+            }
+            if (agent->IsOnNavMesh()) agent->ResetPath();
+            state->requested.reset();
+            ReportArrival(skill.characterManager);
+            return;
+        }
+        skill.interpolateValue = 0.0f;
+        isMoving = true;
+        WalkTo(*state, *agent, target);
+    } else {
+        skill.interpolateValue = 0.0f;
+        WalkTo(*state, *agent, position);
+        isMoving = false;
+    }
+    if (skill.movementSpeed) {
+        agent->speed = *skill.movementSpeed;
+    } else {
+        Character::IMovementController* mover =
+            skill.characterManager ? skill.characterManager->MovementController() : nullptr;
+        agent->speed = mover ? mover->CurrentMovementSpeed() : 0.0f;
+    }
+}
+
+void DisposeNavMeshWalk(NavMeshWalkMovementSkill& skill)
+{
+    WalkState* state = StateOf(skill);
+    if (!state) return;
+    state->subscriptions.Dispose();
+    if (Engine::NavMeshAgent* agent = state->agent.Get()) agent->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- Patrol
+
+void InitializePatrol(PatrolMovementSkill& skill)
+{
+    WalkState& state = NewState(skill);
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform) return;
+    Engine::GameObject* object = transform->GetGameObject();
+    Engine::NavMeshAgent* agent = object->GetComponent<Engine::NavMeshAgent>();
+    if (!agent) {
+        agent = object->AddComponent<Engine::NavMeshAgent>();
+    } else {
+        PlaceOnNavMesh(transform);
+        agent->SetEnabled(true);
+    }
+    state.agent = agent;
+    skill.startPlace = transform->Position();
+    skill.sqrStoppingDistance = skill.stoppingDistance * skill.stoppingDistance;
+    agent->stoppingDistance = skill.stoppingDistance;
+    agent->angularSpeed = skill.angularSpeed;
+    const float sx = skill.startPlace.x;
+    const float sz = skill.startPlace.z;
+    for (int n = -skill.randMoveValue; n <= skill.randMoveValue; ++n) {
+        const float i = static_cast<float>(n);
+        skill.points.insert(skill.points.end(), {{sx + i, 0.0f, sz},
+                                                 {sx - i, 0.0f, sz},
+                                                 {sx + i, 0.0f, sz + i},
+                                                 {sx - i, 0.0f, sz - i},
+                                                 {sx - i, 0.0f, sz + i},
+                                                 {sx + i, 0.0f, sz - i},
+                                                 {sx, 0.0f, sz + i},
+                                                 {sx, 0.0f, sz - i}});
+    }
+    WalkingMovement::GoToNextPoint(skill);
+}
+
+void SetPatrolState(PatrolMovementSkill& skill, bool isAllowed)
+{
+    WalkState* state = StateOf(skill);
+    if (Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr) agent->SetEnabled(isAllowed);
+}
+
+void MovePatrol(PatrolMovementSkill& skill, const MoveRequest& request, bool& isMoving)
+{
+    isMoving = true;
+    WalkState* state = StateOf(skill);
+    Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr;
+    if (!agent || !agent->IsActiveAndEnabled()) {
+        isMoving = false;
+        return;
+    }
+    agent->speed = skill.SpeedFor(request.stats);
+    if (!request.targetPosition) return;
+    Engine::Transform* transform = agent->GetTransform();
+    const Engine::Vector3 position = transform->Position();
+    const float d2 = SqrHorizontalDistance(position, *request.targetPosition);
+    if (d2 <= skill.sqrStoppingDistance) {
+        const Engine::Quaternion rotation = transform->Rotation();
+        transform->SetRotation(
+            Engine::Quaternion::Slerp(rotation, LookOr(skill.lastPoint - position, rotation), skill.endAngularSpeed));
+    }
+    if (d2 < 0.25f && !agent->PathPending() && !skill.waiting) {
+        skill.waiting = true;
+        if (agent->IsOnNavMesh()) agent->SetDestination(position);
+        const float pause = Engine::Random::Range(skill.moveDelay.x, skill.moveDelay.y);
+        std::weak_ptr<Engine::Object> weak = skill.weak_from_this();
+        PatrolMovementSkill* raw = &skill;
+        auto call = Engine::Tweens::DelayedCall(pause, [weak, raw] {
+            // A copy the mover let go of meanwhile is not walked on.
+            if (weak.expired()) return;
+            WalkingMovement::GoToNextPoint(*raw);
+        });
+        // The pause ends with the enemy.
+        call->SetLink(transform->GetGameObject());
+        return;
+    }
+    isMoving = !skill.waiting;
+}
+
+void DisposePatrol(PatrolMovementSkill& skill)
+{
+    WalkState* state = StateOf(skill);
+    if (Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr) agent->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- KeepingDistance
+
+void InitializeKeepingDistance(KeepingDistanceMovementSkill& skill)
+{
+    WalkState& state = NewState(skill);
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform) return;
+    state.body = TakeBody(transform);
+    Engine::NavMeshAgent* agent = transform->GetGameObject()->GetComponent<Engine::NavMeshAgent>();
+    state.agent = agent;
+    PlaceOnNavMesh(transform);
+    if (agent) agent->SetEnabled(true);
+    skill.layerMask = WalkingMovement::ObstacleMask();
+}
+
+void Complete(KeepingDistanceMovementSkill& skill)
+{
+    ReportArrival(skill.characterManager);
+    skill.accumulatedTime = 0.0f;
+}
+
+void MoveKeepingDistance(KeepingDistanceMovementSkill& skill, const MoveRequest& request, bool& isMoving)
+{
+    isMoving = false;
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform || !request.targetPosition || !skill.isMovementAllowed) return;
+    const Engine::Vector3 position = transform->Position();
+    const Engine::Vector3 target = *request.targetPosition;
+    const float d = Engine::Vector3::Distance(position, target);
+    skill.accumulatedTime += Step();
+    const float nearEdge = skill.stoppingDistance - skill.minimumAttackDistanceOffset;
+    const float farEdge = skill.stoppingDistance - skill.maximumAttackDistanceOffset;
+    if (skill.accumulatedTime >= skill.durationLimitTime || (nearEdge <= d && d <= farEdge)) {
+        Complete(skill);
+        return;
+    }
+    const Engine::Vector3 v = target - position;
+    const Engine::Vector3 goal = d < nearEdge ? position - v : position + v;
+    const Engine::Vector3 dir = Engine::Vector3(goal.x, 0.0f, goal.z) - position;
+    // Standing on the target: no way to back away from it.
+    if (dir.SqrMagnitude() == 0.0f) return;
+    const float speed = skill.SpeedFor(request.stats);
+    isMoving = true;
+    Engine::RaycastHit hit;
+    // The floor's blocks are map objects too: the probe runs half a block above the feet,
+    // clear of the floor and through whatever stands on it.
+    const Engine::Vector3 probe = position + Engine::Vector3::up * ObstacleProbeHeight;
+    if (Engine::Physics::SphereCast(probe, 0.2f, dir, hit, skill.obstacleDistance, skill.layerMask)) {
+        isMoving = false;
+        Complete(skill);
+        return;
+    }
+    WalkState* state = StateOf(skill);
+    Engine::Rigidbody* body = state ? state->body.Get() : nullptr;
+    if (skill.needRotationToTheHero && body) {
+        const Engine::Quaternion rotation = body->Rotation();
+        body->SetRotation(Engine::Quaternion::Lerp(rotation, LookOr(dir, rotation), skill.rotationSpeed));
+    }
+    const Engine::Vector3 next = position + dir.Normalized() * speed * Step();
+    if (Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr) {
+        if (agent->IsOnNavMesh()) agent->SetDestination(next);
+    } else if (body) {
+        body->MovePosition(next);
+    }
+}
+
+// ---------------------------------------------------------------- Ram
+
+void InitializeRam(RamMovementSkill& skill)
+{
+    WalkState& state = NewState(skill);
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform) return;
+    state.body = TakeBody(transform);
+    auto vfx = Services::ServicesHub::Instance().VfxService();
+    if (!vfx) return;
+    Engine::Transform* gameRoot = nullptr;
+    if (auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>()) gameRoot = refs->gameRoot.Get();
+    Engine::GameObject* effect = vfx->PlayVFX(skill.indicatorVFX, gameRoot);
+    if (!effect) return;
+    auto* arrow = effect->GetComponent<BullArrowIndicatorController>();
+    if (!arrow) return;
+    state.arrow = arrow;
+    effect->GetTransform()->SetParent(gameRoot);
+    arrow->Initialize(transform);
+    Engine::Handle<BullArrowIndicatorController> handle(arrow);
+    OnDeath(skill.characterManager, nullptr, [handle] {
+        if (BullArrowIndicatorController* a = handle.Get()) a->SetCurrentDistance(0.0f);
+    });
+}
+
+void MoveRam(RamMovementSkill& skill, const MoveRequest& request, bool& isMoving)
+{
+    isMoving = false;
+    Engine::Transform* transform = skill.transform.Get();
+    if (!transform || IsDead(skill.characterManager) || !skill.isMovementAllowed) return;
+    if (!request.targetPosition && !skill.savedTargetPosition) return;
+    WalkState* state = StateOf(skill);
+    BullArrowIndicatorController* arrow = state ? state->arrow.Get() : nullptr;
+    Engine::Rigidbody* body = state ? state->body.Get() : nullptr;
+    const Engine::Vector3 position = transform->Position();
+
+    if (!skill.savedTargetPosition) {
+        Engine::Vector3 saved = position;
+        const Engine::Vector3 u = Horizontal(*request.targetPosition - position).Normalized();
+        const float reach = Engine::Vector3::Distance(position, *request.targetPosition + u * skill.targetPositionOffset);
+        while (Engine::Vector3::Distance(position, saved) <= reach) {
+            if (!Services::NavMeshHelper::OnSurface(saved)) {
+                if (Engine::Vector3::Distance(position, saved) <= 5.0f) {
+                    // Too short a charge: the state ends; a later step charges there at once.
+                    skill.savedTargetPosition = saved;
+                    ReportArrival(skill.characterManager);
+                    return;
+                }
+                saved -= u * 5.0f;
+                break;
+            }
+            saved += u;
+            if (u.SqrMagnitude() == 0.0f) break;
+        }
+        skill.savedTargetPosition = saved;
+        if (arrow) arrow->SetMaxDistance(Engine::Vector3::Distance(position, saved));
+        if (auto events = Events()) events->CharacterEvents().CustomAnimationTriggerCall(skill.characterManager);
+        skill.startTimer = skill.windUpAnimTime;
+    }
+    const Engine::Vector3 saved = *skill.savedTargetPosition;
+
+    if (skill.startTimer > 0.0f) {
+        isMoving = true;
+        skill.startTimer -= Step();
+        if (arrow) arrow->SetProgress((skill.windUpAnimTime - skill.startTimer) / skill.windUpAnimTime);
+        const Engine::Vector3 face = Horizontal((request.rotationTarget ? *request.rotationTarget : saved) - position);
+        if (skill.needRotationToTheHero && face.SqrMagnitude() > 0.0f && body)
+            body->SetRotation(Engine::Quaternion::Slerp(body->Rotation(), Engine::Quaternion::LookRotation(face),
+                                                        skill.rotationSpeed));
+        return;
+    }
+
+    const float remaining = Engine::Vector3::Distance(position, saved);
+    if (remaining >= RamMovementSkill::RamStoppingDistance) {
+        if (arrow) arrow->SetCurrentDistance(remaining);
+        isMoving = true;
+        const Engine::Vector3 next = Engine::Vector3::MoveTowards(position, saved, skill.ramSpeed * Step());
+        if (body)
+            body->MovePosition(next);
+        else
+            transform->SetPosition(next);
+        return;
+    }
+    if (arrow) arrow->SetCurrentDistance(0.0f);
+    ReportArrival(skill.characterManager);
+}
+
+// ---------------------------------------------------------------- registration
+
+template <class Skill>
+const WalkState* AnyState(const Skills::IMovementSkill& skill)
+{
+    if (auto* kind = dynamic_cast<const Skill*>(&skill)) return StateOf(*kind);
+    return nullptr;
+}
+
+const WalkState* StateOfAny(const Skills::IMovementSkill& skill)
+{
+    if (const WalkState* s = AnyState<NavMeshWalkMovementSkill>(skill)) return s;
+    if (const WalkState* s = AnyState<PatrolMovementSkill>(skill)) return s;
+    if (const WalkState* s = AnyState<KeepingDistanceMovementSkill>(skill)) return s;
+    return AnyState<RamMovementSkill>(skill);
+}
+
+const bool registered = [] {
+    auto& stayStill = StayStillMovementSkill::Runtime();
+    stayStill.move = &MoveStayStill;
+    stayStill.setMovementSpeed = [](StayStillMovementSkill&, float) {};
+
+    auto& walk = NavMeshWalkMovementSkill::Runtime();
+    walk.initialize = &InitializeNavMeshWalk;
+    walk.setMovementState = &SetNavMeshWalkState;
+    walk.move = &MoveNavMeshWalk;
+    walk.dispose = &DisposeNavMeshWalk;
+
+    auto& patrol = PatrolMovementSkill::Runtime();
+    patrol.initialize = &InitializePatrol;
+    patrol.setMovementState = &SetPatrolState;
+    patrol.move = &MovePatrol;
+    patrol.dispose = &DisposePatrol;
+
+    auto& keeping = KeepingDistanceMovementSkill::Runtime();
+    keeping.initialize = &InitializeKeepingDistance;
+    keeping.move = &MoveKeepingDistance;
+
+    auto& ram = RamMovementSkill::Runtime();
+    ram.initialize = &InitializeRam;
+    ram.setMovementSpeed = [](RamMovementSkill& skill, float speed) { skill.ramSpeed = speed; };
+    ram.move = &MoveRam;
+    return true;
+}();
+
+} // namespace
+
+Engine::NavMeshAgent* WalkingMovement::AgentOf(const Skills::IMovementSkill& skill)
+{
+    const WalkState* state = StateOfAny(skill);
+    return state ? state->agent.Get() : nullptr;
+}
+
+Engine::Rigidbody* WalkingMovement::BodyOf(const Skills::IMovementSkill& skill)
+{
+    const WalkState* state = StateOfAny(skill);
+    return state ? state->body.Get() : nullptr;
+}
+
+BullArrowIndicatorController* WalkingMovement::ArrowOf(const Skills::RamMovementSkill& skill)
+{
+    const WalkState* state = StateOf(skill);
+    return state ? state->arrow.Get() : nullptr;
+}
+
+int WalkingMovement::ObstacleMask() { return Engine::LayerMask::GetMask("Default", "HighObstacle", "MapObject", "LowObstacle"); }
+
+void WalkingMovement::GoToNextPoint(PatrolMovementSkill& skill)
+{
+    if (skill.points.empty()) return;
+    skill.waiting = false;
+    WalkState* state = StateOf(skill);
+    Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr;
+    if (!agent || !agent->IsActiveAndEnabled()) return;
+    std::vector<Engine::Vector3> candidates;
+    candidates.reserve(skill.points.size());
+    for (const Engine::Vector3& point : skill.points)
+        if (!(point == skill.lastPoint)) candidates.push_back(point);
+    const Engine::Vector3 next =
+        candidates.empty() ? Engine::Vector3::zero
+                           : candidates[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(candidates.size())))];
+    skill.lastPoint = next;
+    if (agent->IsOnNavMesh()) agent->SetDestination(next);
+}
+
+} // namespace Brimrock::Combat
