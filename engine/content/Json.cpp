@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace Engine::Json {
 
@@ -28,8 +29,42 @@ TypeId FindType(std::string_view name)
     return TypeRegistry::FindBySimpleName(name);
 }
 
+namespace {
+
+// Deeper than any record we write or ship; the library's writer and our readers recurse
+// per level, so a hostile file nested a hundred thousand deep would overflow the stack.
+constexpr int MaxNestingDepth = 256;
+
+// The offset of the first bracket past the limit, or npos when the text stays within it.
+std::size_t TooDeepAt(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxNestingDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 bool Parse(std::string_view text, Value& out, std::string& error)
 {
+    if (const std::size_t at = TooDeepAt(text); at != std::string_view::npos) {
+        error = "JSON parse error: nested deeper than " + std::to_string(MaxNestingDepth) + " levels at byte " +
+                std::to_string(at);
+        return false;
+    }
     try {
         out = Value::parse(text.begin(), text.end(), nullptr, true, false);
         return true;

@@ -60,6 +60,31 @@ TEST(Json, ParseErrorsNameLineAndColumn)
 
 // A number that does not fit its field is refused by name and the default is kept, never
 // wrapped or converted out of range; members that map to no field are named too.
+TEST(Json, NestingPastTheLimitIsRefusedBeforeParsing)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const std::string deep = std::string(256, '[') + std::string(256, ']');
+    const Case cases[] = {
+        {"256 levels", deep, true},
+        {"257 levels", "[" + deep + "]", false},
+        {"a hundred thousand levels", std::string(100000, '[') + std::string(100000, ']'), false},
+        {"brackets inside a string do not count", "[\"" + std::string(1000, '[') + "\\\"\"]", true},
+        {"objects count as levels", std::string(257, '{'), false},
+    };
+    for (const Case& c : cases) {
+        Json::Value v;
+        std::string error;
+        EXPECT_EQ(Json::Parse(c.text, v, error), c.accepted) << c.name << ": " << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << c.name;
+        }
+    }
+}
+
 TEST(Json, NumbersThatDoNotFitTheirFieldKeepTheDefaultWithAWarning)
 {
     struct Case {
