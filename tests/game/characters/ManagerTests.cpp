@@ -83,7 +83,8 @@ TEST_F(ManagerTest, AnEnemyFillsItsSlotsInOrderWithTheRoomsDifficultyOnHealthAnd
     ASSERT_NE(goblin, nullptr);
     EXPECT_FALSE(goblin->IsHero());
     EXPECT_EQ(goblin->Root()->Name(), "Enemy_Goblin");
-    EXPECT_EQ(goblin->SoundInfo(), &goblin->EnemyInfo()->SoundInfo());
+    EXPECT_EQ(goblin->SoundInfo(), goblin->EnemyInfo()->SoundInfo());
+    EXPECT_NE(goblin->SoundInfo(), nullptr);
     EXPECT_EQ(goblin->BehaviorSkillController(), nullptr);
     EXPECT_NE(goblin->OverKillController(), nullptr);
     EXPECT_EQ(goblin->StatsHandler()->MaxHealth(), 40) << "the first rooms of the kit's location are at 1";

@@ -531,8 +531,9 @@ TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
     names.insert(defaults.hitTakenSoundName);
     auto addCharacter = [&](const std::shared_ptr<CharacterInfo>& info) {
         ASSERT_NE(info, nullptr);
-        for (const std::string& name : {info->SoundInfo().AttackSoundName(), info->SoundInfo().HitTakenSoundName()})
-            if (!name.empty()) names.insert(name);
+        if (const CharacterSoundInfo* sounds = info->SoundInfo())
+            for (const std::string& name : {sounds->AttackSoundName(), sounds->HitTakenSoundName()})
+                if (!name.empty()) names.insert(name);
     };
     for (const auto& id : hub().Heroes()->AllIds()) addCharacter(hub().Heroes()->GetInfo(id));
     for (const auto& id : hub().Enemies()->Ids()) addCharacter(Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id)));
