@@ -14,6 +14,23 @@
 
 namespace Brimrock::Character {
 
+namespace {
+
+// For as long as `owner` lives: the character's death marks it dead and stops the running
+// sequence where it stands. The flag and the sequence are the owner's members.
+void StopAtDeath(Services::Events::CharacterEvents& characters, Engine::Component* owner, ICharacterManager* character,
+                 bool& isDead, Engine::TweenPtr& sequence)
+{
+    Engine::AddTo(characters.CharacterDied()->Subscribe([character, &isDead, &sequence](ICharacterManager* died) {
+        if (!died || died != character) return;
+        isDead = true;
+        if (sequence) sequence->Kill();
+    }),
+                  owner);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- blink
 
 int BlinkTweener::FalloffColor()
@@ -40,12 +57,7 @@ void BlinkTweener::Initialize(Engine::GameObject* blinkObject, ICharacterManager
     auto events = Services::ServicesHub::Instance().EventsService();
     if (!events) return;
     auto& characters = events->CharacterEvents();
-    Engine::AddTo(characters.CharacterDied()->Subscribe([this](ICharacterManager* died) {
-        if (!died || died != characterManager_) return;
-        isDead_ = true;
-        if (sequence_) sequence_->Kill();
-    }),
-                  this);
+    StopAtDeath(characters, this, characterManager_, isDead_, sequence_);
     Engine::AddTo(characters.CharacterOverkilled()->Subscribe([this](const std::shared_ptr<Level::OverkilledEventData>& data) {
         if (!data || !characterManager_ || data->CharacterManager() != characterManager_) return;
         // The sweep may still have its last step to make in this frame; it must not paint
@@ -144,12 +156,7 @@ void HitShakeController::Start()
     auto events = Services::ServicesHub::Instance().EventsService();
     if (!events) return;
     auto& characters = events->CharacterEvents();
-    Engine::AddTo(characters.CharacterDied()->Subscribe([this](ICharacterManager* died) {
-        if (!died || died != character_) return;
-        isDead_ = true;
-        if (sequence_) sequence_->Kill();
-    }),
-                  this);
+    StopAtDeath(characters, this, character_, isDead_, sequence_);
     Engine::AddTo(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
         if (info && info->Target() && info->Target() == character_) Shake(info->Force().Normalized());
     }),
