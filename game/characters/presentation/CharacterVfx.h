@@ -63,8 +63,6 @@ public:
                     std::shared_ptr<Data::CharacterVfxsInfo> characterVfxsInfo);
 
     StunEffect* GetStunEffect() const { return stunEffect_.Get(); }
-    // Whether a pick-up of this loot type is on cool-down.
-    bool IsCoolingDown(Level::LootItemType type) const { return lootTimers_.count(type) > 0; }
 
     void Update() override;
     void OnDestroy() override;
