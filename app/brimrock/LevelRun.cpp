@@ -29,6 +29,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/Loot.h"
 #include "game/services/hub/ServicesHub.h"
+#include "modules/audio/SoundManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ std::string CurrencyText(const std::optional<int>& value) { return value ? std::
 
 // The templates the run places for the game flow's battle scene.
 constexpr const char* GameInputTemplate = "Prefabs/Ui/Ui_GameInput";
+constexpr const char* SoundManagerTemplate = "Prefabs/Framework/SoundManager";
 constexpr const char* CameraRigTemplate = "Prefabs/Common/CameraRig";
 
 std::string CharacterId(Character::ICharacterManager* character)
@@ -277,6 +279,7 @@ void LevelRun::Start()
     }));
 
     EnsureGameRoot();
+    PlaceSoundManager();
     GiveCards();
     PlaceInput();
     subscriptions_.push_back(Engine::Observable::EveryUpdate()->Subscribe([this](std::int64_t) { MeasureWalk(); }));
@@ -324,6 +327,18 @@ void LevelRun::GiveCards()
         ids->push_back(card.Id);
     }
     Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, ids);
+}
+
+// The game's sound manager with its sound table, as the game's loading makes it, so that
+// the characters' attack and hit sounds find their names.
+void LevelRun::PlaceSoundManager()
+{
+    if (Modules::Audio::SoundManager::HasFoundInstance()) return;
+    if (auto sounds = Engine::Resources::Load<Engine::GameObject>(SoundManagerTemplate))
+        Engine::Instantiate(sounds);
+    else
+        Corvel::CustomDebug::LogError("[LevelRun] The sound manager template '" + std::string(SoundManagerTemplate) +
+                                      "' is missing");
 }
 
 // The battle scene's touch input and camera rig; the rig's camera becomes the game camera.

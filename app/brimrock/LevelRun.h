@@ -159,6 +159,7 @@ private:
     void OnLevelFinished();
     void RecordBuiltRoom();
     void GiveCards();
+    void PlaceSoundManager();
     void PlaceInput();
     void StartDriver();
     void MeasureWalk();

@@ -25,6 +25,17 @@ void CharacterManager::CreateStatsHandler(const Character::Stats& stats, std::un
     statsHandler_ = std::make_unique<Character::StatsHandler>(stats, this, std::move(filter), std::move(combo));
 }
 
+void CharacterManager::CreateSoundHandler() { soundHandler_ = std::make_unique<CharacterSoundHandler>(this); }
+
+void CharacterManager::AddBlinkTweener()
+{
+    Engine::GameObject* root = root_.Get();
+    if (!root) return;
+    BlinkTweener* blink = root->AddComponent<BlinkTweener>();
+    blink->Initialize(root, this);
+    blink_ = blink;
+}
+
 void CharacterManager::AddAppearHandler(std::shared_ptr<Data::CharacterVfxsInfo> vfxInfo)
 {
     Engine::GameObject* root = root_.Get();
@@ -45,6 +56,7 @@ void CharacterManager::HookBlockedByAim()
 void CharacterManager::OnDestroy()
 {
     if (statsHandler_) statsHandler_->Dispose();
+    soundHandler_.reset();
     if (hookedMover_ && movementController_)
         movementController_->OnBlockedByAim().Remove(Services::Events::ListenerId::Of(this));
     hookedMover_ = false;

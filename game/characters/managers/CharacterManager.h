@@ -1,18 +1,21 @@
 // What the hero and the enemy managers share: the slots of ICharacterManager, the blocked
 // and impaled flags, the stats handler they own, and the assembly steps both run.
 //
-// The parts that later work brings (movers, attack controllers, behaviour, buffs,
-// abilities, blink, sounds, door arrow) read as none until their step of the managers'
-// Initialize adds them; the steps already stand in the assembly order.
+// The parts that later work brings (buffs, abilities, behaviour skills) read as none until
+// their step of the managers' Initialize adds them; the steps already stand in the
+// assembly order.
 //
 // Ownership: component parts live on the root object and end with it; the stats handler
-// is owned here and stops listening when the root is destroyed. Main thread only.
+// and the sound handler are owned here and stop listening when the root is destroyed.
+// Main thread only.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/presentation/AppearHandlers.h"
+#include "game/characters/presentation/BlinkAndShake.h"
+#include "game/characters/presentation/CharacterSoundHandler.h"
 #include "game/characters/presentation/SkinHandler.h"
 #include "game/characters/stats/StatsHandler.h"
 
@@ -44,6 +47,8 @@ public:
     // The stats handler and the skin as their own classes.
     Character::StatsHandler* CharacterStats() const { return statsHandler_.get(); }
     Skins::SkinHandler* Skin() const { return skinHandler_.Get(); }
+    CharacterSoundHandler* SoundHandler() const { return soundHandler_.get(); }
+    BlinkTweener* Blink() const { return blink_.Get(); }
 
     void OnDestroy() override;
 
@@ -52,8 +57,12 @@ protected:
     void StoreRoot(Engine::GameObject* root, Skins::SkinHandler* skin);
     void CreateStatsHandler(const Character::Stats& stats, std::unique_ptr<IDamageFilter> filter,
                             std::unique_ptr<ComboCounter> combo);
+    // The attack and hit sounds.
+    void CreateSoundHandler();
     // The fall-down entrance every character makes.
     void AddAppearHandler(std::shared_ptr<Data::CharacterVfxsInfo> vfxInfo);
+    // The rim glow of the root's models.
+    void AddBlinkTweener();
     // Each blocked-by-aim report of the mover becomes an IsBlocked write.
     void HookBlockedByAim();
 
@@ -71,6 +80,8 @@ private:
     Engine::Handle<Skins::SkinHandler> skinHandler_;
     Engine::Handle<FallDownAppearHandler> appearHandler_;
     std::unique_ptr<Character::StatsHandler> statsHandler_;
+    std::unique_ptr<CharacterSoundHandler> soundHandler_;
+    Engine::Handle<BlinkTweener> blink_;
     bool hookedMover_ = false;
 };
 

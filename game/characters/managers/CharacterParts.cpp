@@ -1,13 +1,17 @@
 // The characters' parts of the asset services' assembly (game/level/assets/
-// CharacterAssembly.h): the hero's and the enemy's manager and animation parts, the hero's
-// invincibility, attack radius and final walk, and the health bars of the interface (with the calls through which the
-// developer switch for enemy health bars reaches them).
+// CharacterAssembly.h): the hero's and the enemy's manager, animation, effects, hit-shake
+// and floating-message parts, the hero's invincibility, attack radius and final walk, and
+// the health bars of the interface (with the calls through which the developer switch for
+// enemy health bars reaches them).
 #include "engine/core/GameObject.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/characters/movement/RoomFinalAutoMovement.h"
 #include "game/characters/presentation/AnimationsController.h"
+#include "game/characters/presentation/BlinkAndShake.h"
+#include "game/characters/presentation/CharacterMessageHandler.h"
+#include "game/characters/presentation/CharacterVfx.h"
 #include "game/combat/attack/HeroAttackController.h"
 #include "game/characters/stats/CharacterInvincibilityHandler.h"
 #include "game/level/assets/CharacterAssembly.h"
@@ -111,12 +115,51 @@ Engine::Component* BuildAnimations(Engine::GameObject* root, ICharacterManager* 
     return animations;
 }
 
+// After the animations part, whose relay on the model it shares.
+Engine::Component* BuildVfx(Engine::GameObject* root, ICharacterManager* manager,
+                            const std::shared_ptr<Data::CharacterInfo>& info)
+{
+    if (!root || !manager) return nullptr;
+    auto& hub = Services::ServicesHub::Instance();
+    auto* vfx = root->AddComponent<Vfxs::BaseVfxController>();
+    vfx->Initialize(manager, hub.EventsService(), hub.VfxService(), Data::DataHub::Instance().Vfx(),
+                    info ? info->GetCharacterVfxsInfo() : nullptr);
+    return vfx;
+}
+
+Engine::Component* BuildHitShake(Engine::GameObject* root, ICharacterManager* manager)
+{
+    if (!root || !manager) return nullptr;
+    auto* skin = dynamic_cast<Skins::SkinHandler*>(manager->SkinHandler());
+    auto* shake = root->AddComponent<HitShakeController>();
+    shake->Initialize(manager, skin ? skin->ShakeTarget() : nullptr);
+    return shake;
+}
+
+Engine::Component* BuildMessages(Engine::GameObject* root, ICharacterManager* manager,
+                                 const std::shared_ptr<Data::CharacterInfo>& info)
+{
+    if (!root || !manager) return nullptr;
+    ISkinHandler* skin = manager->SkinHandler();
+    auto* messages = root->AddComponent<Messages::CharacterMessageHandler>();
+    messages->Initialize(manager, Services::ServicesHub::Instance().EventsService(),
+                         skin ? skin->HealthBarRoot() : nullptr, info);
+    return messages;
+}
+
 const bool partsRegistered = [] {
     CharacterAssembly::Register(EnemyPart::Manager, &BuildEnemy);
     CharacterAssembly::Register(EnemyPart::Animations,
                                 [](EnemyAssembly& a) { return BuildAnimations(a.root, a.manager, a.showOverkill); });
     CharacterAssembly::Register(HeroPart::Animations,
                                 [](HeroAssembly& a) { return BuildAnimations(a.root, a.manager, false); });
+    CharacterAssembly::Register(EnemyPart::Vfx, [](EnemyAssembly& a) { return BuildVfx(a.root, a.manager, a.record); });
+    CharacterAssembly::Register(HeroPart::Vfx, [](HeroAssembly& a) { return BuildVfx(a.root, a.manager, a.info); });
+    CharacterAssembly::Register(EnemyPart::HitShake, [](EnemyAssembly& a) { return BuildHitShake(a.root, a.manager); });
+    CharacterAssembly::Register(HeroPart::HitShake, [](HeroAssembly& a) { return BuildHitShake(a.root, a.manager); });
+    CharacterAssembly::Register(EnemyPart::Messages,
+                                [](EnemyAssembly& a) { return BuildMessages(a.root, a.manager, a.record); });
+    CharacterAssembly::Register(HeroPart::Messages, [](HeroAssembly& a) { return BuildMessages(a.root, a.manager, a.info); });
     CharacterAssembly::Register(HeroPart::VisualRadius, [](HeroAssembly& a) -> Engine::Component* {
         if (!a.root || !a.info) return nullptr;
         auto* radius = a.root->AddComponent<Combat::VisualRadiusPresenter>();

@@ -24,7 +24,8 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
     StoreRoot(root, skin);
     // 2, 3
     CreateStatsHandler(ApplyDifficulty(enemyInfo_ ? enemyInfo_->BaseStats() : Character::Stats{}), nullptr, nullptr);
-    // 4 sounds: later.
+    // 4
+    CreateSoundHandler();
     if (root) {
         // 5
         auto* mover = root->AddComponent<EnemyMovementController>();
@@ -43,7 +44,8 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
     // 8 buffs: later.
     // 9
     AddAppearHandler(enemyInfo_ ? enemyInfo_->GetCharacterVfxsInfo() : nullptr);
-    // 10 blink: later.
+    // 10
+    AddBlinkTweener();
     // 11
     HookBlockedByAim();
     // 12 abilities: later.
@@ -55,7 +57,7 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
     }
     // 14 start abilities: later.
     // 15
-    soundInfo_ = enemyInfo_ ? &enemyInfo_->SoundInfo() : nullptr;
+    soundInfo_ = enemyInfo_ ? enemyInfo_->SoundInfo() : nullptr;
     SetIsImpaled(false);
 }
 

@@ -4,10 +4,10 @@
 //    1 root, record and skin stored
 //    2 the stats for the current room (ApplyDifficulty of the record's base stats)
 //    3 the stats handler (no damage filter, no combo)
-//    4 sounds*   5 the mover   6 the attack controller   7 the behaviour controller
+//    4 sounds    5 the mover   6 the attack controller   7 the behaviour controller
 //    8 the buffs handler*
 //    9 the fall-down entrance
-//   10 the blink tweener*
+//   10 the blink tweener
 //   11 the blocked-by-aim hook on the mover
 //   12 the abilities handler*
 //   13 the overkill controller

@@ -1,7 +1,11 @@
 #include "game/characters/managers/HeroManager.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "framework/common/CustomDebug.h"
+#include "game/level/assets/AssetPaths.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/combat/attack/HeroAttackController.h"
 #include "game/services/data/DataHub.h"
@@ -10,6 +14,21 @@
 namespace Brimrock::Character {
 
 std::shared_ptr<Data::CharacterInfo> HeroManager::CharacterInfo() const { return info_; }
+
+void HeroManager::AddDoorDirection()
+{
+    const std::string path = Level::AssetPaths::Common::GetCommonObjectPath(Level::AssetPaths::Common::CharacterDoorDirection);
+    Engine::GameObject* arrowTemplate = Engine::Resources::LoadPrefab(path);
+    Engine::GameObject* arrow = arrowTemplate ? Engine::Instantiate(arrowTemplate, GetTransform()) : nullptr;
+    DoorDirectionController* controller = arrow ? arrow->GetComponent<DoorDirectionController>() : nullptr;
+    if (!controller) {
+        Corvel::CustomDebug::LogError("[HeroManager] the common object '" + path + "' has no DoorDirectionController");
+        if (arrow) Engine::Destroy(arrow);
+        return;
+    }
+    controller->Initialize(this);
+    doorDirection_ = controller;
+}
 
 bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameObject* root, Skins::SkinHandler* skin,
                              const Character::Stats& stats, Data::DataHub& dataHub)
@@ -21,7 +40,8 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
     CreateStatsHandler(stats, std::make_unique<LastChanceDamageFilter>(dataHub.Heroes()),
                        std::make_unique<ComboCounter>(dataHub.ComboData(),
                                                       Services::ServicesHub::Instance().EventsService()));
-    // 4 sounds: later.
+    // 4
+    CreateSoundHandler();
     // 5
     if (root) {
         auto* mover = root->AddComponent<HeroNavMeshMovementController>();
@@ -52,7 +72,8 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
     AddAppearHandler(info_ ? info_->GetCharacterVfxsInfo() : nullptr);
     // 12
     HookBlockedByAim();
-    // 13 blink: later.
+    // 13
+    AddBlinkTweener();
     // 14
     if (root) {
         auto* experience = root->AddComponent<Character::CharacterExperience>();
@@ -61,7 +82,9 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
                                data ? data->ExperienceStepLevel() : 0, 1);
         experience_ = experience;
     }
-    // 15 behaviour skill, 16 start abilities, 17 door arrow: later.
+    // 15 behaviour skill, 16 start abilities: later.
+    // 17
+    AddDoorDirection();
     return true;
 }
 

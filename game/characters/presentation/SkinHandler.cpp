@@ -7,6 +7,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterManager.h"
+#include "game/characters/presentation/BlinkAndShake.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
@@ -165,9 +166,11 @@ void SkinHandler::OnCharacterDied(ICharacterManager* character)
     if (auto* capsule = GetGameObject()->GetComponent<Engine::CapsuleCollider>()) capsule->SetIsTrigger(true);
 
     if (auto enemy = std::dynamic_pointer_cast<Data::EnemyInfo>(info_)) {
-        // The Shader look's death blink belongs to the root's blink tweener, which plays it
-        // once blinking is part of the character.
-        if (enemy->inOverkillVisualType == Data::OverkillVisualType::Color) {
+        if (enemy->inOverkillVisualType == Data::OverkillVisualType::Shader) {
+            Engine::GameObject* root = characterManager_->Root();
+            if (BlinkTweener* blink = root ? root->GetComponent<BlinkTweener>() : nullptr)
+                blink->DeathBlinkEffect(enemy->colorOverTime, enemy->blinkPower, enemy->duration, enemy->blinkDuration);
+        } else if (enemy->inOverkillVisualType == Data::OverkillVisualType::Color) {
             Engine::GameObject* active = activeSkin.Get();
             Engine::GameObject* inactive = inactiveSkin.Get();
             if (active && inactive) {

@@ -9,7 +9,8 @@
 //                  the record's default weapon is spawned; the effects root is scaled by
 //                  the record's effect scale
 //   death          the skin's capsule collider turns into a trigger; an enemy record's
-//                  Color look shows the inactive model instead of the active one; a record
+//                  Color look shows the inactive model instead of the active one, its
+//                  Shader look starts the root's death blink (BlinkTweener); a record
 //                  with FakeDeathAnimation tips the skin 90 degrees back over 0.8 s
 //   overkill end   both models go to the CharacterMovement layer and the inactive one
 //                  replaces the active one

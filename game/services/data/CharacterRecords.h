@@ -31,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,14 @@ enum class OverkillVisualType { None = 0, Color = 1, Shader = 2 };
 class CharacterInfo : public Engine::ScriptableObject {
 public:
     Skills::BehaviorSkillPtr BehaviorSkill;
-    CharacterSoundInfo soundInfo;
+    // A record that leaves it out has the default names; one that sets it to null has no
+    // sound info, and its character attacks and is hit silently.
+    std::optional<CharacterSoundInfo> soundInfo = CharacterSoundInfo{};
 
     BRIM_FIELDS(BehaviorSkill, soundInfo)
 
-    const CharacterSoundInfo& SoundInfo() const { return soundInfo; }
+    // None when the record has no sound info.
+    const CharacterSoundInfo* SoundInfo() const { return soundInfo ? &*soundInfo : nullptr; }
 
     // The reads, each answering the base value unless the kind overrides it. The writes
     // change the base values only: a kind that overrides the read does not see them.

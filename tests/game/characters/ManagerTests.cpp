@@ -7,6 +7,8 @@
 #include "devtools/game/UaService.h"
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
+#include "game/characters/presentation/CharacterMessageHandler.h"
+#include "game/characters/presentation/CharacterVfx.h"
 #include "game/characters/stats/CharacterExperience.h"
 #include "game/characters/stats/CharacterInvincibilityHandler.h"
 #include "game/level/loot/DropLoot.h"
@@ -73,8 +75,13 @@ TEST_F(ManagerTest, AHeroFillsItsSlotsInOrderAndTakesItsWeaponsStatsAsPercentage
     EXPECT_EQ(amounts, (std::vector<int>{20})) << "the weapon's health change is published during assembly";
     EXPECT_EQ(knight->CharacterExperience()->Level(), 1);
     EXPECT_NE(dynamic_cast<FallDownAppearHandler*>(knight->CharacterAppearHandler()), nullptr);
-    EXPECT_TRUE((Ascending(Order<HeroManager, FallDownAppearHandler, CharacterExperience, CharacterInvincibilityHandler,
-                                 Brimrock::Ui::HealthBarHandler>(knight->Root()))));
+    EXPECT_TRUE((Ascending(Order<HeroManager, FallDownAppearHandler, Brimrock::Character::BlinkTweener, CharacterExperience,
+                                 Brimrock::Character::HitShakeController, CharacterInvincibilityHandler,
+                                 Brimrock::Character::Vfxs::BaseVfxController, Brimrock::Ui::HealthBarHandler,
+                                 Brimrock::Character::Messages::CharacterMessageHandler>(knight->Root()))));
+    EXPECT_NE(knight->SoundHandler(), nullptr);
+    ASSERT_NE(knight->DoorDirection(), nullptr);
+    EXPECT_EQ(knight->DoorDirection()->GetTransform()->Parent(), knight->GetTransform());
 }
 
 TEST_F(ManagerTest, AnEnemyFillsItsSlotsInOrderWithTheRoomsDifficultyOnHealthAndAttack)
@@ -83,12 +90,15 @@ TEST_F(ManagerTest, AnEnemyFillsItsSlotsInOrderWithTheRoomsDifficultyOnHealthAnd
     ASSERT_NE(goblin, nullptr);
     EXPECT_FALSE(goblin->IsHero());
     EXPECT_EQ(goblin->Root()->Name(), "Enemy_Goblin");
-    EXPECT_EQ(goblin->SoundInfo(), &goblin->EnemyInfo()->SoundInfo());
+    EXPECT_EQ(goblin->SoundInfo(), goblin->EnemyInfo()->SoundInfo());
+    EXPECT_NE(goblin->SoundInfo(), nullptr);
     EXPECT_EQ(goblin->BehaviorSkillController(), nullptr);
     EXPECT_NE(goblin->OverKillController(), nullptr);
     EXPECT_EQ(goblin->StatsHandler()->MaxHealth(), 40) << "the first rooms of the kit's location are at 1";
-    EXPECT_TRUE((Ascending(
-        Order<EnemyManager, FallDownAppearHandler, OverKillController, Brimrock::Level::DropLoot>(goblin->Root()))));
+    EXPECT_TRUE((Ascending(Order<EnemyManager, FallDownAppearHandler, Brimrock::Character::BlinkTweener, OverKillController,
+                                 Brimrock::Character::Vfxs::BaseVfxController, Brimrock::Character::HitShakeController,
+                                 Brimrock::Level::DropLoot>(goblin->Root()))));
+    EXPECT_NE(goblin->SoundHandler(), nullptr);
     EXPECT_EQ(goblin->Root()->GetComponent<Brimrock::Ui::HealthBarHandler>(), nullptr)
         << "enemy health bars wait for the developer switch";
 

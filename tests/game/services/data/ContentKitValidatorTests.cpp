@@ -9,6 +9,10 @@
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
 #include "engine/math/Random.h"
+#include "engine/render/Renderer.h"
+#include "game/characters/presentation/BlinkAndShake.h"
+#include "game/characters/presentation/CharacterVfx.h"
+#include "game/characters/presentation/DoorDirectionController.h"
 #include "game/characters/presentation/SkinHandler.h"
 #include "game/combat/weapons/Weapon.h"
 #include "game/services/data/DataHub.h"
@@ -475,6 +479,55 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
     }
 }
 
+// Every character kind shows its feedback: a message style for every situation, an effect
+// for each moment the effects controller plays, enemy models on the falloff shader (so the
+// death blink can glow) and a stun marker for each kind with an overkill phase; the heroes'
+// exit arrow carries its controller.
+TEST_F(ContentKitValidator, EveryCharacterKindHasItsFeedback)
+{
+    using Character::Messages::CharacterStateType;
+    auto covers = [](const std::string& who, const MessagesInfoPtr& messages, const CharacterVfxsInfoPtr& effects,
+                     std::initializer_list<VfxType> moments) {
+        ASSERT_NE(messages, nullptr) << who;
+        for (int state = 1; state <= static_cast<int>(CharacterStateType::FireDamaged); ++state)
+            EXPECT_TRUE(std::any_of(messages->characterInfos.begin(), messages->characterInfos.end(),
+                                    [state](const auto& e) { return static_cast<int>(e.characterState) == state; }))
+                << who << " has no message style for state " << state;
+        ASSERT_NE(effects, nullptr) << who;
+        for (VfxType moment : moments)
+            EXPECT_FALSE(effects->GetIdPathByType(moment).empty()) << who << " has no effect of type " << static_cast<int>(moment);
+    };
+    for (const auto& id : hub().Heroes()->AllIds()) {
+        auto hero = hub().Heroes()->GetInfo(id);
+        ASSERT_NE(hero, nullptr) << id;
+        covers(id, hero->messageInfo, hero->vfxsInfo,
+               {VfxType::Run, VfxType::GetDamage, VfxType::Death, VfxType::LevelUp, VfxType::CoinCollect,
+                VfxType::GemCollect});
+    }
+    for (const auto& id : hub().Enemies()->Ids()) {
+        auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
+        ASSERT_NE(enemy, nullptr) << id;
+        covers(id, enemy->messageInfo, enemy->vfxsInfo, {VfxType::Run, VfxType::GetDamage, VfxType::Death, VfxType::Agro});
+        auto* skin = Resources::Load<Character::Skins::SkinHandler>("Prefabs/Enemies/Skins/Enemies_Skins_" + id);
+        ASSERT_NE(skin, nullptr) << id;
+        for (auto* model : {skin->AciveSkin(), skin->InaciveSkin()}) {
+            if (!model) continue;
+            for (auto* renderer : model->GetComponentsInChildren<Engine::MeshRenderer>(true)) {
+                if (renderer->GetComponent<Character::Vfxs::StunEffect>()) continue;
+                ASSERT_TRUE(renderer->sharedMaterial && renderer->sharedMaterial->shader) << id;
+                EXPECT_EQ(renderer->sharedMaterial->shader->Name(), Character::BlinkTweener::FalloffShaderName) << id;
+            }
+        }
+        if (enemy->enableOverkill) {
+            EXPECT_NE(skin->GetGameObject()->GetComponentInChildren<Character::Vfxs::StunEffect>(true), nullptr)
+                << id << " has an overkill phase but no stun marker";
+        }
+    }
+    auto* arrow = Resources::Load<Engine::GameObject>("Prefabs/Common/CharacterDoorDirection");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(arrow->GetComponent<Character::DoorDirectionController>(), nullptr);
+}
+
 TEST_F(ContentKitValidator, EveryChestCanYieldEveryItemOfItsTable)
 {
     auto chests = hub().Chests();
@@ -531,8 +584,9 @@ TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
     names.insert(defaults.hitTakenSoundName);
     auto addCharacter = [&](const std::shared_ptr<CharacterInfo>& info) {
         ASSERT_NE(info, nullptr);
-        for (const std::string& name : {info->SoundInfo().AttackSoundName(), info->SoundInfo().HitTakenSoundName()})
-            if (!name.empty()) names.insert(name);
+        if (const CharacterSoundInfo* sounds = info->SoundInfo())
+            for (const std::string& name : {sounds->AttackSoundName(), sounds->HitTakenSoundName()})
+                if (!name.empty()) names.insert(name);
     };
     for (const auto& id : hub().Heroes()->AllIds()) addCharacter(hub().Heroes()->GetInfo(id));
     for (const auto& id : hub().Enemies()->Ids()) addCharacter(Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id)));

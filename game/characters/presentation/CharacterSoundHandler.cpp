@@ -1,0 +1,97 @@
+#include "game/characters/presentation/CharacterSoundHandler.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/rx/AddTo.h"
+#include "engine/types/Exceptions.h"
+#include "framework/common/CustomDebug.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/ISkinHandler.h"
+#include "game/services/core/ISoundService.h"
+#include "game/services/data/CharacterRecords.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Character {
+
+namespace {
+
+const Data::CharacterSoundInfo* SoundsOf(ICharacterManager* character)
+{
+    auto info = character ? character->CharacterInfo() : nullptr;
+    return info ? info->SoundInfo() : nullptr;
+}
+
+} // namespace
+
+CharacterSoundHandler::CharacterSoundHandler(ICharacterManager* characterManager) : characterManager_(characterManager)
+{
+    auto events = Services::ServicesHub::Instance().EventsService();
+    if (!events || !characterManager_) return;
+    auto& characters = events->CharacterEvents();
+    characters.OnCharacterAttack().Add(Services::Events::ListenerId::Of(this), [this](ICharacterManager* attacker) {
+        if (attacker == characterManager_) PlayAttackSound(attacker);
+    });
+    listensToAttacks_ = true;
+    damaged_ = characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
+        if (info && info->Target() == characterManager_) PlayDamageTakenSound(info->Target());
+    });
+    // Both end with the root; the listener list has no lifetime binding of its own, so the
+    // root's end also removes the attack listener.
+    rootBinding_ = Engine::AddTo(Engine::Disposable::Create([this] { Detach(); }), characterManager_->Root());
+}
+
+CharacterSoundHandler::~CharacterSoundHandler()
+{
+    // Disposed here, the binding never calls back into a handler that is gone.
+    if (rootBinding_) rootBinding_->Dispose();
+    Detach();
+}
+
+void CharacterSoundHandler::Detach()
+{
+    if (damaged_) {
+        Engine::DisposablePtr damaged = std::move(damaged_);
+        damaged->Dispose();
+    }
+    if (!listensToAttacks_) return;
+    listensToAttacks_ = false;
+    if (auto events = Services::ServicesHub::Instance().EventsService())
+        events->CharacterEvents().OnCharacterAttack().Remove(Services::Events::ListenerId::Of(this));
+}
+
+void CharacterSoundHandler::PlayAttackSound(ICharacterManager* attacker)
+{
+    if (const Data::CharacterSoundInfo* sounds = SoundsOf(attacker)) PlaySound(sounds->AttackSoundName(), CenterPosition());
+}
+
+void CharacterSoundHandler::PlayDamageTakenSound(ICharacterManager* target)
+{
+    if (const Data::CharacterSoundInfo* sounds = SoundsOf(target))
+        PlaySound(sounds->HitTakenSoundName(), CenterPosition());
+}
+
+void CharacterSoundHandler::PlaySound(const std::string& soundName, const Engine::Vector3& position)
+{
+    if (soundName.empty()) return;
+    auto sound = Services::ServicesHub::Instance().SoundService();
+    if (!sound) return;
+    // A name the sound table lacks is a content fault; thrown from here it would cut the
+    // hit's or the attack's delivery short for every listener after this one.
+    try {
+        sound->PlaySound(soundName, position);
+    } catch (const Engine::KeyNotFoundException& missing) {
+        if (reportedMissing_.insert(soundName).second)
+            Corvel::CustomDebug::LogWarning("[CharacterSoundHandler] " + std::string(missing.what()));
+    }
+}
+
+Engine::Vector3 CharacterSoundHandler::CenterPosition() const
+{
+    ISkinHandler* skin = characterManager_ ? characterManager_->SkinHandler() : nullptr;
+    if (Engine::Transform* center = skin ? skin->CharacterCenter() : nullptr) return center->Position();
+    Engine::GameObject* root = characterManager_ ? characterManager_->Root() : nullptr;
+    return root ? root->GetTransform()->Position() : Engine::Vector3::zero;
+}
+
+} // namespace Brimrock::Character
