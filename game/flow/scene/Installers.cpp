@@ -116,7 +116,18 @@ void MainSceneUiInstaller::InstallBindings()
     CustomDebug::Log("[MainSceneUiInstaller] InstallBindings");
     Engine::DiContainer& c = Container();
     if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
-        Pellik::DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
+        using Pellik::DiContainerUiExtensions;
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
+            c, UiViewsIngameMain.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>(
+            c, UiViewInGamePause.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultWin, Ui::UiViewsIngameResultWinPresenter>(
+            c, UiViewsIngameResultWin.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultLose, Ui::UiViewsIngameResultLosePresenter>(
+            c, UiViewsIngameResultLose.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupsHpRestore, Ui::UiViewPopupsHpRestorePresenter>(
+            c, UiViewPopupsHpRestore.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
         // Its view and steps come with the tutorial; until then it is a plain object.
         c.BindInterfacesAndSelfTo<UiViewTutorialPresenter>().AsSingle().NonLazy();
