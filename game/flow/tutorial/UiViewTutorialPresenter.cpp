@@ -88,6 +88,15 @@ void UiViewTutorialPresenter::Restore()
     if (ingameMainPresenter_) ingameMainPresenter_->Show();
 }
 
+bool UiViewTutorialPresenter::TryStartMoveJoystickTutorial()
+{
+    if (!IsGameplayTutorialActive()) return false;
+    // The first room is the joystick step's: the HUD it points at comes up. The step itself
+    // (its hand, the home button held back, its completion) arrives with the steps.
+    if (ingameMainPresenter_) ingameMainPresenter_->Show();
+    return true;
+}
+
 void UiViewTutorialPresenter::SetTutorialStep(int value) { player_->SetCurrentTutorialStep(value); }
 
 void UiViewTutorialPresenter::ActivateCurrentStep()

@@ -56,6 +56,10 @@ public:
     // The lost window's revive during the gameplay tutorial: the squad despawns and
     // spawns again, the time scale goes to 1, player input is allowed and the HUD shows.
     void Restore() override;
+    // The first room of a level starts while the squad grows by hero cards: outside the
+    // gameplay run false, changing nothing (the caller offers the hero cards); inside it
+    // the joystick step takes the room and the answer is true (no hero-card choice opens).
+    bool TryStartMoveJoystickTutorial();
 
     int GameplaySteps() const { return gameplaySteps_; }
     int StepCount() const { return stepCount_; }
