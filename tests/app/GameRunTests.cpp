@@ -20,6 +20,11 @@
 #include "engine/log/LogCapture.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
+#include "game/flow/GameData.h"
+#include "game/flow/LocalStorageDao.h"
+#include "game/services/analytics/AnalyticsEventData.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
@@ -272,4 +277,77 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
     EXPECT_EQ(out, "brimrock: confirm 'Start the battle?': OK\nbrimrock: confirm 'Again': Cancel\n");
     Engine::Runtime::Run(1);
     EXPECT_TRUE(Brimrock::Headless::UiInspector::ShownTexts().empty()) << "the hint closed, the windows went";
+}
+
+TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions dumping;
+    dumping.dumpUi = true;
+    auto driver = std::make_unique<Brimrock::Headless::UiDriver>(dumping, [&](const std::string& o) { out += o; },
+                                                                 [&](const std::string& e) { err += e; });
+    driver->SetCommands(Script("wait-state InMenu 1\n"
+                              "autopilot on\n"
+                              "state InGame\n"
+                              "wait 1\n"
+                              "tap PauseButton\n"
+                              "expect-shown ButtonHome\n"
+                              "tap ButtonClose\n"
+                              "wait 0.5\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    std::vector<std::string> analytics;
+    auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CommonEvent()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Services::Analytics::CommonEventData>& e) { analytics.push_back(e->ToString()); });
+    driver->Start();
+    Engine::Runtime::RunUntil([&] { return driver->Stopped() || driver->ScriptDone(); }, 600);
+    ASSERT_FALSE(driver->Stopped()) << err;
+    // The rest of the battle undumped: a dump of every frame would double its time.
+    driver.reset();
+    Engine::Runtime::RunUntil([&] { return Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)") != nullptr; },
+                              20000);
+    ASSERT_TRUE(Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)"))
+        << "the first location is won\n" << Brimrock::Headless::UiInspector::DumpText();
+
+    // The HUD over the battle, the pause popup over the HUD, the window with its slots.
+    EXPECT_NE(out.find("UiViewsIngameMain(Clone)/Body/PauseButton [button]"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_NE(out.find("UiViewInGamePause(Clone) [view UiViewInGamePause]"), std::string::npos);
+    const std::string window = Brimrock::Headless::UiInspector::DumpText();
+    EXPECT_EQ(window.find("UiViewsIngameMain(Clone) [view"), std::string::npos) << window;
+    EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"100\""), std::string::npos) << window;
+    EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"1\""), std::string::npos) << window;
+    EXPECT_TRUE(analytics.empty()) << "the first location of the first chapter is the tutorial's: " << analytics.front();
+
+    // Back to the menu; a second battle, at the next location, left from the pause popup.
+    Brimrock::Headless::UiDriver back({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    back.SetCommands(Script("tap ButtonClose\n"
+                            "wait-state InMenu 1\n"
+                            "state InGame\n"
+                            "wait 1\n"
+                            "tap PauseButton\n"
+                            "tap ButtonHome\n"
+                            "wait-state InMenu 1\n"
+                            "quit 0\n"));
+    back.Start();
+    Engine::Runtime::RunUntil([&] { return back.Stopped(); }, 2000);
+    EXPECT_EQ(back.Finish(), 0) << err;
+    sub->Dispose();
+
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 2);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InGame -> InMenu"), 2);
+    EXPECT_EQ(analytics, (std::vector<std::string>{
+                             "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                         }));
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests "
+                              "[Data_Chest_Infos_Wooden Lock 900 s]");
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
+    ASSERT_TRUE(stored && stored->PlayerVo && stored->Chests);
+    EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentRoom, 3) << "each of the three rooms was saved as cleared";
+    ASSERT_EQ(stored->Chests->size(), 1u);
+    EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
 }

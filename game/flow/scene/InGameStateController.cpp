@@ -138,17 +138,23 @@ void InGameStateController::RoomChanged(Level::LevelController* levelController)
 {
     const int room = RoomIndex(levelController);
     auto group = Data::DataHub::Instance().HeroesGroup();
+    bool firstRoomTaken = false;
     if (group && group->progressiveGroupSize) {
         bool offerHeroes = true;
         if (room == 0) {
             // The tutorial's joystick step takes the first room's place of the hero choice.
             if (tutorialPresenter_ && tutorialPresenter_->TryStartMoveJoystickTutorial()) offerHeroes = false;
+            firstRoomTaken = true;
         } else if (group->showHeroCardInSpellsPopup) {
             // Hero cards are then offered inside the spell choice.
             offerHeroes = false;
         }
         if (offerHeroes) eventsService_->LevelEvents().ShowCardsPopup(Ui::CardPopupType::Heroes);
     }
+    // The hero choice (after its pick) and the tutorial's joystick step bring the HUD up;
+    // a battle that starts with neither would have no joystick and no pause button.
+    if (room == 0 && !firstRoomTaken && uiSchemeInGame_)
+        uiSchemeInGame_->ShowPresenter<Ui::UiViewsIngameMainPresenter>(false);
     if (!IsTutorialActive()) Send(eventsService_, CommonEventType::SubLevelStart, AbsoluteLevel(), LevelResult::Complete, room);
 }
 

@@ -4,6 +4,7 @@
 // analytics and saves on a real level; what leaving the battle tears down.
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/di/SignalBus.h"
 #include "engine/log/LogCapture.h"
 #include "engine/rx/AddTo.h"
@@ -12,6 +13,7 @@
 #include "game/flow/CardsDataService.h"
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
+#include "game/flow/GameSignals.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
@@ -28,6 +30,7 @@
 #include "game/services/hub/ServicesHub.h"
 #include "modules/analytics/CommonEvents.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "ui/ingame/UiViewInGamePause.h"
 
 #include <gtest/gtest.h>
 
@@ -357,4 +360,41 @@ TEST_F(InGameStateTest, LeavingTheBattleTearsItDown)
     EXPECT_EQ(levels->ActiveLevelController(), nullptr);
     for (const auto& presenter : container->Resolve<UiSchemeInGame>()->GetPresenters())
         EXPECT_FALSE(presenter->IsShow());
+}
+
+TEST_F(InGameStateTest, HomeFromThePausePopupReportsTheAbandonedRoomOnceAndLeavesForTheMenu)
+{
+    Boot();
+    auto levels = Hub().LevelService();
+    auto bus = container->Resolve<Engine::SignalBus>();
+    auto pause = container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>();
+    int menus = 0;
+    Engine::AddTo(states->OnEnterState()->Subscribe([&](EGameState s) { menus += s == EGameState::InMenu; }), subscriptions);
+    for (int level : {1, 0}) {
+        const std::string at = "level " + std::to_string(level);
+        player->SetCurrentLevel(level);
+        levels->SetCurrentLevel(level);
+        EnterBattle();
+        Hub().EventsService()->LevelEvents().ArcEntered();
+        analytics.clear();
+        menus = 0;
+
+        bus->Fire(SignalGamePause(true));
+        ASSERT_TRUE(pause->IsShow()) << at;
+        EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << at;
+        pause->View()->ButtonHome->Press();
+        pause->View()->ButtonHome->Press();
+        EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << at << ": the game runs again at once";
+        EXPECT_EQ(states->State(), EGameState::InGame) << at << ": for 0.2 s of game time";
+        for (int i = 0; i < 30; ++i) Engine::Runtime::Step();
+
+        if (level == 1)
+            EXPECT_EQ(analytics, (std::vector<std::string>{"SubLevelFinish 1 Exit 1", "LevelFinish 1 Exit 0"})) << at;
+        else
+            EXPECT_TRUE(analytics.empty()) << at << ": the tutorial's level";
+        EXPECT_EQ(states->State(), EGameState::InMenu) << at;
+        EXPECT_EQ(menus, 1) << at << ": the second tap did nothing";
+        EXPECT_FALSE(pause->IsShow()) << at;
+        EXPECT_EQ(levels->ActiveLevelController(), nullptr) << at;
+    }
 }
