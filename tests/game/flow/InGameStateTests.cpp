@@ -5,6 +5,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/content/Resources.h"
 #include "engine/di/SignalBus.h"
 #include "engine/log/LogCapture.h"
 #include "engine/rx/AddTo.h"
@@ -25,12 +26,15 @@
 #include "game/level/LevelController.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/data/ShopRecords.h"
 #include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "modules/analytics/CommonEvents.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameMain.h"
+#include "ui/ingame/UiViewsIngameResult.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,10 @@ TEST_F(InGameStateTest, ALevelEndGrantsTheLocationsRewardsMovesTheProgressOnAndS
     UseTwoChapters();
     auto data = container->Resolve<IGameDataController>();
     auto levels = Hub().LevelService();
+    auto scheme = container->Resolve<UiSchemeInGame>();
+    auto hud = container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>();
+    auto winWindow = container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>();
+    auto loseWindow = container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>();
     for (bool win : {true, false}) {
         for (int chapter : {0, 1}) {
             for (int level : {0, 1, 2}) {
@@ -175,6 +183,7 @@ TEST_F(InGameStateTest, ALevelEndGrantsTheLocationsRewardsMovesTheProgressOnAndS
                                            ", level " + std::to_string(level) + " with " + std::to_string(free) +
                                            " free slots";
                     data->Reset();
+                    hud->Show();
                     for (int i = 0; i < 4 - free; ++i) chests->AddChest(kWooden);
                     StandAt(chapter, level, win);
                     const int soft = player->CurrencySoft()->Value();
@@ -195,6 +204,12 @@ TEST_F(InGameStateTest, ALevelEndGrantsTheLocationsRewardsMovesTheProgressOnAndS
                     EXPECT_EQ(player->CurrencyHard()->Value() - hard, win && chapter == 1 ? 1 : 0) << at;
                     EXPECT_EQ(cards->GetCardsVo().size() - cardsBefore, win ? 1u : 0u)
                         << at << ": a Knight is added although the default set holds one";
+
+                    // The window of the result, over a hidden HUD.
+                    EXPECT_EQ(winWindow->IsShow(), win) << at;
+                    EXPECT_EQ(loseWindow->IsShow(), !win) << at;
+                    EXPECT_FALSE(hud->IsShow()) << at;
+                    scheme->Hide(false);
 
                     // Progress, on a win only.
                     int wantChapter = chapter;
@@ -336,10 +351,35 @@ TEST_F(InGameStateTest, AGrowingSquadIsOfferedHeroCardsPerRoomUnlessTheTutorialO
         EnterBattle();
         Hub().EventsService()->LevelEvents().ArcEntered();
         EXPECT_EQ(requests.size(), c.offers) << c.progressive << c.inSpells;
+        EXPECT_EQ(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>()->IsShow(), !c.progressive)
+            << "the HUD comes up with a first room that offers no hero choice";
         EXPECT_TRUE(std::all_of(requests.begin(), requests.end(),
                                 [](auto t) { return t == Brimrock::Ui::CardPopupType::Heroes; }));
         LeaveBattle();
     }
+    // A full mana bar asks for the spell choice.
+    requests.clear();
+    Hub().EventsService()->LevelEvents().ManaLimitReached();
+    EXPECT_EQ(requests, (std::vector<Brimrock::Ui::CardPopupType>{Brimrock::Ui::CardPopupType::Spells}));
+}
+
+TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfTheHeroChoice)
+{
+    auto settings = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
+    ASSERT_TRUE(settings);
+    settings->GameplayTutorialSteps.push_back(Brimrock::Data::TutorialStepInfo{"MoveJoystick", "", {}, {}});
+    Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    Boot();
+    std::vector<Brimrock::Ui::CardPopupType> requests;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnShowCardsPopup()->Subscribe(
+                      [&](Brimrock::Ui::CardPopupType type) { requests.push_back(type); }),
+                  subscriptions);
+    EXPECT_EQ(states->State(), EGameState::InGame) << "loading goes straight into the tutorial's battle";
+    Engine::Runtime::Step();
+    Engine::Runtime::Step();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>()->IsShow()) << "the step's HUD";
+    EXPECT_TRUE(analytics.empty());
 }
 
 TEST_F(InGameStateTest, LeavingTheBattleTearsItDown)
