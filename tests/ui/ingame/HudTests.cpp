@@ -6,6 +6,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/data/DataHub.h"
 
 using namespace IngameTest;
@@ -157,4 +158,25 @@ TEST_F(IngameHud, OverrideObjectSortingLiftsOnlyAnObjectWithItsOwnCanvas)
     EXPECT_EQ(plain->GetComponent<Canvas>(), nullptr);
     EXPECT_FALSE(own->overrideSorting) << "the parent's canvas is not the object's own";
     hud->OverrideObjectSorting(nullptr, true);
+}
+
+// The tutorial's revive, as the lost window asks for it while the gameplay tutorial runs.
+TEST_F(IngameHud, TheTutorialsReviveRestoresTheSquadTimeAndInputAndShowsTheHud)
+{
+    auto settings = std::make_shared<Data::TutorialSettings>();
+    settings->GameplayTutorialSteps.resize(2);
+    auto tutorialPresenter = std::make_shared<Flow::UiViewTutorialPresenter>(container->LocalSignalBus(), player,
+                                                                             settings, states, hud);
+    ASSERT_TRUE(tutorialPresenter->IsGameplayTutorialActive());
+    int revived = 0;
+    subscriptions.push_back(
+        Events().CharacterEvents().CharacterHPRestore()->Subscribe([&](Character::ICharacterManager*) { ++revived; }));
+    hud->Hide();
+    Time::SetTimeScale(0.0f);
+
+    static_cast<Flow::IGameplayTutorial&>(*tutorialPresenter).Restore();
+    EXPECT_EQ(revived, 1);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_EQ(Take(), "input on") << "and no change of state";
+    EXPECT_TRUE(hud->IsShow());
 }

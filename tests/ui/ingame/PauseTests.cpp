@@ -146,3 +146,18 @@ TEST_F(IngamePause, TheRestoreHealthPopupHoldsInputWhileShownAndLeavesOnNoThanks
     EXPECT_FALSE(restore->IsShow());
     EXPECT_EQ(Take(), "input on");
 }
+
+TEST_F(IngamePause, TheRestoreButtonRevivesTheSquadThenHidesAfterTheDelay)
+{
+    int revived = 0;
+    subscriptions.push_back(
+        Events().CharacterEvents().CharacterHPRestore()->Subscribe([&](Character::ICharacterManager*) { ++revived; }));
+    restore->Show();
+    Take();
+    Click(restore->View()->RestoreButton.Get());
+    EXPECT_EQ(revived, 1);
+    EXPECT_EQ(Take(), "") << "the state stays";
+    Run(0.25);
+    EXPECT_FALSE(restore->IsShow());
+    EXPECT_EQ(Take(), "input on");
+}
