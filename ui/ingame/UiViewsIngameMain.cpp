@@ -5,11 +5,8 @@
 #include "engine/di/SignalBus.h"
 #include "engine/rx/AddTo.h"
 #include "engine/rx/Observable.h"
-#include "engine/tween/TransformTweens.h"
-#include "engine/tween/Tweens.h"
 #include "engine/types/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UiTweens.h"
 #include "game/flow/GameSignals.h"
 #include "game/level/ILevelService.h"
 #include "game/services/data/DataHub.h"
@@ -17,6 +14,7 @@
 #include "game/services/hub/ServicesHub.h"
 #include "ui/core/UiViewExtensions.h"
 #include "ui/ingame/internal/MissingParts.h"
+#include "ui/widgets/hud/LevelCleared.h"
 
 namespace Brimrock::Ui {
 
@@ -143,26 +141,8 @@ void UiViewsIngameMainPresenter::RoomFinished()
 {
     UiViewsIngameMain* view = View();
     if (!view) return;
-    Engine::GameObject* root = view->LevelClearedRoot.Get();
-    if (root) root->SetActive(true);
-    Engine::Text* text = view->TextLevelComplete.Get();
-    Engine::Transform* textTransform = text ? text->GetTransform() : nullptr;
-    if (textTransform) textTransform->SetLocalScale({BannerStartScale, BannerStartScale, BannerStartScale});
-    if (text) text->color.a = 0.0f;
     KillSequence();
-    auto banner = Engine::Tweens::Sequence();
-    if (textTransform) banner->Append(Engine::TransformTweens::Scale(textTransform, 1.0f, BannerPopTime));
-    if (text) banner->Join(Engine::UiTweens::Fade(text, 1.0f, BannerPopTime));
-    banner->AppendInterval(BannerHoldTime);
-    if (textTransform) banner->Append(Engine::TransformTweens::Scale(textTransform, 2.0f, BannerPopTime));
-    if (text) banner->Join(Engine::UiTweens::Fade(text, 0.0f, BannerPopTime));
-    Engine::Handle<Engine::GameObject> bannerRoot(root);
-    banner->OnComplete([bannerRoot] {
-        if (Engine::GameObject* live = bannerRoot.Get()) live->SetActive(false);
-    });
-    banner->SetUpdate(true);
-    if (root) banner->SetLink(root);
-    sequence = banner;
+    sequence = LevelCleared::PlayBanner(view->LevelClearedRoot.Get(), view->TextLevelComplete.Get());
 }
 
 void UiViewsIngameMainPresenter::KillSequence()

@@ -54,9 +54,6 @@ class UiViewsIngameMainPresenter final : public Pellik::UiPresenter<UiViewsIngam
 public:
     static constexpr float FadedAlpha = 0.5f; // the markers' opacity when idle
     static constexpr float FadeDelay = 0.5f;  // seconds of game time at full opacity after a room change
-    static constexpr float BannerStartScale = 0.25f;
-    static constexpr float BannerPopTime = 0.3f;  // unscaled seconds, in and out
-    static constexpr float BannerHoldTime = 1.5f; // unscaled seconds
 
     // Wires the pause button, the input signal, the level's start and cleared rooms, and
     // the hide that stops the banner. The view is left as its template has it.
