@@ -7,6 +7,7 @@
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
 #include "devtools/peers/LocalPeers.h"
+#include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
@@ -17,6 +18,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/log/LogCapture.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
@@ -318,19 +320,32 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"1\""), std::string::npos) << window;
     EXPECT_TRUE(analytics.empty()) << "the first location of the first chapter is the tutorial's: " << analytics.front();
 
-    // Back to the menu; a second battle, at the next location, left from the pause popup.
-    Brimrock::Headless::UiDriver back({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
-    back.SetCommands(Script("tap ButtonClose\n"
-                            "wait-state InMenu 1\n"
-                            "state InGame\n"
-                            "wait 1\n"
-                            "tap PauseButton\n"
-                            "tap ButtonHome\n"
-                            "wait-state InMenu 1\n"
-                            "quit 0\n"));
-    back.Start();
-    Engine::Runtime::RunUntil([&] { return back.Stopped(); }, 2000);
-    EXPECT_EQ(back.Finish(), 0) << err;
+    // Back to the menu; a second battle, at the next location, left from the pause popup
+    // once the autopilot has been switched off in its stride.
+    auto play = [&](const std::string& script) {
+        Brimrock::Headless::UiDriver next({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        next.SetCommands(Script(script));
+        next.Start();
+        Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, 2000);
+        return next.Finish();
+    };
+    EXPECT_EQ(play("tap ButtonClose\nwait-state InMenu 1\nstate InGame\nwait 1\n"), std::nullopt) << err;
+    auto* pilot = Engine::FindObjectOfType<Brimrock::Headless::Autopilot>();
+    ASSERT_TRUE(pilot) << "it stays on from battle to battle";
+    Engine::Runtime::RunUntil([&] { return pilot->IsFingerDown(); }, 3000);
+    ASSERT_TRUE(pilot->IsFingerDown()) << "the autopilot steers the second battle";
+    {
+        // Switched off while its finger is down (its own next frame would not lift it first).
+        Brimrock::Headless::UiDriver off({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        off.SetCommands(Script("autopilot off\n"));
+        off.OnFrameEnd();
+        EXPECT_TRUE(off.ScriptDone()) << err;
+    }
+    // Fed touches land one a frame: the press just made, then its end, then it is gone.
+    for (int frame = 0; frame < 3; ++frame) Engine::Runtime::Step();
+    EXPECT_EQ(Engine::FindObjectOfType<Brimrock::Headless::Autopilot>(), nullptr);
+    EXPECT_EQ(Engine::Input::TouchCount(), 0) << "its finger went with it";
+    EXPECT_EQ(play("tap PauseButton\ntap ButtonHome\nwait-state InMenu 1\nquit 0\n"), 0) << err;
     sub->Dispose();
 
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 2);
