@@ -144,7 +144,7 @@ protected:
     static void Run(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
 
     void Note(std::string entry) { log.push_back(std::move(entry)); }
-    // What was noted so far, space-separated; starts afresh.
+    // What was noted so far, comma-separated; starts afresh.
     std::string Take()
     {
         std::string out;
