@@ -1,6 +1,7 @@
 #include "devtools/headless/UiDriver.h"
 
 #include "devtools/game/UaService.h"
+#include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiInspector.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -12,6 +13,7 @@
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
 #include "engine/di/Context.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/sdk/LocalNotifications.h"
 #include "game/flow/GameSignals.h"
@@ -254,6 +256,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::State:
     case Kind::Pause:
     case Kind::Resume:
+    case Kind::Autopilot:
     case Kind::Clock:
     case Kind::Dev:
     case Kind::Save:
@@ -357,6 +360,18 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         if (!bus || !bus->TryFire(Brimrock::Flow::SignalGamePause(command.kind == Kind::Pause))) {
             Fail(kExitScreen, command, "no game runs");
             return false;
+        }
+        return true;
+    }
+    case Kind::Autopilot: {
+        // A second "on" keeps the one there; "off" lifts its finger at once, so the squad
+        // stops where it stands.
+        auto* pilot = Engine::FindObjectOfType<Autopilot>();
+        if (command.argument == "on" && !pilot) {
+            Engine::GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        } else if (command.argument == "off" && pilot) {
+            if (pilot->IsFingerDown()) Engine::ScriptedInput::EndTouch(pilot->fingerId);
+            Engine::Destroy(pilot->GetGameObject());
         }
         return true;
     }

@@ -141,6 +141,13 @@ std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptComman
     return {};
 }
 
+std::string ParseAutopilot(std::string_view, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest != "on" && rest != "off") return "autopilot needs on or off (got '" + std::string(rest) + "')";
+    command.argument = std::string(rest);
+    return {};
+}
+
 // The texts a script puts on screen may hold line breaks, written as backslash + n.
 std::string WithLineBreaks(std::string text)
 {
@@ -189,6 +196,7 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"resume", Kind::Resume, ParseNothing},
         {"clock", Kind::Clock, ParseClock},
         {"dev", Kind::Dev, ParseDev},
+        {"autopilot", Kind::Autopilot, ParseAutopilot},
         {"save", Kind::Save, ParseNothing},
         {"print-save", Kind::PrintSave, ParseNothing},
         {"background", Kind::Background, ParseNothing},

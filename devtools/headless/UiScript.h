@@ -11,6 +11,8 @@
 //   expect-state STATE the game is in STATE
 //   state STATE        set the game's state (as the battle button and the result windows do)
 //   pause, resume      fire the game's pause signal (true, false)
+//   autopilot on|off   the joystick autopilot (Autopilot.h) plays the battles from now on,
+//                      or lifts its finger and stops
 //   clock +S           move the run's wall clock S seconds forward
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
@@ -42,11 +44,11 @@ namespace Brimrock::Headless {
 struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
-        WaitState, ExpectState, State, Pause, Resume, Clock, Dev, Save, PrintSave,
+        WaitState, ExpectState, State, Pause, Resume, Autopilot, Clock, Dev, Save, PrintSave,
         Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm,
     };
     Kind kind = Kind::Dump;
-    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command or the network
+    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off
     std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
     double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
     int code = 0;         // quit; the developer command's N

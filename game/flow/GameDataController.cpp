@@ -12,7 +12,10 @@
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameSignals.h"
 #include "game/level/ILevelService.h"
+#include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+
+#include <algorithm>
 
 namespace Brimrock::Flow {
 
@@ -23,6 +26,29 @@ namespace {
 void SetLevelServiceLevel(int level)
 {
     if (auto levels = Services::ServicesHub::Instance().LevelService()) levels->SetCurrentLevel(level);
+}
+
+// A record whose chapter or level names no location of the content (a build that dropped
+// locations, a hand-edited save) would leave the player and the level service on two
+// different locations, and the rewards of a level end unreadable: both are moved onto the
+// nearest location. Content without chapters (or a chapter without locations) has nothing
+// to move them onto and keeps them.
+void ClampProgressIntoContent(PlayerVo& profile)
+{
+    auto chapters = Data::DataHub::Instance().Chapter();
+    const auto& list = chapters ? chapters->GetAdventureLocations() : std::vector<Data::LocationsDataPtr>{};
+    if (list.empty()) return;
+    const int chapter = std::clamp(profile.CurrentChapter, 0, static_cast<int>(list.size()) - 1);
+    const auto& locations = list[static_cast<std::size_t>(chapter)];
+    const int count = locations ? static_cast<int>(locations->Locations().size()) : 0;
+    const int level = count > 0 ? std::clamp(profile.CurrentLevel, 0, count - 1) : profile.CurrentLevel;
+    if (chapter == profile.CurrentChapter && level == profile.CurrentLevel) return;
+    CustomDebug::LogWarning("[GameDataController] The saved chapter " + std::to_string(profile.CurrentChapter) +
+                            ", level " + std::to_string(profile.CurrentLevel) +
+                            " names no location of the content: chapter " + std::to_string(chapter) + ", level " +
+                            std::to_string(level) + " is played");
+    profile.CurrentChapter = chapter;
+    profile.CurrentLevel = level;
 }
 
 } // namespace
@@ -117,6 +143,7 @@ void GameDataController::SetGameData(const std::shared_ptr<GameDataVo>& gameData
             bool& flag;
             ~Done() { flag = false; }
         } done{settingData_};
+        if (gameData->PlayerVo) ClampProgressIntoContent(*gameData->PlayerVo);
         player_->SetLoadedData(gameData->PlayerVo);
         for (const auto& setter : dataSetters_) setter->SetLoadedData(*gameData, useDefaultData);
     }

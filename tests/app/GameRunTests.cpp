@@ -7,6 +7,7 @@
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
 #include "devtools/peers/LocalPeers.h"
+#include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
@@ -17,9 +18,15 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/log/LogCapture.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
+#include "game/flow/GameData.h"
+#include "game/flow/LocalStorageDao.h"
+#include "game/services/analytics/AnalyticsEventData.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
@@ -272,4 +279,90 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
     EXPECT_EQ(out, "brimrock: confirm 'Start the battle?': OK\nbrimrock: confirm 'Again': Cancel\n");
     Engine::Runtime::Run(1);
     EXPECT_TRUE(Brimrock::Headless::UiInspector::ShownTexts().empty()) << "the hint closed, the windows went";
+}
+
+TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions dumping;
+    dumping.dumpUi = true;
+    auto driver = std::make_unique<Brimrock::Headless::UiDriver>(dumping, [&](const std::string& o) { out += o; },
+                                                                 [&](const std::string& e) { err += e; });
+    driver->SetCommands(Script("wait-state InMenu 1\n"
+                              "autopilot on\n"
+                              "state InGame\n"
+                              "wait 1\n"
+                              "tap PauseButton\n"
+                              "expect-shown ButtonHome\n"
+                              "tap ButtonClose\n"
+                              "wait 0.5\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    std::vector<std::string> analytics;
+    auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CommonEvent()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Services::Analytics::CommonEventData>& e) { analytics.push_back(e->ToString()); });
+    driver->Start();
+    Engine::Runtime::RunUntil([&] { return driver->Stopped() || driver->ScriptDone(); }, 600);
+    ASSERT_FALSE(driver->Stopped()) << err;
+    // The rest of the battle undumped: a dump of every frame would double its time.
+    driver.reset();
+    Engine::Runtime::RunUntil([&] { return Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)") != nullptr; },
+                              20000);
+    ASSERT_TRUE(Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)"))
+        << "the first location is won\n" << Brimrock::Headless::UiInspector::DumpText();
+
+    // The HUD over the battle, the pause popup over the HUD, the window with its slots.
+    EXPECT_NE(out.find("UiViewsIngameMain(Clone)/Body/PauseButton [button]"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_NE(out.find("UiViewInGamePause(Clone) [view UiViewInGamePause]"), std::string::npos);
+    const std::string window = Brimrock::Headless::UiInspector::DumpText();
+    EXPECT_EQ(window.find("UiViewsIngameMain(Clone) [view"), std::string::npos) << window;
+    EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"100\""), std::string::npos) << window;
+    EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"1\""), std::string::npos) << window;
+    EXPECT_TRUE(analytics.empty()) << "the first location of the first chapter is the tutorial's: " << analytics.front();
+
+    // Back to the menu; a second battle, at the next location, left from the pause popup
+    // once the autopilot has been switched off in its stride.
+    auto play = [&](const std::string& script) {
+        Brimrock::Headless::UiDriver next({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        next.SetCommands(Script(script));
+        next.Start();
+        Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, 2000);
+        return next.Finish();
+    };
+    EXPECT_EQ(play("tap ButtonClose\nwait-state InMenu 1\nstate InGame\nwait 1\n"), std::nullopt) << err;
+    auto* pilot = Engine::FindObjectOfType<Brimrock::Headless::Autopilot>();
+    ASSERT_TRUE(pilot) << "it stays on from battle to battle";
+    Engine::Runtime::RunUntil([&] { return pilot->IsFingerDown(); }, 3000);
+    ASSERT_TRUE(pilot->IsFingerDown()) << "the autopilot steers the second battle";
+    {
+        // Switched off while its finger is down (its own next frame would not lift it first).
+        Brimrock::Headless::UiDriver off({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        off.SetCommands(Script("autopilot off\n"));
+        off.OnFrameEnd();
+        EXPECT_TRUE(off.ScriptDone()) << err;
+    }
+    // Fed touches land one a frame: the press just made, then its end, then it is gone.
+    for (int frame = 0; frame < 3; ++frame) Engine::Runtime::Step();
+    EXPECT_EQ(Engine::FindObjectOfType<Brimrock::Headless::Autopilot>(), nullptr);
+    EXPECT_EQ(Engine::Input::TouchCount(), 0) << "its finger went with it";
+    EXPECT_EQ(play("tap PauseButton\ntap ButtonHome\nwait-state InMenu 1\nquit 0\n"), 0) << err;
+    sub->Dispose();
+
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 2);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InGame -> InMenu"), 2);
+    EXPECT_EQ(analytics, (std::vector<std::string>{
+                             "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                         }));
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests "
+                              "[Data_Chest_Infos_Wooden Lock 900 s]");
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
+    ASSERT_TRUE(stored && stored->PlayerVo && stored->Chests);
+    EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentRoom, 3) << "each of the three rooms was saved as cleared";
+    ASSERT_EQ(stored->Chests->size(), 1u);
+    EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
 }

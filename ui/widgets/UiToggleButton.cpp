@@ -3,7 +3,7 @@
 #include "engine/content/Serialization.h"
 
 using Brimrock::Ui::UiToggleButton;
-BRIM_COMPONENT(UiToggleButton, "Brimrock.Ui")
+BRIM_COMPONENT(UiToggleButton, "Brimrock.Ui", .Implements<Brimrock::Helpers::IUiToggleButton>())
 
 namespace Brimrock::Ui {
 

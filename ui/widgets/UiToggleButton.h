@@ -7,10 +7,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Selectable.h"
+#include "game/services/helpers/IUiToggleButton.h"
 
 namespace Brimrock::Ui {
 
-class UiToggleButton : public Engine::MonoBehaviour {
+class UiToggleButton : public Engine::MonoBehaviour, public Helpers::IUiToggleButton {
 public:
     Engine::Handle<Engine::Button> button;
     Engine::Handle<Engine::GameObject> enabledObject;
@@ -19,9 +20,9 @@ public:
     BRIM_FIELDS(button, enabledObject, disabledObject)
 
     // The clickable button; its click stream is what binders subscribe to.
-    Engine::Button* MainButton() const { return button.Get(); }
+    Engine::Button* MainButton() const override { return button.Get(); }
     // Shows the on look for true, the off look for false.
-    void SetState(bool value);
+    void SetState(bool value) override;
 };
 
 } // namespace Brimrock::Ui

@@ -16,8 +16,12 @@
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/TimeProvider.h"
+#include "game/flow/scene/InGameStateController.h"
+#include "game/flow/scene/InMenuStateController.h"
 #include "game/flow/scene/LoadingCoreStateController.h"
 #include "game/flow/scene/MainSceneController.h"
+#include "game/flow/scene/UiSchemeInGame.h"
+#include "game/flow/scene/UiSchemeMainMenu.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/BrimrockAnalyticsService.h"
 #include "game/services/data/ShopRecords.h"
@@ -104,6 +108,8 @@ void MainSceneInstaller::InstallBindings()
     c.BindInterfacesAndSelfTo<StateChangeController>().AsSingle().NonLazy();
     c.BindInterfacesAndSelfTo<LoadingCoreStateController>().AsSingle().NonLazy().WithArguments(poolRoot.Get(),
                                                                                                  soundManager.Get());
+    c.BindInterfacesAndSelfTo<InGameStateController>().AsSingle().NonLazy();
+    c.BindInterfacesAndSelfTo<InMenuStateController>().AsSingle().NonLazy();
 
     // Scene signals.
     c.DeclareSignal<SignalAllowedPlayerInput>().OptionalSubscriber().RunSync();
@@ -116,10 +122,28 @@ void MainSceneUiInstaller::InstallBindings()
     CustomDebug::Log("[MainSceneUiInstaller] InstallBindings");
     Engine::DiContainer& c = Container();
     if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
-        Pellik::DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
+        using Pellik::DiContainerUiExtensions;
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
+            c, UiViewsIngameMain.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>(
+            c, UiViewInGamePause.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultWin, Ui::UiViewsIngameResultWinPresenter>(
+            c, UiViewsIngameResultWin.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultLose, Ui::UiViewsIngameResultLosePresenter>(
+            c, UiViewsIngameResultLose.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupsHpRestore, Ui::UiViewPopupsHpRestorePresenter>(
+            c, UiViewPopupsHpRestore.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
         // Its view and steps come with the tutorial; until then it is a plain object.
         c.BindInterfacesAndSelfTo<UiViewTutorialPresenter>().AsSingle().NonLazy();
+
+        // Filled before the state controllers (bound by the scene installer, which runs
+        // first) hide them in their Init: a screen whose template starts shown is hidden then.
+        c.BindInterfacesAndSelfTo<UiSchemeMainMenu>().AsSingle().NonLazy();
+        c.BindExecutionOrder<UiSchemeMainMenu>(UiSchemeInGame::ExecutionOrder);
+        c.BindInterfacesAndSelfTo<UiSchemeInGame>().AsSingle().NonLazy();
+        c.BindExecutionOrder<UiSchemeInGame>(UiSchemeInGame::ExecutionOrder);
 
         c.BindInterfacesAndSelfTo<Pellik::CanvasProvider>().AsSingle().NonLazy().WithArguments(canvas);
         c.BindInterfacesAndSelfTo<Pellik::WindowsController>().AsSingle().NonLazy();

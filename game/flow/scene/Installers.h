@@ -13,6 +13,9 @@
 #include "engine/di/Installer.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/UiViewLoadingStart.h"
+#include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameMain.h"
+#include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
 
 #include <memory>
@@ -70,9 +73,15 @@ public:
     static constexpr const char* CanvasUiTag = "CanvasUi";
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
+    Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
+    Engine::Handle<::Brimrock::Ui::UiViewInGamePause> UiViewInGamePause;
+    Engine::Handle<::Brimrock::Ui::UiViewsIngameResultWin> UiViewsIngameResultWin;
+    Engine::Handle<::Brimrock::Ui::UiViewsIngameResultLose> UiViewsIngameResultLose;
+    Engine::Handle<::Brimrock::Ui::UiViewPopupsHpRestore> UiViewPopupsHpRestore;
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
-    BRIM_FIELDS(UiViewLoadingStart, UiHintView)
+    BRIM_FIELDS(UiViewsIngameMain, UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose,
+                UiViewPopupsHpRestore, UiViewLoadingStart, UiHintView)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

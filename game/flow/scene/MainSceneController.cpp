@@ -13,13 +13,18 @@
 #include "framework/common/CustomDebug.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/StateChangeController.h"
+#include "game/flow/scene/UiSchemeInGame.h"
 #include "game/services/hub/ServicesHub.h"
+#include "ui/ingame/UiViewInGamePause.h"
 
 namespace Brimrock::Flow {
 
 MainSceneController::MainSceneController(std::shared_ptr<Engine::SignalBus> signalBus,
-                                         std::shared_ptr<IStateChangeController> stateChangeController)
-    : signalBus_(std::move(signalBus)), stateChangeController_(std::move(stateChangeController))
+                                         std::shared_ptr<IStateChangeController> stateChangeController,
+                                         std::shared_ptr<UiSchemeInGame> uiSchemeInGame)
+    : signalBus_(std::move(signalBus)),
+      stateChangeController_(std::move(stateChangeController)),
+      uiSchemeInGame_(std::move(uiSchemeInGame))
 {
     if (!signalBus_) throw Engine::ArgumentNullException("signalBus");
     if (!stateChangeController_) throw Engine::ArgumentNullException("stateChangeController");
@@ -41,7 +46,7 @@ void MainSceneController::Initialize()
 void MainSceneController::Pause()
 {
     signalBus_->Fire(SignalAllowedPlayerInput(false));
-    // The pause popup joins here with the battle's screens.
+    if (uiSchemeInGame_) uiSchemeInGame_->ShowPresenter<Ui::UiViewInGamePausePresenter>(false);
     Engine::Time::SetTimeScale(0.0f);
     Engine::Tweens::PauseAll();
 }
@@ -57,4 +62,6 @@ void MainSceneController::Resume()
 } // namespace Brimrock::Flow
 
 BRIM_TYPE(Brimrock::Flow::MainSceneController, "Brimrock.Flow",
-          .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IStateChangeController>>())
+          .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IStateChangeController>,
+                std::shared_ptr<Brimrock::Flow::UiSchemeInGame>>()
+              .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IStateChangeController>>())

@@ -15,6 +15,7 @@ class SignalBus;
 namespace Brimrock::Flow {
 
 class IStateChangeController;
+class UiSchemeInGame;
 
 class MainSceneController final : public Engine::Object, public Engine::IInitializable, public Engine::IDisposable {
 public:
@@ -22,14 +23,17 @@ public:
     // After everything else of the scene has subscribed to its streams.
     static constexpr int ExecutionOrder = 1000;
 
-    MainSceneController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IStateChangeController> stateChangeController);
+    // Without the battle's scheme (a scene whose UI canvas is missing) a pause shows no popup.
+    MainSceneController(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IStateChangeController> stateChangeController,
+                        std::shared_ptr<UiSchemeInGame> uiSchemeInGame = nullptr);
 
     // 60 frames a second, the engine log as the framework's switch, multi-touch off, the
     // pause signal followed, then LoadingCore.
     void Initialize() override;
     void Dispose() override { disposable_.Dispose(); }
 
-    // Blocks the player's input, stops the game's time and every running tween.
+    // Blocks the player's input, shows the pause popup, stops the game's time and every
+    // running tween (also while no battle runs).
     void Pause();
     // Time runs again at the developer menu's time scale (not the one before the pause),
     // the tweens go on and the player's input is taken again. The pause popup hides itself.
@@ -38,6 +42,7 @@ public:
 private:
     std::shared_ptr<Engine::SignalBus> signalBus_;
     std::shared_ptr<IStateChangeController> stateChangeController_;
+    std::shared_ptr<UiSchemeInGame> uiSchemeInGame_;
     Engine::CompositeDisposable disposable_;
 };
 

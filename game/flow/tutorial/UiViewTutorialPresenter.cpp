@@ -1,17 +1,20 @@
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 
 #include "devtools/game/IUaService.h"
+#include "engine/core/Time.h"
 #include "engine/di/SignalBus.h"
 #include "engine/rx/AddTo.h"
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
+#include "game/characters/IHeroesGroupService.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/level/ILevelService.h"
 #include "game/services/data/ShopRecords.h"
 #include "game/services/hub/ServicesHub.h"
+#include "ui/ingame/UiViewsIngameMain.h"
 
 namespace Brimrock::Flow {
 
@@ -26,11 +29,13 @@ void SetLevelServiceLevel(int level)
 
 UiViewTutorialPresenter::UiViewTutorialPresenter(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
                                                  std::shared_ptr<Data::TutorialSettings> tutorialSettings,
-                                                 std::shared_ptr<IStateChangeController> stateChangeController)
+                                                 std::shared_ptr<IStateChangeController> stateChangeController,
+                                                 std::shared_ptr<Ui::UiViewsIngameMainPresenter> ingameMainPresenter)
     : signalBus_(std::move(signalBus)),
       player_(std::move(player)),
       tutorialSettings_(std::move(tutorialSettings)),
-      stateChangeController_(std::move(stateChangeController))
+      stateChangeController_(std::move(stateChangeController)),
+      ingameMainPresenter_(std::move(ingameMainPresenter))
 {
     if (!player_) throw Engine::ArgumentNullException("player");
     if (!tutorialSettings_) throw Engine::ArgumentNullException("tutorialSettings");
@@ -75,6 +80,23 @@ void UiViewTutorialPresenter::CheckData()
     }
 }
 
+void UiViewTutorialPresenter::Restore()
+{
+    if (auto heroes = Services::ServicesHub::Instance().HeroesGroupService()) heroes->Restore();
+    Engine::Time::SetTimeScale(1.0f);
+    if (signalBus_) signalBus_->Fire(SignalAllowedPlayerInput(true));
+    if (ingameMainPresenter_) ingameMainPresenter_->Show();
+}
+
+bool UiViewTutorialPresenter::TryStartMoveJoystickTutorial()
+{
+    if (!IsGameplayTutorialActive()) return false;
+    // The first room is the joystick step's: the HUD it points at comes up. The step itself
+    // (its hand, the home button held back, its completion) arrives with the steps.
+    if (ingameMainPresenter_) ingameMainPresenter_->Show();
+    return true;
+}
+
 void UiViewTutorialPresenter::SetTutorialStep(int value) { player_->SetCurrentTutorialStep(value); }
 
 void UiViewTutorialPresenter::ActivateCurrentStep()
@@ -108,5 +130,9 @@ void UiViewTutorialPresenter::ToMenuAndFirstLevel()
 } // namespace Brimrock::Flow
 
 BRIM_TYPE(Brimrock::Flow::UiViewTutorialPresenter, "Brimrock.Flow",
+          .Implements<Brimrock::Flow::IGameplayTutorial>()
+          .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>,
+                std::shared_ptr<Brimrock::Data::TutorialSettings>, std::shared_ptr<Brimrock::Flow::IStateChangeController>,
+                std::shared_ptr<Brimrock::Ui::UiViewsIngameMainPresenter>>()
           .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>,
                 std::shared_ptr<Brimrock::Data::TutorialSettings>, std::shared_ptr<Brimrock::Flow::IStateChangeController>>())

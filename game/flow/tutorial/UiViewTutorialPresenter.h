@@ -10,6 +10,7 @@
 #include "engine/di/Contracts.h"
 #include "engine/rx/Disposables.h"
 #include "engine/types/Object.h"
+#include "game/flow/IGameplayTutorial.h"
 
 #include <memory>
 
@@ -19,32 +20,46 @@ class SignalBus;
 namespace Brimrock::Data {
 class TutorialSettings;
 }
+namespace Brimrock::Ui {
+class UiViewsIngameMainPresenter;
+}
 
 namespace Brimrock::Flow {
 
 class IPlayer;
 class IStateChangeController;
 
-class UiViewTutorialPresenter final : public Engine::Object, public Engine::IInitializable, public Engine::IDisposable {
+class UiViewTutorialPresenter final : public Engine::Object,
+                                      public Engine::IInitializable,
+                                      public Engine::IDisposable,
+                                      public IGameplayTutorial {
 public:
     // Written by the full skip: always past the list.
     static constexpr int SkippedStep = 999;
 
     UiViewTutorialPresenter(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
                             std::shared_ptr<Data::TutorialSettings> tutorialSettings,
-                            std::shared_ptr<IStateChangeController> stateChangeController);
+                            std::shared_ptr<IStateChangeController> stateChangeController,
+                            std::shared_ptr<Ui::UiViewsIngameMainPresenter> ingameMainPresenter = nullptr);
 
     // Follows the developer menu's two skip commands.
     void Initialize() override;
     void Dispose() override { disposables_.Dispose(); }
 
     // TutorialEnabled and the saved step inside the gameplay run.
-    bool IsGameplayTutorialActive() const;
+    bool IsGameplayTutorialActive() const override;
     // TutorialEnabled and the saved step inside the meta run.
     bool IsMetaTutorialActive() const;
     // Once, after the saved game is loaded: a gameplay run starts over at its first step
     // on chapter 0, level 0; a player without tutorial on chapter 0, level 0 moves to level 1.
     void CheckData();
+    // The lost window's revive during the gameplay tutorial: the squad despawns and
+    // spawns again, the time scale goes to 1, player input is allowed and the HUD shows.
+    void Restore() override;
+    // The first room of a level starts while the squad grows by hero cards: outside the
+    // gameplay run false, changing nothing (the caller offers the hero cards); inside it
+    // the joystick step takes the room and the answer is true (no hero-card choice opens).
+    bool TryStartMoveJoystickTutorial();
 
     int GameplaySteps() const { return gameplaySteps_; }
     int StepCount() const { return stepCount_; }
@@ -60,6 +75,7 @@ private:
     std::shared_ptr<IPlayer> player_;
     std::shared_ptr<Data::TutorialSettings> tutorialSettings_;
     std::shared_ptr<IStateChangeController> stateChangeController_;
+    std::shared_ptr<Ui::UiViewsIngameMainPresenter> ingameMainPresenter_;
     int gameplaySteps_ = 0;
     int stepCount_ = 0;
     Engine::CompositeDisposable disposables_;

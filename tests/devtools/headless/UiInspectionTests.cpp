@@ -321,6 +321,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"dev add-card\n", "line 1: dev add-card needs an id"},
         {"dev reset now\n", "line 1: dev reset takes no argument"},
         {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
+        {"autopilot\n", "line 1: autopilot needs on or off (got '')"},
+        {"autopilot On\n", "line 1: autopilot needs on or off (got 'On')"},
         {"background now\n", "line 1: background takes no argument"},
         {"hint\n", "line 1: hint needs an argument"},
         {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
@@ -344,10 +346,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[2].code, 0);
 
     ASSERT_TRUE(UiScript::Parse("wait-state InGame 2.5\nwait-state InMenu\nclock +3600\ndev add-coins 100\n"
-                                "dev add-card \"hero 1\"\nresume\n",
+                                "dev add-card \"hero 1\"\nresume\nautopilot off\n",
                                 commands, error))
         << error;
-    ASSERT_EQ(commands.size(), 6u);
+    ASSERT_EQ(commands.size(), 7u);
     EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::WaitState);
     EXPECT_EQ(commands[0].argument, "InGame");
     EXPECT_DOUBLE_EQ(commands[0].seconds, 2.5);
@@ -357,6 +359,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[3].code, 100);
     EXPECT_EQ(commands[4].detail, "hero 1");
     EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
+    EXPECT_EQ(commands[6].kind, UiScriptCommand::Kind::Autopilot);
+    EXPECT_EQ(commands[6].argument, "off");
 
     // Texts that go on screen take \\n for a line break.
     ASSERT_TRUE(UiScript::Parse("hint Can't buy\\nNot enough money\nconfirm \"Start?\" | All full.\\nGo on?\nconfirm Only\n",

@@ -16,6 +16,7 @@
 #include "game/flow/ChestDataService.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
+#include "game/flow/IGameplayTutorial.h"
 #include "game/flow/NotificationService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
@@ -30,6 +31,9 @@
 #include "ui/core/Localization.h"
 #include "ui/core/PopupWindowController.h"
 #include "ui/core/WindowsController.h"
+#include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameMain.h"
+#include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +103,31 @@ TEST_F(MainSceneTest, TextsArePlacedBeforeTheScreensStartAndPopupsAndHintsHaveTh
     auto hints = container->Resolve<Pellik::UiViewHintPresenter>();
     EXPECT_EQ(hints->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasHints");
     EXPECT_FALSE(hints->IsShow());
+}
+
+TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndThePopupsStartHidden)
+{
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    std::vector<Pellik::IUiPresenter*> expected;
+    auto add = [&](const auto& presenter) {
+        ASSERT_TRUE(presenter && presenter->View());
+        EXPECT_EQ(presenter->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasUi");
+        expected.push_back(presenter.get());
+    };
+    add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
+    add(container->Resolve<UiViewLoadingStartPresenter>());
+    const std::size_t ui = expected.size();
+    expected.push_back(container->Resolve<Pellik::UiViewHintPresenter>().get()); // under its own canvas
+    std::vector<Pellik::IUiPresenter*> bound;
+    for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
+    EXPECT_EQ(bound, expected) << "in the installer's table order";
+    for (std::size_t i = 1; i < ui; ++i) EXPECT_FALSE(expected[i]->IsShow()) << i;
+    EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";
 }
 
 TEST_F(MainSceneTest, PauseStopsTimeAndTweensAndResumeTakesTheDeveloperTimeScale)

@@ -511,3 +511,41 @@ TEST_F(SavedGameSceneTest, WithNeitherCopyStorableTheGameGoesOnAndEverySaveLogsT
     EXPECT_EQ(errors, 2u);
     EXPECT_TRUE(container->Resolve<IPlayer>()->DataVo()) << "the record stays in use";
 }
+
+TEST_F(SavedGameSceneTest, ASavedPlaceOutsideTheContentIsMovedOntoItsNearestLocationWithAWarning)
+{
+    // The content has one chapter of three locations.
+    struct Case {
+        int chapter, level;
+        int wantChapter, wantLevel;
+    };
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto controller = container->Resolve<IGameDataController>();
+    auto player = container->Resolve<IPlayer>();
+    auto levels = Brimrock::Services::ServicesHub::Instance().LevelService();
+    int minute = 0;
+    for (const Case& c : {Case{5, 1, 0, 1}, Case{0, 9, 0, 2}, Case{-1, -3, 0, 0}, Case{0, 2, 0, 2}}) {
+        const std::string at = "chapter " + std::to_string(c.chapter) + ", level " + std::to_string(c.level);
+        const std::string json = R"({"ApplicationVersion":"1.0","UtcTime":"2024-05-01T09:)" +
+                                 std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
+                                 R"(:00Z","PlayerVo":{"Name":"P","CurrencySoft":40,"CurrentChapter":)" +
+                                 std::to_string(c.chapter) + R"(,"CurrentLevel":)" + std::to_string(c.level) + "}}";
+        ++minute;
+        Engine::Directory::CreateDirectory(Engine::AppPaths::PersistentDataPath());
+        Engine::File::WriteAllText(FilePath(), DataCompressor::ZipStr2Str(json));
+        PlayerPrefs::SetString(kPrefKey, DataCompressor::ZipStr2Str(json));
+        LogCapture log;
+        controller->LoadLocalData({});
+        EXPECT_EQ(player->CurrentChapter(), c.wantChapter) << at;
+        EXPECT_EQ(player->CurrentLevel(), c.wantLevel) << at;
+        EXPECT_EQ(levels->CurrentLevel(), c.wantLevel) << at << ": the level service names the same location";
+        std::size_t warnings = 0;
+        for (const auto& e : log.Entries())
+            if (e.type == LogType::Warning &&
+                e.message == "[GameDataController] The saved " + at + " names no location of the content: chapter " +
+                                 std::to_string(c.wantChapter) + ", level " + std::to_string(c.wantLevel) + " is played")
+                ++warnings;
+        EXPECT_EQ(warnings, c.chapter == c.wantChapter && c.level == c.wantLevel ? 0u : 1u) << at;
+    }
+}

@@ -45,22 +45,29 @@ void LevelCleared::KillSequence()
 
 void LevelCleared::OnRoomFinished()
 {
-    GetGameObject()->SetActive(true);
-    Engine::Transform* own = GetTransform();
-    own->SetLocalScale({kPopScale, kPopScale, kPopScale});
-    Engine::Text* text = textMesh.Get();
-    if (text) text->color.a = 0.0f;
     KillSequence();
+    sequence = PlayBanner(GetGameObject(), textMesh.Get());
+}
+
+Engine::SequencePtr LevelCleared::PlayBanner(Engine::GameObject* root, Engine::Text* text)
+{
+    if (root) root->SetActive(true);
+    Engine::Transform* scaled = text ? text->GetTransform() : root ? root->GetTransform() : nullptr;
+    if (scaled) scaled->SetLocalScale({kPopScale, kPopScale, kPopScale});
+    if (text) text->color.a = 0.0f;
     auto banner = Engine::Tweens::Sequence();
-    banner->Append(Engine::TransformTweens::Scale(own, 1.0f, kPopTime));
+    if (scaled) banner->Append(Engine::TransformTweens::Scale(scaled, 1.0f, kPopTime));
     if (text) banner->Join(Engine::UiTweens::Fade(text, 1.0f, kPopTime));
     banner->AppendInterval(kHoldTime);
-    banner->Append(Engine::TransformTweens::Scale(own, 2.0f, kPopTime));
+    if (scaled) banner->Append(Engine::TransformTweens::Scale(scaled, 2.0f, kPopTime));
     if (text) banner->Join(Engine::UiTweens::Fade(text, 0.0f, kPopTime));
-    banner->OnComplete([this] { GetGameObject()->SetActive(false); });
+    const Engine::Handle<Engine::GameObject> live(root);
+    banner->OnComplete([live] {
+        if (Engine::GameObject* object = live.Get()) object->SetActive(false);
+    });
     banner->SetUpdate(true);
-    banner->SetLink(GetGameObject());
-    sequence = banner;
+    if (root) banner->SetLink(root);
+    return banner;
 }
 
 } // namespace Brimrock::Ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/Text.h"
@@ -15,6 +16,12 @@ public:
     void OnDisable() override;
 
     bool IsPlaying() const { return sequence && sequence->IsActive(); }
+
+    // The banner's pop, shared with the HUD: activates `root`, then `text` (or, without
+    // one, the root) grows from a quarter of its size while fading in, holds, and grows to
+    // twice its size while fading out; `root` is deactivated at the end. Unscaled time,
+    // linked to `root`; the caller kills the banner before when one is playing.
+    static Engine::SequencePtr PlayBanner(Engine::GameObject* root, Engine::Text* text);
 
 private:
     void OnRoomFinished();

@@ -1,0 +1,39 @@
+#include "game/flow/scene/InMenuStateController.h"
+
+#include "engine/types/TypeRegistry.h"
+#include "game/flow/StateChangeController.h"
+#include "game/flow/scene/UiSchemeMainMenu.h"
+#include "game/services/core/ISoundService.h"
+#include "game/services/hub/ServicesHub.h"
+
+namespace Brimrock::Flow {
+
+InMenuStateController::InMenuStateController(std::shared_ptr<IStateChangeController> stateChangeController,
+                                             std::shared_ptr<UiSchemeMainMenu> uiSchemeMainMenu)
+    : StateController(TargetStateValue, std::move(stateChangeController)), uiSchemeMainMenu_(std::move(uiSchemeMainMenu))
+{
+}
+
+void InMenuStateController::Init()
+{
+    if (uiSchemeMainMenu_) uiSchemeMainMenu_->Hide(false);
+}
+
+void InMenuStateController::OnEnter()
+{
+    // The tab bar shows the menu's screens once it is built; until then only the music plays.
+    if (auto sounds = Services::ServicesHub::Instance().SoundService()) sounds->PlayMusic(MusicMenu);
+}
+
+void InMenuStateController::OnExit()
+{
+    if (auto sounds = Services::ServicesHub::Instance().SoundService()) sounds->StopMusic();
+    if (uiSchemeMainMenu_) uiSchemeMainMenu_->Hide(false);
+}
+
+} // namespace Brimrock::Flow
+
+BRIM_TYPE(Brimrock::Flow::InMenuStateController, "Brimrock.Flow",
+          .Base<Brimrock::Flow::StateController>()
+              .Ctor<std::shared_ptr<Brimrock::Flow::IStateChangeController>, std::shared_ptr<Brimrock::Flow::UiSchemeMainMenu>>()
+              .Ctor<std::shared_ptr<Brimrock::Flow::IStateChangeController>>())
