@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -433,10 +434,14 @@ bool Animator::StateCallbacks(int layer, void (StateMachineBehaviour::*hook)(Ani
 {
     auto& lp = playback_->layers[static_cast<std::size_t>(layer)];
     const std::uint64_t generation = lp.generation;
-    const auto behaviours = lp.behaviours[static_cast<std::size_t>(lp.state)];
-    if (behaviours.empty()) return true;
+    const auto& current = lp.behaviours[static_cast<std::size_t>(lp.state)];
+    if (current.empty()) return true;
+    // A copy, since a callback may change the state; lent, since states change every frame.
+    static BufferLender<std::vector<std::shared_ptr<StateMachineBehaviour>>> copies;
+    auto behaviours = copies.Borrow();
+    behaviours->assign(current.begin(), current.end());
     const AnimatorStateInfo info = StateInfo(layer);
-    for (const auto& b : behaviours) {
+    for (const auto& b : *behaviours) {
         Guarded(this, [&] { ((*b).*hook)(this, info, layer); });
         if (!StillCurrent(layer, generation)) return false;
     }

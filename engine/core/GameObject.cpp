@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
 #include "engine/core/internal/RuntimeState.h"
@@ -68,21 +69,26 @@ void ObjectLifecycle::Refresh(Component* c)
 
 void ObjectLifecycle::RefreshHierarchy(GameObject* root)
 {
-    std::vector<GameObject*> order;
-    PreOrder(root, order);
-    std::vector<Handle<GameObject>> handles(order.begin(), order.end());
-    for (GameObject* go : order) {
+    // Pooled objects are switched on and off every frame: the lists are lent, not made.
+    static BufferLender<std::vector<GameObject*>> orders;
+    static BufferLender<std::vector<Handle<GameObject>>> handleLists;
+    static BufferLender<std::vector<Handle<Component>>> componentLists;
+    auto order = orders.Borrow();
+    PreOrder(root, *order);
+    auto handles = handleLists.Borrow();
+    handles->assign(order->begin(), order->end());
+    for (GameObject* go : *order) {
         Transform* parent = go->transform_->Parent();
         bool parentActive = parent ? parent->GetGameObject()->activeInHierarchy_ : true;
         go->activeInHierarchy_ = go->activeSelf_ && parentActive && go->scene_ && go->scene_->IsLive();
     }
-    for (auto& h : handles) {
+    for (auto& h : *handles) {
         GameObject* go = h.Get();
         if (!go) continue;
         // Copy: callbacks may add or remove components.
-        std::vector<Handle<Component>> comps;
-        for (auto& c : go->components_) comps.emplace_back(c.get());
-        for (auto& hc : comps)
+        auto comps = componentLists.Borrow();
+        for (auto& c : go->components_) comps->emplace_back(c.get());
+        for (auto& hc : *comps)
             if (Component* c = hc.Get()) Refresh(c);
     }
 }
@@ -389,9 +395,11 @@ Component* GameObject::GetComponent(TypeId type) const
 bool GameObject::SendMessage(std::string_view method, const std::any& argument)
 {
     bool handled = false;
-    std::vector<Handle<Component>> comps;
-    for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& h : comps) {
+    // Animation events send messages every frame: the list is lent, not made.
+    static BufferLender<std::vector<Handle<Component>>> componentLists;
+    auto comps = componentLists.Borrow();
+    for (auto& c : components_) comps->emplace_back(c.get());
+    for (auto& h : *comps) {
         Component* c = h.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         bool result = false;

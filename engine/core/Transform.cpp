@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/internal/RuntimeState.h"
@@ -15,15 +16,19 @@ namespace {
 template <class Fn>
 void ForEachComponentBelow(Transform* t, Fn&& fn)
 {
-    std::vector<Handle<Component>> comps;
-    std::vector<Transform*> stack{t};
-    while (!stack.empty()) {
-        Transform* cur = stack.back();
-        stack.pop_back();
-        for (auto& c : cur->GetGameObject()->Components()) comps.emplace_back(c.get());
-        for (auto it = cur->Children().rbegin(); it != cur->Children().rend(); ++it) stack.push_back(*it);
+    // Pooled objects change parents every frame: the lists are lent, not made.
+    static BufferLender<std::vector<Handle<Component>>> componentLists;
+    static BufferLender<std::vector<Transform*>> transformStacks;
+    auto comps = componentLists.Borrow();
+    auto stack = transformStacks.Borrow();
+    stack->push_back(t);
+    while (!stack->empty()) {
+        Transform* cur = stack->back();
+        stack->pop_back();
+        for (auto& c : cur->GetGameObject()->Components()) comps->emplace_back(c.get());
+        for (auto it = cur->Children().rbegin(); it != cur->Children().rend(); ++it) stack->push_back(*it);
     }
-    for (auto& h : comps)
+    for (auto& h : *comps)
         if (Component* c = h.Get()) detail::SafeCall("transform callback", [&] { fn(c); });
 }
 
@@ -353,7 +358,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     for (Transform* p : {oldParent, parent})
         if (p) {
             p->OnHierarchyChanged();
-            for (auto& c : std::vector(p->GetGameObject()->Components())) c->OnTransformChildrenChanged();
+            static BufferLender<std::vector<std::shared_ptr<Component>>> copies;
+            auto components = copies.Borrow();
+            components->assign(p->GetGameObject()->Components().begin(), p->GetGameObject()->Components().end());
+            for (auto& c : *components) c->OnTransformChildrenChanged();
         }
     ObjectLifecycle::RefreshHierarchy(go);
 }

@@ -1,5 +1,6 @@
 #include "engine/rx/AddTo.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/log/Debug.h"
@@ -39,17 +40,19 @@ void CheckComponents()
 {
     auto& w = GetWatch();
     if (w.triggers.empty()) return;
-    // Copied: a release may bind again.
-    auto triggers = w.triggers;
-    std::vector<Handle<LifetimeTrigger>> keep;
-    keep.reserve(triggers.size());
-    for (auto& handle : triggers) {
+    // Copied: a release may bind again. Every frame: the lists are lent, not made.
+    static BufferLender<std::vector<Handle<LifetimeTrigger>>> lists;
+    auto triggers = lists.Borrow();
+    triggers->assign(w.triggers.begin(), w.triggers.end());
+    auto keep = lists.Borrow();
+    keep->reserve(triggers->size());
+    for (auto& handle : *triggers) {
         LifetimeTrigger* trigger = handle.Get();
-        if (trigger && trigger->ReleaseDestroyedComponents()) keep.push_back(handle);
+        if (trigger && trigger->ReleaseDestroyedComponents()) keep->push_back(handle);
     }
     // Triggers that started watching during the check are kept too.
-    for (std::size_t i = triggers.size(); i < w.triggers.size(); ++i) keep.push_back(w.triggers[i]);
-    w.triggers.swap(keep);
+    for (std::size_t i = triggers->size(); i < w.triggers.size(); ++i) keep->push_back(w.triggers[i]);
+    w.triggers.swap(*keep);
 }
 
 void WatchComponents(LifetimeTrigger* trigger)

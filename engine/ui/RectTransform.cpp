@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/internal/UiGuard.h"
@@ -98,10 +99,12 @@ void RectTransform::EnsureApplied()
 
 void RectTransform::EnsureChainApplied() const
 {
-    std::vector<RectTransform*> chain;
+    // Every canvas runs this every frame: the list is lent, not made.
+    static BufferLender<std::vector<RectTransform*>> chains;
+    auto chain = chains.Borrow();
     for (Transform* t = const_cast<RectTransform*>(this); t; t = t->Parent())
-        if (auto* rt = ComponentCast<RectTransform>(t)) chain.push_back(rt);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->EnsureApplied();
+        if (auto* rt = ComponentCast<RectTransform>(t)) chain->push_back(rt);
+    for (auto it = chain->rbegin(); it != chain->rend(); ++it) (*it)->EnsureApplied();
 }
 
 template <class Fn>
@@ -176,12 +179,14 @@ void RectTransform::WriteJson(Json::Value& value, Json::WriteContext& ctx) const
 void RectTransform::ForceUpdateRectTransforms()
 {
     EnsureChainApplied();
-    std::vector<Transform*> stack(Children().rbegin(), Children().rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
+    static BufferLender<std::vector<Transform*>> stacks;
+    auto stack = stacks.Borrow();
+    stack->assign(Children().rbegin(), Children().rend());
+    while (!stack->empty()) {
+        Transform* t = stack->back();
+        stack->pop_back();
         if (auto* rt = ComponentCast<RectTransform>(t)) rt->EnsureApplied();
-        for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
+        for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack->push_back(*it);
     }
 }
 

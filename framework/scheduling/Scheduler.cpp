@@ -1,6 +1,7 @@
 #include "framework/scheduling/Scheduler.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Objects.h"
@@ -282,8 +283,11 @@ void Scheduler::Update()
     const float unscaled = Engine::Time::UnscaledDeltaTime();
     // Changes made by the callbacks go to the add and remove lists, never to this one;
     // walk a copy of the pointers all the same so an owner dropping us cannot bite.
-    const std::vector<TaskPtr> walk = schedulers_;
-    for (const auto& t : walk) {
+    // Lent, not made: this runs every frame.
+    static Engine::BufferLender<std::vector<TaskPtr>> walks;
+    auto walk = walks.Borrow();
+    walk->assign(schedulers_.begin(), schedulers_.end());
+    for (const auto& t : *walk) {
         if (!t->Step(t->IsNeedUnscaledDeltaTime ? unscaled : scaled)) continue;
         // A one-shot queues its own removal before it runs, so an error in it still removes it.
         if (t->AutoRemove) UnscheduleTask(t);

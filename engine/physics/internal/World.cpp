@@ -374,9 +374,9 @@ void World::RemoveCollider(Collider& collider)
 
 void World::DestroyCollider(ColliderProxy& p, bool sendExits)
 {
-    std::vector<Event> exits;
-    CollectExits(p, exits);
-    if (!sendExits) exits.clear();
+    auto exits = batches_.Borrow();
+    CollectExits(p, exits->events);
+    if (!sendExits) exits->events.clear();
     Access::Proxy(*p.owner) = nullptr;
     Detach(p);
     const std::size_t slot = p.slot;
@@ -385,7 +385,7 @@ void World::DestroyCollider(ColliderProxy& p, bool sendExits)
         colliders_[slot]->slot = slot;
     }
     colliders_.pop_back();
-    Deliver(exits);
+    Deliver(*exits);
 }
 
 void World::ColliderChanged(Collider& collider)
@@ -889,10 +889,10 @@ void World::Step(float dt)
     dynamics_->stepSimulation(dt, 0, dt);
     MoveBodiesOutsideBullet(dt);
     WriteBack();
-    std::vector<Event> events;
-    ScanContacts(events);
+    auto batch = batches_.Borrow();
+    ScanContacts(*batch);
     stepping_ = false;
-    Deliver(events);
+    Deliver(*batch);
 }
 
 // ---------------------------------------------------------------- contacts
@@ -920,7 +920,7 @@ World::Pair& World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigg
         // The kind changed under the pair (a flag flipped): the old one ends.
         pair.alive = false;
         pairsDirty_ = true;
-        pairIndex_.erase(it);
+        UnindexPair(it);
     }
     Pair pair;
     pair.a = lo;
@@ -928,9 +928,28 @@ World::Pair& World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigg
     pair.key = key;
     pair.serial = ++nextPairSerial_;
     pair.trigger = trigger;
-    pairIndex_[key] = pairs_.size();
+    if (!spareContactLists_.empty()) {
+        pair.contacts = std::move(spareContactLists_.back());
+        spareContactLists_.pop_back();
+    }
+    if (spareIndexEntries_.empty()) {
+        pairIndex_[key] = pairs_.size();
+    } else {
+        PairIndex::node_type entry = std::move(spareIndexEntries_.back());
+        spareIndexEntries_.pop_back();
+        entry.key() = key;
+        entry.mapped() = pairs_.size();
+        pairIndex_.insert(std::move(entry));
+    }
     pairs_.push_back(std::move(pair));
     return pairs_.back();
+}
+
+void World::UnindexPair(PairIndex::iterator entry) { spareIndexEntries_.push_back(pairIndex_.extract(entry)); }
+
+void World::UnindexPair(std::uint64_t key)
+{
+    if (auto entry = pairIndex_.find(key); entry != pairIndex_.end()) UnindexPair(entry);
 }
 
 World::Side World::MakeSide(const ColliderProxy& p) const
@@ -944,12 +963,18 @@ World::Side World::MakeSide(const ColliderProxy& p) const
     return side;
 }
 
-void World::ScanContacts(std::vector<Event>& events)
+void World::ScanContacts(EventBatch& batch)
 {
+    std::vector<Event>& events = batch.events;
     ++step_;
     if (pairsDirty_) {
+        for (Pair& pair : pairs_)
+            if (!pair.alive) {
+                pair.contacts.clear();
+                spareContactLists_.push_back(std::move(pair.contacts));
+            }
         std::erase_if(pairs_, [](const Pair& p) { return !p.alive; });
-        pairIndex_.clear();
+        // An ended pair left the index when it ended: only the places of the others move.
         for (std::size_t i = 0; i < pairs_.size(); ++i) pairIndex_[pairs_[i].key] = i;
         pairsDirty_ = false;
     }
@@ -995,7 +1020,9 @@ void World::ScanContacts(std::vector<Event>& events)
             e.b = MakeSide(*pair.b);
             if (pair.seenStep == step_) {
                 e.serial = pair.serial;
-                e.contacts = pair.contacts;
+                e.firstContact = static_cast<std::uint32_t>(batch.contacts.size());
+                e.contactCount = static_cast<std::uint32_t>(pair.contacts.size());
+                batch.contacts.insert(batch.contacts.end(), pair.contacts.begin(), pair.contacts.end());
                 e.impulse = pair.impulse;
                 if (pair.fresh) {
                     pair.fresh = false;
@@ -1013,7 +1040,7 @@ void World::ScanContacts(std::vector<Event>& events)
                 e.type = triggers ? EventType::TriggerExit : EventType::CollisionExit;
                 pair.alive = false;
                 pairsDirty_ = true;
-                pairIndex_.erase(pair.key);
+                UnindexPair(pair.key);
                 events.push_back(std::move(e));
             }
         }
@@ -1033,21 +1060,21 @@ void World::CollectExits(const ColliderProxy& p, std::vector<Event>& events)
             e.b = MakeSide(*pair.b);
             pair.alive = false;
             pairsDirty_ = true;
-            pairIndex_.erase(pair.key);
+            UnindexPair(pair.key);
             events.push_back(std::move(e));
         }
     }
 }
 
-void World::Deliver(std::vector<Event>& events)
+void World::Deliver(const EventBatch& batch)
 {
-    if (events.empty()) return;
+    if (batch.events.empty()) return;
     ++delivering_;
-    for (const Event& e : events) DeliverOne(e);
+    for (const Event& e : batch.events) DeliverOne(batch, e);
     --delivering_;
 }
 
-void World::DeliverOne(const Event& e)
+void World::DeliverOne(const EventBatch& batch, const Event& e)
 {
     if (!e.a.collider.IsAlive() || !e.b.collider.IsAlive()) return;
     if (e.serial != 0) {
@@ -1055,12 +1082,12 @@ void World::DeliverOne(const Event& e)
         auto it = pairIndex_.find(e.key);
         if (it == pairIndex_.end() || pairs_[it->second].serial != e.serial || !pairs_[it->second].alive) return;
     }
-    DeliverSide(e, true);
+    DeliverSide(batch, e, true);
     if (!e.a.collider.IsAlive() || !e.b.collider.IsAlive()) return;
-    DeliverSide(e, false);
+    DeliverSide(batch, e, false);
 }
 
-void World::DeliverSide(const Event& e, bool sideA)
+void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
 {
     const Side& self = sideA ? e.a : e.b;
     const Side& other = sideA ? e.b : e.a;
@@ -1088,6 +1115,7 @@ void World::DeliverSide(const Event& e, bool sideA)
     if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) gather(body->GetGameObject());
     if (count == 0) return;
 
+    auto contacts = collisionContacts_.Borrow();
     Collision collision;
     const bool isCollision = e.type == EventType::CollisionEnter || e.type == EventType::CollisionStay ||
                              e.type == EventType::CollisionExit;
@@ -1100,8 +1128,10 @@ void World::DeliverSide(const Event& e, bool sideA)
         collision.relativeVelocity = other.velocity - self.velocity;
         const float sign = sideA ? 1.0f : -1.0f;
         collision.impulse = e.impulse * sign;
-        collision.contacts.reserve(e.contacts.size());
-        for (const ContactPoint& cp : e.contacts) {
+        collision.contacts.swap(*contacts);
+        collision.contacts.reserve(e.contactCount);
+        for (std::uint32_t i = 0; i < e.contactCount; ++i) {
+            const ContactPoint& cp = batch.contacts[e.firstContact + i];
             ContactPoint out = cp;
             out.normal = cp.normal * sign;
             out.thisCollider = thisCollider;
@@ -1129,6 +1159,7 @@ void World::DeliverSide(const Event& e, bool sideA)
             Debug::LogError("Unknown exception in a physics callback", m);
         }
     }
+    if (isCollision) collision.contacts.swap(*contacts);
 }
 
 // ---------------------------------------------------------------- broadphase queries

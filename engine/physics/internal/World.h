@@ -12,6 +12,7 @@
 // compound, by the child-pair callbacks (layers).
 #pragma once
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
@@ -199,8 +200,20 @@ private:
         std::uint64_t key = 0;
         std::uint32_t serial = 0; // 0 for exits (the pair is gone already)
         Side a, b;
-        std::vector<ContactPoint> contacts; // oriented to a
-        Vector3 impulse;                    // oriented to a
+        // This step's contacts, oriented to a: a range of its batch's contacts.
+        std::uint32_t firstContact = 0;
+        std::uint32_t contactCount = 0;
+        Vector3 impulse; // oriented to a
+    };
+    // The events of one step or one removal, with the contacts they refer to.
+    struct EventBatch {
+        std::vector<Event> events;
+        std::vector<ContactPoint> contacts;
+        void clear()
+        {
+            events.clear();
+            contacts.clear();
+        }
     };
     struct Pair {
         ColliderProxy* a = nullptr; // lower id
@@ -214,6 +227,7 @@ private:
         std::vector<ContactPoint> contacts;
         Vector3 impulse;
     };
+    using PairIndex = std::unordered_map<std::uint64_t, std::size_t>;
     class Filter;
     class Dispatcher;
 
@@ -240,14 +254,17 @@ private:
 
     void ApplyBeforeStep(float dt);
     void WriteBack();
-    void ScanContacts(std::vector<Event>& events);
+    void ScanContacts(EventBatch& batch);
     ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
     Pair& FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
+    // The index entry of a pair that ends; it is kept for a later pair.
+    void UnindexPair(PairIndex::iterator entry);
+    void UnindexPair(std::uint64_t key);
     Side MakeSide(const ColliderProxy& p) const;
     void CollectExits(const ColliderProxy& p, std::vector<Event>& events);
-    void Deliver(std::vector<Event>& events);
-    void DeliverOne(const Event& e);
-    void DeliverSide(const Event& e, bool sideA);
+    void Deliver(const EventBatch& batch);
+    void DeliverOne(const EventBatch& batch, const Event& e);
+    void DeliverSide(const EventBatch& batch, const Event& e, bool sideA);
 
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<Dispatcher> dispatcher_;
@@ -263,10 +280,19 @@ private:
     std::uint32_t nextColliderId_ = 0;
 
     std::vector<Pair> pairs_;
-    std::unordered_map<std::uint64_t, std::size_t> pairIndex_;
+    PairIndex pairIndex_;
+    // What ended pairs leave behind for new ones, so that touches starting and ending
+    // every step allocate nothing: index entries and contact lists.
+    std::vector<PairIndex::node_type> spareIndexEntries_;
+    std::vector<std::vector<ContactPoint>> spareContactLists_;
     std::uint32_t nextPairSerial_ = 0;
     std::uint32_t step_ = 0;
     bool pairsDirty_ = false;
+
+    // Reused, so that a step allocates nothing once they have grown; a delivery that
+    // removes colliders or steps again borrows others.
+    BufferLender<EventBatch> batches_;
+    BufferLender<std::vector<ContactPoint>> collisionContacts_;
 
     int delivering_ = 0;
     bool stepping_ = false;

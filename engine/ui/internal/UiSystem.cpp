@@ -1,5 +1,6 @@
 #include "engine/ui/internal/UiSystem.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -44,15 +45,15 @@ void UnregisterFrom(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item)
 
 namespace {
 
-// Where an object stands in hierarchy order: its scene, then sibling indices from the root.
-std::vector<std::uintptr_t> HierarchyKey(const Transform* t)
+// Appends where an object stands in hierarchy order: its scene, then sibling indices
+// from the root.
+void AppendHierarchyKey(const Transform* t, std::vector<std::uintptr_t>& keys)
 {
-    std::vector<std::uintptr_t> key;
+    const std::size_t start = keys.size();
     const Scene* scene = t->GetGameObject()->GetScene();
-    for (; t; t = t->Parent()) key.push_back(static_cast<std::uintptr_t>(t->GetSiblingIndex()));
-    key.push_back(reinterpret_cast<std::uintptr_t>(scene));
-    std::reverse(key.begin(), key.end());
-    return key;
+    for (; t; t = t->Parent()) keys.push_back(static_cast<std::uintptr_t>(t->GetSiblingIndex()));
+    keys.push_back(reinterpret_cast<std::uintptr_t>(scene));
+    std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.end());
 }
 
 bool IsOverlay(const Canvas* root)
@@ -86,16 +87,38 @@ void Walk(Transform* t, Canvas* root, Canvas* sorting, int& depth, std::vector<D
 
 } // namespace
 
+void RootCanvasesInOrder(std::vector<Canvas*>& roots)
+{
+    roots.clear();
+    for (Canvas* c : EnabledCanvases())
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+    // Runs twice a frame: the keys are lent, one run of `keys` per root.
+    static BufferLender<std::vector<std::uintptr_t>> keyLists;
+    static BufferLender<std::vector<std::pair<std::size_t, std::size_t>>> runLists;
+    auto keys = keyLists.Borrow();
+    auto runs = runLists.Borrow();
+    for (Canvas* c : roots) {
+        const std::size_t start = keys->size();
+        AppendHierarchyKey(c->GetTransform(), *keys);
+        runs->emplace_back(start, keys->size());
+    }
+    auto before = [&](std::size_t a, std::size_t b) {
+        const auto at = [&](std::size_t i) { return keys->begin() + static_cast<std::ptrdiff_t>(i); };
+        return std::lexicographical_compare(at((*runs)[a].first), at((*runs)[a].second), at((*runs)[b].first),
+                                            at((*runs)[b].second));
+    };
+    // Insertion sort: stable, in place, and there are a handful of roots.
+    for (std::size_t i = 1; i < roots.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(j, j - 1); --j) {
+            std::swap(roots[j], roots[j - 1]);
+            std::swap((*runs)[j], (*runs)[j - 1]);
+        }
+}
+
 std::vector<Canvas*> RootCanvasesInOrder()
 {
     std::vector<Canvas*> roots;
-    for (Canvas* c : EnabledCanvases())
-        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
-    std::vector<std::pair<std::vector<std::uintptr_t>, Canvas*>> keyed;
-    for (Canvas* c : roots) keyed.emplace_back(HierarchyKey(c->GetTransform()), c);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    roots.clear();
-    for (auto& k : keyed) roots.push_back(k.second);
+    RootCanvasesInOrder(roots);
     return roots;
 }
 
@@ -124,9 +147,13 @@ std::vector<DrawnGraphic> CollectDrawnGraphics()
 
 void UpdateCanvases()
 {
-    std::vector<Handle<Canvas>> canvases(EnabledCanvases().begin(), EnabledCanvases().end());
+    // Twice a frame: the lists are lent, not made.
+    static BufferLender<std::vector<Handle<Canvas>>> canvasLists;
+    static BufferLender<std::vector<Canvas*>> rootLists;
+    auto canvases = canvasLists.Borrow();
+    canvases->assign(EnabledCanvases().begin(), EnabledCanvases().end());
     // Scalers first: the root rectangles follow their scale factors.
-    for (const auto& h : canvases) {
+    for (const auto& h : *canvases) {
         Canvas* c = h.Get();
         if (!c || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         UiGuard(c, [c] {
@@ -134,7 +161,9 @@ void UpdateCanvases()
             c->UpdateRootRect();
         });
     }
-    for (Canvas* root : RootCanvasesInOrder())
+    auto roots = rootLists.Borrow();
+    RootCanvasesInOrder(*roots);
+    for (Canvas* root : *roots)
         if (RectTransform* rt = root->GetRectTransform()) rt->ForceUpdateRectTransforms();
     LayoutRebuilder::RebuildAll();
 }

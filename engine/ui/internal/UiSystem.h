@@ -28,8 +28,9 @@ std::vector<Handle<UIBehaviour>>& LayoutControllers();
 void RegisterIn(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item);
 void UnregisterFrom(std::vector<Handle<UIBehaviour>>& list, UIBehaviour* item);
 
-// Root canvases in hierarchy order.
+// Root canvases in hierarchy order (into `roots`, which is cleared first).
 std::vector<Canvas*> RootCanvasesInOrder();
+void RootCanvasesInOrder(std::vector<Canvas*>& roots);
 
 // One graphic in drawing order, with what sorts and draws it.
 struct DrawnGraphic {

@@ -50,7 +50,7 @@ struct AttackRequest {
 // count as the same skill (switching skills, group attacks).
 class IAttackSkill : public Engine::Object {
 public:
-    virtual std::string Id() const = 0;
+    virtual const std::string& Id() const = 0;
     // Projectiles bounce off walls / pass through targets; other parts change these at
     // run time on a character's copy.
     virtual bool CanRicochet() const { return false; }
@@ -144,7 +144,11 @@ class RangeAttackSkill : public AttackSkillKind<RangeAttackSkill> {
 public:
     enum class PartitionType { Range = 0, Circle = 1 };
 
-    std::string Id() const override { return "RangeAttackSkill"; }
+    const std::string& Id() const override
+    {
+        static const std::string id = "RangeAttackSkill";
+        return id;
+    }
     bool CanRicochet() const override { return canRicochet; }
     void SetCanRicochet(bool value) override { canRicochet = value; }
     bool CanGoThrough() const override { return canGoThrough; }
@@ -194,7 +198,11 @@ private:
 // A close-combat blow: a sphere test at an offset point, hits inside a cone.
 class MeleeAttackSkill : public AttackSkillKind<MeleeAttackSkill> {
 public:
-    std::string Id() const override { return "MeleeAttackSkill"; }
+    const std::string& Id() const override
+    {
+        static const std::string id = "MeleeAttackSkill";
+        return id;
+    }
     // A strike neither bounces nor passes through.
     bool CanRicochet() const override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanRicochet"); }
     void SetCanRicochet(bool) override { throw Engine::NotImplementedException("[MeleeAttackSkill] CanRicochet"); }
@@ -215,7 +223,11 @@ public:
 // The contact hit of a charging enemy: the melee test around the bullet origin.
 class BullRamAttackSkill : public AttackSkillKind<BullRamAttackSkill> {
 public:
-    std::string Id() const override { return "BullRamAttackSkill"; }
+    const std::string& Id() const override
+    {
+        static const std::string id = "BullRamAttackSkill";
+        return id;
+    }
     bool CanRicochet() const override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanRicochet"); }
     void SetCanRicochet(bool) override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanRicochet"); }
     bool CanGoThrough() const override { throw Engine::NotImplementedException("[BullRamAttackSkill] CanGoThrough"); }

@@ -153,11 +153,18 @@ GameObject* BlockyLevel::PlaceObject(const std::vector<std::string>* assetPaths,
         Corvel::CustomDebug::LogWarning("[BlockyLevel] PlaceObject: no block asset at \"" + path + "\"");
         return nullptr;
     }
-    GameObject* copy = Engine::Instantiate(asset, container_.Get());
+    const Engine::Quaternion turn = Engine::Quaternion::Euler(0.0f, rotation, 0.0f);
+    Engine::Transform* container = container_.Get();
+    // Made in its place: its colliders join the physics world where they stay, instead of
+    // all at the template's spot first, where each is tested against every block before it.
+    GameObject* copy = container ? Engine::Instantiate(asset, Vector3(x, y, z), container->Rotation() * turn, container)
+                                 : Engine::Instantiate(asset, container);
     if (!copy) return nullptr;
-    Engine::Transform* t = copy->GetTransform();
-    t->SetPosition(Vector3(x, y, z));
-    t->SetLocalRotation(Engine::Quaternion::Euler(0.0f, rotation, 0.0f));
+    if (!container) {
+        Engine::Transform* t = copy->GetTransform();
+        t->SetPosition(Vector3(x, y, z));
+        t->SetLocalRotation(turn);
+    }
     if (info && !info->isWalkable) RestrictWalking(copy);
     return copy;
 }

@@ -21,7 +21,7 @@ Engine::GameObject* VFXService::PlayVFX(const std::string& id, Engine::Transform
     auto vfxData = Data::DataHub::Instance().Vfx();
     if (!vfxData) return nullptr;
     // An unknown id gives an empty path (the table logs it once) and so plays nothing.
-    const std::string path = vfxData->GetVFXPath(id);
+    const std::string& path = vfxData->GetVFXPath(id);
 
     if (!play) {
         // Every stop in the game names the parent whose copies go back; without one there

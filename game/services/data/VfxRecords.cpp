@@ -23,12 +23,13 @@ float CharacterVfxsInfo::GetTimerByType(VfxType type) const
     return 0.0f;
 }
 
-std::string VfxData::GetVFXPath(const std::string& id) const
+const std::string& VfxData::GetVFXPath(const std::string& id) const
 {
-    std::string path;
-    if (infoPathsByIdes.TryGetValue(id, path)) return path;
+    // Effects play every frame: the stored path is handed out, not copied.
+    if (const std::string* path = infoPathsByIdes.Find(id)) return *path;
     Corvel::CustomDebug::LogWarning("[VfxData] GetVFXPath: no effect with the id '" + id + "'");
-    return {};
+    static const std::string none;
+    return none;
 }
 
 } // namespace Brimrock::Data

@@ -71,8 +71,8 @@ public:
     }
 
     // The template path of an effect id. An unknown id gives an empty path and one
-    // warning, so whoever plays it plays nothing.
-    std::string GetVFXPath(const std::string& id) const;
+    // warning, so whoever plays it plays nothing. The path lives as long as the table.
+    const std::string& GetVFXPath(const std::string& id) const;
     std::vector<std::string> Ids() const { return infoPathsByIdes.Keys(); }
 
     // Pool feed.

@@ -8,14 +8,10 @@ void VfxRegulator::Initialize(std::function<void()> onStop)
 {
     Kill();
     if (lifeTime < 0.0f) return;
+    // Handed over as it is (no wrapper around it, which would be allocated on every play).
+    if (!onStop) onStop = [] {};
     // Linked to the object: destroying it drops the call, which therefore never outlives it.
-    pending_ = Engine::Tweens::DelayedCall(
-                   lifeTime,
-                   [stop = std::move(onStop)] {
-                       if (stop) stop();
-                   },
-                   true)
-                   ->SetLink(GetGameObject());
+    pending_ = Engine::Tweens::DelayedCall(lifeTime, std::move(onStop), true)->SetLink(GetGameObject());
 }
 
 void VfxRegulator::Kill()

@@ -306,6 +306,41 @@ TEST_F(EnemyBehaviourTest, AMoveEndsAfterItsTimeOrAtItsDistanceWhicheverComesFir
     EXPECT_EQ(behaviour->CurrentBehaviourIndex(), 1);
 }
 
+// The kit's own patterns: a timed move also ends once the enemy is its maximum following
+// distance from where the move began, so a chaser whose record left that distance at 0
+// stopped every move on its first step and stood where it landed.
+TEST_F(EnemyBehaviourTest, TheKitsChasersAndChargerComeUpToAStandingHeroAndHitIt)
+{
+    struct Case {
+        const char* id;
+        Vector3 enemy;
+        Vector3 hero;
+    };
+    // The chasers cross the floor diagonally; the charge runs along a row, since it stops
+    // 5 units short of where the mesh ends.
+    for (const Case& c : {Case{"Goblin", {1.5f, 0.0f, 1.5f}, {7.5f, 0.0f, 7.5f}},
+                          Case{"Troll", {1.5f, 0.0f, 1.5f}, {7.5f, 0.0f, 7.5f}},
+                          Case{"Bull", {1.5f, 0.0f, 4.5f}, {5.5f, 0.0f, 4.5f}}}) {
+        SCOPED_TRACE(c.id);
+        watched = MakeEnemy(c.id, c.enemy);
+        ASSERT_NE(watched, nullptr);
+        behaviour = dynamic_cast<EnemyBehaviourController*>(watched->EnemyBehaviourController());
+        ASSERT_NE(behaviour, nullptr);
+        Stats sturdy = Data().Heroes()->GetInfo("Knight")->BaseStats();
+        sturdy.hp = 100000;
+        HeroManager* hero = MakeHero("Knight", sturdy);
+        hero->Root()->GetTransform()->SetPosition(c.hero);
+        const HealthLog& health = Watch(hero);
+        behaviour->SetTargets({hero});
+        Announce();
+        for (int second = 0; second < 12 && health.amounts.empty(); ++second) RunSeconds(1.0f);
+        EXPECT_FALSE(health.amounts.empty()) << "the enemy never came up to the hero";
+        Engine::Destroy(watched->Root());
+        Engine::Destroy(hero->Root());
+        Engine::Runtime::Run(1);
+    }
+}
+
 TEST_F(EnemyBehaviourTest, TheArrivalOfAnotherEnemyDoesNotEndThisOnesPattern)
 {
     EnemyManager* other = MakeGoblin({Finishing(3), Idle(5.0f)}, {1.5f, 0.0f, 1.5f});

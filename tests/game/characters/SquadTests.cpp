@@ -34,7 +34,7 @@ class Member final : public Engine::MonoBehaviour, public ICharacterManager {
 public:
     class Skill final : public Brimrock::Skills::IAttackSkill {
     public:
-        std::string Id() const override { return id; }
+        const std::string& Id() const override { return id; }
         std::string id;
     };
     class Attack final : public Brimrock::Combat::IAttackController {

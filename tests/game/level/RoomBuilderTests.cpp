@@ -11,6 +11,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshModifier.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyFilesHandler.h"
 #include "game/level/builder/BlockyLevel.h"
@@ -408,6 +409,20 @@ TEST_F(RoomBakeTest, ABlockThatIsNotWalkableIsLeftOutOfTheMesh)
         ASSERT_TRUE(Sample({2.5f, 0, 2.5f}, 5, &nearest));
         EXPECT_TRUE(std::fabs(nearest.x - 2.5f) >= 1.5f || std::fabs(nearest.z - 2.5f) >= 1.5f)
             << nearest.x << ", " << nearest.z;
+    }
+}
+
+TEST_F(RoomBakeTest, PhysicsQueriesFindTheRoomAsSoonAsItIsBuilt)
+{
+    // The next room is built inside a frame, and what runs after the build in that frame
+    // (placing the squad, spawning) asks the physics world before its next step.
+    ASSERT_TRUE(builder_.BuildRoom(Map(Floor(10)), "Test", level_, surface_));
+    for (const Vector3& at : {Vector3(10.5f, 3, 0.5f), Vector3(12.5f, 3, 2.5f), Vector3(14.5f, 3, 4.5f)}) {
+        SCOPED_TRACE(at.x);
+        Engine::RaycastHit hit;
+        ASSERT_TRUE(Engine::Physics::Raycast(at, Vector3::down, hit, 10.0f));
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f) << "the floor's top, where the tile lies";
+        EXPECT_NEAR(hit.point.x, at.x, 1e-3f);
     }
 }
 

@@ -311,12 +311,16 @@ TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
 
 namespace {
 
-// Why an enemy pattern would run for ever, or "" when it can end: an animation end whose
-// state carries no StateBehaviour (nothing reports its exit), a time of 0 without a random
-// timer, a move without a time, a reach distance or a collision end.
-std::string NeverEnds(const IEnemyBehaviourInfo& pattern, const Engine::AnimatorController* animator)
+// Why an enemy pattern would run for ever or end before it has done anything, or "" when
+// it runs and ends: an animation end whose state carries no StateBehaviour (nothing reports
+// its exit), a time of 0 without a random timer, a move without a time, a reach distance or
+// a collision end, and a timed move whose maximum following distance is not above 0 (a timed
+// move ends once the enemy is that far from its start, so it ends on its first step).
+std::string CycleFault(const IEnemyBehaviourInfo& pattern, const Engine::AnimatorController* animator)
 {
     if (pattern.ActionType() == EnemyActionType::Movement) {
+        if (pattern.StateTime() > 0.0f && !(pattern.MaximumFollowingDistance() > 0.0f))
+            return "a timed move with a maximum following distance of 0 ends on its first step";
         if (pattern.StateTime() > 0.0f || pattern.DistanceToTarget() > 0.0f || pattern.EndStateOnCollision()) return "";
         return "a move with no state time, no reach distance and no end on collision";
     }
@@ -349,7 +353,7 @@ const Engine::AnimatorController* SkinAnimator(const std::string& enemyId)
 
 } // namespace
 
-TEST_F(ContentKitValidator, EveryEnemyPatternCanEnd)
+TEST_F(ContentKitValidator, EveryEnemyPatternRunsAndCanEnd)
 {
     auto enemies = hub().Enemies();
     for (const auto& id : enemies->Ids()) {
@@ -358,12 +362,12 @@ TEST_F(ContentKitValidator, EveryEnemyPatternCanEnd)
         const Engine::AnimatorController* animator = SkinAnimator(id);
         for (std::size_t i = 0; i < enemy->behaviourPatterns.size(); ++i) {
             ASSERT_NE(enemy->behaviourPatterns[i], nullptr) << id << " pattern " << i;
-            EXPECT_EQ(NeverEnds(*enemy->behaviourPatterns[i], animator), "") << id << " pattern " << i;
+            EXPECT_EQ(CycleFault(*enemy->behaviourPatterns[i], animator), "") << id << " pattern " << i;
         }
     }
 }
 
-TEST_F(ContentKitValidator, TheEndingCheckCatchesEachNeverEndingPattern)
+TEST_F(ContentKitValidator, TheCycleCheckCatchesEachPatternThatNeverEndsOrEndsAtOnce)
 {
     const Engine::AnimatorController* animator = SkinAnimator("Goblin");
     ASSERT_NE(animator, nullptr);
@@ -375,23 +379,27 @@ TEST_F(ContentKitValidator, TheEndingCheckCatchesEachNeverEndingPattern)
         bool randomTimer;
         float reach;
         bool endOnCollision;
+        float maximumDistance;
         const char* state;
         bool ends;
     };
     const Case cases[] = {
-        {"timed", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 1.0f, false, 0.0f, false, "", true},
-        {"time 0", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, false, 0.0f, false, "", false},
-        {"random time", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, true, 0.0f, false, "", true},
-        {"attack state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false,
+        {"timed", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 1.0f, false, 0.0f, false, 0.0f, "", true},
+        {"time 0", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, false, 0.0f, false, 0.0f, "", false},
+        {"random time", EnemyActionType::RandomIdle, BehaviourStateFinishType::Time, 0.0f, true, 0.0f, false, 0.0f, "", true},
+        {"attack state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false, 0.0f,
          "A_enemy_Attack", true},
-        {"idle state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false,
+        {"idle state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f, false, 0.0f,
          "A_enemy_Idle", false},
         {"unknown state", EnemyActionType::AttackBehavior, BehaviourStateFinishType::AnimationFinish, 0.0f, false, 0.0f,
-         false, "Nowhere", false},
-        {"endless move", EnemyActionType::Movement, BehaviourStateFinishType::RadiusEnter, 0.0f, false, 0.0f, false, "",
-         false},
-        {"move to reach", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 1.2f, false, "", true},
-        {"move to a wall", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 0.0f, true, "", true},
+         false, 0.0f, "Nowhere", false},
+        {"endless move", EnemyActionType::Movement, BehaviourStateFinishType::RadiusEnter, 0.0f, false, 0.0f, false, 0.0f,
+         "", false},
+        {"move to reach", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 1.2f, false, 0.0f, "", true},
+        {"move to a wall", EnemyActionType::Movement, BehaviourStateFinishType::None, 0.0f, false, 0.0f, true, 0.0f, "", true},
+        {"timed move", EnemyActionType::Movement, BehaviourStateFinishType::None, 2.5f, false, 1.0f, false, 10.0f, "", true},
+        {"timed move of no length", EnemyActionType::Movement, BehaviourStateFinishType::None, 2.5f, false, 1.0f, false, 0.0f,
+         "", false},
     };
     for (const Case& c : cases) {
         EnemyBehaviourStateInfo pattern;
@@ -401,8 +409,9 @@ TEST_F(ContentKitValidator, TheEndingCheckCatchesEachNeverEndingPattern)
         pattern.isRandomTimer = c.randomTimer;
         pattern.targetReachedDistance = c.reach;
         pattern.endStateOnCollision = c.endOnCollision;
+        pattern.maximumFollowingDistance = c.maximumDistance;
         pattern.animationStateName = c.state;
-        EXPECT_EQ(NeverEnds(pattern, animator).empty(), c.ends) << c.what;
+        EXPECT_EQ(CycleFault(pattern, animator).empty(), c.ends) << c.what;
     }
 }
 

@@ -1,0 +1,82 @@
+// What pooled objects go through every frame (switched off and on, moved between
+// parents) must not touch the heap once the engine's lists have grown; and the lender
+// behind that. The test program counts every allocation.
+#include "engine/core/BufferLender.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/EngineFixture.h"
+
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+// Counts its switches and moves, with nothing stored per callback.
+struct Switches : MonoBehaviour {
+    int enables = 0;
+    int disables = 0;
+    int moves = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void OnTransformParentChanged() override { ++moves; }
+    void OnTransformChildrenChanged() override {}
+};
+
+class PooledObjectAllocations : public BrimTest::EngineTest {};
+
+TEST_F(PooledObjectAllocations, SwitchingAndReparentingAPooledObjectAllocatesNothingOnceWarm)
+{
+    Transform* pool = GameObject::Create("Pool")->GetTransform();
+    Transform* room = GameObject::Create("Room")->GetTransform();
+    GameObject* shot = GameObject::Create("Shot");
+    auto* switches = shot->AddComponent<Switches>();
+    for (const char* name : {"Trail", "Glow"}) {
+        GameObject* child = GameObject::Create(name);
+        child->AddComponent<Switches>();
+        child->GetTransform()->SetParent(shot->GetTransform(), false);
+    }
+    auto cycle = [&] {
+        // Taken out of the pool, played in the room, given back.
+        shot->GetTransform()->SetParent(room, false);
+        shot->SetActive(true);
+        shot->SetActive(false);
+        shot->GetTransform()->SetParent(pool, false);
+    };
+    // Its first time out it also starts, as a pooled object does in its first frame.
+    shot->GetTransform()->SetParent(room, false);
+    Runtime::Run(1);
+    cycle();
+    const int enables = switches->enables;
+    const long before = AllocationCount();
+    for (int i = 0; i < 50; ++i) cycle();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(switches->enables - enables, 50);
+    EXPECT_EQ(switches->disables, switches->enables);
+    EXPECT_GE(switches->moves, 100);
+}
+
+TEST(BufferLender, ALoanComesBackWithItsRoomAndANestedLoanGetsAnotherBuffer)
+{
+    BufferLender<std::vector<int>> lender;
+    const int* first = nullptr;
+    {
+        auto loan = lender.Borrow();
+        loan->assign(100, 7);
+        first = loan->data();
+    }
+    auto again = lender.Borrow();
+    EXPECT_TRUE(again->empty()) << "lent out empty";
+    EXPECT_GE(again->capacity(), 100u) << "with the room it had";
+    EXPECT_EQ(again->data(), first);
+    {
+        auto nested = lender.Borrow();
+        EXPECT_NE(nested->data(), first) << "never the buffer in use";
+        nested->push_back(1);
+    }
+    again->push_back(2);
+    EXPECT_EQ(*again, (std::vector<int>{2}));
+}
+
+} // namespace
