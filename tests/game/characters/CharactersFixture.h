@@ -120,9 +120,12 @@ protected:
         auto log = std::make_shared<HealthLog>();
         logs_.push_back(log);
         auto& characters = Events().CharacterEvents();
+        // The listener outlives the character in tests that destroy it, so the character
+        // is known by its address only: casting a destroyed one would read freed memory.
+        const void* self = dynamic_cast<const void*>(character);
         characters.OnHealthChanged().Add(
-            [log, character](int amount, int, Engine::Object* sender, bool, DamageType) {
-                if (Brimrock::Services::Events::IsSameObject(sender, character)) log->amounts.push_back(amount);
+            [log, self](int amount, int, Engine::Object* sender, bool, DamageType) {
+                if (sender && dynamic_cast<const void*>(sender) == self) log->amounts.push_back(amount);
             });
         Keep(characters.CharacterDied()->Subscribe([log, character](ICharacterManager* died) {
             if (died == character) ++log->deaths;
