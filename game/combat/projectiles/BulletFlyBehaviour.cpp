@@ -9,13 +9,19 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/combat/abilities/ShieldGuard.h"
 #include "game/flow/GameSceneRefs.h"
+#include "game/level/ILevelService.h"
 #include "game/level/IVfxService.h"
+#include "game/level/LevelController.h"
+#include "game/services/data/CharacterRecords.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/FakeShadow.h"
 #include "game/services/hub/ServicesHub.h"
@@ -136,7 +142,15 @@ void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Eng
     aimAtRange = newAimAtRange;
     aimAtPlayer = newAimAtPlayer;
     targetPosition = newTargetPosition;
+    if (!pierceableTypes.empty() && !pierceController) {
+        Engine::Handle<BulletFlyBehaviour> self(this);
+        pierceController = std::make_shared<BulletPierceController>(
+            data ? data->pierceDepth : Engine::Vector2(), this, [self] {
+                if (BulletFlyBehaviour* bullet = self.Get()) bullet->TurnObjectOff();
+            });
+    }
     PlayParticles(GetGameObject(), true);
+    if (pierceController) pierceController->Reset();
     startAimPoint = targetPosition ? *targetPosition : startPos + direction * distanceToTarget;
     if (ICharacterManager* enemy = enemy_.Get()) transformAimOffset = startAimPoint - enemy->Root()->GetTransform()->Position();
     lastDirection = DirectionFunc();
@@ -377,17 +391,56 @@ void BulletFlyBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)
         data ? data->pushParameters : nullptr, GetGameObject(), Services::Events::DamageType::None, false));
 }
 
-void BulletFlyBehaviour::HandleBulletCollision(TargetType /*targetType*/, Engine::Transform* /*target*/,
-                                               const Engine::Vector3& /*targetPosition*/,
+void BulletFlyBehaviour::HandleBulletCollision(TargetType targetType, Engine::Transform* target,
+                                               const Engine::Vector3& targetPosition,
                                                const Engine::Vector3& collisionPoint,
-                                               const Engine::Vector3& /*movementDirection*/, bool shouldShowVfx)
+                                               const Engine::Vector3& movementDirection, bool shouldShowVfx)
 {
-    // Sticking into walls and bodies is not built yet: every such hit ends the flight.
-    if (shouldShowVfx)
+    if (pierceController && CheckTargetPierceAvailability(targetType, target)) {
+        ClearObject();
+        if (targetType == TargetType::Environment) {
+            // Wall-stuck projectiles hang under the level and share one table entry.
+            auto levels = Services::ServicesHub::Instance().LevelService();
+            Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
+            if (level) target = level->GetTransform();
+        }
+        pierceController->Initialize(static_cast<Skills::BulletPierceTargetType>(targetType), target, targetPosition,
+                                     direction, movementDirection, collisionPoint);
+        if (targetType == TargetType::Environment) DelayedDestroyAction();
+    } else if (shouldShowVfx) {
         ShowDestroyVfx(collisionPoint, [this] { TurnObjectOff(); });
-    else
+    } else {
         TurnObjectOff();
+    }
     PlayParticles(GetGameObject(), false);
+}
+
+bool BulletFlyBehaviour::CheckTargetPierceAvailability(TargetType targetType, Engine::Transform* target) const
+{
+    const auto has = [this](Skills::BulletPierceTargetType type) {
+        return std::find(pierceableTypes.begin(), pierceableTypes.end(), type) != pierceableTypes.end();
+    };
+    if (targetType != TargetType::Character) return has(Skills::BulletPierceTargetType::Environment);
+    if (!has(Skills::BulletPierceTargetType::Character) || !target) return false;
+    auto* character = target->GetGameObject()->GetComponentInParent<ICharacterManager>(true);
+    auto info = character ? character->CharacterInfo() : nullptr;
+    return info && info->IsPiercealble();
+}
+
+void BulletFlyBehaviour::DelayedDestroyAction()
+{
+    auto timings = Data::DataHub::Instance().GameTimings();
+    const float delay = timings ? timings->enemiesDestroyDelay : 1.0f;
+    const float sinking = timings ? timings->enemiesDeathAnimDuration : 4.0f;
+    auto call = Engine::Tweens::DelayedCall(delay, ForThisLaunch([sinking](BulletFlyBehaviour& bullet) {
+        Engine::Transform* transform = bullet.GetTransform();
+        auto move = Engine::TransformTweens::MoveY(transform, transform->Position().y - 3.0f, sinking);
+        move->SetLink(bullet.GetGameObject());
+        move->OnComplete(bullet.ForThisLaunch([](BulletFlyBehaviour& sunk) {
+            if (sunk.pierceController) sunk.pierceController->ReleaseBullet();
+        }));
+    }), false);
+    call->SetLink(GetGameObject());
 }
 
 void BulletFlyBehaviour::OnFinishDistance()
