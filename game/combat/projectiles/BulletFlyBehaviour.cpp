@@ -15,6 +15,7 @@
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/combat/abilities/ShieldGuard.h"
+#include "game/combat/projectiles/internal/BulletHits.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/ILevelService.h"
 #include "game/level/IVfxService.h"
@@ -37,6 +38,7 @@ namespace {
 
 using Character::ICharacterManager;
 using Services::LayerManager;
+using internal::IsCharacterLayer;
 
 // Below this a range is taken as this: an aim point on the launch point must not divide
 // the flight by zero.
@@ -45,8 +47,6 @@ constexpr float MinRange = 1e-3f;
 // Trigger volumes (pick-up radii, hazard areas, the bodies of the dead) are not in the
 // way of a shot.
 constexpr Engine::QueryTriggerInteraction NoTriggers = Engine::QueryTriggerInteraction::Ignore;
-
-bool IsCharacterLayer(int layer) { return layer == LayerManager::PlayerLayer() || layer == LayerManager::EnemyLayer(); }
 
 void PlayParticles(Engine::GameObject* object, bool play)
 {
@@ -59,14 +59,7 @@ void PlayParticles(Engine::GameObject* object, bool play)
     }
 }
 
-// The character a collider belongs to: the manager on its object's parent or above.
-ICharacterManager* CharacterOf(const Engine::RaycastHit& hit)
-{
-    Engine::Collider* collider = hit.collider;
-    if (!collider) return nullptr;
-    Engine::Transform* parent = collider->GetTransform()->Parent();
-    return parent ? parent->GetGameObject()->GetComponentInParent<ICharacterManager>(true) : nullptr;
-}
+ICharacterManager* CharacterOf(const Engine::RaycastHit& hit) { return internal::CharacterOf(hit.collider); }
 
 } // namespace
 
@@ -258,9 +251,24 @@ void BulletFlyBehaviour::FixedUpdate()
         return;
     }
     const float progress = currentDistance / GetBulletRange();
+    Engine::Vector3 prev;
+    Engine::Vector3 next;
+    MoveStep(progress, prev, next);
+
+    Engine::RaycastHit hit;
+    if (!HasCollision(prev, next, progress, hit)) return;
+    if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
+    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
+    if (!canGoThrough) collisionHit = hit;
+    OnCustomCollisionEnter(hit);
+}
+
+void BulletFlyBehaviour::MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next)
+{
+    Engine::Transform* transform = GetTransform();
     const float step = GetDistanceToMove(progress);
-    const Engine::Vector3 prev = transform->Position();
-    const Engine::Vector3 next = GetNextPosition(prev, step);
+    prev = transform->Position();
+    next = GetNextPosition(prev, step);
     currentDistance += step;
     lastDirection = next - prev;
     BulletData* data = bulletData.Get();
@@ -271,13 +279,6 @@ void BulletFlyBehaviour::FixedUpdate()
     else
         transform->SetPosition(next);
     OnAfterMove();
-
-    Engine::RaycastHit hit;
-    if (!HasCollision(prev, next, progress, hit)) return;
-    if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
-    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
-    if (!canGoThrough) collisionHit = hit;
-    OnCustomCollisionEnter(hit);
 }
 
 bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,
@@ -457,13 +458,28 @@ std::function<void()> BulletFlyBehaviour::ForThisLaunch(std::function<void(Bulle
     };
 }
 
+Engine::Transform* BulletFlyBehaviour::GameRoot()
+{
+    auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>();
+    return refs ? refs->gameRoot.Get() : nullptr;
+}
+
+void BulletFlyBehaviour::PlayDestroyVfx(const Engine::Vector3& hitPosition)
+{
+    if (vfxService && !destroyVfxName.empty())
+        vfxService->PlayVFX(destroyVfxName, GameRoot(), hitPosition, Engine::Quaternion::identity, 0.2f, true, true);
+}
+
+void BulletFlyBehaviour::SpinView()
+{
+    BulletData* data = bulletData.Get();
+    Engine::Transform* view = data ? data->view.Get() : nullptr;
+    if (view) view->Rotate(data->rotateAxis * (Engine::Time::FixedDeltaTime() * data->speedRotate), Engine::Space::Self);
+}
+
 void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std::function<void()> destroyAction)
 {
-    if (vfxService && !destroyVfxName.empty()) {
-        Engine::Transform* gameRoot = nullptr;
-        if (auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>()) gameRoot = refs->gameRoot.Get();
-        vfxService->PlayVFX(destroyVfxName, gameRoot, hitPosition, Engine::Quaternion::identity, 0.2f, true, true);
-    }
+    PlayDestroyVfx(hitPosition);
     BulletData* data = bulletData.Get();
     const float delay = data ? data->destroyDelaySeconds : 3.0f;
     auto call = Engine::Tweens::DelayedCall(
@@ -474,7 +490,6 @@ void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std:
 void BulletFlyBehaviour::ClearObject()
 {
     wasDestroyed = true;
-    ++launch_;
     if (Helpers::FakeShadow* s = shadow.Get()) s->Disable();
     PlayParticles(GetGameObject(), false);
 }
@@ -486,6 +501,8 @@ void BulletFlyBehaviour::TurnObjectOff()
         return;
     }
     ClearObject();
+    // What was pending for this launch is over once the object is back in the pool.
+    ++launch_;
     Services::SceneObjectPool::Deactivate(GetGameObject());
 }
 

@@ -102,6 +102,15 @@ protected:
     // The delayed action, dropped unless this launch is still the current one.
     std::function<void()> ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action);
 
+    // One step of the flight at `progress`: along the curve or straight on, facing the way
+    // it moved; then OnAfterMove.
+    void MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next);
+    // The game root effects are made under, or none.
+    static Engine::Transform* GameRoot();
+    // The destroy effect at `hitPosition`, without the return that follows it.
+    void PlayDestroyVfx(const Engine::Vector3& hitPosition);
+    // Spins the template's model about its spin axis by one physics step.
+    void SpinView();
     float GetDistanceToMove(float progress) const;
     Engine::Vector3 GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove);
     Engine::Vector3 GetCurvedPosition(float distance) const;
