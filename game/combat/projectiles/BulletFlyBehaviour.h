@@ -77,6 +77,9 @@ public:
     void Awake() override;
     void FixedUpdate() override;
 
+    // The sticking of this object, once a launch that may stick made it.
+    BulletPierceController* PierceController() const { return pierceController.get(); }
+
     // Progress above which the collision test also looks backwards.
     float collisionCheckDoubleProgress = 0.5f;
 
