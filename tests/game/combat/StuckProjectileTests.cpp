@@ -148,10 +148,10 @@ TEST_F(StuckTest, AtTheOverallLimitWallsGiveUpTheirOldestFirstThenCharacters)
     table.ClearAll();
     inCharacters.clear();
     for (int i = 0; i < 10; ++i) inCharacters.push_back(StickInto(goblins[i % 5]));
-    StickInto(Type::Environment, WallTarget());
+    StickInto(goblins[4]);
     EXPECT_TRUE(Out(inCharacters[0]));
     EXPECT_FALSE(Out(inCharacters[1]));
-    StickInto(goblins[4]);
+    StickInto(Type::Environment, WallTarget());
     EXPECT_TRUE(Out(inCharacters[1]));
     EXPECT_EQ(table.Count(), 10);
 }
@@ -162,11 +162,12 @@ TEST_F(StuckTest, ARoomChangeReleasesEveryStuckProjectile)
     ICharacterManager* goblin = SpawnEnemy("Goblin", {4.0f, 0.0f, 4.0f});
     std::vector<BulletFlyBehaviour*> arrows{StickInto(goblin), StickInto(Type::Environment, WallTarget()),
                                             StickInto(goblin)};
+    const Engine::Transform* skinRoot = SkinRoot(goblin); // the room's enemies go with it
     Events().LevelEvents().ChangeRoom(nullptr);
     for (BulletFlyBehaviour* arrow : arrows) EXPECT_TRUE(Out(arrow));
     EXPECT_EQ(table.Count(), 0);
-    EXPECT_EQ(table.CountAt(Type::Character, SkinRoot(goblin)), 0);
-    EXPECT_EQ(arrows[0]->GetTransform()->Parent(), level_->GetTransform()) << "back under the pool's parent";
+    EXPECT_EQ(table.CountAt(Type::Character, skinRoot), 0);
+    EXPECT_EQ(arrows[0]->GetTransform()->Parent(), nullptr) << "the pool took it off the body";
 }
 
 TEST_F(StuckTest, ACharacterAboutToBeDestroyedTakesBackExactlyItsOwnProjectiles)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -71,6 +72,18 @@ protected:
             if (hit->Target() == who) on.push_back(hit.get());
         return on;
     }
+    int MaxDamageOn(const ICharacterManager* who) const
+    {
+        int most = -1;
+        for (const auto* hit : HitsOn(who)) most = std::max(most, hit->Damage());
+        return most;
+    }
+    bool ImpaledOn(const ICharacterManager* who) const
+    {
+        for (const auto* hit : HitsOn(who))
+            if (hit->IsImpaled()) return true;
+        return false;
+    }
     static Engine::GameObject* Wall(const Vector3& at)
     {
         Engine::GameObject* wall = Engine::GameObject::Create("Wall");
@@ -87,27 +100,39 @@ protected:
 
 } // namespace
 
-TEST_F(ThrownTest, ASpearDamagesItsLimitThenStopsInTheNextEnemyItCannotCarryOn)
+TEST_F(ThrownTest, ASpearStopsWhereItsLimitIsReachedUnlessItCarriesABody)
 {
-    std::vector<ICharacterManager*> goblins;
-    for (float x : {2.5f, 4.5f, 6.5f}) goblins.push_back(SpawnEnemy("Goblin", {x, 0.0f, 4.5f}));
-    Throw t;
-    t.goThrough = true;
-    t.pierceable = {Type::Character};
-    auto* spear = Launch<Brimrock::Combat::BulletSpearBehaviour>("Spear", t,
-                                                               [](BulletData& d) { d.maxPiercedEnemies = 2; });
-    RunSeconds(1.0f);
-    ASSERT_EQ(HitsOn(goblins[0]).size(), 1u);
-    ASSERT_EQ(HitsOn(goblins[1]).size(), 1u);
-    ASSERT_EQ(HitsOn(goblins[2]).size(), 1u);
-    EXPECT_EQ(HitsOn(goblins[0])[0]->Damage(), 7);
-    EXPECT_EQ(HitsOn(goblins[1])[0]->Damage(), 7);
-    EXPECT_EQ(HitsOn(goblins[2])[0]->Damage(), 0) << "past its limit the spear only pushes";
-    EXPECT_TRUE(HitsOn(goblins[2])[0]->PushSettings());
-    EXPECT_TRUE(HitsOn(goblins[0])[0]->IsImpaled()) << "goblins take stuck projectiles";
-    EXPECT_TRUE(spear->IsPierced());
-    EXPECT_EQ(spear->GetTransform()->Parent(), goblins[2]->SkinHandler()->HitCollider()->GetTransform())
-        << "stuck in the third";
+    for (bool carrying : {false, true}) {
+        hits.clear();
+        std::vector<ICharacterManager*> goblins;
+        for (float x : {2.5f, 4.5f, 6.5f}) goblins.push_back(SpawnEnemy("Goblin", {x, 0.0f, 4.5f}));
+        // Left with 2 health, the first dies of the spear and rides on it.
+        if (carrying) Hit(goblins[0], goblins[0]->StatsHandler()->Health() - 2);
+        hits.clear();
+        Throw t;
+        t.goThrough = true;
+        t.pierceable = {Type::Character};
+        auto* spear = Launch<Brimrock::Combat::BulletSpearBehaviour>("Spear", t, [](BulletData& d) {
+            d.maxPiercedEnemies = 2;
+            d.pushParameters->physicPush = false; // slides keep the goblins in the spear's way
+        });
+        RunSeconds(1.0f);
+        EXPECT_EQ(MaxDamageOn(goblins[0]), 7) << carrying;
+        EXPECT_EQ(MaxDamageOn(goblins[1]), 7) << carrying;
+        EXPECT_TRUE(ImpaledOn(goblins[1])) << "goblins take stuck projectiles";
+        if (carrying) {
+            EXPECT_EQ(MaxDamageOn(goblins[2]), 0) << "past its limit the spear only pushes";
+            EXPECT_TRUE(HitsOn(goblins[2]).back()->PushSettings());
+        } else {
+            EXPECT_TRUE(spear->IsPierced());
+            EXPECT_EQ(spear->GetTransform()->Parent(), goblins[1]->SkinHandler()->HitCollider()->GetTransform())
+                << "stuck in the second";
+            EXPECT_TRUE(HitsOn(goblins[2]).empty());
+        }
+        spear->TurnObjectOff();
+        for (ICharacterManager* goblin : goblins) Engine::Destroy(goblin->Root());
+        Engine::Runtime::Run(1);
+    }
 }
 
 TEST_F(ThrownTest, ASpearCarriesTheEnemiesItKillsOnItsShaftAndDropsThemWhereItStops)
@@ -137,7 +162,7 @@ TEST_F(ThrownTest, ASpearCarriesTheEnemiesItKillsOnItsShaftAndDropsThemWhereItSt
 
     hits.clear();
     RunSeconds(0.6f); // into the troll, which it cannot pass
-    EXPECT_TRUE(spear->IsPierced());
+    EXPECT_FALSE(spear->GetGameObject()->ActiveSelf()) << "it may not stick there: turned off at once";
     EXPECT_NE(first->Parent(), spear->GetTransform());
     EXPECT_NE(second->Parent(), spear->GetTransform());
     EXPECT_FALSE(frozen->FreezePushes());
@@ -171,7 +196,10 @@ TEST_F(ThrownTest, ACharacterBrushingTheSpearIsPushedAsideOncePerFlightAtTheScal
         t.goThrough = true;
         float tiles = 0.0f;
         float force = 0.0f;
+        Place(goblin, {4.0f, 0.0f, 5.4f});
         Launch<Brimrock::Combat::BulletSpearBehaviour>("Spear", t, [&](BulletData& d) {
+            // A slide, so the goblin stays by the way for the next flight.
+            d.pushParameters->physicPush = false;
             tiles = d.pushParameters->pushTiles;
             force = d.pushParameters->pushForce;
         });
@@ -183,6 +211,7 @@ TEST_F(ThrownTest, ACharacterBrushingTheSpearIsPushedAsideOncePerFlightAtTheScal
         EXPECT_NEAR(on[0]->PushSettings()->pushForce, force * 0.2f, 1e-4f) << "flight " << flight;
         EXPECT_GT(on[0]->Force().z, 0.9f) << "aside, away from the spear";
         Brimrock::Services::SceneObjectPool::DeactivateActivePools();
+        RunSeconds(0.5f); // the slide is over
     }
 }
 
@@ -236,6 +265,14 @@ protected:
         t.targetLayer = layer;
         return Launch<Brimrock::Combat::BulletGrenadeBehaviour>("Grenade", t, settings);
     }
+    // The test room's floor is of the default layer: a grenade lands on map objects only.
+    static void MapObjectGround()
+    {
+        Engine::GameObject* ground = Engine::GameObject::Create("Ground");
+        ground->SetLayer(LayerManager::MapObjectLayer());
+        ground->GetTransform()->SetPosition({4.5f, -0.45f, 4.5f});
+        ground->AddComponent<Engine::BoxCollider>()->SetSize({9.0f, 1.0f, 9.0f});
+    }
     void SetUp() override
     {
         ThrownTest::SetUp();
@@ -246,6 +283,7 @@ protected:
 
 TEST_F(GrenadeTest, ItLandsBurnsItsFuseAndHitsTheTargetSideWithinHalfItsHitDistance)
 {
+    MapObjectGround();
     auto* grenade = Lob();
     for (int frame = 0; frame < 300 && !grenade->TimerActive(); ++frame) Engine::Runtime::Run(1);
     ASSERT_TRUE(grenade->TimerActive()) << "landed on the floor";
@@ -269,6 +307,7 @@ TEST_F(GrenadeTest, ItLandsBurnsItsFuseAndHitsTheTargetSideWithinHalfItsHitDista
 
 TEST_F(GrenadeTest, SkippingAlliesLeavesTheThrowersSideAndTheCameraAlone)
 {
+    MapObjectGround();
     auto* grenade = Lob([](BulletData& d) {
         d.shouldSkipPushesAllies = true;
         d.explodeTimer = 0.0f;
@@ -289,8 +328,8 @@ TEST_F(GrenadeTest, SkippingAlliesLeavesTheThrowersSideAndTheCameraAlone)
 
 TEST_F(GrenadeTest, OpenGroundNeverSetsItOff)
 {
-    // Over the edge of the floor and on: nothing of the MapObject or HighObstacle layers.
-    auto* grenade = Lob({}, {30.0f, 0.0f, 4.5f});
+    // The room's floor is of the default layer: nothing to land on.
+    auto* grenade = Lob();
     RunSeconds(4.0f);
     EXPECT_FALSE(grenade->TimerActive());
     EXPECT_FALSE(grenade->GetGameObject()->ActiveSelf()) << "gone at the end of its range";
@@ -300,6 +339,7 @@ TEST_F(GrenadeTest, OpenGroundNeverSetsItOff)
 
 TEST_F(GrenadeTest, ASecondObstacleDuringTheFuseIsIgnored)
 {
+    MapObjectGround();
     auto* grenade = Lob([](BulletData& d) { d.explodeTimer = 0.5f; });
     for (int frame = 0; frame < 300 && !grenade->TimerActive(); ++frame) Engine::Runtime::Run(1);
     ASSERT_TRUE(grenade->TimerActive());
@@ -312,6 +352,7 @@ TEST_F(GrenadeTest, ASecondObstacleDuringTheFuseIsIgnored)
 
 TEST_F(GrenadeTest, TheLandingMarkerGrowsWithTheFlight)
 {
+    MapObjectGround();
     auto* grenade = Lob({}, {8.0f, 0.0f, 4.5f});
     auto* scaler = grenade->DamageZoneScaler();
     ASSERT_NE(scaler, nullptr) << "the marker effect carries a scaler";
