@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/physics/CharacterPushHandler.h"

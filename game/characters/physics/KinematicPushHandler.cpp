@@ -116,7 +116,8 @@ void KinematicPushHandler::CustomFixedUpdate()
             if (currentAccumulationDelay >= accumulationDelay) ReleasePush();
         }
         Engine::Transform* skin = rotateTarget.Get();
-        if (!isHero && skin && !Engine::Mathf::Approximately(interpolateValue, 1.0f)) {
+        // A dead body's pose is its death's (a fake death tips it over): nothing to straighten.
+        if (!isHero && skin && !Engine::Mathf::Approximately(interpolateValue, 1.0f) && !IsDead()) {
             skin->SetLocalRotation(Engine::Quaternion::Lerp(skin->LocalRotation(), initRotation, interpolateValue));
             interpolateValue = std::min(1.0f, interpolateValue + dt);
         }
