@@ -2,6 +2,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "game/services/physics/LayerManager.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/services/core/ITimeService.h"
@@ -37,6 +40,22 @@ KinematicPushHandler::KinematicPushHandler(Engine::Rigidbody* rigidbody, ICharac
     if (skin) initRotation = skin->LocalRotation();
     auto time = Services::ServicesHub::Instance().TimeService();
     deltaTime_ = time ? time->FixedDeltaTime() : Engine::Time::FixedDeltaTime();
+}
+
+bool KinematicPushHandler::ClampToWalls(const Engine::Vector3& from, Engine::Vector3& stepBy)
+{
+    const Engine::Vector3 flat(stepBy.x, 0.0f, stepBy.z);
+    const float length = flat.Magnitude();
+    if (length <= 0.0f) return false;
+    static const int walls =
+        Engine::LayerMask::GetMask(Services::LayerManager::HighObstacle, Services::LayerManager::LowObstacle);
+    Engine::RaycastHit hit;
+    const Engine::Vector3 centre = from + Engine::Vector3::up * WallCheckHeight;
+    if (!Engine::Physics::SphereCast(centre, WallCheckRadius, flat / length, hit, length, walls,
+                                     Engine::QueryTriggerInteraction::Ignore))
+        return false;
+    stepBy = stepBy * (std::max(0.0f, hit.distance) / length);
+    return true;
 }
 
 bool KinematicPushHandler::IsDead() const
@@ -132,7 +151,11 @@ void KinematicPushHandler::CustomFixedUpdate()
         const float t = currentMovementTimer / duration;
         const float b = curve.Evaluate(t);
         const Engine::Vector3 way = endPushPoint - startPosition;
-        rb->MovePosition(rb->Position() + way.Normalized() * (way.Magnitude() * (b - a)));
+        Engine::Vector3 stepBy = way.Normalized() * (way.Magnitude() * (b - a));
+        // A kinematic move goes through anything: the slide stops at a wall instead of
+        // carrying the character through it, out of everyone's reach.
+        if (ClampToWalls(rb->Position(), stepBy)) currentMovementTimer = duration;
+        rb->MovePosition(rb->Position() + stepBy);
         Engine::Transform* skin = rotateTarget.Get();
         if (!isHero && skin) {
             const float turn = rotationSpeedAnimationCurve.Length() > 0 ? rotationSpeedAnimationCurve.Evaluate(t) : 0.0f;

@@ -45,8 +45,15 @@ public:
     float SlideTime() const;
     const Engine::Vector3& EndPushPoint() const { return endPushPoint; }
 
+    // The probe that stops a slide at walls and rocks: a sphere this big, this high above
+    // the character's feet, metres.
+    static constexpr float WallCheckRadius = 0.3f;
+    static constexpr float WallCheckHeight = 0.5f;
+
 private:
     bool IsDead() const;
+    // Shortens `stepBy` to end at the first wall or rock on the way; true when it did.
+    static bool ClampToWalls(const Engine::Vector3& from, Engine::Vector3& stepBy);
     void StartSlide(const Engine::Vector3& offset);
 
     Engine::Handle<Engine::Rigidbody> body;

@@ -7,12 +7,14 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/physics/CharacterPushHandler.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
+#include "game/services/physics/LayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,22 @@ TEST_F(PushTest, ASlideOfNoTimeEndsAtItsFirstStepWithoutMoving)
     EXPECT_FALSE(PushesOf(goblin)->Kinematic()->IsPushing);
     EXPECT_EQ(woken.size(), 1u);
     EXPECT_NEAR(goblin->Root()->GetTransform()->Position().x, start.x, 1e-4f);
+}
+
+TEST_F(PushTest, ASlideStopsAtAWallInsteadOfCarryingTheBodyThroughIt)
+{
+    EnemyManager* goblin = Goblin({4.5f, 0.0f, 4.5f});
+    Engine::GameObject* wall = Engine::GameObject::Create("Wall");
+    wall->SetLayer(Brimrock::Services::LayerManager::HighObstacleLayer());
+    wall->GetTransform()->SetPosition({6.0f, 1.0f, 4.5f});
+    wall->AddComponent<Engine::BoxCollider>()->SetSize({0.2f, 2.0f, 4.0f});
+    PushHit(goblin, 1, Vector3::right, Slide(4.0f, 0.4f));
+    RunSeconds(0.6f);
+    EXPECT_FALSE(PushesOf(goblin)->Kinematic()->IsPushing) << "ended at the wall";
+    const float x = goblin->Root()->GetTransform()->Position().x;
+    EXPECT_GT(x, 5.0f) << "it slid up to the wall";
+    EXPECT_LT(x, 5.9f) << "and not into it";
+    EXPECT_EQ(woken.size(), 1u);
 }
 
 TEST_F(PushTest, APushedBodyPassesAStrongPushOnToTheEnemyItBumpsAwayFromItself)
