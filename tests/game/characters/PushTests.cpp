@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/IStatsHandler.h"
+#include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/characters/physics/CharacterPushHandler.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
@@ -317,6 +318,20 @@ TEST_F(PushTest, APushedBodyPassesAStrongPushOnToTheEnemyItBumpsAwayFromItself)
         Engine::Destroy(b->Root());
         Engine::Runtime::Run(1);
     }
+}
+
+TEST_F(PushTest, AHeroPushedWhenTheSquadIsPlacedIsPlacedAllTheSame)
+{
+    HeroManager* hero = MakeHero("Knight");
+    Engine::Runtime::Run(1);
+    PushHit(hero, 1, Vector3::right, Slide(0.5f, 1.0f));
+    ASSERT_TRUE(PushesOf(hero)->Kinematic()->IsPushing);
+    auto* mover = dynamic_cast<Brimrock::Character::HeroNavMeshMovementController*>(hero->MovementController());
+    ASSERT_NE(mover, nullptr);
+    mover->WarpHero({2.0f, 0.0f, 7.0f});
+    const Vector3 at = hero->Root()->GetTransform()->Position();
+    EXPECT_NEAR(at.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 7.0f, 1e-4f);
 }
 
 TEST_F(PushTest, AHeroIsNeverTippedAndTakesNoSlideOnceDead)
