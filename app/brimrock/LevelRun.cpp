@@ -155,6 +155,8 @@ LevelRun::~LevelRun()
         if (auto events = hub.EventsService()) {
             events->CharacterEvents().OnEnemiesSpawned().Remove(Services::Events::ListenerId::Of(this));
             events->CharacterEvents().OnCharacterAttack().Remove(Services::Events::ListenerId::Of(this));
+            events->CharacterEvents().OnCharacterPushed().Remove(Services::Events::ListenerId::Of(this));
+            events->BulletsEvents().OnBulletPierced().Remove(Services::Events::ListenerId::Of(this));
         }
         // The run is the game the enemy service serves: its enemies go with it, and the
         // squad goes as when the battle is left.
@@ -245,6 +247,14 @@ void LevelRun::Start()
         heroHitFrame_ = Engine::Time::FrameCount();
         if (LevelRunRoom* room = CurrentRoom()) ++room->hits;
     }));
+    characters.OnCharacterPushed().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
+        if (LevelRunRoom* room = CurrentRoom()) ++room->pushes;
+    });
+    events->BulletsEvents().OnBulletPierced().Add(
+        Services::Events::ListenerId::Of(this),
+        [this](Engine::Object*, Services::Events::BulletPierceTargetType, Combat::BulletPierceController*) {
+            if (LevelRunRoom* room = CurrentRoom()) ++room->stuck;
+        });
     characters.OnCharacterAttack().Add(Services::Events::ListenerId::Of(this), [this](Character::ICharacterManager* attacker) {
         if (!attacker || !attacker->IsHero()) return;
         if (LevelRunRoom* room = CurrentRoom()) ++room->shots;
@@ -500,11 +510,11 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     std::snprintf(line, sizeof line,
                   ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m, "
-                  "shots %d, hits %d, killed by heroes %d, heroes lost %d",
+                  "shots %d, hits %d, killed by heroes %d, heroes lost %d, pushes %d, stuck %d",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
                   room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked), room.shots,
-                  room.hits, room.killedByHeroes, room.heroesLost);
+                  room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck);
     return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
@@ -531,7 +541,7 @@ std::uint64_t LevelRun::EndStateHash() const
         for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled}) h.Int(count);
         h.Int(room.enemyHealth);
         for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured,
-                          room.shots, room.hits, room.killedByHeroes, room.heroesLost})
+                          room.shots, room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck})
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);

@@ -76,6 +76,8 @@ struct LevelRunRoom {
     int hits = 0;              // hits of heroes on enemies
     int killedByHeroes = 0;    // enemy deaths from a hero's hit
     int heroesLost = 0;        // hero deaths in the room
+    int pushes = 0;            // hit pushes of characters (slides and physical pushes)
+    int stuck = 0;             // projectiles that stuck in walls or characters
 };
 
 // One character as the end-state hash sees it.

@@ -10,6 +10,7 @@
 
 namespace Engine {
 class Collider;
+class GameObject;
 class Transform;
 } // namespace Engine
 namespace Brimrock::Data {
@@ -41,6 +42,8 @@ public:
     // The transform under which health bars and floating messages are made.
     virtual Engine::Transform* HealthBarRoot() const { return nullptr; }
     virtual Engine::Transform* WeaponRoot() const { return nullptr; }
+    // The model shown once the character is dead, when the skin has one.
+    virtual Engine::GameObject* InactiveSkin() const { return nullptr; }
 
     // --- operations, in slot order ---
     // Once, by the asset service; `manager` is none for a preview outside the fight.

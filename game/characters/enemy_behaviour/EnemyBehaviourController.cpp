@@ -4,11 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/rx/AddTo.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/characters/ICharacterPushHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/enemy_behaviour/Boss.h"
 #include "game/characters/movement/EnemyMovementController.h"
+#include "game/characters/physics/PhysicsConstants.h"
 #include "game/combat/IAttackController.h"
 #include "game/level/ILevelService.h"
 #include "game/services/events/IEventsService.h"
@@ -147,11 +150,18 @@ void EnemyBehaviourController::UpdateCurrentPattern(EnemyActionType preferredAct
     PatternPtr pattern = behaviourPatterns[*chosen];
     currentEnemyBehaviorController = pattern;
 
+    // A pushable enemy is not knocked back while it charges, and walks upright at its height.
+    auto* pushes = GetGameObject()->GetComponent<ICharacterPushHandler>();
+    Engine::Rigidbody* body = pushes ? GetGameObject()->GetComponent<Engine::Rigidbody>() : nullptr;
+    if (pushes) pushes->SetFreezePushes(false);
+    if (body) body->SetConstraints(PhysicsConstants::DefaultRigidbodyConstraints);
     if (movementController) {
         movementController->UpdateMovementSkill(pattern->MovementSkill(),
                                                 pattern->ActionType() == EnemyActionType::AttackBehavior);
-        movementController->ChangeDestinationTarget(nullptr);
     }
+    if (pushes) pushes->SetFreezePushes(IsRam(pattern->MovementSkill()));
+    if (body) body->SetConstraints(PhysicsConstants::RigidbodyConstraintsFreezeY);
+    if (movementController) movementController->ChangeDestinationTarget(nullptr);
 
     const Engine::Handle<EnemyBehaviourController> self(this);
     pattern->Initialize(characterManager, enemyInfo ? enemyInfo->GetCharacterVfxsInfo() : nullptr, [self] {

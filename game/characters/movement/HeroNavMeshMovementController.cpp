@@ -308,7 +308,13 @@ void HeroNavMeshMovementController::Dispose()
 
 void HeroNavMeshMovementController::WarpHero(const Engine::Vector3& position)
 {
-    if (Engine::NavMeshAgent* agent = Agent()) agent->Warp(position);
+    Engine::NavMeshAgent* agent = Agent();
+    if (agent && agent->Enabled()) {
+        agent->Warp(position);
+        return;
+    }
+    // A pushed hero's agent is off until the push is over: it is put there all the same.
+    GetTransform()->SetPosition(position);
 }
 
 void HeroNavMeshMovementController::UpdateRotation(Engine::Transform* targetMove)

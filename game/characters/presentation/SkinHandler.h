@@ -84,6 +84,7 @@ public:
 
     // Names as the contract spells them.
     Engine::GameObject* InaciveSkin() const { return inactiveSkin.Get(); }
+    Engine::GameObject* InactiveSkin() const override { return inactiveSkin.Get(); }
     Engine::GameObject* AciveSkin() const { return activeSkin.Get(); }
     Engine::Transform* ShakeTarget() const { return shakeTarget.Get(); }
 

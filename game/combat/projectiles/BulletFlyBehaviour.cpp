@@ -9,13 +9,20 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/combat/abilities/ShieldGuard.h"
+#include "game/combat/projectiles/internal/BulletHits.h"
 #include "game/flow/GameSceneRefs.h"
+#include "game/level/ILevelService.h"
 #include "game/level/IVfxService.h"
+#include "game/level/LevelController.h"
+#include "game/services/data/CharacterRecords.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/FakeShadow.h"
 #include "game/services/hub/ServicesHub.h"
@@ -31,6 +38,7 @@ namespace {
 
 using Character::ICharacterManager;
 using Services::LayerManager;
+using internal::IsCharacterLayer;
 
 // Below this a range is taken as this: an aim point on the launch point must not divide
 // the flight by zero.
@@ -39,8 +47,6 @@ constexpr float MinRange = 1e-3f;
 // Trigger volumes (pick-up radii, hazard areas, the bodies of the dead) are not in the
 // way of a shot.
 constexpr Engine::QueryTriggerInteraction NoTriggers = Engine::QueryTriggerInteraction::Ignore;
-
-bool IsCharacterLayer(int layer) { return layer == LayerManager::PlayerLayer() || layer == LayerManager::EnemyLayer(); }
 
 void PlayParticles(Engine::GameObject* object, bool play)
 {
@@ -53,14 +59,7 @@ void PlayParticles(Engine::GameObject* object, bool play)
     }
 }
 
-// The character a collider belongs to: the manager on its object's parent or above.
-ICharacterManager* CharacterOf(const Engine::RaycastHit& hit)
-{
-    Engine::Collider* collider = hit.collider;
-    if (!collider) return nullptr;
-    Engine::Transform* parent = collider->GetTransform()->Parent();
-    return parent ? parent->GetGameObject()->GetComponentInParent<ICharacterManager>(true) : nullptr;
-}
+ICharacterManager* CharacterOf(const Engine::RaycastHit& hit) { return internal::CharacterOf(hit.collider); }
 
 } // namespace
 
@@ -136,7 +135,15 @@ void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Eng
     aimAtRange = newAimAtRange;
     aimAtPlayer = newAimAtPlayer;
     targetPosition = newTargetPosition;
+    if (!pierceableTypes.empty() && !pierceController) {
+        Engine::Handle<BulletFlyBehaviour> self(this);
+        pierceController = std::make_shared<BulletPierceController>(
+            data ? data->pierceDepth : Engine::Vector2(), this, [self] {
+                if (BulletFlyBehaviour* bullet = self.Get()) bullet->TurnObjectOff();
+            });
+    }
     PlayParticles(GetGameObject(), true);
+    if (pierceController) pierceController->Reset();
     startAimPoint = targetPosition ? *targetPosition : startPos + direction * distanceToTarget;
     if (ICharacterManager* enemy = enemy_.Get()) transformAimOffset = startAimPoint - enemy->Root()->GetTransform()->Position();
     lastDirection = DirectionFunc();
@@ -244,9 +251,24 @@ void BulletFlyBehaviour::FixedUpdate()
         return;
     }
     const float progress = currentDistance / GetBulletRange();
+    Engine::Vector3 prev;
+    Engine::Vector3 next;
+    MoveStep(progress, prev, next);
+
+    Engine::RaycastHit hit;
+    if (!HasCollision(prev, next, progress, hit)) return;
+    if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
+    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
+    if (!canGoThrough) collisionHit = hit;
+    OnCustomCollisionEnter(hit);
+}
+
+void BulletFlyBehaviour::MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next)
+{
+    Engine::Transform* transform = GetTransform();
     const float step = GetDistanceToMove(progress);
-    const Engine::Vector3 prev = transform->Position();
-    const Engine::Vector3 next = GetNextPosition(prev, step);
+    prev = transform->Position();
+    next = GetNextPosition(prev, step);
     currentDistance += step;
     lastDirection = next - prev;
     BulletData* data = bulletData.Get();
@@ -257,13 +279,6 @@ void BulletFlyBehaviour::FixedUpdate()
     else
         transform->SetPosition(next);
     OnAfterMove();
-
-    Engine::RaycastHit hit;
-    if (!HasCollision(prev, next, progress, hit)) return;
-    if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
-    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
-    if (!canGoThrough) collisionHit = hit;
-    OnCustomCollisionEnter(hit);
 }
 
 bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,
@@ -377,17 +392,56 @@ void BulletFlyBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)
         data ? data->pushParameters : nullptr, GetGameObject(), Services::Events::DamageType::None, false));
 }
 
-void BulletFlyBehaviour::HandleBulletCollision(TargetType /*targetType*/, Engine::Transform* /*target*/,
-                                               const Engine::Vector3& /*targetPosition*/,
+void BulletFlyBehaviour::HandleBulletCollision(TargetType targetType, Engine::Transform* target,
+                                               const Engine::Vector3& targetPosition,
                                                const Engine::Vector3& collisionPoint,
-                                               const Engine::Vector3& /*movementDirection*/, bool shouldShowVfx)
+                                               const Engine::Vector3& movementDirection, bool shouldShowVfx)
 {
-    // Sticking into walls and bodies is not built yet: every such hit ends the flight.
-    if (shouldShowVfx)
+    if (pierceController && CheckTargetPierceAvailability(targetType, target)) {
+        ClearObject();
+        if (targetType == TargetType::Environment) {
+            // Wall-stuck projectiles hang under the level and share one table entry.
+            auto levels = Services::ServicesHub::Instance().LevelService();
+            Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
+            if (level) target = level->GetTransform();
+        }
+        pierceController->Initialize(static_cast<Skills::BulletPierceTargetType>(targetType), target, targetPosition,
+                                     direction, movementDirection, collisionPoint);
+        if (targetType == TargetType::Environment) DelayedDestroyAction();
+    } else if (shouldShowVfx) {
         ShowDestroyVfx(collisionPoint, [this] { TurnObjectOff(); });
-    else
+    } else {
         TurnObjectOff();
+    }
     PlayParticles(GetGameObject(), false);
+}
+
+bool BulletFlyBehaviour::CheckTargetPierceAvailability(TargetType targetType, Engine::Transform* target) const
+{
+    const auto has = [this](Skills::BulletPierceTargetType type) {
+        return std::find(pierceableTypes.begin(), pierceableTypes.end(), type) != pierceableTypes.end();
+    };
+    if (targetType != TargetType::Character) return has(Skills::BulletPierceTargetType::Environment);
+    if (!has(Skills::BulletPierceTargetType::Character) || !target) return false;
+    auto* character = target->GetGameObject()->GetComponentInParent<ICharacterManager>(true);
+    auto info = character ? character->CharacterInfo() : nullptr;
+    return info && info->IsPiercealble();
+}
+
+void BulletFlyBehaviour::DelayedDestroyAction()
+{
+    auto timings = Data::DataHub::Instance().GameTimings();
+    const float delay = timings ? timings->enemiesDestroyDelay : 1.0f;
+    const float sinking = timings ? timings->enemiesDeathAnimDuration : 4.0f;
+    auto call = Engine::Tweens::DelayedCall(delay, ForThisLaunch([sinking](BulletFlyBehaviour& bullet) {
+        Engine::Transform* transform = bullet.GetTransform();
+        auto move = Engine::TransformTweens::MoveY(transform, transform->Position().y - 3.0f, sinking);
+        move->SetLink(bullet.GetGameObject());
+        move->OnComplete(bullet.ForThisLaunch([](BulletFlyBehaviour& sunk) {
+            if (sunk.pierceController) sunk.pierceController->ReleaseBullet();
+        }));
+    }), false);
+    call->SetLink(GetGameObject());
 }
 
 void BulletFlyBehaviour::OnFinishDistance()
@@ -404,13 +458,28 @@ std::function<void()> BulletFlyBehaviour::ForThisLaunch(std::function<void(Bulle
     };
 }
 
+Engine::Transform* BulletFlyBehaviour::GameRoot()
+{
+    auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>();
+    return refs ? refs->gameRoot.Get() : nullptr;
+}
+
+void BulletFlyBehaviour::PlayDestroyVfx(const Engine::Vector3& hitPosition)
+{
+    if (vfxService && !destroyVfxName.empty())
+        vfxService->PlayVFX(destroyVfxName, GameRoot(), hitPosition, Engine::Quaternion::identity, 0.2f, true, true);
+}
+
+void BulletFlyBehaviour::SpinView()
+{
+    BulletData* data = bulletData.Get();
+    Engine::Transform* view = data ? data->view.Get() : nullptr;
+    if (view) view->Rotate(data->rotateAxis * (Engine::Time::FixedDeltaTime() * data->speedRotate), Engine::Space::Self);
+}
+
 void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std::function<void()> destroyAction)
 {
-    if (vfxService && !destroyVfxName.empty()) {
-        Engine::Transform* gameRoot = nullptr;
-        if (auto* refs = Engine::FindObjectOfType<Flow::GameSceneRefs>()) gameRoot = refs->gameRoot.Get();
-        vfxService->PlayVFX(destroyVfxName, gameRoot, hitPosition, Engine::Quaternion::identity, 0.2f, true, true);
-    }
+    PlayDestroyVfx(hitPosition);
     BulletData* data = bulletData.Get();
     const float delay = data ? data->destroyDelaySeconds : 3.0f;
     auto call = Engine::Tweens::DelayedCall(
@@ -421,7 +490,6 @@ void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std:
 void BulletFlyBehaviour::ClearObject()
 {
     wasDestroyed = true;
-    ++launch_;
     if (Helpers::FakeShadow* s = shadow.Get()) s->Disable();
     PlayParticles(GetGameObject(), false);
 }
@@ -433,6 +501,8 @@ void BulletFlyBehaviour::TurnObjectOff()
         return;
     }
     ClearObject();
+    // What was pending for this launch is over once the object is back in the pool.
+    ++launch_;
     Services::SceneObjectPool::Deactivate(GetGameObject());
 }
 

@@ -9,7 +9,9 @@
 //    the reflected direction, until maxWalls walls were touched; the next wall ends it.
 //  - A hit on a character of the ignore list records nothing: the projectile flies on.
 //  - A zero direction ends the flight at once with the destroy effect.
-//  - A projectile that would stick ends with its destroy effect (sticking is not built).
+//  - A projectile that may stick into what it hit hands itself to its pierce controller
+//    (game/combat/projectiles/BulletPierceController.h); a wall-stuck one sinks after the
+//    level's destroy delay and is released when the sinking ends.
 //  - Trigger colliders (pick-up radii, hazard areas, the bodies of the dead) are not hit.
 //  - Every delayed action carries the launch it belongs to and does nothing once the
 //    object was given back or launched again.
@@ -21,6 +23,7 @@
 #include "engine/core/Handle.h"
 #include "engine/physics/LayerMask.h"
 #include "game/combat/projectiles/BulletData.h"
+#include "game/combat/projectiles/BulletPierceController.h"
 #include "game/combat/projectiles/IBulletBehaviour.h"
 
 #include <cstdint>
@@ -74,6 +77,9 @@ public:
     void Awake() override;
     void FixedUpdate() override;
 
+    // The sticking of this object, once a launch that may stick made it.
+    BulletPierceController* PierceController() const { return pierceController.get(); }
+
     // Progress above which the collision test also looks backwards.
     float collisionCheckDoubleProgress = 0.5f;
 
@@ -93,6 +99,21 @@ protected:
     virtual Engine::Vector3 DirectionFunc() const;
     virtual void CheckNearbyTargets();
 
+    bool CheckTargetPierceAvailability(TargetType targetType, Engine::Transform* target) const;
+    // A wall-stuck projectile sinks and is released when the sinking ends.
+    void DelayedDestroyAction();
+    // The delayed action, dropped unless this launch is still the current one.
+    std::function<void()> ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action);
+
+    // One step of the flight at `progress`: along the curve or straight on, facing the way
+    // it moved; then OnAfterMove.
+    void MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next);
+    // The game root effects are made under, or none.
+    static Engine::Transform* GameRoot();
+    // The destroy effect at `hitPosition`, without the return that follows it.
+    void PlayDestroyVfx(const Engine::Vector3& hitPosition);
+    // Spins the template's model about its spin axis by one physics step.
+    void SpinView();
     float GetDistanceToMove(float progress) const;
     Engine::Vector3 GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove);
     Engine::Vector3 GetCurvedPosition(float distance) const;
@@ -126,6 +147,8 @@ protected:
     std::string destroyVfxName;
     CharacterList ignoreCharacterCollisions;
     std::vector<Skills::BulletPierceTargetType> pierceableTypes;
+    // Made on the first launch that may stick; serves every later launch of the object.
+    std::shared_ptr<BulletPierceController> pierceController;
     Engine::Handle<Helpers::FakeShadow> shadow;
     Engine::Handle<BulletData> bulletData;
     Engine::Vector3 lastDirection;
@@ -145,9 +168,6 @@ private:
         Character::ICharacterManager* Get() const;
         void Set(Character::ICharacterManager* value);
     };
-    // The delayed action, dropped unless this launch is still the current one.
-    std::function<void()> ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action);
-
     CharacterRef shooter_;
     CharacterRef enemy_;
     // Once a ricochet turned the flight, it goes straight whatever the curve says.

@@ -9,7 +9,10 @@
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
 #include "game/combat/projectiles/BulletData.h"
+#include "game/combat/projectiles/BulletAxeBehaviour.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
+#include "game/combat/projectiles/BulletGrenadeBehaviour.h"
+#include "game/combat/projectiles/BulletSpearBehaviour.h"
 #include "game/level/IAssetServices.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
@@ -205,6 +208,12 @@ IBulletBehaviour* RangeAttack::CreateBulletBehaviour(BulletData* data, Engine::G
     case Data::EBulletType::Bullet:
     case Data::EBulletType::Arrow:
         return object->AddComponent<BulletFlyBehaviour>();
+    case Data::EBulletType::Grenade:
+        return object->AddComponent<BulletGrenadeBehaviour>();
+    case Data::EBulletType::Axe:
+        return object->AddComponent<BulletAxeBehaviour>();
+    case Data::EBulletType::Spear:
+        return object->AddComponent<BulletSpearBehaviour>();
     default:
         throw Engine::ArgumentOutOfRangeException("bulletType", "[RangeAttackSkill] no projectile behaviour for bullet type " +
                                                                     std::to_string(static_cast<int>(type)));

@@ -248,7 +248,9 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                   std::to_string(first.boxesCaptured) + " of " + std::to_string(first.boxesEnded) + " captured, cleared" +
                   ", squad walked " + Walked(first.squadWalked) + " m, shots " + std::to_string(first.shots) + ", hits " +
                   std::to_string(first.hits) + ", killed by heroes " + std::to_string(first.killedByHeroes) +
-                  ", heroes lost " + std::to_string(first.heroesLost));
+                  ", heroes lost " + std::to_string(first.heroesLost) + ", pushes " + std::to_string(first.pushes) +
+                  ", stuck " + std::to_string(first.stuck));
+    EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 
 TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereItFell)

@@ -21,6 +21,8 @@ protected:
         Brimrock::Level::CharacterAssembly::Register(
             Brimrock::Level::EnemyPart::Manager,
             [](Brimrock::Level::EnemyAssembly& a) -> Engine::Component* { return a.root->AddComponent<TestEnemy>(); });
+        // No knock-back around the test manager: a test gives the enemy the body it wants.
+        Brimrock::Level::CharacterAssembly::Register(Brimrock::Level::EnemyPart::Push, {});
     }
     void TearDown() override
     {

@@ -1,0 +1,219 @@
+#include "game/combat/projectiles/BulletsOnLevelController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/rx/Disposables.h"
+#include "engine/types/TypeRegistry.h"
+#include "framework/common/CustomDebug.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/ISkinHandler.h"
+#include "game/combat/projectiles/BulletPierceController.h"
+#include "game/combat/records/Bullets.h"
+#include "game/services/core/ITimeService.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+
+#include <algorithm>
+
+namespace Brimrock::Combat {
+
+namespace {
+
+float GameTime()
+{
+    auto time = Services::ServicesHub::Instance().TimeService();
+    return time ? time->GameTime() : 0.0f;
+}
+
+} // namespace
+
+BulletsOnLevelController::BulletsOnLevelController()
+    : BulletsOnLevelController(Services::ServicesHub::Instance().EventsService())
+{
+}
+
+BulletsOnLevelController::BulletsOnLevelController(std::shared_ptr<Services::Events::IEventsService> events)
+    : events_(std::move(events))
+{
+    if (auto data = Data::DataHub::Instance().Bullets()) {
+        maxBulletsOnLevel = data->maxPersistentBulletsOnLevel;
+        for (TargetType type : data->maxPersistentBulletsByTarget.Keys())
+            maxBulletsOnLevelByTarget[type] = data->maxPersistentBulletsByTarget.At(type);
+    }
+    if (!events_) return;
+    events_->BulletsEvents().OnBulletPierced().Add(
+        Services::Events::ListenerId::Of(this),
+        [this](Engine::Object* target, TargetType type, BulletPierceController* controller) {
+            OnBulletPierced(target, type, controller);
+        });
+    listening_ = true;
+    auto& characters = events_->CharacterEvents();
+    disposables.push_back(characters.OnCharacterReadyForDestruction()->Subscribe(
+        [this](Character::ICharacterManager* character) { ClearCharacterInfo(character); }));
+    disposables.push_back(events_->LevelEvents().RoomChanged()->Subscribe([this](Level::LevelController*) { ClearAll(); }));
+}
+
+BulletsOnLevelController::~BulletsOnLevelController() { Deinitialize(); }
+
+void BulletsOnLevelController::Deinitialize()
+{
+    if (listening_ && events_) events_->BulletsEvents().OnBulletPierced().Remove(Services::Events::ListenerId::Of(this));
+    listening_ = false;
+    for (auto& disposable : disposables) disposable->Dispose();
+    disposables.clear();
+}
+
+const Engine::Object* BulletsOnLevelController::TargetKey(Engine::Object* target, TargetType type)
+{
+    if (type != TargetType::Character) return target;
+    auto* transform = dynamic_cast<Engine::Transform*>(target);
+    auto* character = transform ? transform->GetGameObject()->GetComponentInParent<Character::ICharacterManager>(true)
+                                : nullptr;
+    Character::ISkinHandler* skin = character ? character->SkinHandler() : nullptr;
+    Engine::Transform* skinRoot = skin ? skin->SkinRoot() : nullptr;
+    return skinRoot ? skinRoot : target;
+}
+
+void BulletsOnLevelController::OnBulletPierced(Engine::Object* target, TargetType type,
+                                               BulletPierceController* controller)
+{
+    if (!controller) return;
+    const Engine::Object* key = TargetKey(target, type);
+    CheckBulletsCount(key, type);
+    AddBullet(key, type, controller);
+}
+
+void BulletsOnLevelController::Release(const BulletInfo& info)
+{
+    if (auto controller = info.controller.lock()) controller->ReleaseBullet(info.stamp);
+}
+
+void BulletsOnLevelController::RemoveFromTargets(TargetType type, const BulletInfo& info)
+{
+    auto byType = bulletsByTarget.find(type);
+    if (byType == bulletsByTarget.end()) return;
+    for (auto it = byType->second.begin(); it != byType->second.end(); ++it) {
+        BulletList& list = it->second;
+        auto found = std::find(list.begin(), list.end(), info);
+        if (found == list.end()) continue;
+        list.erase(found);
+        if (list.empty()) byType->second.erase(it);
+        if (byType->second.empty()) bulletsByTarget.erase(byType);
+        return;
+    }
+}
+
+void BulletsOnLevelController::CheckBulletsCount(const Engine::Object* target, TargetType type)
+{
+    auto limit = maxBulletsOnLevelByTarget.find(type);
+    if (limit == maxBulletsOnLevelByTarget.end()) {
+        if (!missingLimitLogged_)
+            Corvel::CustomDebug::LogError("[BulletsOnLevelController] the projectile table has no per-target limit for "
+                                          "target type " + std::to_string(static_cast<int>(type)) +
+                                          "; only the overall limit applies");
+        missingLimitLogged_ = true;
+    } else if (auto byType = bulletsByTarget.find(type); byType != bulletsByTarget.end()) {
+        auto byTarget = byType->second.find(target);
+        if (byTarget != byType->second.end() && static_cast<int>(byTarget->second.size()) >= limit->second) {
+            const BulletInfo oldest = byTarget->second.front();
+            byTarget->second.erase(byTarget->second.begin());
+            if (byTarget->second.empty()) byType->second.erase(byTarget);
+            if (byType->second.empty()) bulletsByTarget.erase(byType);
+            if (auto level = bulletsOnLevel.find(type); level != bulletsOnLevel.end()) {
+                auto found = std::find(level->second.begin(), level->second.end(), oldest);
+                if (found != level->second.end()) level->second.erase(found);
+                if (level->second.empty()) bulletsOnLevel.erase(level);
+            }
+            Release(oldest);
+            return;
+        }
+    }
+
+    if (Count() < maxBulletsOnLevel || bulletsOnLevel.empty()) return;
+    auto key = bulletsOnLevel.end();
+    for (TargetType priority : targetPriority)
+        if ((key = bulletsOnLevel.find(priority)) != bulletsOnLevel.end()) break;
+    if (key == bulletsOnLevel.end()) key = bulletsOnLevel.begin();
+    const TargetType keyType = key->first;
+    const BulletInfo oldest = key->second.front();
+    key->second.erase(key->second.begin());
+    if (key->second.empty()) bulletsOnLevel.erase(key);
+    RemoveFromTargets(keyType, oldest);
+    Release(oldest);
+}
+
+void BulletsOnLevelController::AddBullet(const Engine::Object* target, TargetType type,
+                                         BulletPierceController* controller)
+{
+    BulletInfo record;
+    record.controller = controller->weak_from_this();
+    record.key = controller;
+    record.stamp = controller->Stamp();
+    record.addingTime = GameTime();
+    const auto byTime = [](const BulletInfo& a, const BulletInfo& b) { return a.addingTime < b.addingTime; };
+    // Stable, so projectiles that stuck at the same time stay in the order they stuck.
+    for (BulletList* list : {&bulletsOnLevel[type], &bulletsByTarget[type][target]}) {
+        const bool existed = !list->empty();
+        list->push_back(record);
+        if (existed && !std::is_sorted(list->begin(), list->end(), byTime))
+            std::stable_sort(list->begin(), list->end(), byTime);
+    }
+}
+
+void BulletsOnLevelController::ClearCharacterInfo(Character::ICharacterManager* character)
+{
+    if (!character) return;
+    auto byType = bulletsByTarget.find(TargetType::Character);
+    if (byType == bulletsByTarget.end()) return;
+    Character::ISkinHandler* skin = character->SkinHandler();
+    const Engine::Object* key = skin ? skin->SkinRoot() : nullptr;
+    auto byTarget = byType->second.find(key);
+    if (!key || byTarget == byType->second.end()) return;
+    const BulletList released = std::move(byTarget->second);
+    byType->second.erase(byTarget);
+    if (byType->second.empty()) bulletsByTarget.erase(byType);
+    for (const BulletInfo& info : released) Release(info);
+    auto level = bulletsOnLevel.find(TargetType::Character);
+    if (level == bulletsOnLevel.end()) return;
+    for (const BulletInfo& info : released) {
+        auto found = std::find(level->second.begin(), level->second.end(), info);
+        if (found != level->second.end()) level->second.erase(found);
+    }
+    if (level->second.empty()) bulletsOnLevel.erase(level);
+}
+
+void BulletsOnLevelController::ClearAll()
+{
+    // Taken out first: a release may stick nothing new, but it must not see half a table.
+    auto lists = std::move(bulletsOnLevel);
+    bulletsOnLevel.clear();
+    bulletsByTarget.clear();
+    for (const auto& [type, list] : lists)
+        for (const BulletInfo& info : list) Release(info);
+}
+
+int BulletsOnLevelController::Count() const
+{
+    int total = 0;
+    for (const auto& [type, list] : bulletsOnLevel) total += static_cast<int>(list.size());
+    return total;
+}
+
+int BulletsOnLevelController::CountOf(TargetType type) const
+{
+    auto it = bulletsOnLevel.find(type);
+    return it == bulletsOnLevel.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int BulletsOnLevelController::CountAt(TargetType type, const Engine::Object* target) const
+{
+    auto byType = bulletsByTarget.find(type);
+    if (byType == bulletsByTarget.end()) return 0;
+    auto it = byType->second.find(target);
+    return it == byType->second.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+} // namespace Brimrock::Combat
+
+BRIM_TYPE(Brimrock::Combat::BulletsOnLevelController, "Brimrock.Combat", .Ctor<>())
