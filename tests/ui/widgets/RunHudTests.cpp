@@ -14,11 +14,15 @@
 #include "framework/storage/StatisticsManager.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IStatsHandler.h"
+#include "game/characters/managers/HeroManager.h"
 #include "game/characters/squad/HeroesGroupService.h"
+#include "game/characters/stats/CharacterExperience.h"
 #include "game/combat/records/Cards.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
+#include "game/services/data/CardRecords.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/data/Loot.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
@@ -244,6 +248,44 @@ TEST_F(RunHudOnLevel, TheStarsShowWhatTheLevelHasWon)
     std::string filled;
     for (const auto& star : stars->Stars()) filled += star->IsShown() ? "*" : ".";
     EXPECT_EQ(filled, "***..");
+}
+
+// The HUD that carries the bar outlives a battle: the next battle's squad is followed from
+// its first hero, and the heroes of the battle before are no longer heard.
+TEST_F(RunHudOnLevel, TheExperienceBarFollowsTheFirstHeroOfEachSquad)
+{
+    auto squad = ServicesHub::Instance().HeroesGroupService();
+    Brimrock::Data::CardVo card;
+    card.Id = 1;
+    card.CardId = Brimrock::Data::DataHub::Instance().HeroesGroup()->defaultPartyCards.front().HeroId();
+    squad->SetCardsData({card}, std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1}));
+    ASSERT_NE(StartLevel(), nullptr);
+    ASSERT_FALSE(squad->Heroes().empty());
+    auto* first = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes().front());
+    ASSERT_TRUE(first && first->CharacterExperience());
+
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("Experience");
+    go->SetActive(false);
+    auto* experience = go->AddComponent<ExperienceBar>();
+    experience->levelCounterText = Child("Level", go)->AddComponent<Text>();
+    go->SetActive(true);
+    Runtime::Step(kFrame);
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(first->CharacterExperience()->Level()));
+
+    experience->Show(7, 0, 0, 10); // what the battle before left on it
+    squad->Dispose(false);
+    Runtime::Step(kFrame);
+    squad->Spawn();
+    ASSERT_FALSE(squad->Heroes().empty());
+    auto* next = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes().front());
+    ASSERT_TRUE(next && next->CharacterExperience());
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(next->CharacterExperience()->Level()))
+        << "the new squad's first hero";
+
+    experience->Show(7, 0, 0, 10);
+    bus->CharacterExperienceEvents().ChangeExperience(
+        std::make_shared<Brimrock::Services::Events::ExperienceInfo>(next, next->CharacterExperience()));
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(next->CharacterExperience()->Level()));
 }
 
 TEST_F(RunHud, TheStarsPopInHoldAndPopOut)
