@@ -11,16 +11,29 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "framework/storage/StatisticsManager.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/IStatsHandler.h"
+#include "game/characters/managers/HeroManager.h"
+#include "game/characters/squad/HeroesGroupService.h"
+#include "game/characters/stats/CharacterExperience.h"
 #include "game/combat/records/Cards.h"
+#include "game/level/ILevelService.h"
+#include "game/level/LevelController.h"
+#include "game/services/data/CardRecords.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/data/Loot.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/pool/SceneObjectPool.h"
+#include "tests/support/GameSingletons.h"
 #include "tests/ui/widgets/WidgetFixture.h"
 #include "ui/widgets/MoneyWidget.h"
 #include "ui/widgets/ProgressBar.h"
 #include "ui/widgets/hud/CardController.h"
 #include "ui/widgets/hud/CardsCountNotification.h"
+#include "ui/widgets/hud/CharactersCounter.h"
 #include "ui/widgets/hud/ExperienceBar.h"
 #include "ui/widgets/hud/LevelCleared.h"
 #include "ui/widgets/hud/LocationProgress.h"
@@ -29,6 +42,7 @@
 #include "ui/widgets/hud/UiComboPresenter.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -135,6 +149,143 @@ TEST_F(RunHud, MissingTemplatesAreNamedAndBuildNothing)
     EXPECT_TRUE(stars->Stars().empty());
     EXPECT_TRUE(capture.Contains(LogType::Error, "starTemplate"));
     bus->LevelEvents().FinishRoom(nullptr); // nothing to fill
+}
+
+namespace {
+
+// The hub's own level, started, with its squad: the widgets meet a real level controller
+// whose rooms move on as the level's events say.
+class RunHudOnLevel : public RunHud {
+protected:
+    void SetUp() override
+    {
+        RunHud::SetUp();
+        statistics = std::make_shared<Corvel::StatisticsManager>();
+        Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager, Corvel::StatisticsManager>(
+            statistics);
+        if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+    }
+    void Reset() override
+    {
+        BrimTest::ResetGameSingletons();
+        Brimrock::Services::SceneObjectPool::ClearAll();
+    }
+    static Brimrock::Level::LevelController* StartLevel()
+    {
+        ServicesHub::Instance().LevelService()->StartLevel();
+        Runtime::Step(kFrame);
+        return ServicesHub::Instance().LevelService()->ActiveLevelController();
+    }
+    void ClearRoom() { bus->CharacterEvents().AllEnemiesKilled(); }
+    void EnterNextRoom() { bus->LevelEvents().ArcEntered(); }
+    static StarController* MakeStar(GameObject* parent)
+    {
+        GameObject* go = Child("Star", parent);
+        go->SetActive(false);
+        auto* star = go->AddComponent<StarController>();
+        star->activeStar = Child("Won", go)->AddComponent<Text>();
+        return star;
+    }
+
+    std::shared_ptr<Corvel::StatisticsManager> statistics;
+};
+
+} // namespace
+
+// Four rooms: the last item carries the final mark until its room is entered; a finished
+// room turns its item completed before the next room change turns the next one active.
+TEST_F(RunHudOnLevel, TheRoomStripFollowsALevelOfFourRooms)
+{
+    Brimrock::Data::DataHub::Instance().Locations()->CurrentLocation()->levelsCount = 4;
+    LogCapture quiet; // the fourth room has no map of its own and takes the default one
+    Brimrock::Level::LevelController* level = StartLevel();
+    ASSERT_NE(level, nullptr);
+
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("Strip");
+    go->SetActive(false);
+    auto* strip = go->AddComponent<LocationProgress>();
+    strip->roomBarTemplate = MakeRoomItem();
+    go->SetActive(true);
+    ASSERT_EQ(strip->Rooms().size(), 4u);
+
+    auto states = [strip] {
+        std::string line;
+        for (const auto& item : strip->Rooms()) line += std::to_string(item->GetState());
+        return strip->Rooms().back()->final->ActiveSelf() ? line + " final" : line;
+    };
+    std::vector<std::string> seen{states()};
+    for (int room = 0; room < 4; ++room) {
+        ClearRoom();
+        seen.push_back(states());
+        if (room == 3) break;
+        EnterNextRoom();
+        ASSERT_EQ(level->CurrentRoomIndex(), room + 1);
+        seen.push_back(states());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1000 final", "2000 final", "2100 final", "2200 final", "2210 final",
+                                              "2220 final", "2221", "2222"}));
+}
+
+TEST_F(RunHudOnLevel, TheStarsShowWhatTheLevelHasWon)
+{
+    Brimrock::Level::LevelController* level = StartLevel();
+    ASSERT_NE(level, nullptr);
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("Stars");
+    go->SetActive(false);
+    auto* stars = go->AddComponent<StarsHandler>();
+    stars->starTemplate = MakeStar(go);
+    stars->starsRoot = Child("Root", go)->GetTransform();
+    go->SetActive(true);
+    Runtime::Step(kFrame);
+    ASSERT_EQ(stars->Stars().size(), 5u);
+    EXPECT_EQ(stars->Stars()[4]->GetGameObject()->Name(), "Star5") << "named by number for a screen dump";
+
+    auto* progression = level->ProgressionController();
+    progression->maxProgress = 5;
+    progression->currentProgress = 2; // 2 * 5 / 5 + 1
+    ASSERT_EQ(progression->GetProgress(), 3);
+    ClearRoom();
+    std::string filled;
+    for (const auto& star : stars->Stars()) filled += star->IsShown() ? "*" : ".";
+    EXPECT_EQ(filled, "***..");
+}
+
+// The HUD that carries the bar outlives a battle: the next battle's squad is followed from
+// its first hero, and the heroes of the battle before are no longer heard.
+TEST_F(RunHudOnLevel, TheExperienceBarFollowsTheFirstHeroOfEachSquad)
+{
+    auto squad = ServicesHub::Instance().HeroesGroupService();
+    Brimrock::Data::CardVo card;
+    card.Id = 1;
+    card.CardId = Brimrock::Data::DataHub::Instance().HeroesGroup()->defaultPartyCards.front().HeroId();
+    squad->SetCardsData({card}, std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1}));
+    ASSERT_NE(StartLevel(), nullptr);
+    ASSERT_FALSE(squad->Heroes().empty());
+    auto* first = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes().front());
+    ASSERT_TRUE(first && first->CharacterExperience());
+
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("Experience");
+    go->SetActive(false);
+    auto* experience = go->AddComponent<ExperienceBar>();
+    experience->levelCounterText = Child("Level", go)->AddComponent<Text>();
+    go->SetActive(true);
+    Runtime::Step(kFrame);
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(first->CharacterExperience()->Level()));
+
+    experience->Show(7, 0, 0, 10); // what the battle before left on it
+    squad->Dispose(false);
+    Runtime::Step(kFrame);
+    squad->Spawn();
+    ASSERT_FALSE(squad->Heroes().empty());
+    auto* next = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes().front());
+    ASSERT_TRUE(next && next->CharacterExperience());
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(next->CharacterExperience()->Level()))
+        << "the new squad's first hero";
+
+    experience->Show(7, 0, 0, 10);
+    bus->CharacterExperienceEvents().ChangeExperience(
+        std::make_shared<Brimrock::Services::Events::ExperienceInfo>(next, next->CharacterExperience()));
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(next->CharacterExperience()->Level()));
 }
 
 TEST_F(RunHud, TheStarsPopInHoldAndPopOut)
@@ -255,6 +406,50 @@ TEST_F(RunHud, RunCoinsAddUpAndANewLevelShowsZero)
     EXPECT_EQ(widget->moneyText->text, "8");
     bus->LevelEvents().StartLevel(nullptr);
     EXPECT_EQ(widget->moneyText->text, "0");
+}
+
+namespace {
+
+struct CountedStats final : Brimrock::Character::IStatsHandler {
+    int Health() const override { return dead ? 0 : 10; }
+    bool IsDead() const override { return dead; }
+    bool dead = false;
+};
+
+struct CountedHero final : Brimrock::Character::ICharacterManager {
+    bool IsHero() const override { return true; }
+    Brimrock::Character::IStatsHandler* StatsHandler() const override { return &stats; }
+    mutable CountedStats stats;
+};
+
+} // namespace
+
+TEST_F(RunHud, TheCharacterCountsAreReadEveryQuarterSecondOfGameTime)
+{
+    auto squad =
+        std::dynamic_pointer_cast<Brimrock::Character::HeroesGroupService>(ServicesHub::Instance().HeroesGroupService());
+    ASSERT_TRUE(squad);
+    CountedHero first, second;
+    squad->AddHero(&first);
+    squad->AddHero(&second);
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("CharactersCounter");
+    auto* text = go->AddComponent<Text>();
+    go->AddComponent<CharactersCounter>();
+    second.stats.dead = true;
+
+    Run(0.2);
+    EXPECT_EQ(text->text, "") << "nothing before the first tick";
+    Run(0.1);
+    EXPECT_EQ(text->text, "Heroes: 1 / 2\nEnemies: 0 / 0");
+    first.stats.dead = true;
+    Time::SetTimeScale(0.0f);
+    Run(0.5);
+    EXPECT_EQ(text->text, "Heroes: 1 / 2\nEnemies: 0 / 0") << "the interval runs on game time";
+    Time::SetTimeScale(1.0f);
+    Run(0.25);
+    EXPECT_EQ(text->text, "Heroes: 0 / 2\nEnemies: 0 / 0");
+    squad->RemoveHero(&first);
+    squad->RemoveHero(&second);
 }
 
 namespace {

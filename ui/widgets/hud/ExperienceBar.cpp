@@ -9,6 +9,8 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <vector>
+
 using Brimrock::Ui::ExperienceBar;
 BRIM_COMPONENT(ExperienceBar, "Brimrock.Ui")
 
@@ -27,18 +29,26 @@ void ExperienceBar::Awake()
 
 void ExperienceBar::Start()
 {
-    if (!groupService || !eventsService || groupService->Heroes().empty()) return;
-    auto* hero = dynamic_cast<Character::HeroManager*>(groupService->Heroes().front());
-    if (!hero || !hero->CharacterExperience()) return;
-    Show(*hero->CharacterExperience());
-
-    const Character::ICharacterManager* sender = hero;
-    auto follow = [this, sender](const std::shared_ptr<Services::Events::ExperienceInfo>& info) {
-        if (info && info->Sender() == sender && info->CharacterExperience()) Show(*info->CharacterExperience());
+    if (!FollowFirstHero() || !eventsService) return;
+    auto follow = [this](const std::shared_ptr<Services::Events::ExperienceInfo>& info) {
+        if (info && info->Sender() == followed && info->CharacterExperience()) Show(*info->CharacterExperience());
     };
     auto& experience = eventsService->CharacterExperienceEvents();
     Engine::AddTo(experience.ExperienceChanged()->Subscribe(follow), GetGameObject());
     Engine::AddTo(experience.ExperienceLevelIncreased()->Subscribe(follow), GetGameObject());
+    Engine::AddTo(eventsService->CharacterEvents().OnSpawnSquad()->Subscribe(
+                      [this](const std::vector<Character::ICharacterManager*>&) { FollowFirstHero(); }),
+                  GetGameObject());
+}
+
+bool ExperienceBar::FollowFirstHero()
+{
+    if (!groupService || groupService->Heroes().empty()) return false;
+    auto* hero = dynamic_cast<Character::HeroManager*>(groupService->Heroes().front());
+    if (!hero || !hero->CharacterExperience()) return false;
+    followed = hero;
+    Show(*hero->CharacterExperience());
+    return true;
 }
 
 void ExperienceBar::Show(const Character::CharacterExperience& experience)

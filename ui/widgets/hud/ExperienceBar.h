@@ -1,6 +1,8 @@
 // The level and experience of the squad's first hero: the bar runs from the experience
 // at which the hero's level began to the one that ends it, the label shows the level.
-// With no hero first in the squad at its start the bar keeps its start values.
+// With no hero first in the squad at its start the bar keeps its start values. A squad
+// spawned later (the HUD that carries the bar outlives a battle) is followed from its first
+// hero on, so the bar never shows the heroes of a battle that is over.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -13,6 +15,7 @@
 
 namespace Brimrock::Character {
 class CharacterExperience;
+class ICharacterManager;
 class IHeroesGroupService;
 } // namespace Brimrock::Character
 namespace Brimrock::Services::Events {
@@ -36,9 +39,15 @@ public:
 
 private:
     void Show(const Character::CharacterExperience& experience);
+    // Shows the squad's first member and follows it from then on, when it is a hero with an
+    // experience; false when it is not.
+    bool FollowFirstHero();
 
     std::shared_ptr<Services::Events::IEventsService> eventsService;
     std::shared_ptr<Character::IHeroesGroupService> groupService;
+    // Only compared with the events' senders, never reached through: a hero of a battle
+    // that is over may be gone.
+    const Character::ICharacterManager* followed = nullptr;
 };
 
 } // namespace Brimrock::Ui

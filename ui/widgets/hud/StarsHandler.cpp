@@ -12,6 +12,8 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <string>
+
 using Brimrock::Ui::StarController;
 using Brimrock::Ui::StarsHandler;
 BRIM_COMPONENT(StarController, "Brimrock.Ui")
@@ -21,12 +23,12 @@ namespace Brimrock::Ui {
 
 void StarController::ShowStar(bool isEnabled)
 {
-    if (Engine::Image* star = activeStar.Get()) star->SetEnabled(isEnabled);
+    if (Engine::Graphic* star = activeStar.Get()) star->SetEnabled(isEnabled);
 }
 
 bool StarController::IsShown() const
 {
-    const Engine::Image* star = activeStar.Get();
+    const Engine::Graphic* star = activeStar.Get();
     return star && star->Enabled();
 }
 
@@ -56,6 +58,8 @@ void StarsHandler::Start()
     } else {
         for (int i = 0; i < starsMaxCount; ++i) {
             StarController* star = Engine::Instantiate(original, root);
+            // Named by number, so a screen dump tells the stars apart.
+            star->GetGameObject()->SetName("Star" + std::to_string(i + 1));
             star->GetGameObject()->SetActive(true);
             star->Initialize();
             stars.emplace_back(star);

@@ -7,7 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Sequence.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 
 #include <vector>
 
@@ -19,7 +19,8 @@ namespace Brimrock::Ui {
 
 class StarController : public Engine::MonoBehaviour {
 public:
-    Engine::Handle<Engine::Image> activeStar; // enabled: a won star
+    // Enabled: a won star. Any graphic: an image, or a label that a screen dump can read.
+    Engine::Handle<Engine::Graphic> activeStar;
 
     BRIM_FIELDS(activeStar)
 
