@@ -33,6 +33,7 @@
 #include "modules/analytics/CommonEvents.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 
@@ -361,6 +362,38 @@ TEST_F(InGameStateTest, AGrowingSquadIsOfferedHeroCardsPerRoomUnlessTheTutorialO
     requests.clear();
     Hub().EventsService()->LevelEvents().ManaLimitReached();
     EXPECT_EQ(requests, (std::vector<Brimrock::Ui::CardPopupType>{Brimrock::Ui::CardPopupType::Spells}));
+}
+
+TEST_F(InGameStateTest, TheHeroChoiceOfTheFirstRoomOffersTheDeckKeepsItsKindWhileShownAndItsPickJoinsTheSquad)
+{
+    Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    Boot();
+    EnterBattle();
+    auto choice = container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>();
+    auto squad = Hub().HeroesGroupService();
+    ASSERT_TRUE(choice->IsShow());
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Heroes);
+    EXPECT_TRUE(squad->Heroes().empty()) << "a growing squad starts with no hero";
+    auto* tiles = choice->View()->CollectionUIViewCardItem.Get();
+    ASSERT_EQ(tiles->Count(), 3) << "the three squad cards of the deck";
+
+    Hub().EventsService()->LevelEvents().ShowCardsPopup(Brimrock::Ui::CardPopupType::Spells);
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Heroes) << "a request while it shows is ignored";
+    EXPECT_EQ(tiles->Count(), 3);
+
+    std::vector<std::uint32_t> picked;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnCardPicked()->Subscribe(
+                      [&](std::uint32_t id) { picked.push_back(id); }),
+                  subscriptions);
+    auto* button = tiles->GetItems().front()->cardButton.Get();
+    button->Press();
+    for (int frame = 0; frame < 30; ++frame) Engine::Runtime::Step();
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_FALSE(choice->IsShow());
+    EXPECT_EQ(squad->SelectedCards(), (std::vector<std::uint32_t>{picked[0]}));
+    EXPECT_FALSE(squad->Heroes().empty()) << "the picked card's heroes";
+    EXPECT_TRUE(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>()->IsShow()) << "the HUD after the pick";
+    LeaveBattle();
 }
 
 TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfTheHeroChoice)
