@@ -396,6 +396,37 @@ TEST_F(InGameStateTest, TheHeroChoiceOfTheFirstRoomOffersTheDeckKeepsItsKindWhil
     LeaveBattle();
 }
 
+TEST_F(InGameStateTest, AFullManaBarOpensTheSpellChoiceWhichSlowsTheBattleUntilItsPick)
+{
+    Boot();
+    const std::uint32_t heal = cards->AddNewCard("Heal", true);
+    ASSERT_NE(heal, 0u);
+    EnterBattle();
+    auto choice = container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>();
+    auto squad = Hub().HeroesGroupService();
+    ASSERT_FALSE(choice->IsShow()) << "a squad of the whole deck gets no hero choice";
+    std::vector<std::uint32_t> picked;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnCardPicked()->Subscribe(
+                      [&](std::uint32_t id) { picked.push_back(id); }),
+                  subscriptions);
+
+    Hub().EventsService()->LevelEvents().ManaLimitReached();
+    ASSERT_TRUE(choice->IsShow());
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Spells);
+    auto* tiles = choice->View()->CollectionUIViewCardItem.Get();
+    ASSERT_EQ(tiles->Count(), 1) << "the one spell owned";
+    EXPECT_EQ(tiles->GetItems().front()->level->text, "Level 1");
+    for (int frame = 0; frame < 40; ++frame) Engine::Runtime::Step();
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.3f) << "slowed over half a second of real time";
+
+    tiles->GetItems().front()->cardButton->Press();
+    for (int frame = 0; frame < 60; ++frame) Engine::Runtime::Step();
+    EXPECT_EQ(picked, (std::vector<std::uint32_t>{heal}));
+    EXPECT_FALSE(choice->IsShow());
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "back to the developer menu's speed";
+    LeaveBattle();
+}
+
 TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfTheHeroChoice)
 {
     auto settings = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
