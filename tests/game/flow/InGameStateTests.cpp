@@ -418,6 +418,11 @@ TEST_F(InGameStateTest, AFullManaBarOpensTheSpellChoiceWhichSlowsTheBattleUntilI
     EXPECT_EQ(tiles->GetItems().front()->level->text, "Level 1");
     for (int frame = 0; frame < 40; ++frame) Engine::Runtime::Step();
     EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.3f) << "slowed over half a second of real time";
+    auto bus = container->Resolve<Engine::SignalBus>();
+    bus->Fire(SignalGamePause(true));
+    bus->Fire(SignalGamePause(false));
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "a pause during the offer resumes to the developer menu's speed";
+    EXPECT_TRUE(choice->IsShow());
 
     tiles->GetItems().front()->cardButton->Press();
     for (int frame = 0; frame < 60; ++frame) Engine::Runtime::Step();
