@@ -1,6 +1,7 @@
 #include "devtools/headless/UiDriver.h"
 
 #include "devtools/game/UaService.h"
+#include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiInspector.h"
 #include "engine/core/Application.h"
@@ -257,6 +258,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Pause:
     case Kind::Resume:
     case Kind::Autopilot:
+    case Kind::Autopick:
     case Kind::Clock:
     case Kind::Dev:
     case Kind::Save:
@@ -373,6 +375,14 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
             if (pilot->IsFingerDown()) Engine::ScriptedInput::EndTouch(pilot->fingerId);
             Engine::Destroy(pilot->GetGameObject());
         }
+        return true;
+    }
+    case Kind::Autopick: {
+        auto* picker = Engine::FindObjectOfType<Autopick>();
+        if (command.argument == "on" && !picker)
+            Engine::GameObject::Create("Autopick")->AddComponent<Autopick>();
+        else if (command.argument == "off" && picker)
+            Engine::Destroy(picker->GetGameObject());
         return true;
     }
     case Kind::Clock: {

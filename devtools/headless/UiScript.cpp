@@ -141,9 +141,9 @@ std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptComman
     return {};
 }
 
-std::string ParseAutopilot(std::string_view, std::string_view rest, UiScriptCommand& command)
+std::string ParseOnOff(std::string_view word, std::string_view rest, UiScriptCommand& command)
 {
-    if (rest != "on" && rest != "off") return "autopilot needs on or off (got '" + std::string(rest) + "')";
+    if (rest != "on" && rest != "off") return std::string(word) + " needs on or off (got '" + std::string(rest) + "')";
     command.argument = std::string(rest);
     return {};
 }
@@ -196,7 +196,8 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"resume", Kind::Resume, ParseNothing},
         {"clock", Kind::Clock, ParseClock},
         {"dev", Kind::Dev, ParseDev},
-        {"autopilot", Kind::Autopilot, ParseAutopilot},
+        {"autopilot", Kind::Autopilot, ParseOnOff},
+        {"autopick", Kind::Autopick, ParseOnOff},
         {"save", Kind::Save, ParseNothing},
         {"print-save", Kind::PrintSave, ParseNothing},
         {"background", Kind::Background, ParseNothing},

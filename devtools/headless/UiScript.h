@@ -13,6 +13,8 @@
 //   pause, resume      fire the game's pause signal (true, false)
 //   autopilot on|off   the joystick autopilot (Autopilot.h) plays the battles from now on,
 //                      or lifts its finger and stops
+//   autopick on|off    the first tile of every in-run card offer is tapped (Autopick.h)
+//                      from now on, or no longer
 //   clock +S           move the run's wall clock S seconds forward
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
@@ -44,11 +46,11 @@ namespace Brimrock::Headless {
 struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
-        WaitState, ExpectState, State, Pause, Resume, Autopilot, Clock, Dev, Save, PrintSave,
+        WaitState, ExpectState, State, Pause, Resume, Autopilot, Autopick, Clock, Dev, Save, PrintSave,
         Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm,
     };
     Kind kind = Kind::Dump;
-    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off
+    std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off (autopilot, autopick)
     std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
     double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
     int code = 0;         // quit; the developer command's N

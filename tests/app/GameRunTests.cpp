@@ -7,6 +7,7 @@
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
 #include "devtools/peers/LocalPeers.h"
+#include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
@@ -22,9 +23,12 @@
 #include "engine/log/LogCapture.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
+#include "game/characters/IHeroesGroupService.h"
 #include "game/flow/GameData.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/services/analytics/AnalyticsEventData.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "platform/native/AdvertisingIdentifierService.h"
@@ -365,4 +369,41 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(stored->PlayerVo->CurrentRoom, 3) << "each of the three rooms was saved as cleared";
     ASSERT_EQ(stored->Chests->size(), 1u);
     EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
+}
+
+TEST_F(GameRunTest, AGrowingSquadsBattleOffersHeroCardsAtEachRoomPickedByATapAndThenByTheAutopick)
+{
+    Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions dumping;
+    dumping.dumpUi = true;
+    Brimrock::Headless::UiDriver driver(dumping, [&](const std::string& o) { out += o; },
+                                        [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "state InGame\n"
+                              "wait 0.5\n"
+                              "expect-text Level 1\n"
+                              "tap CollectionUIViewCardItem/#0/cardButton\n"
+                              "wait 0.5\n"
+                              "expect-shown PauseButton\n"
+                              "autopick on\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 600);
+    ASSERT_TRUE(driver.ScriptDone()) << err;
+    auto squad = Brimrock::Services::ServicesHub::Instance().HeroesGroupService();
+    EXPECT_EQ(squad->SelectedCards().size(), 1u) << "the tapped card's heroes";
+    EXPECT_EQ(squad->Heroes().size(), 1u);
+    EXPECT_NE(out.find("CollectionUIViewCardItem/CardItem(Clone)/level \"Level 1\""), std::string::npos)
+        << out.substr(0, 6000);
+
+    // The next room offers the two cards left; the autopick takes the first.
+    Brimrock::Services::ServicesHub::Instance().EventsService()->LevelEvents().ArcEntered();
+    Engine::Runtime::RunUntil([&] { return squad->SelectedCards().size() == 2; }, 120);
+    EXPECT_EQ(squad->SelectedCards().size(), 2u);
+    auto* picker = Engine::FindObjectOfType<Brimrock::Headless::Autopick>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->Picks(), 1);
+    EXPECT_NE(squad->SelectedCards()[0], squad->SelectedCards()[1]);
 }

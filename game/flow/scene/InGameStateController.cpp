@@ -25,6 +25,7 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/pool/SceneObjectPool.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 
@@ -89,6 +90,17 @@ void InGameStateController::Init()
                   Disposable);
     Engine::AddTo(level.RoomFinished()->Subscribe([this](Level::LevelController* controller) { CompleteRoom(controller); }),
                   Disposable);
+    Engine::AddTo(level.OnShowCardsPopup()->Subscribe([this](Ui::CardPopupType type) { ShowCardsPopup(type); }),
+                  Disposable);
+}
+
+void InGameStateController::ShowCardsPopup(Ui::CardPopupType type)
+{
+    if (!uiSchemeInGame_) return;
+    // One offer at a time: a request while one is shown keeps the shown one and its kind.
+    if (uiSchemeInGame_->GetPresenter<Ui::UiViewsIngameCardSelectPresenter>()->IsShow()) return;
+    heroesGroup_->SetCardPopupType(type);
+    uiSchemeInGame_->ShowPresenter<Ui::UiViewsIngameCardSelectPresenter>(false);
 }
 
 bool InGameStateController::IsTutorialActive() const

@@ -1,8 +1,8 @@
 // The battle state: it starts the level and the enemies, follows the level's events while
-// the scene lives (room changed, room cleared, mana full, level finished), sends the level
-// and room analytics, and at the end of a level grants the location's rewards, opens the
-// win or lose window, moves the player's progress on and saves. Leaving the state tears
-// the battle down.
+// the scene lives (room changed, room cleared, mana full, card choice asked for, level
+// finished), sends the level and room analytics, and at the end of a level grants the
+// location's rewards, opens the win or lose window, moves the player's progress on and
+// saves. Leaving the state tears the battle down.
 //
 // The location's reward lists are checked before anything of them is granted: an entry
 // the game cannot grant (a currency other than soft or hard, a chest kind or a squad card
@@ -15,6 +15,7 @@
 #include "game/flow/StateController.h"
 #include "game/services/data/Currency.h"
 #include "game/services/data/LevelRecords.h"
+#include "ui/ingame/CardPopupType.h"
 
 #include <memory>
 #include <vector>
@@ -75,6 +76,9 @@ public:
     void CompleteRoom(Level::LevelController* levelController);
     // A room starts (the first one with the level).
     void RoomChanged(Level::LevelController* levelController);
+    // A card choice is asked for: ignored while the choice is shown, else the squad's
+    // offer kind is set and the choice shown.
+    void ShowCardsPopup(Ui::CardPopupType type);
 
     // What the last level end granted (empty lists before the first).
     const LevelRewards& LastRewards() const { return lastRewards_; }

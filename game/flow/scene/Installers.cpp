@@ -123,6 +123,8 @@ void MainSceneUiInstaller::InstallBindings()
     Engine::DiContainer& c = Container();
     if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
         using Pellik::DiContainerUiExtensions;
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameCardSelect, Ui::UiViewsIngameCardSelectPresenter>(
+            c, UiViewsIngameCardSelect.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
             c, UiViewsIngameMain.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>(

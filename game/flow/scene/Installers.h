@@ -14,6 +14,7 @@
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/UiViewLoadingStart.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
@@ -73,6 +74,7 @@ public:
     static constexpr const char* CanvasUiTag = "CanvasUi";
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
+    Engine::Handle<::Brimrock::Ui::UiViewsIngameCardSelect> UiViewsIngameCardSelect;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
     Engine::Handle<::Brimrock::Ui::UiViewInGamePause> UiViewInGamePause;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultWin> UiViewsIngameResultWin;
@@ -80,7 +82,7 @@ public:
     Engine::Handle<::Brimrock::Ui::UiViewPopupsHpRestore> UiViewPopupsHpRestore;
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
-    BRIM_FIELDS(UiViewsIngameMain, UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose,
+    BRIM_FIELDS(UiViewsIngameCardSelect, UiViewsIngameMain, UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose,
                 UiViewPopupsHpRestore, UiViewLoadingStart, UiHintView)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a

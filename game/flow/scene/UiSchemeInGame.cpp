@@ -2,6 +2,7 @@
 
 #include "engine/types/TypeRegistry.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 
@@ -9,6 +10,7 @@ namespace Brimrock::Flow {
 
 void UiSchemeInGame::Initialize()
 {
+    AddPresenter<Ui::UiViewsIngameCardSelectPresenter>();
     AddPresenter<Ui::UiViewsIngameMainPresenter>();
     AddPresenter<Ui::UiViewInGamePausePresenter>();
     AddPresenter<Ui::UiViewPopupsHpRestorePresenter>();

@@ -1,6 +1,6 @@
-// The battle's screens as one group: the HUD, the pause and restore-health popups and the
-// two result windows, in display order. The in-run card choice (before the HUD) and the
-// tutorial (last) join the list when they are built.
+// The battle's screens as one group: the in-run card choice, the HUD, the pause and
+// restore-health popups and the two result windows, in display order. The tutorial (last)
+// joins the list when it is built.
 #pragma once
 
 #include "ui/core/UiSchemeBuilder.h"

@@ -323,6 +323,7 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
         {"autopilot\n", "line 1: autopilot needs on or off (got '')"},
         {"autopilot On\n", "line 1: autopilot needs on or off (got 'On')"},
+        {"autopick yes\n", "line 1: autopick needs on or off (got 'yes')"},
         {"background now\n", "line 1: background takes no argument"},
         {"hint\n", "line 1: hint needs an argument"},
         {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
@@ -346,10 +347,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[2].code, 0);
 
     ASSERT_TRUE(UiScript::Parse("wait-state InGame 2.5\nwait-state InMenu\nclock +3600\ndev add-coins 100\n"
-                                "dev add-card \"hero 1\"\nresume\nautopilot off\n",
+                                "dev add-card \"hero 1\"\nresume\nautopilot off\nautopick on\n",
                                 commands, error))
         << error;
-    ASSERT_EQ(commands.size(), 7u);
+    ASSERT_EQ(commands.size(), 8u);
     EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::WaitState);
     EXPECT_EQ(commands[0].argument, "InGame");
     EXPECT_DOUBLE_EQ(commands[0].seconds, 2.5);
@@ -361,6 +362,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
     EXPECT_EQ(commands[6].kind, UiScriptCommand::Kind::Autopilot);
     EXPECT_EQ(commands[6].argument, "off");
+    EXPECT_EQ(commands[7].kind, UiScriptCommand::Kind::Autopick);
+    EXPECT_EQ(commands[7].argument, "on");
 
     // Texts that go on screen take \\n for a line break.
     ASSERT_TRUE(UiScript::Parse("hint Can't buy\\nNot enough money\nconfirm \"Start?\" | All full.\\nGo on?\nconfirm Only\n",

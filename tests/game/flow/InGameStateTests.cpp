@@ -33,6 +33,7 @@
 #include "modules/analytics/CommonEvents.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 
@@ -361,6 +362,74 @@ TEST_F(InGameStateTest, AGrowingSquadIsOfferedHeroCardsPerRoomUnlessTheTutorialO
     requests.clear();
     Hub().EventsService()->LevelEvents().ManaLimitReached();
     EXPECT_EQ(requests, (std::vector<Brimrock::Ui::CardPopupType>{Brimrock::Ui::CardPopupType::Spells}));
+}
+
+TEST_F(InGameStateTest, TheHeroChoiceOfTheFirstRoomOffersTheDeckKeepsItsKindWhileShownAndItsPickJoinsTheSquad)
+{
+    Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    Boot();
+    EnterBattle();
+    auto choice = container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>();
+    auto squad = Hub().HeroesGroupService();
+    ASSERT_TRUE(choice->IsShow());
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Heroes);
+    EXPECT_TRUE(squad->Heroes().empty()) << "a growing squad starts with no hero";
+    auto* tiles = choice->View()->CollectionUIViewCardItem.Get();
+    ASSERT_EQ(tiles->Count(), 3) << "the three squad cards of the deck";
+
+    Hub().EventsService()->LevelEvents().ShowCardsPopup(Brimrock::Ui::CardPopupType::Spells);
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Heroes) << "a request while it shows is ignored";
+    EXPECT_EQ(tiles->Count(), 3);
+
+    std::vector<std::uint32_t> picked;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnCardPicked()->Subscribe(
+                      [&](std::uint32_t id) { picked.push_back(id); }),
+                  subscriptions);
+    auto* button = tiles->GetItems().front()->cardButton.Get();
+    button->Press();
+    for (int frame = 0; frame < 30; ++frame) Engine::Runtime::Step();
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_FALSE(choice->IsShow());
+    EXPECT_EQ(squad->SelectedCards(), (std::vector<std::uint32_t>{picked[0]}));
+    EXPECT_FALSE(squad->Heroes().empty()) << "the picked card's heroes";
+    EXPECT_TRUE(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>()->IsShow()) << "the HUD after the pick";
+    LeaveBattle();
+}
+
+TEST_F(InGameStateTest, AFullManaBarOpensTheSpellChoiceWhichSlowsTheBattleUntilItsPick)
+{
+    Boot();
+    const std::uint32_t heal = cards->AddNewCard("Heal", true);
+    ASSERT_NE(heal, 0u);
+    EnterBattle();
+    auto choice = container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>();
+    auto squad = Hub().HeroesGroupService();
+    ASSERT_FALSE(choice->IsShow()) << "a squad of the whole deck gets no hero choice";
+    std::vector<std::uint32_t> picked;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnCardPicked()->Subscribe(
+                      [&](std::uint32_t id) { picked.push_back(id); }),
+                  subscriptions);
+
+    Hub().EventsService()->LevelEvents().ManaLimitReached();
+    ASSERT_TRUE(choice->IsShow());
+    EXPECT_EQ(squad->CardPopupType(), Brimrock::Ui::CardPopupType::Spells);
+    auto* tiles = choice->View()->CollectionUIViewCardItem.Get();
+    ASSERT_EQ(tiles->Count(), 1) << "the one spell owned";
+    EXPECT_EQ(tiles->GetItems().front()->level->text, "Level 1");
+    for (int frame = 0; frame < 40; ++frame) Engine::Runtime::Step();
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.3f) << "slowed over half a second of real time";
+    auto bus = container->Resolve<Engine::SignalBus>();
+    bus->Fire(SignalGamePause(true));
+    bus->Fire(SignalGamePause(false));
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "a pause during the offer resumes to the developer menu's speed";
+    EXPECT_TRUE(choice->IsShow());
+
+    tiles->GetItems().front()->cardButton->Press();
+    for (int frame = 0; frame < 60; ++frame) Engine::Runtime::Step();
+    EXPECT_EQ(picked, (std::vector<std::uint32_t>{heal}));
+    EXPECT_FALSE(choice->IsShow());
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "back to the developer menu's speed";
+    LeaveBattle();
 }
 
 TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfTheHeroChoice)

@@ -32,6 +32,7 @@
 #include "ui/core/PopupWindowController.h"
 #include "ui/core/WindowsController.h"
 #include "ui/ingame/UiViewInGamePause.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
@@ -115,6 +116,7 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
         EXPECT_EQ(presenter->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasUi");
         expected.push_back(presenter.get());
     };
+    add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
@@ -126,7 +128,11 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     std::vector<Pellik::IUiPresenter*> bound;
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
-    for (std::size_t i = 1; i < ui; ++i) EXPECT_FALSE(expected[i]->IsShow()) << i;
+    // Every screen but the HUD (second) starts hidden.
+    for (std::size_t i = 0; i < ui; ++i)
+        if (i != 1) {
+            EXPECT_FALSE(expected[i]->IsShow()) << i;
+        }
     EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";
 }
 

@@ -1,0 +1,32 @@
+// The card-choice autopick: taps the first tile of every in-run card offer as a finger
+// would (through the UI inspector's tap check, so a covered offer waits, as under the
+// pause popup). Switched on by the script's `autopick on`; it stays until `autopick off`.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+#include <cstdint>
+
+namespace Brimrock::Headless {
+
+class Autopick final : public Engine::MonoBehaviour {
+public:
+    // What it taps: the offer's first tile's card button.
+    static constexpr const char* Target = "CollectionUIViewCardItem/#0/cardButton";
+    // Its own finger, apart from the UI driver's (0) and the autopilot's (1).
+    int fingerId = 2;
+
+    // Offers tapped so far.
+    int Picks() const { return picks_; }
+
+    void Update() override;
+
+private:
+    // The button last tapped: an offer fading out after its pick is not tapped again.
+    Engine::Handle<Engine::GameObject> tapped_;
+    std::int64_t busyUntilFrame_ = 0;
+    int picks_ = 0;
+};
+
+} // namespace Brimrock::Headless
