@@ -2,9 +2,11 @@
 // content templates, all switched on and facing a game camera, and a hit on every
 // character each frame (damage and healing in turn, so the trail, the fill tween and the
 // hit pulse restart every time). Each iteration is one 1/60 s frame: the hits, then the
-// frame loop (countdowns, tweens, camera facing). The run with 0 characters is the frame
-// without bars, so the bars' share of the busy-room frame is the difference between the
-// two. The counter "allocs" is heap allocations per frame.
+// frame loop (countdowns, tweens, camera facing, the canvases' layout). Arguments: the
+// characters, and whether they are hit. The run with 0 characters is the frame without
+// bars, so the bars' share of the busy-room frame is the difference to it; the run without
+// hits is the cost of bars that only stand there. The counter "allocs" is heap
+// allocations per frame.
 #include "bench/support/BenchEngine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -43,6 +45,7 @@ constexpr int Health = 1000;
 void BM_BusyRoomHealthBars(benchmark::State& state)
 {
     const int characters = static_cast<int>(state.range(0));
+    const bool hits = state.range(1) != 0;
     BrimBench::EngineScope engine("health-bars");
     BrimTest::ResetGameSingletons();
     {
@@ -75,13 +78,15 @@ void BM_BusyRoomHealthBars(benchmark::State& state)
             const long before = AllocationCount();
             const int amount = frame % 2 == 0 ? -10 : 10;
             const int health = frame % 2 == 0 ? Health - 10 : Health;
-            for (Character* character : room)
-                events->CharacterEvents().ChangeHealth(amount, health, character, false, {});
+            if (hits)
+                for (Character* character : room)
+                    events->CharacterEvents().ChangeHealth(amount, health, character, false, {});
             Engine::Runtime::Step();
             allocations += AllocationCount() - before;
             ++frame;
         }
         state.counters["bars"] = characters;
+        state.counters["hits"] = hits ? characters : 0;
         state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     }
     BrimTest::ResetGameSingletons();
@@ -90,4 +95,8 @@ void BM_BusyRoomHealthBars(benchmark::State& state)
 } // namespace
 } // namespace HealthBarsBench
 
-BENCHMARK(HealthBarsBench::BM_BusyRoomHealthBars)->Arg(0)->Arg(65)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HealthBarsBench::BM_BusyRoomHealthBars)
+    ->Args({0, 1})
+    ->Args({65, 0})
+    ->Args({65, 1})
+    ->Unit(benchmark::kMicrosecond);

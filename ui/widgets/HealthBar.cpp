@@ -77,7 +77,12 @@ void HealthBar::FixedUpdate()
 void HealthBar::LateUpdate()
 {
     if (!lookAtCamera) return;
-    if (Engine::Transform* camera = lookingAtTransform.Get()) GetTransform()->SetForward(-camera->Forward());
+    Engine::Transform* camera = lookingAtTransform.Get();
+    if (!camera) return;
+    // A bar that already faces that way is left alone: turning it would lay out its canvas again.
+    const Engine::Vector3 facing = -camera->Forward();
+    Engine::Transform* own = GetTransform();
+    if (own->Forward() != facing) own->SetForward(facing);
 }
 
 void HealthBar::OnDestroy()
@@ -111,6 +116,7 @@ void HealthBar::Bind(int health, Character::ICharacterManager* character)
 {
     FindCamera();
     manager = character;
+    managerObject_ = dynamic_cast<const Engine::Object*>(character);
     ComputeEmptyPosition();
     ResetProgressPositions();
     initHealth = currentHealth = health;
@@ -180,24 +186,32 @@ void HealthBar::UpdateProgressBar(bool isImmediate, bool animateMain)
 
 void HealthBar::ScaleBar()
 {
-    if (scaleSequence && scaleSequence->IsActive()) scaleSequence->Kill();
-    scaleSequence.reset();
     Engine::Transform* visible = root.Get();
     Engine::Image* flash = highlight.Get();
     if (visible) visible->SetLocalScale(Engine::Vector3(barHitScale, barHitScale, barHitScale));
     SetAlpha(flash, 1.0f);
     if (!visible && !flash) return;
 
+    // Every pulse runs from the same start (the hit scale, full highlight) to the same end,
+    // so one sequence made at the first hit is played again from its start at every later
+    // one: a bar hit every frame makes no tweens.
+    if (scaleSequence && scaleSequence->IsActive()) {
+        scaleSequence->Restart();
+        return;
+    }
     auto sequence = Engine::Tweens::Sequence();
     if (visible) sequence->Append(Engine::TransformTweens::Scale(visible, rootScale, hitScaleDuration));
     if (flash) sequence->Join(Engine::UiTweens::Fade(flash, 0.0f, hitScaleDuration));
+    sequence->SetAutoKill(false);
     sequence->SetLink(GetGameObject());
     scaleSequence = sequence;
 }
 
 bool HealthBar::IsOwnCharacter(const Engine::Object* sender) const
 {
-    return Services::Events::IsSameObject(sender, manager);
+    // Every bar hears every character's health changes, so the test is one comparison:
+    // an object has one Object part, and the character's is found once.
+    return sender && sender == managerObject_;
 }
 
 bool HealthBar::IsOwnCharacter(const Character::ICharacterManager* sender) const
@@ -295,6 +309,7 @@ void DynamicHealthBar::CharacterEvents_OnStatsUpdated(Engine::Object* sender, Ch
 void UiHealthBar::Initialize(int health, Character::ICharacterManager* character)
 {
     manager = character;
+    managerObject_ = dynamic_cast<const Engine::Object*>(character);
     ComputeEmptyPosition();
     ResetProgressPositions();
     initHealth = currentHealth = health;

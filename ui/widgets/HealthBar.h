@@ -110,6 +110,7 @@ protected:
     void Bind(int health, Character::ICharacterManager* character);
 
     Character::ICharacterManager* manager = nullptr;
+    const Engine::Object* managerObject_ = nullptr; // the character as an object, if it is one
     std::shared_ptr<Services::Events::IEventsService> eventsService;
     Engine::Handle<Engine::Transform> lookingAtTransform;
     int initHealth = 0;
