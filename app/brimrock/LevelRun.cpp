@@ -194,6 +194,9 @@ void LevelRun::Start()
             ua->Cheats().SetIsZeroDamage(true);
         }
     }
+    if (options_.healthBars) {
+        if (auto ua = std::dynamic_pointer_cast<Ua::UaService>(hub.UaService())) ua->UaDebug().SetAreHealthBarsEnabled(true);
+    }
     // What the game flow does on entering a battle: the chapter, then the level.
     if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
     levelService->SetCurrentLevel(options_.level);

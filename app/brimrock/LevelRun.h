@@ -50,6 +50,8 @@ struct LevelRunOptions {
     bool recordInput = false;    // keep the touches fed (RecordedInput)
     // The developer cheat that takes the heroes' damage to 0 (a losing run), for the run only.
     bool zeroDamage = false;
+    // The developer switch for health bars (every hero's and enemy's bar switched on).
+    bool healthBars = false;
     // Played from the start in place of the autopilot.
     std::optional<Headless::InputRecording> playInput;
 };

@@ -57,6 +57,7 @@ struct Options {
     std::string playInput;
     bool printSave = false;
     bool zeroDamage = false;
+    bool healthBars = false;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -144,6 +145,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.engageDistance = options.engageDistance;
     runOptions.recordInput = !options.recordInput.empty();
     runOptions.zeroDamage = options.zeroDamage;
+    runOptions.healthBars = options.healthBars;
     if (!options.deck.empty()) {
         if (runOptions.deck.empty()) {
             std::fprintf(stderr, "brimrock: --deck names no squad card\n");
@@ -313,6 +315,9 @@ int main(int argc, char** argv)
     app.add_flag("--zero-damage", options.zeroDamage,
                  "With --level: a developer option: the heroes deal no damage (the cheat IsZeroDamage), so the "
                  "squad loses");
+    app.add_flag("--health-bars", options.healthBars,
+                 "With --level: a developer option: the developer switch for health bars, so every hero's and "
+                 "enemy's bar shows at each hit");
     app.add_option("--engage-distance", numbers.engageDistance,
                    "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,

@@ -1,4 +1,5 @@
-// Shadow and outline effects of a graphic: settings only (nothing is drawn).
+// Shadow and outline effects of a graphic (settings only: nothing is drawn), and the
+// rectangular mask that clips what is drawn below it.
 #pragma once
 
 #include "engine/math/Color.h"
@@ -19,5 +20,10 @@ public:
 
 // A shadow on all four diagonals.
 class Outline : public Shadow {};
+
+// Clips the graphics of its object's children to its rectangle: what lies outside is not
+// drawn (the UI snapshot cuts each graphic's drawn rectangle to every mask above it).
+// Pointer hits are not clipped.
+class RectMask2D : public UIBehaviour {};
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/math/Mathf.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/combat/IAttackController.h"
 #include "game/services/events/IEventsService.h"
@@ -14,12 +15,27 @@ namespace Brimrock::Ui {
 
 const std::int32_t BulletBar::TriggerPulseHash = Engine::Animator::StringToHash("Pulse");
 
+void ClipHandler::Start()
+{
+    if (Engine::Image* full = fullClip.Get()) full->GetGameObject()->SetActive(true);
+    if (Engine::Image* partition = partitionClip.Get()) {
+        partition->SetFillAmount(1.0f);
+        partition->GetGameObject()->SetActive(false);
+    }
+}
+
 void ClipHandler::SetValue(float filling, bool isReloading)
 {
-    value_ = std::clamp(filling, 0.0f, 1.0f);
-    isReloading_ = isReloading;
-    if (Engine::Image* image = fillImage.Get()) image->SetFillAmount(value_);
-    if (Engine::GameObject* look = reloading.Get()) look->SetActive(isReloading);
+    value_ = filling;
+    const bool full = (Engine::Mathf::Approximately(filling, 1.0f) || singleClip) && !isReloading;
+    if (Engine::Image* image = fullClip.Get()) {
+        image->GetGameObject()->SetActive(full);
+        image->SetFillAmount(singleClip ? filling : 1.0f);
+    }
+    if (Engine::Image* partition = partitionClip.Get()) {
+        partition->SetFillAmount(filling);
+        partition->GetGameObject()->SetActive(!full);
+    }
 }
 
 void BulletBar::Awake() { eventsService = Services::ServicesHub::Instance().EventsService(); }

@@ -1,5 +1,6 @@
-// The widget of one ammunition clip in a hero's clip bar: a fill from 0 to 1 and a
-// reloading look. With a count of 1 it shows as the single clip of the weapon.
+// The widget of one ammunition clip in a hero's clip bar. A full clip shows its full
+// image; a clip being filled or reloaded shows the partition image at its fill. With a
+// count of 1 the widget is the weapon's only clip and the full image shows the fill itself.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -11,22 +12,24 @@ namespace Brimrock::Ui {
 
 class ClipHandler final : public Engine::MonoBehaviour {
 public:
-    Engine::Handle<Engine::Image> fillImage;      // its fill amount shows the filling
-    Engine::Handle<Engine::GameObject> reloading; // shown while the weapon reloads
-    BRIM_FIELDS(fillImage, reloading)
+    Engine::Handle<Engine::Image> fullClip;
+    Engine::Handle<Engine::Image> partitionClip;
+    bool singleClip = false;
+    BRIM_FIELDS(fullClip, partitionClip, singleClip)
 
-    void Initialize(int maxClipsCount) { isSingleClip_ = maxClipsCount == 1; }
-    // `filling` is taken within 0 .. 1.
+    // The full image shown, the partition image full and hidden.
+    void Start() override;
+
+    void Initialize(int maxClipsCount) { singleClip = maxClipsCount == 1; }
+    // `filling` of this clip, 0 .. 1.
     void SetValue(float filling, bool isReloading);
 
+    // The last filling given.
     float Value() const { return value_; }
-    bool IsReloading() const { return isReloading_; }
-    bool IsSingleClip() const { return isSingleClip_; }
+    bool IsSingleClip() const { return singleClip; }
 
 private:
     float value_ = 1.0f;
-    bool isReloading_ = false;
-    bool isSingleClip_ = false;
 };
 
 } // namespace Brimrock::Ui

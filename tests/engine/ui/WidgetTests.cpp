@@ -7,6 +7,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/SafeAreaFitter.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Effects.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -203,6 +204,56 @@ TEST_F(WidgetTest, ImagesTextsAndTheSnapshot)
     EXPECT_EQ(items[1].text, "Score");
     EXPECT_FLOAT_EQ(items[1].color.a, 0.5f);
     EXPECT_EQ(items[1].screenRect, Rect(350, 390, 100, 20));
+}
+
+// A mask cuts what is drawn below it, through nested masks; a graphic wholly outside is
+// not drawn; the mask's own object and graphics beside it are not cut.
+TEST_F(WidgetTest, RectMasksClipTheDrawnRectanglesOfTheirChildren)
+{
+    auto* mask = Make<RectMask2D>("mask", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {}});
+    mask->GetGameObject()->AddComponent<Image>();
+    struct Case {
+        const char* name;
+        RectShape shape;
+        bool drawn;
+        Rect shown;
+    };
+    const Case cases[] = {
+        {"inside", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {}}, true, Rect(375, 275, 50, 50)},
+        {"sliding out", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {-60, 0}}, true, Rect(300, 250, 140, 100)},
+        {"outside", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {300, 0}}, false, {}},
+    };
+    std::vector<Image*> images;
+    for (const Case& c : cases)
+        images.push_back(MakeRect(c.name, mask->GetTransform(), c.shape)->GetGameObject()->AddComponent<Image>());
+    RectTransform* inner = MakeRect("inner", mask->GetTransform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {80, 0}});
+    inner->GetGameObject()->AddComponent<RectMask2D>();
+    MakeRect("nested", inner, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300}, {}})->GetGameObject()->AddComponent<Image>();
+    Make<Image>("beside", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 20}, {}});
+
+    auto find = [](const std::vector<UiDrawItem>& items, const std::string& name) -> const UiDrawItem* {
+        for (const UiDrawItem& item : items)
+            if (item.objectName == name) return &item;
+        return nullptr;
+    };
+    const auto items = UiSnapshot::Collect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UiDrawItem* item = find(items, c.name);
+        ASSERT_EQ(item != nullptr, c.drawn);
+        if (item) {
+            EXPECT_EQ(item->screenRect, c.shown);
+        }
+    }
+    ASSERT_NE(find(items, "nested"), nullptr);
+    EXPECT_EQ(find(items, "nested")->screenRect, Rect(430, 250, 70, 100)) << "cut by both masks";
+    ASSERT_NE(find(items, "mask"), nullptr);
+    EXPECT_EQ(find(items, "mask")->screenRect, Rect(300, 250, 200, 100));
+    ASSERT_NE(find(items, "beside"), nullptr);
+    EXPECT_EQ(find(items, "beside")->screenRect, Rect(200, 290, 400, 20));
+
+    mask->SetEnabled(false);
+    EXPECT_EQ(find(UiSnapshot::Collect(), "sliding out")->screenRect, Rect(240, 250, 200, 100)) << "a disabled mask cuts nothing";
 }
 
 TEST_F(WidgetTest, ScrollPositionsAndSafeArea)

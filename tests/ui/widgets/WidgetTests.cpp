@@ -164,10 +164,15 @@ TEST_F(WidgetTest, AnEnemysBarWaitsForTheNextSpawnOnly)
 TEST_F(WidgetTestWithoutTemplates, AMissingTemplateIsLoggedAndLeavesNoBar)
 {
     LogCapture capture;
-    HealthBarHandler* handler = MakeHandler(CharacterType::Hero, true);
+    HealthBarHandler* handler = MakeHandler(CharacterType::Enemy, false);
     EXPECT_EQ(handler->GetHealthBar(), nullptr);
-    EXPECT_TRUE(capture.Contains(LogType::Error, "Prefabs/Common/HeroHealthBar"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, "Prefabs/Common/EnemyHealthBar"));
+    EXPECT_EQ(capture.Count(LogType::Error), 1u);
+    EXPECT_EQ(bus->CharacterEvents().OnEnemiesSpawned().Count(), 0u) << "no bar to wait for";
     handler->Show(true); // nothing to show
+    handler->Show(false);
+    bus->CharacterEvents().SpawnedEnemies(nullptr);
+    EXPECT_EQ(capture.Count(LogType::Error), 1u);
 }
 
 TEST_F(WidgetTest, AnIndicatorShowsMovesAndTurnsItsArrow)
