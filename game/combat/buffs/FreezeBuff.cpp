@@ -14,7 +14,6 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
-
 namespace Brimrock::Combat {
 
 using Services::Events::CharacterDamagedInfoPtr;
