@@ -1,0 +1,57 @@
+// A freeze that shatters on the next hit: the holder stops walking and attacking; the
+// first hit on it adds `damageCoefficient` of that hit as Freeze damage and ends the
+// freeze, else it ends after `lifeTime` seconds. A freeze applied to a frozen holder adds
+// nothing and does not renew the time.
+//
+// The hit subscription and the timer end with the copy's Disable and with the holder's
+// root object, so neither ever acts on a destroyed holder.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/math/Vector3.h"
+#include "engine/rx/Disposables.h"
+#include "game/combat/buffs/BuffKind.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Brimrock::Combat {
+
+class FreezeBuff : public BuffKind<FreezeBuff> {
+public:
+    const std::string& BuffId() const override;
+    void ApplyBuff(Manager* buffSender, Manager* manager, Engine::Transform* root) override;
+    void Disable(Manager* manager) override;
+
+    // The ice effect's local scale and position for an anchor whose parent has local
+    // scale `modelScale`: a quarter of the model's growth, sunk to stay on the ground.
+    static Engine::Vector3 EffectScale(const Engine::Vector3& modelScale);
+    static Engine::Vector3 EffectLocalPosition(const Engine::Vector3& effectScale);
+
+    std::string applyBuffVfxType;       // the ice effect while frozen
+    std::string afterHitExplodeVfxType; // played when the freeze shatters
+    float lifeTime = 2.0f;              // seconds, at least 0
+    float damageCoefficient = 0.1f;     // 0..1 of the shattering hit
+
+    BRIM_FIELDS(applyBuffVfxType, afterHitExplodeVfxType, lifeTime, damageCoefficient)
+
+private:
+    struct Holder {
+        Manager* manager = nullptr;
+        Engine::Handle<Engine::GameObject> characterRoot;
+        Engine::DisposablePtr onHit;
+        Engine::DisposablePtr timer;
+        Engine::Handle<Engine::Transform> root;
+    };
+    Holder* Find(Manager* manager);
+    // The end by a hit or by the timer: reported, then disabled.
+    void End(Manager* manager);
+
+    std::vector<Holder> holders;
+};
+
+} // namespace Brimrock::Combat
