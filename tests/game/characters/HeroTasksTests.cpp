@@ -265,3 +265,50 @@ TEST_F(HeroTasksTest, TheWalkBackPutsTheKnightOnTheMeshOnEndAndOnAbort)
         EXPECT_TRUE(knight->NavMeshMover()->Agent()->Enabled()) << c.name;
     }
 }
+
+// The Knight's own tree: a goblin comes within its attack radius; the Knight leaves its
+// slot, strikes it at its timer until it dies, waits and walks back to its slot, where its
+// mover takes over again.
+TEST_F(HeroTasksTest, TheKnightsTreeFightsANearEnemyAndComesBack)
+{
+    const Vector3 slot{3.5f, 0, 4.5f};
+    Squad()->SetBasePosition(slot);
+    PlaceKnight(slot);
+    ICharacterManager* goblin = Goblin({6.0f, 0, 4.5f});
+    goblin->StatsHandler()->SetIsInvincible(false);
+    float farthest = 0.0f;
+    bool engaged = false;
+    for (int frame = 0; frame < 600 && !goblin->StatsHandler()->IsDead(); ++frame) {
+        Engine::Runtime::Step();
+        farthest = std::max(farthest, Vector3::Distance(KnightAt(), slot));
+        engaged = engaged || knight->HeroAttack()->IsAttackingFromBehavior();
+    }
+    EXPECT_TRUE(goblin->StatsHandler()->IsDead());
+    EXPECT_TRUE(engaged);
+    EXPECT_GT(farthest, 0.8f) << "it left its slot";
+    EXPECT_GE(strikes, 2);
+    RunSeconds(2.0f);
+    EXPECT_LT(Vector3::Distance(KnightAt(), slot), 1.0f);
+    EXPECT_FALSE(knight->NavMeshMover()->IsFreeState()) << "the mover steers it again";
+    EXPECT_FALSE(knight->HeroAttack()->IsAttackingFromBehavior());
+}
+
+// The player's touch ends the fight at once: the Knight stops attacking and walks back.
+TEST_F(HeroTasksTest, SteeringCallsTheKnightBackFromAFight)
+{
+    const Vector3 slot{3.5f, 0, 4.5f};
+    Squad()->SetBasePosition(slot);
+    PlaceKnight(slot);
+    Goblin({6.0f, 0, 4.5f});
+    Engine::Runtime::RunUntil([&] { return knight->HeroAttack()->IsAttackingFromBehavior(); }, 300);
+    ASSERT_TRUE(knight->HeroAttack()->IsAttackingFromBehavior());
+    const int before = strikes;
+    Press();
+    Engine::Runtime::Step();
+    EXPECT_FALSE(knight->HeroAttack()->IsAttackingFromBehavior());
+    EXPECT_TRUE(knight->NavMeshMover()->IsFreeState()) << "walking back along a path";
+    Engine::Runtime::RunUntil([&] { return !knight->NavMeshMover()->IsFreeState(); }, 300);
+    EXPECT_FALSE(knight->NavMeshMover()->IsFreeState());
+    EXPECT_LT(Vector3::Distance(KnightAt(), slot), 1.0f);
+    EXPECT_EQ(strikes, before);
+}
