@@ -44,11 +44,6 @@ bool NearSquad(Character::HeroManager* hero, float distance)
     return hero && UtilsAndHelpers::GetConditionHeroAttackAverageDistance(*hero, distance);
 }
 
-float CurveSpeed(Character::HeroManager* hero, float current, float start, const Engine::AnimationCurve& curve)
-{
-    return UtilsAndHelpers::GetActualSpeed(current, start, detail::MovementSpeedOf(hero), curve);
-}
-
 } // namespace
 
 namespace detail {
@@ -193,9 +188,20 @@ void HeroAttackRepeat::OnEnd()
     detail::ReportMoving(Hero(), true);
 }
 
-// ---------------------------------------------------------------- HeroMoveToHeroesGroup
+// ---------------------------------------------------------------- the walks
 
-void HeroMoveToHeroesGroup::OnAwake() { navMeshAgent = GetComponent<Engine::NavMeshAgent>(); }
+void HeroWalk::OnAwake() { navMeshAgent = GetComponent<Engine::NavMeshAgent>(); }
+
+void HeroWalk::SetCurveSpeed(float current, const Engine::AnimationCurve& curve)
+{
+    if (Engine::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->speed = UtilsAndHelpers::GetActualSpeed(current, startDistance, detail::MovementSpeedOf(Hero()), curve);
+}
+
+void HeroWalk::RestoreSpeed()
+{
+    if (Engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->speed = detail::MovementSpeedOf(Hero());
+}
 
 void HeroMoveToHeroesGroup::OnStart()
 {
@@ -217,8 +223,7 @@ TaskStatus HeroMoveToHeroesGroup::OnUpdate()
     const Engine::Vector3 slot = squad->GetHeroTargetPosition(hero);
     const float current = Engine::Vector3::Distance(self->Position(), slot);
     if (current < DistanceLimitToGroup.Value()) return TaskStatus::Success;
-    if (Engine::NavMeshAgent* agent = navMeshAgent.Get())
-        agent->speed = CurveSpeed(hero, current, startDistance, SpeedAttackCurve.Value());
+    SetCurveSpeed(current, SpeedAttackCurve.Value());
     if (Character::HeroNavMeshMovementController* mover = heroNavMeshMovementController.Get()) {
         mover->MoveToPosition(slot, nullptr);
         mover->UpdateRotation(slot);
@@ -229,22 +234,17 @@ TaskStatus HeroMoveToHeroesGroup::OnUpdate()
 void HeroMoveToHeroesGroup::OnEnd()
 {
     Character::HeroManager* hero = Hero();
-    Engine::NavMeshAgent* agent = navMeshAgent.Get();
-    if (agent) agent->speed = detail::MovementSpeedOf(hero);
+    RestoreSpeed();
     // Back on the mesh before the agent takes over again; a failed search leaves the hero
     // where it is rather than sending it to infinity.
     if (Engine::GameObject* root = hero ? hero->Root() : nullptr)
         if (auto onMesh = Services::NavMeshHelper::FindPointOnNavMesh(root->GetTransform()->Position()))
             root->GetTransform()->SetPosition(*onMesh);
-    if (agent) agent->SetEnabled(true);
+    if (Engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->SetEnabled(true);
     if (Character::HeroNavMeshMovementController* mover = heroNavMeshMovementController.Get())
         mover->SetMovementState(true, false);
     detail::ReportMoving(hero, detail::IsSquadMoving());
 }
-
-// ---------------------------------------------------------------- HeroMoveToTarget
-
-void HeroMoveToTarget::OnAwake() { navMeshAgent = GetComponent<Engine::NavMeshAgent>(); }
 
 void HeroMoveToTarget::OnStart()
 {
@@ -264,15 +264,9 @@ TaskStatus HeroMoveToTarget::OnUpdate()
     const Engine::Vector3 aim = Flat(target->Position());
     const float current = Engine::Vector3::Distance(PositionOf(hero), aim);
     if (current < DistanceAttackRange.Value()) return TaskStatus::Success;
-    if (Engine::NavMeshAgent* agent = navMeshAgent.Get())
-        agent->speed = CurveSpeed(hero, current, startDistance, SpeedAttackCurve.Value());
+    SetCurveSpeed(current, SpeedAttackCurve.Value());
     if (Character::HeroNavMeshMovementController* mover = detail::MoverOf(hero)) mover->MoveToPosition(aim, target);
     return TaskStatus::Running;
-}
-
-void HeroMoveToTarget::OnEnd()
-{
-    if (Engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->speed = detail::MovementSpeedOf(Hero());
 }
 
 // ---------------------------------------------------------------- IncreaseAttackTimer
@@ -350,8 +344,9 @@ BRIM_RECORD(BtTasks::Actions::HeroAction, "BtTasks.Actions", .Base<Engine::BT::A
 BRIM_RECORD(BtTasks::Actions::FindTargetInAttackDistance, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
 BRIM_RECORD(BtTasks::Actions::HeroAttackDrawGizmo, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
 BRIM_RECORD(BtTasks::Actions::HeroAttackRepeat, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
-BRIM_RECORD(BtTasks::Actions::HeroMoveToHeroesGroup, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
-BRIM_RECORD(BtTasks::Actions::HeroMoveToTarget, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
+BRIM_TYPE(BtTasks::Actions::HeroWalk, "BtTasks.Actions", .Base<BtTasks::Actions::HeroAction>())
+BRIM_RECORD(BtTasks::Actions::HeroMoveToHeroesGroup, "BtTasks.Actions", .Base<BtTasks::Actions::HeroWalk>())
+BRIM_RECORD(BtTasks::Actions::HeroMoveToTarget, "BtTasks.Actions", .Base<BtTasks::Actions::HeroWalk>())
 BRIM_RECORD(BtTasks::Actions::IncreaseAttackTimer, "BtTasks.Actions", .Base<Engine::BT::Action>())
 BRIM_RECORD(BtTasks::Actions::HeroCheckAttackDistance, "BtTasks.Actions",
             .Base<BtTasks::Conditionals::HeroConditional>())

@@ -115,42 +115,50 @@ private:
     float defaultAcceleration = 0.0f;
 };
 
+// What both walks share: the agent of the tree's object, whose speed follows the curve
+// over the walk's progress from startDistance and is the hero's movement speed again
+// when the walk ends.
+class HeroWalk : public HeroAction {
+public:
+    void OnAwake() override;
+
+protected:
+    // The agent's speed for `current` units left of the walk.
+    void SetCurveSpeed(float current, const Engine::AnimationCurve& curve);
+    void RestoreSpeed();
+
+    Engine::Handle<Engine::NavMeshAgent> navMeshAgent;
+    float startDistance = 0.0f;
+};
+
 // Walks the hero back toward its slot at the curve speed until it is within
 // DistanceLimitToGroup; at its end (also by an abort) it puts the hero on the nearest
 // point of the navigation mesh and gives it back to its mover.
-class HeroMoveToHeroesGroup : public HeroAction {
+class HeroMoveToHeroesGroup : public HeroWalk {
 public:
     Engine::BT::SharedAnimationCurve SpeedAttackCurve;
     Engine::BT::SharedFloat DistanceLimitToGroup;
     BRIM_FIELDS_DERIVED(HeroAction, SpeedAttackCurve, DistanceLimitToGroup)
 
-    void OnAwake() override;
     void OnStart() override;
     Engine::BT::TaskStatus OnUpdate() override;
     void OnEnd() override;
 
 private:
     Engine::Handle<Character::HeroNavMeshMovementController> heroNavMeshMovementController;
-    Engine::Handle<Engine::NavMeshAgent> navMeshAgent;
-    float startDistance = 0.0f;
 };
 
 // Walks the hero to the target at the curve speed until it is within DistanceAttackRange;
 // succeeds at once without a target. The mover stays in its free state afterwards.
-class HeroMoveToTarget : public HeroAction {
+class HeroMoveToTarget : public HeroWalk {
 public:
     Engine::BT::SharedFloat DistanceAttackRange;
     Engine::BT::SharedAnimationCurve SpeedAttackCurve;
     BRIM_FIELDS_DERIVED(HeroAction, DistanceAttackRange, SpeedAttackCurve)
 
-    void OnAwake() override;
     void OnStart() override;
     Engine::BT::TaskStatus OnUpdate() override;
-    void OnEnd() override;
-
-private:
-    Engine::Handle<Engine::NavMeshAgent> navMeshAgent;
-    float startDistance = 0.0f;
+    void OnEnd() override { RestoreSpeed(); }
 };
 
 // Adds the frame's scaled time to AttackTimer; succeeds.

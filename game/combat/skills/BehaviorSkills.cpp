@@ -14,13 +14,8 @@ namespace Brimrock::Skills {
 
 BehaviorSkillPtr HeroMeleeAttackBehaviorSkill::Copy() const
 {
-    auto copy = std::make_shared<HeroMeleeAttackBehaviorSkill>();
-    copy->externalBehaviorTree = externalBehaviorTree;
-    copy->distanceAttackRange = distanceAttackRange;
-    copy->percentIncrementDistanceAttack = percentIncrementDistanceAttack;
-    copy->speedAttackCurve = speedAttackCurve;
-    copy->delayBeforeSwitchAttackMode = delayBeforeSwitchAttackMode;
-    copy->distanceLimitToGroup = distanceLimitToGroup;
+    auto copy = std::make_shared<HeroMeleeAttackBehaviorSkill>(*this);
+    copy->behaviorTree = nullptr;
     return copy;
 }
 
