@@ -65,6 +65,8 @@ protected:
     void AddBlinkTweener();
     // Each blocked-by-aim report of the mover becomes an IsBlocked write.
     void HookBlockedByAim();
+    // The buffs handler on the root, bound to this character.
+    void AddBuffsHandler();
 
     // Slots that later parts fill; the parts live on the root, so plain pointers.
     IMovementController* movementController_ = nullptr;
