@@ -8,6 +8,7 @@
 #include "game/characters/squad/HeroesGroupService.h"
 #include "game/combat/IAttackController.h"
 #include "game/combat/buffs/IBuffsHandler.h"
+#include "game/combat/buffs/SpeedBuffs.h"
 #include "game/combat/skills/BuffAttackSkill.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ BRIM_COMPONENT(BuffAttackTest::Member, "BuffAttackTest")
 namespace {
 
 using BuffAttackTest::Member;
+using Brimrock::Character::ICharacterManager;
 using Brimrock::BuffAttackSkill;
 
 class BuffAttackSkillTest : public CharactersTest::CharactersTest {
@@ -201,4 +203,28 @@ TEST_F(BuffAttackSkillTest, EachCharacterRunsItsOwnInnerSkill)
     EXPECT_FALSE(first->CanRicochet());
     EXPECT_TRUE(first->CanBeUsedWithoutTarget());
     EXPECT_THROW(first->TryAttackInGroup(nullptr, {}, {}, 1, false, 0, "", {}), Engine::NotImplementedException);
+}
+
+// The kit's heroes with their own buffs handlers: the Ranger's attack speeds up the Mage,
+// since the Knight already has the buff.
+TEST_F(BuffAttackSkillTest, RealHeroesTakeTheBuffThroughTheirHandlers)
+{
+    auto haste = std::make_shared<Brimrock::Combat::AttackSpeedBuff>();
+    haste->percentage = 50;
+    source->buff = haste;
+    ICharacterManager* ranger = MakeHero("Ranger");
+    ICharacterManager* knight = MakeHero("Knight");
+    ICharacterManager* mage = MakeHero("Mage");
+    ASSERT_TRUE(ranger && knight && mage);
+    for (ICharacterManager* hero : {ranger, knight, mage}) Squad()->AddHero(hero);
+    ASSERT_NE(knight->BuffsHandler(), nullptr);
+    knight->BuffsHandler()->AddBuff(nullptr, haste);
+    skill = std::dynamic_pointer_cast<BuffAttackSkill>(source->Copy());
+    skill->Initialize(nullptr, ranger);
+    Attack();
+    EXPECT_EQ(Inner().attacks.size(), 1u);
+    EXPECT_EQ(mage->BuffsHandler()->GetBuffCount(haste->BuffId()), 1);
+    EXPECT_EQ(knight->BuffsHandler()->GetBuffCount(haste->BuffId()), 1);
+    EXPECT_EQ(ranger->BuffsHandler()->GetBuffCount(haste->BuffId()), 0);
+    for (ICharacterManager* hero : {ranger, knight, mage}) Squad()->RemoveHero(hero);
 }
