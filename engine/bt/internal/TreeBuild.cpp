@@ -73,7 +73,12 @@ std::shared_ptr<Task> BuildNode(const Json::Value& node, Json::ReadContext& ctx)
     }
 
     if (type->Extension<Json::JsonType>()) {
-        Json::detail::ReadRegistered(*task, node, ctx);
+        // The tree's own members are not the task's fields: the field reader would report
+        // each of them as unknown.
+        Json::Value fields = Json::Value::object();
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!IsStructuralKey(it.key()) || it.key() == "$type") fields[it.key()] = it.value();
+        Json::detail::ReadRegistered(*task, fields, ctx);
     } else {
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!IsStructuralKey(it.key())) {

@@ -8,6 +8,7 @@
 #include "game/level/assets/AssetPaths.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/combat/attack/HeroAttackController.h"
+#include "game/combat/skills/BehaviorSkills.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -83,7 +84,13 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
                                data ? data->ExperienceStepLevel() : 0, 1);
         experience_ = experience;
     }
-    // 15 behaviour skill, 16 start abilities: later.
+    // 15
+    if (root) {
+        auto* behaviour = root->AddComponent<Combat::CharacterBehaviorSkillController>();
+        behaviour->Initialize(this, info_ ? info_->BehaviorSkill : nullptr);
+        behaviorSkillController_ = behaviour;
+    }
+    // 16 start abilities: later.
     // 17
     AddDoorDirection();
     return true;

@@ -14,7 +14,8 @@
 //   12 the blocked-by-aim hook on the mover
 //   13 the blink tweener
 //   14 experience from level 1 with the experience data
-//   15 the behaviour-skill controller*   16 the record's start abilities*
+//   15 the behaviour-skill controller with the record's behaviour skill
+//   16 the record's start abilities*
 //   17 the door-direction arrow (the common object "CharacterDoorDirection" under
 //      the hero; a copy without its controller is logged and discarded)
 // (* a part that later work brings; the step stands in its place.)

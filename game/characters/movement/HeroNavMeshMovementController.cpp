@@ -237,10 +237,13 @@ void HeroNavMeshMovementController::Steer()
 
 void HeroNavMeshMovementController::Turn()
 {
-    Engine::Transform* target = rotationTarget_.Get();
-    if (!target) return;
+    if (Engine::Transform* target = rotationTarget_.Get()) TurnToward(target->Position());
+}
+
+void HeroNavMeshMovementController::TurnToward(const Engine::Vector3& position)
+{
     Engine::Transform* transform = GetTransform();
-    Engine::Vector3 offset = target->Position() - transform->Position();
+    Engine::Vector3 offset = position - transform->Position();
     offset.y = 0.0f;
     if (offset.Magnitude() < 0.1f) return;
     transform->SetRotation(Engine::Quaternion::Slerp(transform->Rotation(), Engine::Quaternion::LookRotation(offset),
@@ -322,6 +325,8 @@ void HeroNavMeshMovementController::UpdateRotation(Engine::Transform* targetMove
     rotationTarget_ = targetMove;
     Turn();
 }
+
+void HeroNavMeshMovementController::UpdateRotation(const Engine::Vector3& position) { TurnToward(position); }
 
 void HeroNavMeshMovementController::SetMovementSpeed(float speed)
 {

@@ -71,6 +71,8 @@ public:
     void WarpHero(const Engine::Vector3& position);
     // Sets the rotation target and turns once (the behaviour-tree tasks).
     void UpdateRotation(Engine::Transform* targetMove);
+    // Turns once toward a point, the rotation target unchanged (a walk back to the slot).
+    void UpdateRotation(const Engine::Vector3& position);
     void SetMovementSpeed(float speed);
     // Degrees per second: the developer's special rotation speed when it is switched on,
     // else the record's aimingRotationSpeed.
@@ -95,6 +97,7 @@ private:
     void SetMoving(bool moving);
     void Steer();
     void Turn();
+    void TurnToward(const Engine::Vector3& position);
     void SwitchAgentOff();
     void OnCheatsUpdated();
 

@@ -10,6 +10,7 @@
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/combat/attack/AttackTargetPositioningHelper.h"
+#include "game/combat/skills/BuffAttackSkill.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/level/map/ILevelData.h"
@@ -132,7 +133,8 @@ void AttackControllerBase::CallAttackAnimation()
 bool AttackControllerBase::StrikesWithoutTarget() const
 {
     const Skills::IAttackSkill* skill = attackSkill.get();
-    return dynamic_cast<const Skills::MeleeAttackSkill*>(skill) || dynamic_cast<const Skills::BullRamAttackSkill*>(skill);
+    return dynamic_cast<const Skills::MeleeAttackSkill*>(skill) || dynamic_cast<const Skills::BullRamAttackSkill*>(skill) ||
+           dynamic_cast<const BuffAttackSkill*>(skill);
 }
 
 int AttackControllerBase::ProjectileLayer() const

@@ -15,6 +15,7 @@
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/combat/ICharacterBehaviorSkillController.h"
+#include "game/combat/skills/BuffAttackSkill.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
@@ -405,9 +406,8 @@ void HeroAttackController::PhysicsStep(float deltaTime)
 void HeroAttackController::Attack()
 {
     if (!HasTarget() || isAttackBlocked || isReloading) {
-        // Merely blocked or reloading: nothing; without a target only a buff strikes, and
-        // no buff attack exists yet.
-        return;
+        // Merely blocked or reloading: nothing; without a target only a buff attack strikes.
+        if (HasTarget() || !dynamic_cast<const BuffAttackSkill*>(attackSkill.get())) return;
     }
     StartAttackProcess();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
+#include "engine/log/LogCapture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <algorithm>
@@ -307,8 +308,10 @@ TEST_F(BehaviorTreeTest, StartsPausesAndStopsOnlyWhenAsked)
 
 TEST_F(BehaviorTreeTest, ATreeFromContentRunsWithTheFrameLoop)
 {
+    LogCapture capture;
     auto asset = Resources::Load<BehaviorTreeAsset>("BehaviorTrees/Sentry");
     ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(capture.Count(LogType::Warning), 0u) << "names and children are the tree's, not unknown task fields";
     auto* go = GameObject::Create("Sentry");
     auto* tree = go->AddComponent<BehaviorTree>();
     tree->autoTick = true;

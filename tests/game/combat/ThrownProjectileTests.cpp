@@ -294,6 +294,9 @@ TEST_F(GrenadeTest, ItLandsBurnsItsFuseAndHitsTheTargetSideWithinHalfItsHitDista
     const Vector3 at = grenade->GetTransform()->Position();
     ICharacterManager* near = SpawnEnemy("Goblin", {at.x + 1.7f, 0.0f, at.z});
     ICharacterManager* far = SpawnEnemy("Goblin", {at.x - 3.0f, 0.0f, at.z});
+    // A bystander that stays where it is put: without its tree the Knight does not walk
+    // into the goblin's blows.
+    Data().Heroes()->GetInfo("Knight")->BehaviorSkill = nullptr;
     auto* hero = MakeHero("Knight");
     Place(hero, {at.x, 0.0f, at.z - 1.5f});
     RunSeconds(1.2f);
