@@ -7,6 +7,7 @@
 #include "framework/common/CustomDebug.h"
 #include "game/level/assets/AssetPaths.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/attack/HeroAttackController.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
@@ -49,7 +50,12 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
         movementController_ = mover;
         mover_ = mover;
     }
-    // 6 abilities: later.
+    // 6
+    if (root) {
+        auto* abilities = root->AddComponent<Combat::HeroAbilitiesHandler>();
+        abilities->Initialize(this);
+        abilitiesHandler_ = abilities;
+    }
 
     // 7
     auto weapons = dataHub.Weapons();
@@ -82,7 +88,9 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
                                data ? data->ExperienceStepLevel() : 0, 1);
         experience_ = experience;
     }
-    // 15 behaviour skill, 16 start abilities: later.
+    // 15 behaviour skill: later.
+    // 16
+    AddStartAbilities(info_ ? info_->startAbilities : std::vector<Data::AbilityInfoPtr>{});
     // 17
     AddDoorDirection();
     return true;
