@@ -4,6 +4,7 @@
 #include "game/characters/IMovementController.h"
 #include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/abilities/ProjectileAbilities.h"
+#include "game/combat/buffs/BuffsHandler.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -48,6 +49,15 @@ void CharacterManager::AddAppearHandler(std::shared_ptr<Data::CharacterVfxsInfo>
     FallDownAppearHandler* appear = root->AddComponent<FallDownAppearHandler>();
     appear->Initialize(this, std::move(vfxInfo));
     appearHandler_ = appear;
+}
+
+void CharacterManager::AddBuffsHandler()
+{
+    Engine::GameObject* root = root_.Get();
+    if (!root) return;
+    auto* buffs = root->AddComponent<Combat::BuffsHandler>();
+    buffs->Initialize(this, statsHandler_.get(), Services::ServicesHub::Instance().EventsService(), skinHandler_.Get());
+    buffsHandler_ = buffs;
 }
 
 void CharacterManager::HookBlockedByAim()

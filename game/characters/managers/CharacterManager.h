@@ -72,6 +72,8 @@ protected:
     void HookBlockedByAim();
     // The record's start abilities, in list order, through the abilities handler.
     void AddStartAbilities(const std::vector<std::shared_ptr<Data::AbilityInfo>>& abilities);
+    // The buffs handler on the root, bound to this character.
+    void AddBuffsHandler();
 
     // Slots that later parts fill; the parts live on the root, so plain pointers.
     IMovementController* movementController_ = nullptr;

@@ -42,7 +42,8 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
         behaviourController_ = behaviour;
         behaviour->Initialize(enemyInfo_, mover, attackController_, this);
     }
-    // 8 buffs: later.
+    // 8
+    AddBuffsHandler();
     // 9
     AddAppearHandler(enemyInfo_ ? enemyInfo_->GetCharacterVfxsInfo() : nullptr);
     // 10

@@ -73,7 +73,8 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
     }
     // 9
     CharacterStats()->ChangeCurrentStats(weaponInfo_->Stats(), false);
-    // 10 buffs: later.
+    // 10
+    AddBuffsHandler();
     // 11
     AddAppearHandler(info_ ? info_->GetCharacterVfxsInfo() : nullptr);
     // 12

@@ -9,7 +9,14 @@
 
 #include <memory>
 
+namespace Engine::Json {
+struct ReadContext;
+}
+
 namespace Brimrock::Combat {
+
+// The longest time a buff setting may give, in seconds.
+constexpr float MaxBuffSeconds = 86400.0f;
 
 template <class Kind, class Contract = IBuff>
 class BuffKind : public Contract {

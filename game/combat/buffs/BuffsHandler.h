@@ -63,7 +63,8 @@ private:
     void SetStackColor(const IBuffStack& stack, int index);
     void OnBuffExpired(IBuff* buff, Character::ICharacterManager* character);
     void OnCharacterDied();
-    void Unsubscribe(IBuff& buff);
+    // The bound character's skin (the one given to Initialize when it has none).
+    Character::ISkinHandler* TintTarget() const;
 
     Character::ICharacterManager* characterManager = nullptr;
     Character::IStatsHandler* statsHandler = nullptr;

@@ -1,7 +1,7 @@
 // A chain hit that ends at once: inside ApplyBuff every living enemy of the room within
 // `distance` of the holder (the holder included), nearest first, loses `attackCoefficient`
 // times the sender's base damage straight from its health (no hit event, no knock-back);
-// then the copy reports its expiry. Without a live sender nothing is dealt (logged once).
+// then the copy reports its expiry. Without a live sender nothing is dealt (one log line).
 #pragma once
 
 #include "game/combat/buffs/BuffKind.h"
@@ -21,10 +21,10 @@ public:
     float distance = 2.0f;           // radius around the holder, at least 0
     float attackCoefficient = 0.25f; // 0..1 of the sender's base damage
 
-    BRIM_FIELDS(applyBuffVfxType, damageType, distance, attackCoefficient)
+    // Settings outside their limits are refused with a warning and take their default.
+    void CheckContent(Engine::Json::ReadContext& ctx);
 
-private:
-    bool loggedNoSender = false;
+    BRIM_FIELDS(applyBuffVfxType, damageType, distance, attackCoefficient)
 };
 
 } // namespace Brimrock::Combat

@@ -35,6 +35,9 @@ public:
     float attackCoefficient = 0.18f; // 0..1 of the sender's base damage
     Character::PushParametersPtr deathPushParams; // carried by every tick; may be none
 
+    // Settings outside their limits are refused with a warning and take their default.
+    void CheckContent(Engine::Json::ReadContext& ctx);
+
     BRIM_FIELDS(applyBuffVfxType, damageType, lifeTime, updateTime, attackCoefficient, deathPushParams)
 
 private:

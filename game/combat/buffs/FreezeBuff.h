@@ -37,6 +37,9 @@ public:
     float lifeTime = 2.0f;              // seconds, at least 0
     float damageCoefficient = 0.1f;     // 0..1 of the shattering hit
 
+    // Settings outside their limits are refused with a warning and take their default.
+    void CheckContent(Engine::Json::ReadContext& ctx);
+
     BRIM_FIELDS(applyBuffVfxType, afterHitExplodeVfxType, lifeTime, damageCoefficient)
 
 private:
@@ -48,6 +51,8 @@ private:
         Engine::Handle<Engine::Transform> root;
     };
     Holder* Find(Manager* manager);
+    // The first hit on the frozen holder: the extra damage, the shatter effect, the end.
+    void Shatter(Manager* manager, int hitDamage);
     // The end by a hit or by the timer: reported, then disabled.
     void End(Manager* manager);
 

@@ -47,6 +47,9 @@ public:
     int maximumStacksNumber = 3;
     std::vector<Engine::Color> stackColor; // skin tint per stack index
 
+    // Settings outside their limits are refused with a warning and take their default.
+    void CheckContent(Engine::Json::ReadContext& ctx);
+
     BRIM_FIELDS(applyBuffVfxType, destroyBuffVfxType, overImpactBuffVfxType, lifeTime, slowdownPercentage,
                 useComplexPercent, shouldApplySummation, maximumStacksNumber, stackColor)
 

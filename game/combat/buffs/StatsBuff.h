@@ -30,6 +30,9 @@ public:
     ApplyType applyType = ApplyType::Additive; // Multiply: the values are percentages of the base stats
     Character::Stats stats;
 
+    // Settings outside their limits are refused with a warning and take their default.
+    void CheckContent(Engine::Json::ReadContext& ctx);
+
     BRIM_FIELDS(buffTime, applyBuffVfxType, activeBuffVfxType, applyType, stats)
 
     float CurrentBuffTime() const { return currentBuffTime; }

@@ -1,0 +1,191 @@
+#include "game/combat/buffs/BuffsHandler.h"
+
+#include "engine/content/Serialization.h"
+#include "engine/core/Time.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/ISkinHandler.h"
+#include "game/services/events/IEventsService.h"
+
+#include <algorithm>
+
+namespace Brimrock::Combat {
+
+using Character::ICharacterManager;
+
+namespace {
+
+// A summing stack: counted and tinted per stack.
+const IBuffStack* SummingStack(const IBuff& buff)
+{
+    const auto* stack = dynamic_cast<const IBuffStack*>(&buff);
+    return stack && stack->ShouldApplySummation() ? stack : nullptr;
+}
+
+} // namespace
+
+BuffsHandler::BuffsHandler() : disposables(std::make_shared<Engine::CompositeDisposable>()) {}
+
+BuffsHandler::~BuffsHandler() = default;
+
+void BuffsHandler::Initialize(ICharacterManager* manager, Character::IStatsHandler* handler,
+                              std::shared_ptr<Services::Events::IEventsService> eventsService,
+                              Character::ISkinHandler* skinHandler)
+{
+    characterManager = manager;
+    statsHandler = handler;
+    events = std::move(eventsService);
+    skin = skinHandler;
+    if (!events) return;
+    auto& characters = events->CharacterEvents();
+    characters.OnBuffSet().Add(Services::Events::ListenerId::Of(this),
+                               [this](ICharacterManager* sender, ICharacterManager* target, const BuffPtr& buff) {
+                                   if (target && target == characterManager) AddBuff(sender, buff);
+                               });
+    listensToBuffSet = true;
+    Engine::Handle<BuffsHandler> self(this);
+    disposables->Add(characters.CharacterDied()->Subscribe([self](ICharacterManager* died) {
+        BuffsHandler* handler = self.Get();
+        if (handler && died && died == handler->characterManager) handler->OnCharacterDied();
+    }));
+    disposables->Add(events->LevelEvents().RoomFinished()->Subscribe([self](Level::LevelController*) {
+        if (BuffsHandler* handler = self.Get()) handler->Clear();
+    }));
+}
+
+void BuffsHandler::AddBuff(ICharacterManager* buffSender, const BuffPtr& buff)
+{
+    if (!buff) return;
+    const std::string& id = buff->BuffId();
+    if (const IBuffStack* stack = SummingStack(*buff)) {
+        const int held = GetBuffCount(id);
+        if (held < stack->MaximumStacksNumber()) {
+            AddNewCopy(buffSender, stack->Copy());
+            SetStackColor(*stack, held);
+            return;
+        }
+        auto first = std::find_if(characterBuffs.begin(), characterBuffs.end(),
+                                  [&id](const BuffPtr& held) { return held->BuffId() == id; });
+        if (first == characterBuffs.end()) return;
+        // Kept alive through the call: an overload may end the copy.
+        BuffPtr target = *first;
+        if (auto* heldStack = dynamic_cast<IBuffStack*>(target.get())) heldStack->OverImpact(characterManager);
+        return;
+    }
+    if (dynamic_cast<const IBuffSimpleStack*>(buff.get())) {
+        AddNewCopy(buffSender, buff->Copy());
+        return;
+    }
+    auto first = std::find_if(characterBuffs.begin(), characterBuffs.end(),
+                              [&id](const BuffPtr& held) { return held->BuffId() == id; });
+    if (first != characterBuffs.end()) {
+        BuffPtr target = *first;
+        target->Reset(characterManager);
+        return;
+    }
+    AddNewCopy(buffSender, buff->Copy());
+}
+
+void BuffsHandler::AddNewCopy(ICharacterManager* buffSender, BuffPtr copy)
+{
+    if (!copy) return;
+    characterBuffs.push_back(copy);
+    Engine::Handle<BuffsHandler> self(this);
+    expiryTokens.push_back(copy->OnBuffExpired().Connect([self](IBuff* buff, ICharacterManager* character) {
+        if (BuffsHandler* handler = self.Get()) handler->OnBuffExpired(buff, character);
+    }));
+    copy->ApplyBuff(buffSender, characterManager, skin ? skin->EffectsRoot() : nullptr);
+}
+
+void BuffsHandler::SetStackColor(const IBuffStack& stack, int index)
+{
+    const auto& colors = stack.StackColor();
+    if (index < 0 || index >= static_cast<int>(colors.size())) return;
+    if (Character::ISkinHandler* tint = TintTarget()) tint->SetColor(colors[static_cast<std::size_t>(index)]);
+}
+
+void BuffsHandler::OnBuffExpired(IBuff* buff, ICharacterManager* character)
+{
+    if (!buff || character != characterManager) return;
+    auto found = std::find_if(characterBuffs.begin(), characterBuffs.end(),
+                              [buff](const BuffPtr& held) { return held.get() == buff; });
+    if (found == characterBuffs.end()) return;
+    // Kept until the tint is settled: the list may hold the last reference.
+    BuffPtr expired = *found;
+    const auto at = static_cast<std::size_t>(found - characterBuffs.begin());
+    expired->OnBuffExpired().Disconnect(expiryTokens[at]);
+    characterBuffs.erase(found);
+    expiryTokens.erase(expiryTokens.begin() + static_cast<std::ptrdiff_t>(at));
+
+    const IBuffStack* stack = SummingStack(*expired);
+    if (!stack) return;
+    const int left = GetBuffCount(expired->BuffId());
+    if (left == 0) {
+        if (Character::ISkinHandler* tint = TintTarget()) tint->ResetOriginalColor();
+        return;
+    }
+    SetStackColor(*stack, left);
+}
+
+Character::ISkinHandler* BuffsHandler::TintTarget() const
+{
+    Character::ISkinHandler* own = characterManager ? characterManager->SkinHandler() : nullptr;
+    return own ? own : skin;
+}
+
+void BuffsHandler::FixedUpdate() { Tick(Engine::Time::FixedDeltaTime()); }
+
+void BuffsHandler::Tick(float time)
+{
+    // Backwards, so a copy that expires in its own tick leaves the walk undisturbed; a
+    // tick that empties more of the list (a killing hit clears it) skips what is gone.
+    for (std::size_t i = characterBuffs.size(); i-- > 0;) {
+        if (i >= characterBuffs.size()) continue;
+        BuffPtr buff = characterBuffs[i];
+        buff->CustomUpdate(characterManager, time);
+    }
+}
+
+void BuffsHandler::OnCharacterDied()
+{
+    const std::vector<BuffPtr> held = characterBuffs;
+    for (const BuffPtr& buff : held) buff->DieCharacter(characterManager);
+    Clear();
+}
+
+void BuffsHandler::Clear()
+{
+    std::vector<BuffPtr> held;
+    held.swap(characterBuffs);
+    std::vector<Engine::SignalToken> tokens;
+    tokens.swap(expiryTokens);
+    for (std::size_t i = 0; i < held.size(); ++i) held[i]->OnBuffExpired().Disconnect(tokens[i]);
+    for (const BuffPtr& buff : held) buff->Disable(characterManager);
+    if (Character::ISkinHandler* tint = TintTarget()) tint->ResetOriginalColor();
+}
+
+bool BuffsHandler::HasBuff(const std::string& buffName) const
+{
+    return std::any_of(characterBuffs.begin(), characterBuffs.end(),
+                       [&buffName](const BuffPtr& held) { return held->BuffId() == buffName; });
+}
+
+int BuffsHandler::GetBuffCount(const std::string& buffId) const
+{
+    return static_cast<int>(std::count_if(characterBuffs.begin(), characterBuffs.end(),
+                                          [&buffId](const BuffPtr& held) { return held->BuffId() == buffId; }));
+}
+
+void BuffsHandler::OnDestroy()
+{
+    disposables->Dispose();
+    if (listensToBuffSet && events) events->CharacterEvents().OnBuffSet().Remove(Services::Events::ListenerId::Of(this));
+    listensToBuffSet = false;
+    for (std::size_t i = 0; i < characterBuffs.size(); ++i)
+        characterBuffs[i]->OnBuffExpired().Disconnect(expiryTokens[i]);
+    characterBuffs.clear();
+    expiryTokens.clear();
+}
+
+} // namespace Brimrock::Combat
+
+BRIM_COMPONENT(Brimrock::Combat::BuffsHandler, "Brimrock.Character.Buffs")

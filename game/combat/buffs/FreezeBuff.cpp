@@ -1,0 +1,141 @@
+#include "game/combat/buffs/FreezeBuff.h"
+
+#include "engine/content/Json.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/rx/AddTo.h"
+#include "engine/rx/Observable.h"
+#include "game/characters/ICharacterManager.h"
+#include "game/characters/IMovementController.h"
+#include "game/characters/IStatsHandler.h"
+#include "game/combat/IAttackController.h"
+#include "game/combat/buffs/internal/BuffSupport.h"
+#include "game/level/IVfxService.h"
+#include "game/services/events/IEventsService.h"
+#include "game/services/hub/ServicesHub.h"
+
+#include <algorithm>
+
+namespace Brimrock::Combat {
+
+using Services::Events::CharacterDamagedInfoPtr;
+using Services::Events::DamageType;
+
+void FreezeBuff::CheckContent(Engine::Json::ReadContext& ctx)
+{
+    using Engine::Json::KeepWithin;
+    KeepWithin(ctx, "lifeTime", lifeTime, 0.0f, MaxBuffSeconds, 2.0f);
+    KeepWithin(ctx, "damageCoefficient", damageCoefficient, 0.0f, 1.0f, 0.1f);
+}
+
+const std::string& FreezeBuff::BuffId() const
+{
+    static const std::string id = "FreezeBuff";
+    return id;
+}
+
+Engine::Vector3 FreezeBuff::EffectScale(const Engine::Vector3& modelScale)
+{
+    return Engine::Vector3::one + (modelScale - Engine::Vector3::one) / 4.0f;
+}
+
+Engine::Vector3 FreezeBuff::EffectLocalPosition(const Engine::Vector3& effectScale)
+{
+    if (effectScale == Engine::Vector3::one) return Engine::Vector3::zero;
+    return {0.0f, effectScale.y - 2.0f, 0.0f};
+}
+
+FreezeBuff::Holder* FreezeBuff::Find(Manager* manager)
+{
+    auto found = std::find_if(holders.begin(), holders.end(), [manager](const Holder& h) { return h.manager == manager; });
+    return found == holders.end() ? nullptr : &*found;
+}
+
+void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)
+{
+    if (!manager) return;
+    if (Character::IMovementController* mover = manager->MovementController()) {
+        mover->SetFreezeState(true);
+        mover->SetMovementState(false, false);
+    }
+    if (IAttackController* attack = manager->AttackController()) attack->SetAttackState(false);
+    Holder* holder = Find(manager);
+    if (!holder) {
+        holder = &holders.emplace_back();
+        holder->manager = manager;
+    }
+    holder->root = root;
+    Engine::GameObject* characterRoot = BuffSupport::RootObject(manager);
+    holder->characterRoot = characterRoot;
+
+    Engine::Transform* model = root ? root->Parent() : nullptr;
+    const Engine::Vector3 scale = EffectScale(model ? model->LocalScale() : Engine::Vector3::one);
+    if (Level::IVfxService* vfx = BuffSupport::Vfx())
+        vfx->PlayVFX(applyBuffVfxType, root, std::nullopt, std::nullopt, std::nullopt, true, true,
+                     EffectLocalPosition(scale), scale);
+
+    // Both end with Disable, and with the holder's root object: they never reach a
+    // destroyed holder.
+    std::weak_ptr<Engine::Object> weak = weak_from_this();
+    Engine::Handle<Engine::GameObject> alive(characterRoot);
+    auto events = Services::ServicesHub::Instance().EventsService();
+    if (events) {
+        holder->onHit = events->CharacterEvents().CharacterDamaged()->Subscribe(
+            [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
+                auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
+                if (!self || !alive.Get() || !info || info->Target() != manager) return;
+                self->Shatter(manager, info->Damage());
+            });
+        if (characterRoot) Engine::AddTo(holder->onHit, characterRoot);
+    }
+    holder->timer = Engine::Observable::Timer(lifeTime)->Subscribe([weak, manager, alive](std::int64_t) {
+        auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
+        if (self && alive.Get()) self->End(manager);
+    });
+    if (characterRoot) Engine::AddTo(holder->timer, characterRoot);
+}
+
+void FreezeBuff::Shatter(Manager* manager, int hitDamage)
+{
+    // Ends the subscription first: the extra damage must not count as a further hit.
+    if (Holder* holder = Find(manager); holder && holder->onHit) {
+        holder->onHit->Dispose();
+        holder->onHit.reset();
+    }
+    if (Character::IStatsHandler* stats = manager->StatsHandler())
+        stats->ChangeHealth(-static_cast<int>(damageCoefficient * static_cast<float>(hitDamage)), false, false,
+                            DamageType::Freeze, false);
+    // A killing shatter has already cleared the holder's buffs, this freeze included.
+    Holder* holder = Find(manager);
+    if (!holder) return;
+    if (Engine::Transform* anchor = holder->root.Get())
+        if (Level::IVfxService* vfx = BuffSupport::Vfx()) vfx->PlayVFX(afterHitExplodeVfxType, anchor);
+    End(manager);
+}
+
+void FreezeBuff::End(Manager* manager)
+{
+    // Kept alive through the report: the handler lets go of the copy there.
+    auto keep = shared_from_this();
+    RaiseExpired(manager);
+    Disable(manager);
+}
+
+void FreezeBuff::Disable(Manager* manager)
+{
+    if (Holder* holder = Find(manager)) {
+        if (holder->onHit) holder->onHit->Dispose();
+        if (holder->timer) holder->timer->Dispose();
+        if (Engine::Transform* anchor = holder->root.Get())
+            if (Level::IVfxService* vfx = BuffSupport::Vfx()) vfx->StopVfx(applyBuffVfxType, anchor);
+        holders.erase(holders.begin() + (holder - holders.data()));
+    }
+    if (!manager) return;
+    if (Character::IMovementController* mover = manager->MovementController()) {
+        mover->SetFreezeState(false);
+        mover->SetMovementState(true, false);
+    }
+    if (IAttackController* attack = manager->AttackController()) attack->SetAttackState(true);
+}
+
+} // namespace Brimrock::Combat
