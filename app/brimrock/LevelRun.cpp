@@ -18,6 +18,7 @@
 #include "framework/startup/Services.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/characters/managers/HeroManager.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
@@ -403,7 +404,10 @@ std::vector<LevelRunCharacter> LevelRun::LivingHeroes() const
     std::vector<LevelRunCharacter> heroes;
     for (Character::ICharacterManager* hero : Services::ServicesHub::Instance().HeroesGroupService()->Heroes()) {
         Character::IStatsHandler* stats = hero->StatsHandler();
-        heroes.push_back({CharacterId(hero), stats ? stats->Health() : 0, RootPosition(hero)});
+        auto* manager = dynamic_cast<Character::HeroManager*>(hero);
+        Character::CharacterExperience* experience = manager ? manager->CharacterExperience() : nullptr;
+        heroes.push_back({CharacterId(hero), stats ? stats->Health() : 0, RootPosition(hero),
+                          experience ? experience->Level() : 0});
     }
     return heroes;
 }
@@ -572,6 +576,20 @@ std::string LevelRun::HashText(std::uint64_t hash)
     return text;
 }
 
+namespace {
+
+// "; hero levels Ranger 2, Knight 1" for the heroes standing at the end.
+std::string HeroLevelsText(const std::vector<LevelRunCharacter>& heroes)
+{
+    std::string text = "; hero levels";
+    for (std::size_t i = 0; i < heroes.size(); ++i)
+        text += (i ? ", " : " ") + heroes[i].id + " " + std::to_string(heroes[i].level);
+    if (heroes.empty()) text += " (none standing)";
+    return text;
+}
+
+} // namespace
+
 std::string LevelRun::Summary() const
 {
     const LevelRunResult& r = result_;
@@ -606,7 +624,7 @@ std::string LevelRun::Summary() const
                   r.level, r.locationName.c_str(), outcome.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
                   cleared, spawned, killed, captured, boxes, r.levelCoins, CurrencyText(r.softCurrencyBefore).c_str(),
                   CurrencyText(r.softCurrencyAfter).c_str(), r.currentLevelAfter);
-    return line;
+    return line + HeroLevelsText(r.heroes);
 }
 
 } // namespace Brimrock

@@ -85,6 +85,7 @@ struct LevelRunCharacter {
     std::string id;
     int health = 0;
     Engine::Vector3 position;
+    int level = 0; // experience level; 0 for a character without experience
 };
 
 struct LevelRunResult {
