@@ -241,11 +241,17 @@ void LevelRun::Start()
     // The run listens before any character is made, so it hears a hit before the target's
     // stats handler applies it and declares the death.
     subscriptions_.push_back(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
-        heroHitTarget_ = nullptr;
-        auto* sender = info ? dynamic_cast<Character::ICharacterManager*>(info->Sender()) : nullptr;
-        if (!sender || !sender->IsHero() || !info->Target() || info->Target()->IsHero()) return;
-        heroHitTarget_ = info->Target();
-        heroHitFrame_ = Engine::Time::FrameCount();
+        if (!info || !info->Target()) return;
+        const std::int64_t frame = Engine::Time::FrameCount();
+        if (heroHitFrame_ != frame) heroHitTargets_.clear();
+        heroHitFrame_ = frame;
+        // Per target: a hit delivered while another one is (a projectile launched by a
+        // kill that meets a second enemy at once) must not hide whose hit came last.
+        const void* target = dynamic_cast<const void*>(info->Target());
+        heroHitTargets_.erase(target);
+        auto* sender = dynamic_cast<Character::ICharacterManager*>(info->Sender());
+        if (!sender || !sender->IsHero() || info->Target()->IsHero()) return;
+        heroHitTargets_.insert(target);
         if (LevelRunRoom* room = CurrentRoom()) ++room->hits;
     }));
     characters.OnCharacterPushed().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
@@ -267,8 +273,8 @@ void LevelRun::Start()
         }
         if (!died) return;
         result_.enemyDeaths.push_back(RootPosition(died));
-        const bool byHero = died == heroHitTarget_ && heroHitFrame_ == Engine::Time::FrameCount();
-        heroHitTarget_ = nullptr;
+        const void* self = dynamic_cast<const void*>(died);
+        const bool byHero = heroHitFrame_ == Engine::Time::FrameCount() && heroHitTargets_.erase(self) > 0;
         if (LevelRunRoom* room = CurrentRoom()) {
             ++room->enemiesKilled;
             if (byHero) ++room->killedByHeroes;

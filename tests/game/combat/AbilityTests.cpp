@@ -461,10 +461,10 @@ TEST_F(AbilityTest, MarkedHitsPutTheAbilitysBuffsOnTheTarget)
     EXPECT_EQ(enemy->BuffsHandler()->GetBuffCount(dot->BuffId()), 1);
 }
 
-TEST_F(AbilityTest, TheKitGivesHeroesAndTheArcherTheirStartAbilities)
+TEST_F(AbilityTest, TheKitGivesHeroesAndTheArchersTheirStartAbilities)
 {
     const std::vector<std::pair<std::string, std::string>> heroes{
-        {"Knight", "AbilityInfo_CircleSwords"}, {"Ranger", "AbilityInfo_DeathNova"}, {"Mage", "AbilityInfo_BurningBolts"}};
+        {"Knight", "AbilityInfo_Rage"}, {"Ranger", "AbilityInfo_DeathNova"}, {"Mage", "AbilityInfo_BurningBolts"}};
     for (const auto& [id, ability] : heroes) {
         HeroManager* hero = MakeHero(id);
         ASSERT_NE(dynamic_cast<HeroAbilitiesHandler*>(hero->AbilitiesHandler()), nullptr) << id;
