@@ -1,7 +1,9 @@
 // Buffs in a started level of the content kit: one physics step of the buffs handlers of
 // 60 goblins, each holding three buffs (a damage over time that keeps ticking, a stats
-// bonus and an ice slow-down, all long-lived). The goblins take the ticks without dying.
-// The counter "allocs" is heap allocations per step (the hits of the damage ticks).
+// bonus and an ice slow-down, all long-lived). The goblins take the ticks without dying;
+// the second run leaves the damage ticks out.
+// The counter "allocs" is heap allocations per step: the hits of the damage ticks and what
+// the game's hit reactions make of them.
 #include "tests/support/AllocationCounter.h"
 
 #include "engine/core/GameObject.h"
@@ -26,18 +28,7 @@ class Room : public BrimBench::StartedKitLevel {
 public:
     Room() : StartedKitLevel("buffs") {}
 
-    bool Goblins(int count)
-    {
-        if (!level) return false;
-        for (int i = 0; i < count; ++i) {
-            const Engine::Vector3 at(static_cast<float>(i % 10) - 4.5f, 0.0f, static_cast<float>(i / 10) - 2.0f);
-            Brimrock::Character::ICharacterManager* goblin = enemies->EnemySpawn("Goblin", at, true);
-            if (!goblin) return false;
-            goblins.push_back(goblin);
-        }
-        Engine::Runtime::Run(60);
-        return true;
-    }
+    bool Goblins(int count) { return SpawnGrid("Goblin", count, goblins); }
 
     std::vector<Brimrock::Character::ICharacterManager*> goblins;
 };
@@ -54,6 +45,9 @@ void BM_BuffsStepOf60EnemiesWithThreeBuffs(benchmark::State& state)
 
     auto burn = std::make_shared<DamageOverTimeBuff>();
     burn->lifeTime = 1.0e6f;
+    // Argument 0: the damage clock runs but never reaches a tick, which leaves the buffs'
+    // own work without the game's hit reactions.
+    if (state.range(0) == 0) burn->updateTime = 1.0e6f;
     auto bonus = std::make_shared<StatsBuff>();
     bonus->buffTime = 1.0e6f;
     bonus->stats.atk = 2;
@@ -77,14 +71,22 @@ void BM_BuffsStepOf60EnemiesWithThreeBuffs(benchmark::State& state)
         handlers.push_back(buffs);
     }
     long allocations = 0;
+    int steps = 0;
     for (auto _ : state) {
         const long before = AllocationCount();
         for (BuffsHandler* buffs : handlers) buffs->FixedUpdate();
         allocations += AllocationCount() - before;
+        // A second of frames for every 50 steps, untimed: the hit effects the ticks play go
+        // back to their pool as in a game instead of piling up.
+        if (++steps % 50 == 0) {
+            state.PauseTiming();
+            Engine::Runtime::Run(60);
+            state.ResumeTiming();
+        }
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
 
-BENCHMARK(BM_BuffsStepOf60EnemiesWithThreeBuffs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuffsStepOf60EnemiesWithThreeBuffs)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

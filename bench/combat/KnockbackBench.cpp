@@ -35,18 +35,7 @@ class Room : public BrimBench::StartedKitLevel {
 public:
     Room() : StartedKitLevel("knockback") {}
 
-    bool Goblins(int count)
-    {
-        if (!level) return false;
-        for (int i = 0; i < count; ++i) {
-            const Engine::Vector3 at(static_cast<float>(i % 10) - 4.5f, 0.0f, static_cast<float>(i / 10) - 2.0f);
-            Brimrock::Character::ICharacterManager* goblin = enemies->EnemySpawn("Goblin", at, true);
-            if (!goblin) return false;
-            goblins.push_back(goblin);
-        }
-        Engine::Runtime::Run(60);
-        return true;
-    }
+    bool Goblins(int count) { return SpawnGrid("Goblin", count, goblins); }
     // An arrow that may stick, held where it was launched.
     BulletFlyBehaviour* Arrow(Engine::GameObject* object = nullptr)
     {

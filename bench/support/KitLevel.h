@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace BrimBench {
 
@@ -54,6 +55,21 @@ public:
     }
     StartedKitLevel(const StartedKitLevel&) = delete;
     StartedKitLevel& operator=(const StartedKitLevel&) = delete;
+
+    // `count` enemies of `mobId` spawned on a grid of ten per row around the room's middle
+    // and settled for a second of frames; false when the level is missing or a spawn fails.
+    bool SpawnGrid(const std::string& mobId, int count, std::vector<Brimrock::Character::ICharacterManager*>& out)
+    {
+        if (!level) return false;
+        for (int i = 0; i < count; ++i) {
+            const Engine::Vector3 at(static_cast<float>(i % 10) - 4.5f, 0.0f, static_cast<float>(i / 10) - 2.0f);
+            Brimrock::Character::ICharacterManager* enemy = enemies->EnemySpawn(mobId, at, true);
+            if (!enemy) return false;
+            out.push_back(enemy);
+        }
+        Engine::Runtime::Run(60);
+        return true;
+    }
 
     std::shared_ptr<Brimrock::Level::IEnemyService> enemies;
     std::shared_ptr<Brimrock::Level::IAssetServices> assets;

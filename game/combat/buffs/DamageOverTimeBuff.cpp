@@ -12,8 +12,6 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
-#include <algorithm>
-
 namespace Brimrock::Combat {
 
 using Services::Events::CharacterDamagedInfo;
@@ -35,8 +33,7 @@ const std::string& DamageOverTimeBuff::BuffId() const
 
 DamageOverTimeBuff::Holder* DamageOverTimeBuff::Find(Manager* manager)
 {
-    auto found = std::find_if(holders.begin(), holders.end(), [manager](const Holder& h) { return h.manager == manager; });
-    return found == holders.end() ? nullptr : &*found;
+    return BuffSupport::FindHolder(holders, manager);
 }
 
 void DamageOverTimeBuff::ApplyBuff(Manager* sender, Manager* manager, Engine::Transform* root)

@@ -14,8 +14,6 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
-#include <algorithm>
-
 namespace Brimrock::Combat {
 
 using Services::Events::CharacterDamagedInfoPtr;
@@ -47,8 +45,7 @@ Engine::Vector3 FreezeBuff::EffectLocalPosition(const Engine::Vector3& effectSca
 
 FreezeBuff::Holder* FreezeBuff::Find(Manager* manager)
 {
-    auto found = std::find_if(holders.begin(), holders.end(), [manager](const Holder& h) { return h.manager == manager; });
-    return found == holders.end() ? nullptr : &*found;
+    return BuffSupport::FindHolder(holders, manager);
 }
 
 void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)

@@ -474,6 +474,26 @@ TEST_F(BuffKindsTest, ContentNamesAKindByItsClassAndACopyCarriesItsSettings)
     EXPECT_EQ(read->BuffId(), "IceFreezeBuff");
 }
 
+TEST_F(BuffKindsTest, SettingsOutsideTheirLimitsAreRefusedWithAWarningAndKeepTheirDefault)
+{
+    const auto json = Engine::Json::Value::parse(
+        R"({"$type": "DamageOverTimeBuff", "attackCoefficient": 3, "lifeTime": -1, "updateTime": 0.5})");
+    Engine::Json::ReadContext context;
+    BuffPtr read;
+    Engine::Json::Read(json, read, context);
+    ASSERT_TRUE(context.errors.empty());
+    auto burn = std::dynamic_pointer_cast<DamageOverTimeBuff>(read);
+    ASSERT_NE(burn, nullptr);
+    EXPECT_FLOAT_EQ(burn->attackCoefficient, 0.18f);
+    EXPECT_FLOAT_EQ(burn->lifeTime, 2.0f);
+    EXPECT_FLOAT_EQ(burn->updateTime, 0.5f);
+    EXPECT_EQ(context.warnings.size(), 2u);
+
+    Engine::Json::ReadContext wrong;
+    Engine::Json::Read(Engine::Json::Value::parse(R"({"$type": "RangeAttackSkill"})"), read, wrong);
+    EXPECT_FALSE(wrong.errors.empty()) << "a record that is no buff is refused";
+}
+
 } // namespace
 
 } // namespace CombatTest

@@ -249,6 +249,7 @@ TEST_F(BuffsHandlerTest, TheRoomEndDisablesEveryCopyWithoutDeathAndRestoresTheTi
     buffs->AddBuff(nullptr, IceStack(3));
     buffs->AddBuff(nullptr, IceStack(3));
     ASSERT_EQ(Tint(), Green);
+    const BuffPtr dropped = buffs->Buffs()[0];
     log->clear();
 
     Events().LevelEvents().FinishRoom(nullptr);
@@ -256,9 +257,10 @@ TEST_F(BuffsHandlerTest, TheRoomEndDisablesEveryCopyWithoutDeathAndRestoresTheTi
     EXPECT_EQ(buffs->GetBuffCount(), 0);
     EXPECT_EQ(Tint(), original);
 
-    // A copy dropped at the room's end is no longer listened to.
-    log->clear();
+    // A copy dropped at the room's end is no longer listened to: its late expiry takes
+    // nothing from the next room's buffs.
     buffs->AddBuff(nullptr, Make("Plain", "Q"));
+    dynamic_cast<PlainProbe&>(*dropped).Expire(goblin);
     EXPECT_EQ(buffs->GetBuffCount(), 1);
 }
 

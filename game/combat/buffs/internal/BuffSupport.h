@@ -4,7 +4,9 @@
 
 #include "engine/core/Handle.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Engine {
 class Component;
@@ -34,5 +36,13 @@ Engine::Handle<Engine::Component> HandleOf(Manager* manager);
 // Runs a call on the character's mover; a mover that does not support it is reported
 // (`what` names the buff) and nothing changes. False when nothing was changed.
 bool OnMover(Manager* manager, const char* what, const std::function<void()>& call);
+
+// The record a kind keeps for `manager` in its per-holder list; none when it keeps none.
+template <class Holder>
+Holder* FindHolder(std::vector<Holder>& holders, const Manager* manager)
+{
+    auto found = std::find_if(holders.begin(), holders.end(), [manager](const Holder& h) { return h.manager == manager; });
+    return found == holders.end() ? nullptr : &*found;
+}
 
 } // namespace Brimrock::Combat::BuffSupport
