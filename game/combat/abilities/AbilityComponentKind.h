@@ -6,6 +6,7 @@
 #include "engine/core/Handle.h"
 #include "game/combat/records/Abilities.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace Brimrock::Character {
 class ICharacterManager;
 class IStatsHandler;
 } // namespace Brimrock::Character
+namespace Brimrock::Services::Events {
+class CharacterDamagedInfo;
+}
 
 namespace Brimrock::Combat::Abilities {
 
@@ -51,5 +55,21 @@ protected:
         };
     }
 };
+
+// A kind whose only run-time state is its holder.
+template <class Kind>
+class HolderBoundKind : public AbilityComponentKind<Kind> {
+public:
+    struct State {
+        Character::ICharacterManager* characterManager = nullptr;
+    } state;
+
+    void Initialize(Character::ICharacterManager* manager) override { state.characterManager = manager; }
+};
+
+// Hands every hit published on the character family to `onHit` until the holder's root
+// object goes away; nothing for a holder without a root.
+void ListenToHits(const Character::ICharacterManager* holder,
+                  std::function<void(const std::shared_ptr<Services::Events::CharacterDamagedInfo>&)> onHit);
 
 } // namespace Brimrock::Combat::Abilities

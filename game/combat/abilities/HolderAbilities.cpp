@@ -42,6 +42,15 @@ Character::IStatsHandler* StatsOf(const Character::ICharacterManager* holder)
     return holder ? holder->StatsHandler() : nullptr;
 }
 
+void ListenToHits(const Character::ICharacterManager* holder,
+                  std::function<void(const std::shared_ptr<Services::Events::CharacterDamagedInfo>&)> onHit)
+{
+    Engine::GameObject* root = holder ? holder->Root() : nullptr;
+    auto events = Services::ServicesHub::Instance().EventsService();
+    if (!root || !events) return;
+    Engine::AddTo(events->CharacterEvents().CharacterDamaged()->Subscribe(std::move(onHit)), root);
+}
+
 namespace {
 
 // hpCoefficient of the holder's maximum health, truncated, as a heal.
@@ -81,16 +90,14 @@ void PermamentHealAbilityComponent::Initialize(ICharacterManager* manager)
     state.characterManager = manager;
     state.currentHitDelay = afterHitHealDelay;
     state.currentHealDelay = healFrequency;
+    ListenToHits(manager, Guarded([](PermamentHealAbilityComponent& self, const Services::Events::CharacterDamagedInfoPtr& info) {
+        if (!info || info->Target() != self.state.characterManager) return;
+        self.state.currentHitDelay = self.afterHitHealDelay;
+        self.state.currentHealDelay = self.healFrequency;
+    }));
     auto* events = CharacterEventsOfHub();
     Engine::GameObject* root = manager ? manager->Root() : nullptr;
     if (!events || !root) return;
-    Engine::AddTo(events->CharacterDamaged()->Subscribe(Guarded(
-                      [](PermamentHealAbilityComponent& self, const Services::Events::CharacterDamagedInfoPtr& info) {
-                          if (!info || info->Target() != self.state.characterManager) return;
-                          self.state.currentHitDelay = self.afterHitHealDelay;
-                          self.state.currentHealDelay = self.healFrequency;
-                      })),
-                  root);
     // Bound to the root as well: a copy that outlived its holder must hear nothing.
     Engine::AddTo(events->CharacterDied()->Subscribe(
                       Guarded([](PermamentHealAbilityComponent& self, ICharacterManager* died) {

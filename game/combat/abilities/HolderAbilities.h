@@ -26,18 +26,13 @@ namespace Brimrock::Combat {
 
 using Character::ICharacterManager;
 
-class HealAbilityComponent final : public Abilities::AbilityComponentKind<HealAbilityComponent> {
+class HealAbilityComponent final : public Abilities::HolderBoundKind<HealAbilityComponent> {
 public:
     std::string applyAbilityVfxType;
     float hpCoefficient = 0.0f;
     BRIM_FIELDS(applyAbilityVfxType, hpCoefficient)
 
-    struct State {
-        ICharacterManager* characterManager = nullptr;
-    } state;
-
     bool CanUpgraded() const override { return true; }
-    void Initialize(ICharacterManager* manager) override { state.characterManager = manager; }
     // The effect, then hpCoefficient x the maximum health (truncated) is healed.
     void ApplyAbility() override;
     void Upgrade() override { ApplyAbility(); }
@@ -70,26 +65,21 @@ public:
 };
 
 class CurrentStatsIncreaseAbilityComponent final
-    : public Abilities::AbilityComponentKind<CurrentStatsIncreaseAbilityComponent> {
+    : public Abilities::HolderBoundKind<CurrentStatsIncreaseAbilityComponent> {
 public:
     bool canUpgraded = false;
     Character::Stats affectedStats;
     std::string applyAbilityVfxType;
     BRIM_FIELDS(canUpgraded, affectedStats, applyAbilityVfxType)
 
-    struct State {
-        ICharacterManager* characterManager = nullptr;
-    } state;
-
     bool CanUpgraded() const override { return canUpgraded; }
-    void Initialize(ICharacterManager* manager) override { state.characterManager = manager; }
     // The effect, then the current stats change by affectedStats percent of the base; the
     // maximum stays, and Disable leaves the change in place.
     void ApplyAbility() override;
     void Upgrade() override { ApplyAbility(); }
 };
 
-class StatsIncreaseAbilityComponent final : public Abilities::AbilityComponentKind<StatsIncreaseAbilityComponent> {
+class StatsIncreaseAbilityComponent final : public Abilities::HolderBoundKind<StatsIncreaseAbilityComponent> {
 public:
     // Shared by every stat-increase component of a holder.
     static constexpr const char* Source = "StatsIncreaseAbilityComponent";
@@ -99,12 +89,7 @@ public:
     std::string applyAbilityVfxType;
     BRIM_FIELDS(canUpgraded, affectedStats, applyAbilityVfxType)
 
-    struct State {
-        ICharacterManager* characterManager = nullptr;
-    } state;
-
     bool CanUpgraded() const override { return canUpgraded; }
-    void Initialize(ICharacterManager* manager) override { state.characterManager = manager; }
     // One more entry under Source (maximum and current stats rise), then the effect.
     void ApplyAbility() override;
     // Takes back the most recent entry of Source only.

@@ -86,11 +86,6 @@ void BulletBulletBuff::OnEnable() { PlayVfx(vfxType_, GetTransform()); }
 
 namespace {
 
-Services::Events::IEventsService* Events()
-{
-    return Services::ServicesHub::Instance().EventsService().get();
-}
-
 // A hit from `holder` dealt by an object that carries the marker M.
 template <class M>
 bool IsMarkedHitOf(const CharacterDamagedInfo& info, const ICharacterManager* holder)
@@ -106,21 +101,16 @@ bool IsMarkedHitOf(const CharacterDamagedInfo& info, const ICharacterManager* ho
 void DeathNovaAbilityComponent::ApplyAbility()
 {
     PlayVfx(applyAbilityVfxType, RootOf(state.characterManager));
-    Engine::GameObject* root = state.characterManager ? state.characterManager->Root() : nullptr;
-    Services::Events::IEventsService* events = Events();
-    if (!root || !events) return;
-    Engine::AddTo(events->CharacterEvents().CharacterDamaged()->Subscribe(
-                      Guarded([](DeathNovaAbilityComponent& self, const CharacterDamagedInfoPtr& info) {
-                          if (!info || !IsMarkedHitOf<DeathNovaBulletBuff>(*info, self.state.characterManager)) return;
-                          ICharacterManager* target = info->Target();
-                          Character::IStatsHandler* stats = StatsOf(target);
-                          if (!stats) return;
-                          // Before the hit, for every holder: a holder that joined after the
-                          // target would otherwise see the health left after it.
-                          const int health = HealthBeforeHit::Of(info).value_or(stats->Health());
-                          if (info->Damage() >= health) self.SpawnNova(target);
-                      })),
-                  root);
+    ListenToHits(state.characterManager, Guarded([](DeathNovaAbilityComponent& self, const CharacterDamagedInfoPtr& info) {
+        if (!info || !IsMarkedHitOf<DeathNovaBulletBuff>(*info, self.state.characterManager)) return;
+        ICharacterManager* target = info->Target();
+        Character::IStatsHandler* stats = StatsOf(target);
+        if (!stats) return;
+        // Before the hit, for every holder: a holder that joined after the target would
+        // otherwise see the health left after it.
+        const int health = HealthBeforeHit::Of(info).value_or(stats->Health());
+        if (info->Damage() >= health) self.SpawnNova(target);
+    }));
 }
 
 void DeathNovaAbilityComponent::AddBulletBuff(Engine::GameObject* bullet)
@@ -176,17 +166,12 @@ void DeathNovaAbilityComponent::SpawnNova(ICharacterManager* target)
 void BulletAbilityComponent::ApplyAbility()
 {
     PlayVfx(applyAbilityVfxType, RootOf(state.characterManager));
-    Engine::GameObject* root = state.characterManager ? state.characterManager->Root() : nullptr;
-    Services::Events::IEventsService* events = Events();
-    if (!root || !events) return;
-    Engine::AddTo(events->CharacterEvents().CharacterDamaged()->Subscribe(
-                      Guarded([](BulletAbilityComponent& self, const CharacterDamagedInfoPtr& info) {
-                          if (!info || !IsMarkedHitOf<BulletBulletBuff>(*info, self.state.characterManager)) return;
-                          IBuffsHandler* buffsHandler = info->Target() ? info->Target()->BuffsHandler() : nullptr;
-                          if (!buffsHandler) return;
-                          for (const auto& buff : self.buffs) buffsHandler->AddBuff(self.state.characterManager, buff);
-                      })),
-                  root);
+    ListenToHits(state.characterManager, Guarded([](BulletAbilityComponent& self, const CharacterDamagedInfoPtr& info) {
+        if (!info || !IsMarkedHitOf<BulletBulletBuff>(*info, self.state.characterManager)) return;
+        IBuffsHandler* buffsHandler = info->Target() ? info->Target()->BuffsHandler() : nullptr;
+        if (!buffsHandler) return;
+        for (const auto& buff : self.buffs) buffsHandler->AddBuff(self.state.characterManager, buff);
+    }));
 }
 
 void BulletAbilityComponent::AddBulletBuff(Engine::GameObject* bullet)

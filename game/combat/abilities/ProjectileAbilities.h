@@ -62,7 +62,7 @@ private:
     std::string vfxType_;
 };
 
-class DeathNovaAbilityComponent final : public Abilities::AbilityComponentKind<DeathNovaAbilityComponent> {
+class DeathNovaAbilityComponent final : public Abilities::HolderBoundKind<DeathNovaAbilityComponent> {
 public:
     // The projectile type of the nova.
     static constexpr const char* DeathNovaBulletId = "Bullets_DeathNova";
@@ -79,31 +79,21 @@ public:
     BRIM_FIELDS(applyAbilityVfxType, destroyBulletsVfxType, countBullets, damageCoefficient, bulletSpeed, bulletRange,
                 speedCurve, canGoThrough, distanceFly)
 
-    struct State {
-        ICharacterManager* characterManager = nullptr;
-    } state;
-
     bool CanUpgraded() const override { return false; }
-    void Initialize(ICharacterManager* manager) override { state.characterManager = manager; }
     void ApplyAbility() override;
     void AddBulletBuff(Engine::GameObject* bullet) override;
     // The ring of projectiles out of `target`, who was just killed.
     void SpawnNova(ICharacterManager* target);
 };
 
-class BulletAbilityComponent final : public Abilities::AbilityComponentKind<BulletAbilityComponent> {
+class BulletAbilityComponent final : public Abilities::HolderBoundKind<BulletAbilityComponent> {
 public:
     std::string applyAbilityVfxType;
     std::string bulletVfxType;
     std::vector<std::shared_ptr<IBuff>> buffs;
     BRIM_FIELDS(applyAbilityVfxType, bulletVfxType, buffs)
 
-    struct State {
-        ICharacterManager* characterManager = nullptr;
-    } state;
-
     bool CanUpgraded() const override { return false; }
-    void Initialize(ICharacterManager* manager) override { state.characterManager = manager; }
     void ApplyAbility() override;
     void AddBulletBuff(Engine::GameObject* bullet) override;
 };
