@@ -18,6 +18,7 @@
 #include "framework/startup/Services.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/characters/managers/HeroManager.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
@@ -243,11 +244,17 @@ void LevelRun::Start()
     // The run listens before any character is made, so it hears a hit before the target's
     // stats handler applies it and declares the death.
     subscriptions_.push_back(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
-        heroHitTarget_ = nullptr;
-        auto* sender = info ? dynamic_cast<Character::ICharacterManager*>(info->Sender()) : nullptr;
-        if (!sender || !sender->IsHero() || !info->Target() || info->Target()->IsHero()) return;
-        heroHitTarget_ = info->Target();
-        heroHitFrame_ = Engine::Time::FrameCount();
+        if (!info || !info->Target()) return;
+        const std::int64_t frame = Engine::Time::FrameCount();
+        if (heroHitFrame_ != frame) heroHitTargets_.clear();
+        heroHitFrame_ = frame;
+        // Per target: a hit delivered while another one is (a projectile launched by a
+        // kill that meets a second enemy at once) must not hide whose hit came last.
+        const void* target = dynamic_cast<const void*>(info->Target());
+        heroHitTargets_.erase(target);
+        auto* sender = dynamic_cast<Character::ICharacterManager*>(info->Sender());
+        if (!sender || !sender->IsHero() || info->Target()->IsHero()) return;
+        heroHitTargets_.insert(target);
         if (LevelRunRoom* room = CurrentRoom()) ++room->hits;
     }));
     characters.OnCharacterPushed().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
@@ -269,8 +276,8 @@ void LevelRun::Start()
         }
         if (!died) return;
         result_.enemyDeaths.push_back(RootPosition(died));
-        const bool byHero = died == heroHitTarget_ && heroHitFrame_ == Engine::Time::FrameCount();
-        heroHitTarget_ = nullptr;
+        const void* self = dynamic_cast<const void*>(died);
+        const bool byHero = heroHitFrame_ == Engine::Time::FrameCount() && heroHitTargets_.erase(self) > 0;
         if (LevelRunRoom* room = CurrentRoom()) {
             ++room->enemiesKilled;
             if (byHero) ++room->killedByHeroes;
@@ -406,7 +413,10 @@ std::vector<LevelRunCharacter> LevelRun::LivingHeroes() const
     std::vector<LevelRunCharacter> heroes;
     for (Character::ICharacterManager* hero : Services::ServicesHub::Instance().HeroesGroupService()->Heroes()) {
         Character::IStatsHandler* stats = hero->StatsHandler();
-        heroes.push_back({CharacterId(hero), stats ? stats->Health() : 0, RootPosition(hero)});
+        auto* manager = dynamic_cast<Character::HeroManager*>(hero);
+        Character::CharacterExperience* experience = manager ? manager->CharacterExperience() : nullptr;
+        heroes.push_back({CharacterId(hero), stats ? stats->Health() : 0, RootPosition(hero),
+                          experience ? experience->Level() : 0});
     }
     return heroes;
 }
@@ -575,6 +585,20 @@ std::string LevelRun::HashText(std::uint64_t hash)
     return text;
 }
 
+namespace {
+
+// "; hero levels Ranger 2, Knight 1" for the heroes standing at the end.
+std::string HeroLevelsText(const std::vector<LevelRunCharacter>& heroes)
+{
+    std::string text = "; hero levels";
+    for (std::size_t i = 0; i < heroes.size(); ++i)
+        text += (i ? ", " : " ") + heroes[i].id + " " + std::to_string(heroes[i].level);
+    if (heroes.empty()) text += " (none standing)";
+    return text;
+}
+
+} // namespace
+
 std::string LevelRun::Summary() const
 {
     const LevelRunResult& r = result_;
@@ -609,7 +633,7 @@ std::string LevelRun::Summary() const
                   r.level, r.locationName.c_str(), outcome.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
                   cleared, spawned, killed, captured, boxes, r.levelCoins, CurrencyText(r.softCurrencyBefore).c_str(),
                   CurrencyText(r.softCurrencyAfter).c_str(), r.currentLevelAfter);
-    return line;
+    return line + HeroLevelsText(r.heroes);
 }
 
 } // namespace Brimrock

@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Brimrock {
@@ -87,6 +88,7 @@ struct LevelRunCharacter {
     std::string id;
     int health = 0;
     Engine::Vector3 position;
+    int level = 0; // experience level; 0 for a character without experience
 };
 
 struct LevelRunResult {
@@ -184,9 +186,9 @@ private:
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;
     std::int64_t roomChangedFrame_ = -1;
-    // The enemy a hero's hit reached last, and in which frame: a death inside that hit's
-    // delivery is a kill by the heroes.
-    const void* heroHitTarget_ = nullptr;
+    // The enemies whose last hit in the frame heroHitFrame_ came from a hero: a death in
+    // that frame is a kill by the heroes.
+    std::unordered_set<const void*> heroHitTargets_;
     std::int64_t heroHitFrame_ = -1;
     std::int64_t startFrame_ = 0;
     bool walkRestart_ = true;

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "game/characters/IMovementController.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
+#include "game/combat/abilities/ProjectileAbilities.h"
 #include "game/combat/buffs/BuffsHandler.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
@@ -23,6 +25,9 @@ void CharacterManager::StoreRoot(Engine::GameObject* root, Skins::SkinHandler* s
 void CharacterManager::CreateStatsHandler(const Character::Stats& stats, std::unique_ptr<IDamageFilter> filter,
                                           std::unique_ptr<ComboCounter> combo)
 {
+    // Before the stats handler hears its first hit, so every holder of a death nova can
+    // tell the health this character had before a hit.
+    Combat::HealthBeforeHit::Watch(Services::ServicesHub::Instance().EventsService());
     statsHandler_ = std::make_unique<Character::StatsHandler>(stats, this, std::move(filter), std::move(combo));
 }
 
@@ -61,6 +66,12 @@ void CharacterManager::HookBlockedByAim()
     movementController_->OnBlockedByAim().Add(Services::Events::ListenerId::Of(this),
                                               [this](bool blocked) { SetIsBlocked(blocked); });
     hookedMover_ = true;
+}
+
+void CharacterManager::AddStartAbilities(const std::vector<std::shared_ptr<Data::AbilityInfo>>& abilities)
+{
+    if (!abilitiesHandler_) return;
+    for (const auto& ability : abilities) abilitiesHandler_->AddAbility(ability);
 }
 
 void CharacterManager::OnDestroy()

@@ -1,7 +1,7 @@
 // What the hero and the enemy managers share: the slots of ICharacterManager, the blocked
 // and impaled flags, the stats handler they own, and the assembly steps both run.
 //
-// The parts that later work brings (buffs, abilities, behaviour skills) read as none until
+// The parts that later work brings (buffs, behaviour skills) read as none until
 // their step of the managers' Initialize adds them; the steps already stand in the
 // assembly order.
 //
@@ -20,6 +20,11 @@
 #include "game/characters/stats/StatsHandler.h"
 
 #include <memory>
+#include <vector>
+
+namespace Brimrock::Data {
+class AbilityInfo;
+}
 
 namespace Brimrock::Character {
 
@@ -65,6 +70,8 @@ protected:
     void AddBlinkTweener();
     // Each blocked-by-aim report of the mover becomes an IsBlocked write.
     void HookBlockedByAim();
+    // The record's start abilities, in list order, through the abilities handler.
+    void AddStartAbilities(const std::vector<std::shared_ptr<Data::AbilityInfo>>& abilities);
     // The buffs handler on the root, bound to this character.
     void AddBuffsHandler();
 

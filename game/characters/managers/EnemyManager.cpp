@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "game/characters/enemy_behaviour/EnemyBehaviourController.h"
 #include "game/characters/movement/EnemyMovementController.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/attack/EnemyAttackController.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
@@ -49,14 +50,20 @@ void EnemyManager::Initialize(std::shared_ptr<Data::EnemyInfo> info, Engine::Gam
     AddBlinkTweener();
     // 11
     HookBlockedByAim();
-    // 12 abilities: later.
+    // 12
+    if (root) {
+        auto* abilities = root->AddComponent<Combat::AbilitiesHandler>();
+        abilities->Initialize(this);
+        abilitiesHandler_ = abilities;
+    }
     // 13
     if (root) {
         auto* overkill = root->AddComponent<Level::OverKillController>();
         overkill->Initialize(this, enemyInfo_);
         overKillController_ = overkill;
     }
-    // 14 start abilities: later.
+    // 14
+    AddStartAbilities(enemyInfo_ ? enemyInfo_->startAbilities : std::vector<Data::AbilityInfoPtr>{});
     // 15
     soundInfo_ = enemyInfo_ ? enemyInfo_->SoundInfo() : nullptr;
     SetIsImpaled(false);

@@ -7,6 +7,7 @@
 #include "framework/common/CustomDebug.h"
 #include "game/level/assets/AssetPaths.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/attack/HeroAttackController.h"
 #include "game/combat/skills/BehaviorSkills.h"
 #include "game/services/data/DataHub.h"
@@ -50,7 +51,12 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
         movementController_ = mover;
         mover_ = mover;
     }
-    // 6 abilities: later.
+    // 6
+    if (root) {
+        auto* abilities = root->AddComponent<Combat::HeroAbilitiesHandler>();
+        abilities->Initialize(this);
+        abilitiesHandler_ = abilities;
+    }
 
     // 7
     auto weapons = dataHub.Weapons();
@@ -90,7 +96,8 @@ bool HeroManager::Initialize(std::shared_ptr<Data::HeroInfo> info, Engine::GameO
         behaviour->Initialize(this, info_ ? info_->BehaviorSkill : nullptr);
         behaviorSkillController_ = behaviour;
     }
-    // 16 start abilities: later.
+    // 16
+    AddStartAbilities(info_ ? info_->startAbilities : std::vector<Data::AbilityInfoPtr>{});
     // 17
     AddDoorDirection();
     return true;

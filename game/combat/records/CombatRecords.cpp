@@ -33,6 +33,20 @@ BRIM_ASSET(Data::Spell::SpellsData, "Brimrock.Data.Spell", .Base<Engine::Scripta
 
 #include "engine/types/Exceptions.h"
 
+#include <algorithm>
+
+namespace Brimrock::Data {
+
+std::vector<AbilityInfoPtr> SpecialEffectsData::GetAbilityInfos(const std::vector<std::string>& ids) const
+{
+    std::vector<AbilityInfoPtr> infos;
+    for (const auto& [id, info] : abilityByIds)
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) infos.push_back(info);
+    return infos;
+}
+
+} // namespace Brimrock::Data
+
 namespace Brimrock::Skills {
 
 std::shared_ptr<IAttackSkill> IAttackSkill::Copy() const

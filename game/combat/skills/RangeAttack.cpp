@@ -8,6 +8,7 @@
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/projectiles/BulletData.h"
 #include "game/combat/projectiles/BulletAxeBehaviour.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
@@ -184,7 +185,8 @@ void RangeAttack::CreateProjectile(RangeAttackSkill& skill, ICharacterManager* e
     Engine::Transform* transform = object->GetTransform();
     transform->SetPosition(initPosition);
     if (direction.SqrMagnitude() > 0.0f) transform->SetRotation(Engine::Quaternion::LookRotation(direction, Engine::Vector3::up));
-    // (The owner's abilities mark the projectile here once abilities exist.)
+    if (Combat::AbilitiesHandler* abilities = skill.characterManager ? skill.characterManager->AbilitiesHandler() : nullptr)
+        abilities->AddBulletBuffs(object);
     IBulletBehaviour* behaviour = GetBulletBehaviour(object);
     behaviour->Initialize(skill.characterManager, enemy, layer, destroyVfxName, speed, distanceToTarget, range,
                           skill.bulletSpeedCurve, skill.canRicochet, skill.canGoThrough, nullptr);

@@ -235,8 +235,13 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                                std::to_string(boxesCaptured) + " of " + std::to_string(boxesEnded) + " captured; coins " +
                                std::to_string(coins) + ", soft currency " + std::to_string(*result.softCurrencyBefore) +
                                " -> " + std::to_string(*result.softCurrencyAfter);
+    std::string levels;
+    for (const auto& hero : result.heroes) {
+        EXPECT_GE(hero.level, 1) << hero.id << ": heroes start at level 1 and only rise";
+        levels += (levels.empty() ? " " : ", ") + hero.id + " " + std::to_string(hero.level);
+    }
     EXPECT_EQ(run->Summary(), "level 0 'Location_1' finished: Index: 0, IsWin: True, stars 5 of 5; 3 rooms built (3 baked), "
-                              "3 cleared; enemies " + counts + "; current level 1");
+                              "3 cleared; enemies " + counts + "; current level 1; hero levels" + levels);
     const auto& first = result.rooms[0];
     EXPECT_EQ(run->RoomLine(first),
               "room 1: map 'Data/RoomsData/Maps/Location1_Room1', navigation mesh baked (" +
