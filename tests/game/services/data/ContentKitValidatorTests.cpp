@@ -256,14 +256,17 @@ TEST_F(ContentKitValidator, TheCurvesThatAreEvaluatedArePresent)
             EXPECT_GE(range->bulletSpeedCurve.Length(), 1);
         }
         // A rise without its own curve takes a default that starts below the way.
-        if (auto* summoner = dynamic_cast<Skills::SummonerAttackSkill*>(skill.get()))
+        if (auto* summoner = dynamic_cast<Skills::SummonerAttackSkill*>(skill.get())) {
             EXPECT_GE(summoner->startFallCurve.Length(), 2);
+        }
     }
     for (const auto& id : hub().Enemies()->Ids()) {
         auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
-        for (const auto& state : enemy->behaviourPatterns)
-            if (auto* jump = dynamic_cast<Skills::JumpMovementSkill*>(state->MovementSkill().get()))
+        for (const auto& state : enemy->behaviourPatterns) {
+            if (auto* jump = dynamic_cast<Skills::JumpMovementSkill*>(state->MovementSkill().get())) {
                 EXPECT_GE(jump->curve.Length(), 2) << id << ": a jump without a height curve stays on the ground";
+            }
+        }
     }
 }
 
