@@ -68,7 +68,6 @@ void Bind(Skill& skill, Lift lift)
     Engine::GameObject* root = transform->GetGameObject();
     if (auto* body = root->GetComponentInChildren<Engine::Rigidbody>(true)) {
         body->SetIsKinematic(false);
-        body->SetUseGravity(false);
         state->body = body;
     }
     const int layer = Services::LayerManager::CharacterMovementLayer();

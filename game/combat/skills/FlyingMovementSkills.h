@@ -5,8 +5,8 @@
 //    arrival in every step within the stopping distance; FlySin adds a side weave.
 //  - Jump places the enemy's root along its curve, ten times faster than it walks.
 //  - UnderGround dives, vanishes and reappears at the point where the target was.
-// Binding a copy takes the first body among the enemy's objects and makes it dynamic
-// without gravity (these kinds set their own height), and lifts the movement capsules by
+// Binding a copy takes the first body among the enemy's objects and makes it dynamic (its
+// gravity stays as the template set it), and lifts the movement capsules by
 // FlyMovementSkill::ColliderOffsetY: a flyer's capsule bottom comes to rest at that height,
 // the others' capsules move up by it.
 // The dive's two delayed calls run in unscaled time and are dropped with the enemy's root.

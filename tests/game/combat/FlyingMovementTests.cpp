@@ -226,7 +226,6 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
         EXPECT_NEAR(movement->center.y, c.liftedCentreY, 1e-5f);
         EXPECT_FLOAT_EQ(hit->center.y, 0.5f);
         EXPECT_FALSE(body->IsKinematic());
-        EXPECT_FALSE(body->UseGravity()) << "these kinds set their own height";
         EXPECT_EQ(Brimrock::Combat::FlyingMovement::BodyOf(*copy), body);
         Engine::Destroy(walker->GetGameObject());
     }

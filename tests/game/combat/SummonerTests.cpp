@@ -1,6 +1,6 @@
 // The summoner's attack over the real engine: a goblin of the kit given a summoning skill,
 // its minions made by the enemy service from the first location's mob lists (WalkingEasy:
-// Goblin; WalkingHard: Frog and Mole). The circle and the rise take real frames.
+// Goblin; EnemyArcher: three throwers and shooters). The circle and the rise take real frames.
 #include "tests/game/combat/CombatFixture.h"
 
 #include "engine/content/Resources.h"
@@ -26,7 +26,7 @@ using Brimrock::Skills::SummonerAttackSkill;
 using Engine::Vector3;
 
 constexpr int WalkingEasy = 8;  // Goblin in the first location
-constexpr int WalkingHard = 16; // Frog and Mole
+constexpr int EnemyArcher = 4096; // SkeletonArcher, GoblinGrenadier, SkeletonAxeThrower
 
 class SummonerTest : public CombatTest {
 protected:
@@ -121,7 +121,7 @@ TEST_F(SummonerTest, PassesStopAtTheCapAndTheCapBlocksTheSummonerUntilAMinionDie
 
 TEST_F(SummonerTest, EveryPassMakesOneMinionOfEachIdAllAtOnceRisingIntoTheCircle)
 {
-    ICharacterManager* summoner = MakeSummoner(Skill(WalkingHard, 5));
+    ICharacterManager* summoner = MakeSummoner(Skill(EnemyArcher, 3));
     const std::size_t before = Hub().EnemyService()->Enemies().size();
     int summoned = 0;
     Keep(SummonerAttack::MinionSummoned()->Subscribe([&summoned](ICharacterManager*) { ++summoned; }));
@@ -130,12 +130,12 @@ TEST_F(SummonerTest, EveryPassMakesOneMinionOfEachIdAllAtOnceRisingIntoTheCircle
     EXPECT_TRUE(MinionsOf(summoner).empty()) << "the circle is still growing";
     RunSeconds(0.2f);
     const auto minions = MinionsOf(summoner);
-    ASSERT_EQ(minions.size(), 10u);
-    EXPECT_EQ(summoned, 10);
-    EXPECT_EQ(Hub().EnemyService()->Enemies().size(), before + 10);
+    ASSERT_EQ(minions.size(), 9u);
+    EXPECT_EQ(summoned, 9);
+    EXPECT_EQ(Hub().EnemyService()->Enemies().size(), before + 9);
     EXPECT_EQ(std::count_if(minions.begin(), minions.end(),
-                            [](ICharacterManager* m) { return IdOf(m) == "Frog"; }),
-              5);
+                            [](ICharacterManager* m) { return IdOf(m) == "GoblinGrenadier"; }),
+              3);
     // Halfway between the summoner and the squad (none here: the origin), inside the radius.
     const Vector3 centre(1.0f, 0.0f, 2.25f);
     for (ICharacterManager* minion : minions) {

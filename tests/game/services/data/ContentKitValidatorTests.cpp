@@ -271,9 +271,9 @@ TEST_F(ContentKitValidator, TheCurvesThatAreEvaluatedArePresent)
 }
 
 // A summoner finds minions in every location that fields it, never another summoner (a
-// chain of summoners would grow the room without end); and the first two locations' rooms
-// field the flying, jumping, burrowing and summoning kinds.
-TEST_F(ContentKitValidator, SummonersFindMinionsAndTheFirstLocationsFieldTheSpecialKinds)
+// chain of summoners would grow the room without end); and the rooms of the second and
+// third locations field the flying, jumping, burrowing and summoning kinds.
+TEST_F(ContentKitValidator, SummonersFindMinionsAndTheSecondAndThirdLocationsFieldTheSpecialKinds)
 {
     auto enemies = hub().Enemies();
     for (const LocationPtr& location : AllLocations()) {
@@ -294,8 +294,8 @@ TEST_F(ContentKitValidator, SummonersFindMinionsAndTheFirstLocationsFieldTheSpec
         }
     }
     const auto locations = hub().Locations()->locationsSequence;
-    ASSERT_GE(locations.size(), 2u);
-    for (std::size_t index : {0u, 1u}) {
+    ASSERT_GE(locations.size(), 3u);
+    for (std::size_t index : {1u, 2u}) {
         std::set<std::string> fielded;
         for (const auto& pattern : hub().SpawnsData()->spawnPatterns)
             for (const auto& queue : pattern->WavesQueues)
