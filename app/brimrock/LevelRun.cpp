@@ -20,6 +20,7 @@
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/characters/IStatsHandler.h"
+#include "game/combat/skills/SummonerAttack.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
@@ -256,6 +257,9 @@ void LevelRun::Start()
         if (!sender || !sender->IsHero() || info->Target()->IsHero()) return;
         heroHitTargets_.insert(target);
         if (LevelRunRoom* room = CurrentRoom()) ++room->hits;
+    }));
+    subscriptions_.push_back(Combat::SummonerAttack::MinionSummoned()->Subscribe([this](Character::ICharacterManager*) {
+        if (LevelRunRoom* room = CurrentRoom()) ++room->minionsSummoned;
     }));
     characters.OnCharacterPushed().Add(Services::Events::ListenerId::Of(this), [this](Engine::Object*) {
         if (LevelRunRoom* room = CurrentRoom()) ++room->pushes;
@@ -523,11 +527,11 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     std::snprintf(line, sizeof line,
                   ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m, "
-                  "shots %d, hits %d, killed by heroes %d, heroes lost %d, pushes %d, stuck %d",
+                  "shots %d, hits %d, killed by heroes %d, heroes lost %d, pushes %d, stuck %d, minions summoned %d",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
                   room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked), room.shots,
-                  room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck);
+                  room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck, room.minionsSummoned);
     return "room " + std::to_string(room.index + 1) + ": " + map + line;
 }
 
@@ -554,7 +558,8 @@ std::uint64_t LevelRun::EndStateHash() const
         for (int count : {room.index, room.navPolygons, room.enemiesSpawned, room.enemiesKilled}) h.Int(count);
         h.Int(room.enemyHealth);
         for (int count : {room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesEnded, room.boxesCaptured,
-                          room.shots, room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck})
+                          room.shots, room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck,
+                          room.minionsSummoned})
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);

@@ -81,6 +81,7 @@ struct LevelRunRoom {
     int heroesLost = 0;        // hero deaths in the room
     int pushes = 0;            // hit pushes of characters (slides and physical pushes)
     int stuck = 0;             // projectiles that stuck in walls or characters
+    int minionsSummoned = 0;   // minions the summoners made in the room
 };
 
 // One character as the end-state hash sees it.

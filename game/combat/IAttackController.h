@@ -68,6 +68,10 @@ public:
     virtual void CallAttackAnimation() {}
     // 17: the damage of one attack; isCritical tells whether this roll is a critical hit.
     virtual int CalculateDamage(bool& isCritical) = 0;
+    // The block the attack skill itself holds (a summoner at its minion cap), kept apart
+    // from SetAttackState so that neither overwrites the other: the character attacks only
+    // while both allow it.
+    virtual void SetSkillAttackState(bool /*isAllowed*/) {}
 };
 
 // The clips of a hero's weapon, as the clip bar reads them.

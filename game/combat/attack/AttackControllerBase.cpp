@@ -85,7 +85,7 @@ float AttackControllerBase::GetTargetDistance() const
 
 bool AttackControllerBase::IsAttackBlocked() const
 {
-    return isAttackBlocked || !HasTarget() || GetTargetDistance() > attackDistance;
+    return isAttackBlocked || isSkillAttackBlocked || !HasTarget() || GetTargetDistance() > attackDistance;
 }
 
 float AttackControllerBase::AttacksPerSecond() const
@@ -105,7 +105,7 @@ void AttackControllerBase::FixedUpdate() { PhysicsStep(Engine::Time::FixedDeltaT
 void AttackControllerBase::PhysicsStep(float deltaTime)
 {
     if (IsAttackBlocked() && !(attackSkill && attackSkill->CanBeUsedWithoutTarget())) return;
-    if (isAttackBlocked) return;
+    if (isAttackBlocked || isSkillAttackBlocked) return;
     currentAttackTimer -= deltaTime;
     if (currentAttackTimer > 0.0f) return;
     // The rest of the old period is not carried over.
@@ -157,7 +157,7 @@ Engine::Vector3 AttackControllerBase::BulletOriginPosition() const
 void AttackControllerBase::Attack()
 {
     ICharacterManager* enemy = nullptr;
-    if (!HasTarget() || isAttackBlocked) {
+    if (!HasTarget() || isAttackBlocked || isSkillAttackBlocked) {
         if (HasTarget()) return; // merely blocked
         if (!StrikesWithoutTarget()) return;
     } else {

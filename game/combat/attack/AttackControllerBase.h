@@ -58,6 +58,7 @@ public:
     void IncrementSpeedPercentageFromStack() override;
     void CallAttackAnimation() override;
     int CalculateDamage(bool& isCritical) override;
+    void SetSkillAttackState(bool isAllowed) override { isSkillAttackBlocked = !isAllowed; }
 
     // Releases the skill copy and the subscriptions; also when the component goes.
     virtual void Dispose();
@@ -78,6 +79,7 @@ public:
     float CurrentAttackTimer() const { return currentAttackTimer; }
     float AttackDistance() const { return attackDistance; }
     bool IsAttackBlockedFlag() const { return isAttackBlocked; }
+    bool IsSkillAttackBlocked() const { return isSkillAttackBlocked; }
     Character::ICharacterManager* Owner() const { return characterManager; }
 
     void FixedUpdate() override;
@@ -113,6 +115,8 @@ protected:
     float currentAttackTimer = -1.0f;
     Engine::Handle<Engine::Transform> target;
     bool isAttackBlocked = false;
+    // Held by the skill (SetSkillAttackState); blocks like isAttackBlocked.
+    bool isSkillAttackBlocked = false;
     std::vector<float> speedAttackPercentageStack;
     float lastSlowDownAttackSpeed = 1.0f;
     std::shared_ptr<Engine::CompositeDisposable> disposables;

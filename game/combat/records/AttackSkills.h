@@ -7,6 +7,7 @@
 // Runtime when it is linked. A kind without a runtime attacks with nothing.
 #pragma once
 
+#include "engine/content/Json.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector3.h"
@@ -238,6 +239,75 @@ public:
     Character::PushParametersPtr pushParameters = std::make_shared<Character::PushParameters>();
 
     BRIM_FIELDS(splashAngle, attackCheckRange, pushParameters)
+};
+
+// Summons minions instead of dealing damage: a circle grows halfway between the summoner and
+// the squad, then minions of the chosen kinds of the current location rise out of it. Live
+// minions are capped; at the cap the summoner cannot attack. When the summoner dies the
+// pending summoning is dropped and, when asked, its minions are killed one by one.
+class SummonerAttackSkill : public AttackSkillKind<SummonerAttackSkill> {
+public:
+    const std::string& Id() const override
+    {
+        static const std::string id = "SummonerAttackSkill";
+        return id;
+    }
+    bool CanRicochet() const override { throw Engine::NotImplementedException("[SummonerAttackSkill] CanRicochet"); }
+    void SetCanRicochet(bool) override { throw Engine::NotImplementedException("[SummonerAttackSkill] CanRicochet"); }
+    bool CanGoThrough() const override { throw Engine::NotImplementedException("[SummonerAttackSkill] CanGoThrough"); }
+    void SetCanGoThrough(bool) override { throw Engine::NotImplementedException("[SummonerAttackSkill] CanGoThrough"); }
+    // Keeps the record: an overkill phase moves the summoner's death to the overkill's end.
+    void Initialize(const std::shared_ptr<Data::CharacterInfo>& info, Character::ICharacterManager* sender) override
+    {
+        characterInfo = info;
+        AttackSkillKind::Initialize(info, sender);
+    }
+
+    int minionTypes = 0;               // EnemyType flags of the minions; 0 selects every kind
+    int minionSpawnCount = 5;          // passes per attack; a pass makes one minion of every id
+    int limitMinionSpawnCount = 20;    // cap on live minions, applied to passes
+    std::string bookWindUpVfx;         // wind-up effect at the weapon
+    float delayShowBookWindUpVfxSeconds = 1.0f;
+    std::string mobDestroyVfx;         // on the summoner when it dies
+    std::string minionDestroyVfx;      // on each minion killed after that
+    bool showFxMinionAndSummonerDestroy = false;
+    bool skipHonestDestroyMinionVfxFx = false; // the minion effect for every other minion only
+    std::string spawnVfx;              // the circle; empty disables summoning
+    std::string spawnMinionGroundVfx;  // at each minion's spawn point
+    float delayMinionSpawnGroundFxSeconds = 1.0f;
+    Engine::AnimationCurve startFallCurve; // ease of a minion's rise; no keys: the default one
+    float startFallDurationSeconds = 1.0f; // 0.1..3
+    float spawnPointMinionOffsetY = 3.0f;  // depth a minion rises from
+    float minionSpawnRadius = 5.0f;
+    float durationSpawnFxScaleSeconds = 1.0f; // the circle grows in this time, then the minions come
+    bool canDestroyMinions = false;
+    Character::PushParametersPtr minionPushSettings; // knock-back of the killing hit; may be none
+    float delayBetweenDieAndDestroyMinionsSeconds = 1.0f;
+    float destroyMinionsDelayIntervalSeconds = 1.0f; // 0..3, upper bound of each minion's delay
+
+    BRIM_FIELDS(minionTypes, minionSpawnCount, limitMinionSpawnCount, bookWindUpVfx, delayShowBookWindUpVfxSeconds,
+                mobDestroyVfx, minionDestroyVfx, showFxMinionAndSummonerDestroy, skipHonestDestroyMinionVfxFx,
+                spawnVfx, spawnMinionGroundVfx, delayMinionSpawnGroundFxSeconds, startFallCurve,
+                startFallDurationSeconds, spawnPointMinionOffsetY, minionSpawnRadius, durationSpawnFxScaleSeconds,
+                canDestroyMinions, minionPushSettings, delayBetweenDieAndDestroyMinionsSeconds,
+                destroyMinionsDelayIntervalSeconds)
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "startFallDurationSeconds", startFallDurationSeconds, 0.1f, 3.0f, 1.0f);
+        Engine::Json::KeepWithin(ctx, "destroyMinionsDelayIntervalSeconds", destroyMinionsDelayIntervalSeconds, 0.0f,
+                                 3.0f, 1.0f);
+    }
+
+    // Run-time state of a copy: the owner's record (from Initialize).
+    std::shared_ptr<Data::CharacterInfo> characterInfo;
+
+private:
+    friend class AttackSkillKind<SummonerAttackSkill>;
+    void ResetRuntimeState()
+    {
+        AttackSkillKind::ResetRuntimeState();
+        characterInfo.reset();
+    }
 };
 
 } // namespace Brimrock::Skills

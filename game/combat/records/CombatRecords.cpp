@@ -19,6 +19,11 @@ BRIM_RECORD(Skills::NavMeshWalkMovementSkill, "Brimrock.Skills", .Base<Skills::I
 BRIM_RECORD(Skills::RamMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::PatrolMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::KeepingDistanceMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::FlyMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::FlySinMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::JumpMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::UnderGroundMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
+BRIM_RECORD(Skills::SummonerAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
 
 BRIM_ASSET(Data::AbilityInfo, "Brimrock.Data", .Base<Engine::ScriptableObject>())
 BRIM_ASSET(Data::SpecialEffectsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())

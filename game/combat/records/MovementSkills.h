@@ -17,9 +17,12 @@
 #pragma once
 
 #include "engine/core/Handle.h"
+#include "engine/content/Json.h"
 #include "engine/core/Reflect.h"
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/VectorInt.h"
 #include "engine/types/Object.h"
 #include "game/characters/records/Stats.h"
 
@@ -280,6 +283,103 @@ private:
         MovementSkillKind::ResetRuntimeState();
         savedTargetPosition.reset();
         startTimer = 0.0f;
+    }
+};
+
+// Flies straight at the target point, following its height too, and hovers there:
+// arrival in every step within the stopping distance.
+class FlyMovementSkill : public MovementSkillKind<FlyMovementSkill> {
+public:
+    // The bottom of a flyer's movement capsule sits this high above its object's origin.
+    static constexpr float ColliderOffsetY = 1.1f;
+
+    bool needRotationToTheHero = true;
+    float rotationSpeed = 0.1f; // interpolation factor per physics step
+    BRIM_FIELDS(needRotationToTheHero, rotationSpeed)
+};
+
+// Flies like FlyMovementSkill while weaving from side to side: each step's new point is
+// pushed along the enemy's right by sin(game time x period) x amplitude, so the weave adds
+// up from step to step.
+class FlySinMovementSkill : public MovementSkillKind<FlySinMovementSkill> {
+public:
+    float period = 2.0f;
+    float amplitude = 0.1f; // units per physics step at the crest
+    bool needRotationToTheHero = true;
+    float rotationSpeed = 0.1f;
+    BRIM_FIELDS(period, amplitude, needRotationToTheHero, rotationSpeed)
+
+    // Run-time state of a copy: the points of the current step.
+    Engine::Vector3 pos;
+    Engine::Vector3 direction;
+
+private:
+    friend class MovementSkillKind<FlySinMovementSkill>;
+    void ResetRuntimeState()
+    {
+        MovementSkillKind::ResetRuntimeState();
+        pos = Engine::Vector3::zero;
+        direction = Engine::Vector3::zero;
+    }
+};
+
+// Leaps to the target point ten times faster than it walks, its height following the
+// curve over the jump's progress. Arrival is reported once, in the step after landing; a
+// jump from where the enemy already stands ends at once, without arrival.
+class JumpMovementSkill : public MovementSkillKind<JumpMovementSkill> {
+public:
+    float amplitude = 3.0f;                  // the jump's height scale
+    Engine::Vector2Int fromToRange{2, 5};    // landing-point range of random movement, units per axis
+    Engine::AnimationCurve curve;            // progress 0..1 -> height factor
+    BRIM_FIELDS(amplitude, fromToRange, curve)
+
+    Engine::Vector2Int FromToRange() const { return fromToRange; }
+
+    // Run-time state of a copy.
+    Engine::Vector3 pos;
+    float startDistance = 0.0f; // horizontal distance when the jump started
+    bool jumping = false;
+
+private:
+    friend class MovementSkillKind<JumpMovementSkill>;
+    void ResetRuntimeState()
+    {
+        MovementSkillKind::ResetRuntimeState();
+        pos = Engine::Vector3::zero;
+        startDistance = 0.0f;
+        jumping = false;
+    }
+};
+
+// Dives into the ground (its effect plays), vanishes after disappearTimer and reappears
+// where the target was when the dive started after appearTimer (both unscaled, counted from
+// the dive), hidden from the heroes' aim in between.
+class UnderGroundMovementSkill : public MovementSkillKind<UnderGroundMovementSkill> {
+public:
+    float disappearTimer = 0.0f; // seconds from the dive until hidden
+    float appearTimer = 0.0f;    // seconds from the dive until back; must exceed disappearTimer
+    std::string vfxName;         // effect id played at both moments
+    BRIM_FIELDS(disappearTimer, appearTimer, vfxName)
+    // Content: reappearing before vanishing would leave the enemy hidden and unaimable for
+    // good, so such a record is refused.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        if (appearTimer > disappearTimer) return;
+        ctx.Error("appearTimer (" + std::to_string(appearTimer) + ") must be greater than disappearTimer (" +
+                  std::to_string(disappearTimer) + ")");
+    }
+
+    // Run-time state of a copy.
+    bool isUnderGround = false;
+    BlockedAimCallback blockForAim;
+
+private:
+    friend class MovementSkillKind<UnderGroundMovementSkill>;
+    void ResetRuntimeState()
+    {
+        MovementSkillKind::ResetRuntimeState();
+        isUnderGround = false;
+        blockForAim = nullptr;
     }
 };
 

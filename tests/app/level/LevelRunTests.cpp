@@ -254,7 +254,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                   ", squad walked " + Walked(first.squadWalked) + " m, shots " + std::to_string(first.shots) + ", hits " +
                   std::to_string(first.hits) + ", killed by heroes " + std::to_string(first.killedByHeroes) +
                   ", heroes lost " + std::to_string(first.heroesLost) + ", pushes " + std::to_string(first.pushes) +
-                  ", stuck " + std::to_string(first.stuck));
+                  ", stuck " + std::to_string(first.stuck) + ", minions summoned " +
+                  std::to_string(first.minionsSummoned));
     EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 

@@ -250,11 +250,60 @@ TEST_F(ContentKitValidator, TheCurvesThatAreEvaluatedArePresent)
         ASSERT_NE(enemy, nullptr) << id;
         skills.push_back(enemy->attackSkill);
     }
-    for (const auto& skill : skills)
+    for (const auto& skill : skills) {
         if (auto* range = dynamic_cast<Skills::RangeAttackSkill*>(skill.get())) {
             EXPECT_GE(range->animationCurve.Length(), 1);
             EXPECT_GE(range->bulletSpeedCurve.Length(), 1);
         }
+        // A rise without its own curve takes a default that starts below the way.
+        if (auto* summoner = dynamic_cast<Skills::SummonerAttackSkill*>(skill.get())) {
+            EXPECT_GE(summoner->startFallCurve.Length(), 2);
+        }
+    }
+    for (const auto& id : hub().Enemies()->Ids()) {
+        auto enemy = Resources::Load<EnemyInfo>(hub().Enemies()->GetInfoPath(id));
+        for (const auto& state : enemy->behaviourPatterns) {
+            if (auto* jump = dynamic_cast<Skills::JumpMovementSkill*>(state->MovementSkill().get())) {
+                EXPECT_GE(jump->curve.Length(), 2) << id << ": a jump without a height curve stays on the ground";
+            }
+        }
+    }
+}
+
+// A summoner finds minions in every location that fields it, never another summoner (a
+// chain of summoners would grow the room without end); and the rooms of the second and
+// third locations field the flying, jumping, burrowing and summoning kinds.
+TEST_F(ContentKitValidator, SummonersFindMinionsAndTheSecondAndThirdLocationsFieldTheSpecialKinds)
+{
+    auto enemies = hub().Enemies();
+    for (const LocationPtr& location : AllLocations()) {
+        for (const auto& id : location->GetMobsIdsByTypesMask(0)) {
+            auto enemy = Resources::Load<EnemyInfo>(enemies->GetInfoPath(id));
+            ASSERT_NE(enemy, nullptr) << id;
+            auto* summoner = dynamic_cast<Skills::SummonerAttackSkill*>(enemy->attackSkill.get());
+            if (!summoner) continue;
+            EXPECT_FALSE(summoner->spawnVfx.empty()) << id << ": an empty circle summons nothing";
+            const auto minions = location->GetMobsIdsByTypesMask(summoner->minionTypes);
+            EXPECT_FALSE(minions.empty()) << id;
+            for (const auto& minion : minions) {
+                auto record = Resources::Load<EnemyInfo>(enemies->GetInfoPath(minion));
+                ASSERT_NE(record, nullptr) << minion;
+                EXPECT_EQ(dynamic_cast<Skills::SummonerAttackSkill*>(record->attackSkill.get()), nullptr)
+                    << id << " summons " << minion;
+            }
+        }
+    }
+    const auto locations = hub().Locations()->locationsSequence;
+    ASSERT_GE(locations.size(), 3u);
+    for (std::size_t index : {1u, 2u}) {
+        std::set<std::string> fielded;
+        for (const auto& pattern : hub().SpawnsData()->spawnPatterns)
+            for (const auto& queue : pattern->WavesQueues)
+                for (const auto& wave : queue.SpawnWaves)
+                    for (const auto& id : locations[index]->GetMobsIdsByTypesMask(wave.mobTypes)) fielded.insert(id);
+        for (const char* id : {"Bat", "Frog", "Mole", "Warlock"})
+            EXPECT_TRUE(fielded.count(id)) << "location " << index + 1 << " fields no " << id;
+    }
 }
 
 TEST_F(ContentKitValidator, HeroAndEnemyIdsResolve)
@@ -428,6 +477,10 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
         if (auto* range = dynamic_cast<Skills::RangeAttackSkill*>(skill.get())) projectiles.push_back(range->projectileType);
         if (auto* melee = dynamic_cast<Skills::MeleeAttackSkill*>(skill.get()))
             if (!melee->applyPositionVfxType.empty()) effects.emplace_back(where, melee->applyPositionVfxType);
+        if (auto* summoner = dynamic_cast<Skills::SummonerAttackSkill*>(skill.get()))
+            for (const std::string* id : {&summoner->spawnVfx, &summoner->spawnMinionGroundVfx, &summoner->bookWindUpVfx,
+                                          &summoner->mobDestroyVfx, &summoner->minionDestroyVfx})
+                if (!id->empty()) effects.emplace_back(where, *id);
     };
     auto addVfxInfo = [&](const std::string& where, const CharacterVfxsInfoPtr& info) {
         if (!info) {
@@ -464,6 +517,8 @@ TEST_F(ContentKitValidator, EffectProjectileAndMessageIdsResolve)
                 if (!e.empty()) effects.emplace_back(id, e);
             if (auto* ram = dynamic_cast<Skills::RamMovementSkill*>(state->MovementSkill().get()))
                 effects.emplace_back(id, ram->indicatorVFX);
+            if (auto* burrow = dynamic_cast<Skills::UnderGroundMovementSkill*>(state->MovementSkill().get()))
+                effects.emplace_back(id, burrow->vfxName);
             if (state->AttackSkill()) addSkill(id, state->AttackSkill());
         }
     }
