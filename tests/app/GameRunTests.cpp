@@ -357,6 +357,9 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(analytics, (std::vector<std::string>{
                              "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
                              "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
+                             // The squad clears the second location's first room before the
+                             // autopilot first steers (its enemies come to the heroes).
+                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
                              "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
                              "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
                          }));
@@ -366,7 +369,7 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     ASSERT_TRUE(stored && stored->PlayerVo && stored->Chests);
     EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100);
     EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
-    EXPECT_EQ(stored->PlayerVo->CurrentRoom, 3) << "each of the three rooms was saved as cleared";
+    EXPECT_EQ(stored->PlayerVo->CurrentRoom, 1) << "the second location's first room was saved as cleared";
     ASSERT_EQ(stored->Chests->size(), 1u);
     EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
 }
