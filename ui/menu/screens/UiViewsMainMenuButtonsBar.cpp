@@ -5,7 +5,7 @@
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 
 namespace Brimrock::Ui {
 

@@ -26,7 +26,7 @@
 #include "ui/core/UiViewExtensions.h"
 #include "ui/menu/screens/UiViewsChestInfo.h"
 #include "ui/menu/screens/UiViewsChestReward.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 #include "ui/widgets/ButtonsToggleGroup.h"
 #include "ui/widgets/hud/CardsCountNotification.h"
 
@@ -35,14 +35,11 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
+using MenuInternal::SetShown;
+using MenuInternal::SetText;
 using Pellik::UiEffects::UiViewExtensions;
 
 namespace {
-
-void SetShown(const Engine::Handle<Engine::Image>& image, bool shown)
-{
-    if (Engine::Image* target = image.Get()) target->GetGameObject()->SetActive(shown);
-}
 
 template <class T>
 T* GetChestSlotItemState(UiViewChestSlotItem* slot)
@@ -92,11 +89,6 @@ void SetIcons(UiViewChestSlotItem* slot, const std::shared_ptr<Engine::Sprite>& 
 void SetInteractable(const Engine::Handle<Engine::Button>& button, bool value)
 {
     if (Engine::Button* target = button.Get()) target->interactable = value;
-}
-
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
 }
 
 int DeckSize()
