@@ -21,12 +21,12 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-using MenuInternal::SetShown;
-using MenuInternal::SetText;
+using Internal::SetShown;
+using Internal::SetText;
 
 std::string UiViewsChestInfo::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonCloseBg), "ButtonCloseBg"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonCloseBg), "ButtonCloseBg"},
                                                                 {static_cast<bool>(ButtonUnlock), "ButtonUnlock"},
                                                                 {static_cast<bool>(TextTime), "TextTime"}});
 }

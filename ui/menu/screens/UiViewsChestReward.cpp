@@ -17,9 +17,9 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-using MenuInternal::SetShown;
-using MenuInternal::SetText;
-using MenuInternal::TextOf;
+using Internal::SetShown;
+using Internal::SetText;
+using Internal::TextOf;
 
 namespace {
 
@@ -37,14 +37,14 @@ const Data::ICard* FindCard(const std::string& id, Data::Spell::SpellPtr& spellH
 
 std::string UiViewChestCardSlotItem::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(),
+    return Internal::MissingFields(UiView::MissingParts(),
                                        {{static_cast<bool>(UiViewCardItem), "UiViewCardItem"},
                                         {static_cast<bool>(UiViewCurrencyCardItem), "UiViewCurrencyCardItem"}});
 }
 
 std::string UiViewsChestReward::MissingParts() const
 {
-    return MenuInternal::MissingFields(
+    return Internal::MissingFields(
         UiView::MissingParts(), {{static_cast<bool>(ButtonClose), "ButtonClose"},
                                  {static_cast<bool>(CollectionChestCardSlotItems), "CollectionChestCardSlotItems"},
                                  {static_cast<bool>(AnimRewardContainer), "AnimRewardContainer"}});

@@ -11,7 +11,7 @@ namespace Brimrock::Ui {
 
 std::string UiViewsMainMenuButtonsBar::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonHeroShop), "ButtonHeroShop"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonHeroShop), "ButtonHeroShop"},
                                                                 {static_cast<bool>(ButtonLocations), "ButtonLocations"},
                                                                 {static_cast<bool>(ButtonParty), "ButtonParty"}});
 }

@@ -35,8 +35,8 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-using MenuInternal::SetShown;
-using MenuInternal::SetText;
+using Internal::SetShown;
+using Internal::SetText;
 using Pellik::UiEffects::UiViewExtensions;
 
 namespace {
@@ -136,13 +136,13 @@ void UiViewMarkerMissionItem::SetLock()
 
 std::string UiViewChestSlotItem::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonOpen), "ButtonOpen"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonOpen), "ButtonOpen"},
                                                                 {static_cast<bool>(PreLockContainer), "PreLockContainer"}});
 }
 
 std::string UiViewsMainMenuLocations::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiViewCanvasGroup::MissingParts(),
+    return Internal::MissingFields(UiViewCanvasGroup::MissingParts(),
                                        {{static_cast<bool>(ButtonBattle), "ButtonBattle"},
                                         {static_cast<bool>(CollectionChestSlotItems), "CollectionChestSlotItems"}});
 }

@@ -1,4 +1,4 @@
-// Small writes to a screen's widgets that skip a part the template lacks.
+// Small setters the menu screens share: each skips a part its template lacks.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace Brimrock::Ui::MenuInternal {
+namespace Brimrock::Ui::Internal {
 
 using Pellik::MissingFields;
 
@@ -34,4 +34,4 @@ void SetShown(const Engine::Handle<T>& component, bool value)
     if (T* target = component.Get()) target->GetGameObject()->SetActive(value);
 }
 
-} // namespace Brimrock::Ui::MenuInternal
+} // namespace Brimrock::Ui::Internal
