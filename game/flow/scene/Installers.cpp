@@ -123,6 +123,10 @@ void MainSceneUiInstaller::InstallBindings()
     Engine::DiContainer& c = Container();
     if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
         using Pellik::DiContainerUiExtensions;
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuLocations, Ui::UiViewsMainMenuLocationsPresenter>(
+            c, UiViewsMainMenuLocations.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuButtonsBar, Ui::UiViewsMainMenuButtonsBarPresenter>(
+            c, UiViewsMainMenuButtonsBar.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameCardSelect, Ui::UiViewsIngameCardSelectPresenter>(
             c, UiViewsIngameCardSelect.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
@@ -133,6 +137,10 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewsIngameResultWin.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultLose, Ui::UiViewsIngameResultLosePresenter>(
             c, UiViewsIngameResultLose.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsChestInfo, Ui::UiViewsChestInfoPresenter>(
+            c, UiViewsChestInfo.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsChestReward, Ui::UiViewsChestRewardPresenter>(
+            c, UiViewsChestReward.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupsHpRestore, Ui::UiViewPopupsHpRestorePresenter>(
             c, UiViewPopupsHpRestore.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(

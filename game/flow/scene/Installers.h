@@ -18,6 +18,10 @@
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
+#include "ui/menu/screens/UiViewsChestInfo.h"
+#include "ui/menu/screens/UiViewsChestReward.h"
+#include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
+#include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
 #include <memory>
 
@@ -74,6 +78,8 @@ public:
     static constexpr const char* CanvasUiTag = "CanvasUi";
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuButtonsBar> UiViewsMainMenuButtonsBar;
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuLocations> UiViewsMainMenuLocations;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameCardSelect> UiViewsIngameCardSelect;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
     Engine::Handle<::Brimrock::Ui::UiViewInGamePause> UiViewInGamePause;
@@ -81,9 +87,12 @@ public:
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultLose> UiViewsIngameResultLose;
     Engine::Handle<::Brimrock::Ui::UiViewPopupsHpRestore> UiViewPopupsHpRestore;
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
+    Engine::Handle<::Brimrock::Ui::UiViewsChestInfo> UiViewsChestInfo;
+    Engine::Handle<::Brimrock::Ui::UiViewsChestReward> UiViewsChestReward;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
-    BRIM_FIELDS(UiViewsIngameCardSelect, UiViewsIngameMain, UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose,
-                UiViewPopupsHpRestore, UiViewLoadingStart, UiHintView)
+    BRIM_FIELDS(UiViewsMainMenuButtonsBar, UiViewsMainMenuLocations, UiViewsIngameCardSelect, UiViewsIngameMain,
+                UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose, UiViewPopupsHpRestore,
+                UiViewLoadingStart, UiViewsChestInfo, UiViewsChestReward, UiHintView)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

@@ -1,5 +1,17 @@
 #include "game/flow/scene/UiSchemeMainMenu.h"
 
 #include "engine/types/TypeRegistry.h"
+#include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
+#include "ui/menu/screens/UiViewsMainMenuLocations.h"
+
+namespace Brimrock::Flow {
+
+void UiSchemeMainMenu::Initialize()
+{
+    AddPresenter<Ui::UiViewsMainMenuButtonsBarPresenter>();
+    AddPresenter<Ui::UiViewsMainMenuLocationsPresenter>();
+}
+
+} // namespace Brimrock::Flow
 
 BRIM_TYPE(Brimrock::Flow::UiSchemeMainMenu, "Brimrock.Flow", .Base<Pellik::UiSchemeBuilder>())

@@ -116,11 +116,15 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
         EXPECT_EQ(presenter->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasUi");
         expected.push_back(presenter.get());
     };
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuButtonsBarPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsChestInfoPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsChestRewardPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());
     const std::size_t ui = expected.size();
@@ -128,9 +132,11 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     std::vector<Pellik::IUiPresenter*> bound;
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
-    // Every screen but the HUD (second) starts hidden.
-    for (std::size_t i = 0; i < ui; ++i)
-        if (i != 1) {
+    // The menu shows the map under the tab bar; every other screen but the HUD starts hidden.
+    EXPECT_TRUE(expected[0]->IsShow());
+    EXPECT_TRUE(expected[1]->IsShow());
+    for (std::size_t i = 2; i < ui; ++i)
+        if (i != 3) {
             EXPECT_FALSE(expected[i]->IsShow()) << i;
         }
     EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";
