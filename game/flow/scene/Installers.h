@@ -18,6 +18,9 @@
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
+#include "ui/menu/screens/UiViewPopupCardInfo.h"
+#include "ui/menu/screens/UiViewPopupSettings.h"
+#include "ui/menu/screens/UiViewsMainMenuCards.h"
 
 #include <memory>
 
@@ -74,16 +77,21 @@ public:
     static constexpr const char* CanvasUiTag = "CanvasUi";
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuCards> UiViewsMainMenuCards;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameCardSelect> UiViewsIngameCardSelect;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
+    Engine::Handle<::Brimrock::Ui::UiViewPopupSettings> UiViewPopupSettings;
+    Engine::Handle<::Brimrock::Ui::UiViewPopupCardInfo> UiViewPopupCardInfo;
     Engine::Handle<::Brimrock::Ui::UiViewInGamePause> UiViewInGamePause;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultWin> UiViewsIngameResultWin;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultLose> UiViewsIngameResultLose;
     Engine::Handle<::Brimrock::Ui::UiViewPopupsHpRestore> UiViewPopupsHpRestore;
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
-    BRIM_FIELDS(UiViewsIngameCardSelect, UiViewsIngameMain, UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose,
-                UiViewPopupsHpRestore, UiViewLoadingStart, UiHintView)
+    Engine::Handle<::Brimrock::Ui::UiViewCardsUpgrade> UiViewCardsUpgrade;
+    BRIM_FIELDS(UiViewsMainMenuCards, UiViewsIngameCardSelect, UiViewsIngameMain, UiViewPopupSettings, UiViewPopupCardInfo,
+                UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose, UiViewPopupsHpRestore,
+                UiViewLoadingStart, UiHintView, UiViewCardsUpgrade)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

@@ -9,7 +9,7 @@ namespace Brimrock::Flow {
 
 class UiSchemeMainMenu final : public Pellik::UiSchemeBuilder {
 public:
-    void Initialize() override {}
+    void Initialize() override;
 };
 
 } // namespace Brimrock::Flow

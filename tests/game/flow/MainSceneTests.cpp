@@ -116,11 +116,16 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
         EXPECT_EQ(presenter->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasUi");
         expected.push_back(presenter.get());
     };
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuCardsPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
+    const Pellik::IUiPresenter* hud = expected.back();
+    add(container->Resolve<Brimrock::Ui::UiViewPopupSettingsPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewPopupCardInfoPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewCardsUpgradePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());
     const std::size_t ui = expected.size();
@@ -128,9 +133,9 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     std::vector<Pellik::IUiPresenter*> bound;
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
-    // Every screen but the HUD (second) starts hidden.
+    // Every screen but the HUD starts hidden.
     for (std::size_t i = 0; i < ui; ++i)
-        if (i != 1) {
+        if (expected[i] != hud) {
             EXPECT_FALSE(expected[i]->IsShow()) << i;
         }
     EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";
