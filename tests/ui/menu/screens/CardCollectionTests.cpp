@@ -3,7 +3,7 @@
 // panel.
 #include "engine/ui/Slider.h"
 #include "game/services/data/TuningRecords.h"
-#include "tests/ui/menu/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/MenuScreensFixture.h"
 
 using namespace MenuTest;
 using Brimrock::Ui::UiViewCardItem;
@@ -66,7 +66,9 @@ TEST_F(CardCollection, EachTileShowsWhatItsCardAllows)
     EXPECT_TRUE(Shown(knight->infoButton) && Shown(knight->defaultLevelUpBar));
     EXPECT_FALSE(Shown(knight->upgradeButton));
     EXPECT_EQ(knight->progressBar->FillRect(), knight->defaultLevelUpBar->GetComponent<RectTransform>());
-    EXPECT_EQ(collection->AllItems().front().Get(), knight) << "the highest level first";
+    std::vector<std::uint32_t> order;
+    for (const auto& tile : collection->AllItems()) order.push_back(tile->index);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 1, 3})) << "the highest level first, equal levels as owned";
 
     collection->SetTab(1);
     UiViewCardItem* heal = TileOf(Card("Heal").Id);

@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Slider.h"
 #include "game/services/analytics/AnalyticsEventData.h"
-#include "tests/ui/menu/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/MenuScreensFixture.h"
 
 using namespace MenuTest;
 using Brimrock::Ui::UiViewPopupCardInfo;

@@ -4,7 +4,7 @@
 #include "framework/startup/Services.h"
 #include "framework/storage/StatisticsManager.h"
 #include "game/services/core/ISoundService.h"
-#include "tests/ui/menu/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/MenuScreensFixture.h"
 
 using namespace MenuTest;
 using Brimrock::Ui::UiViewPopupSettings;
