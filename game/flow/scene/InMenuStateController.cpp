@@ -5,6 +5,7 @@
 #include "game/flow/scene/UiSchemeMainMenu.h"
 #include "game/services/core/ISoundService.h"
 #include "game/services/hub/ServicesHub.h"
+#include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
 
 namespace Brimrock::Flow {
 
@@ -21,7 +22,8 @@ void InMenuStateController::Init()
 
 void InMenuStateController::OnEnter()
 {
-    // The tab bar shows the menu's screens once it is built; until then only the music plays.
+    // The tab bar brings up the map when it is shown.
+    if (uiSchemeMainMenu_) uiSchemeMainMenu_->ShowPresenter<Ui::UiViewsMainMenuButtonsBarPresenter>(false);
     if (auto sounds = Services::ServicesHub::Instance().SoundService()) sounds->PlayMusic(MusicMenu);
 }
 

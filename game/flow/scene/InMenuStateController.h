@@ -1,5 +1,5 @@
 // The menu state: the main menu's screens and the menu music while the game is not in a
-// battle.
+// battle. Entering shows the tab bar (which brings up the map); leaving hides the whole menu.
 #pragma once
 
 #include "game/flow/StateController.h"

@@ -125,6 +125,10 @@ void MainSceneUiInstaller::InstallBindings()
         using Pellik::DiContainerUiExtensions;
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuCards, Ui::UiViewsMainMenuCardsPresenter>(
             c, UiViewsMainMenuCards.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuLocations, Ui::UiViewsMainMenuLocationsPresenter>(
+            c, UiViewsMainMenuLocations.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuButtonsBar, Ui::UiViewsMainMenuButtonsBarPresenter>(
+            c, UiViewsMainMenuButtonsBar.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameCardSelect, Ui::UiViewsIngameCardSelectPresenter>(
             c, UiViewsIngameCardSelect.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
@@ -139,6 +143,10 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewsIngameResultWin.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultLose, Ui::UiViewsIngameResultLosePresenter>(
             c, UiViewsIngameResultLose.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsChestInfo, Ui::UiViewsChestInfoPresenter>(
+            c, UiViewsChestInfo.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsChestReward, Ui::UiViewsChestRewardPresenter>(
+            c, UiViewsChestReward.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewCardsUpgrade, Ui::UiViewCardsUpgradePresenter>(
             c, UiViewCardsUpgrade.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupsHpRestore, Ui::UiViewPopupsHpRestorePresenter>(

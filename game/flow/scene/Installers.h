@@ -20,7 +20,11 @@
 #include "ui/menu/UiHintView.h"
 #include "ui/menu/screens/UiViewPopupCardInfo.h"
 #include "ui/menu/screens/UiViewPopupSettings.h"
+#include "ui/menu/screens/UiViewsChestInfo.h"
+#include "ui/menu/screens/UiViewsChestReward.h"
+#include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
+#include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
 #include <memory>
 
@@ -77,7 +81,9 @@ public:
     static constexpr const char* CanvasUiTag = "CanvasUi";
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuButtonsBar> UiViewsMainMenuButtonsBar;
     Engine::Handle<::Brimrock::Ui::UiViewsMainMenuCards> UiViewsMainMenuCards;
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuLocations> UiViewsMainMenuLocations;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameCardSelect> UiViewsIngameCardSelect;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
     Engine::Handle<::Brimrock::Ui::UiViewPopupSettings> UiViewPopupSettings;
@@ -87,11 +93,14 @@ public:
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultLose> UiViewsIngameResultLose;
     Engine::Handle<::Brimrock::Ui::UiViewPopupsHpRestore> UiViewPopupsHpRestore;
     Engine::Handle<::Brimrock::Flow::UiViewLoadingStart> UiViewLoadingStart;
+    Engine::Handle<::Brimrock::Ui::UiViewsChestInfo> UiViewsChestInfo;
+    Engine::Handle<::Brimrock::Ui::UiViewsChestReward> UiViewsChestReward;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
     Engine::Handle<::Brimrock::Ui::UiViewCardsUpgrade> UiViewCardsUpgrade;
-    BRIM_FIELDS(UiViewsMainMenuCards, UiViewsIngameCardSelect, UiViewsIngameMain, UiViewPopupSettings, UiViewPopupCardInfo,
-                UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose, UiViewPopupsHpRestore,
-                UiViewLoadingStart, UiHintView, UiViewCardsUpgrade)
+    BRIM_FIELDS(UiViewsMainMenuButtonsBar, UiViewsMainMenuCards, UiViewsMainMenuLocations, UiViewsIngameCardSelect,
+                UiViewsIngameMain, UiViewPopupSettings, UiViewPopupCardInfo, UiViewInGamePause, UiViewsIngameResultWin,
+                UiViewsIngameResultLose, UiViewPopupsHpRestore, UiViewLoadingStart, UiViewsChestInfo, UiViewsChestReward,
+                UiHintView, UiViewCardsUpgrade)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

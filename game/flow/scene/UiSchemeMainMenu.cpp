@@ -1,12 +1,16 @@
 #include "game/flow/scene/UiSchemeMainMenu.h"
 
 #include "engine/types/TypeRegistry.h"
+#include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
+#include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
 namespace Brimrock::Flow {
 
 void UiSchemeMainMenu::Initialize()
 {
+    AddPresenter<Ui::UiViewsMainMenuButtonsBarPresenter>();
+    AddPresenter<Ui::UiViewsMainMenuLocationsPresenter>();
     AddPresenter<Ui::UiViewsMainMenuCardsPresenter>();
 }
 

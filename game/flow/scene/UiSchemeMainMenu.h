@@ -1,6 +1,5 @@
-// The main menu's screens as one group. The tab bar, the location map, the card
-// collection and the tutorial, in that order, fill it as they are built; until then it
-// holds none.
+// The main menu's screens as one group, in display order: the tab bar, the location map,
+// then the card collection and the tutorial as they are built.
 #pragma once
 
 #include "ui/core/UiSchemeBuilder.h"

@@ -117,6 +117,8 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
         expected.push_back(presenter.get());
     };
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuCardsPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuButtonsBarPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
     const Pellik::IUiPresenter* hud = expected.back();
@@ -125,6 +127,8 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsChestInfoPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewsChestRewardPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewCardsUpgradePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());

@@ -113,12 +113,15 @@ private:
     void ShowAllRewards();
     void TurnOnCountContainers();
     void ReturnToCollection(UiViewChestCardSlotItem* item);
+    // The step's end: the item shown apart with its name and count, then the sound.
     void Reveal(UiViewChestCardSlotItem* item);
+    void Present(UiViewsChestReward& view, UiViewChestCardSlotItem& item);
 
     std::shared_ptr<Data::IconSettings> iconSettings;
     std::vector<Engine::Handle<UiViewChestCardSlotItem>> chestCardSlotItems;
     int currentRewardIndex = 0;
     bool needHideOnTap = false;
+    int revealedSiblingIndex = 0; // the revealed item's place in the grid
     Engine::DisposablePtr revealTimer;
 };
 

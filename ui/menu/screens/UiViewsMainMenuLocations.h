@@ -22,6 +22,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/math/Guid.h"
 #include "engine/rx/Disposables.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -76,7 +77,7 @@ public:
 class UiViewLocation : public Pellik::UiView {
 public:
     std::vector<Engine::Handle<UiViewMarkerMissionItem>> ButtonsLocationMarker;
-    Engine::Handle<ButtonsToggleGroup> ButtonsToggleGroup;
+    Engine::Handle<::Brimrock::Ui::ButtonsToggleGroup> ButtonsToggleGroup;
 
     BRIM_FIELDS(ButtonsLocationMarker, ButtonsToggleGroup)
 };
@@ -131,7 +132,7 @@ class CollectionLocationInfoItem : public Pellik::UiCollection<UiViewLocationInf
 class UiViewsMainMenuLocations : public Pellik::UiViewCanvasGroup {
 public:
     Engine::Handle<Engine::Button> ButtonBattle; // its object is hidden when no chapter is left
-    Engine::Handle<CardsCountNotification> CardsCountNotification;
+    Engine::Handle<::Brimrock::Ui::CardsCountNotification> CardsCountNotification;
     Engine::Handle<Engine::Button> ButtonSettings;
     Engine::Handle<Engine::Text> TextMoney;
     Engine::Handle<Engine::ScrollRect> ScrollRect;
@@ -237,7 +238,7 @@ private:
     Engine::DisposablePtr uiUpdater;
     Engine::DisposablePtr unlockedChestTimer;
     Engine::DisposablePtr battleTimer;
-    Engine::DisposablePtr fadeOut;
+    Engine::TweenPtr fadeOut;
     bool battleStartPending = false;
     std::string lastMapError;
 };
