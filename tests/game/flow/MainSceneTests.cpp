@@ -119,6 +119,7 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuCardsPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuButtonsBarPresenter>());
+    const std::vector<const Pellik::IUiPresenter*> menu{expected.end() - 2, expected.end()};
     add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
     const Pellik::IUiPresenter* hud = expected.back();
@@ -137,9 +138,9 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     std::vector<Pellik::IUiPresenter*> bound;
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
-    // Every screen but the HUD starts hidden.
+    // Every screen but the HUD and the menu's map and tab bar (the game is in the menu) is hidden.
     for (std::size_t i = 0; i < ui; ++i)
-        if (expected[i] != hud) {
+        if (expected[i] != hud && std::find(menu.begin(), menu.end(), expected[i]) == menu.end()) {
             EXPECT_FALSE(expected[i]->IsShow()) << i;
         }
     EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";

@@ -3,19 +3,19 @@
 // panel.
 #include "engine/ui/Slider.h"
 #include "game/services/data/TuningRecords.h"
-#include "tests/ui/menu/screens/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/CardScreensFixture.h"
 
-using namespace MenuTest;
+using namespace CardScreensTest;
 using Brimrock::Ui::UiViewCardItem;
 using Brimrock::Ui::UiViewsMainMenuCardsPresenter;
 
 namespace {
 
-class CardCollection : public MenuTestBase {
+class CardCollection : public CardScreensTestBase {
 protected:
     void SetUp() override
     {
-        MenuTestBase::SetUp();
+        CardScreensTestBase::SetUp();
         StartCardScreens();
     }
     Brimrock::Ui::UiViewsMainMenuCards& View() { return *collection->View(); }

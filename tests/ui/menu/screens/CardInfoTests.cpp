@@ -5,18 +5,18 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Slider.h"
 #include "game/services/analytics/AnalyticsEventData.h"
-#include "tests/ui/menu/screens/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/CardScreensFixture.h"
 
-using namespace MenuTest;
+using namespace CardScreensTest;
 using Brimrock::Ui::UiViewPopupCardInfo;
 
 namespace {
 
-class CardInfo : public MenuTestBase {
+class CardInfo : public CardScreensTestBase {
 protected:
     void SetUp() override
     {
-        MenuTestBase::SetUp();
+        CardScreensTestBase::SetUp();
         StartCardScreens();
         subscriptions.push_back(info->OnUpgrade()->Subscribe([this](std::uint32_t id) { Note("upgrade " + std::to_string(id)); }));
         subscriptions.push_back(info->OnAddClick()->Subscribe([this](std::uint32_t id) { Note("add " + std::to_string(id)); }));

@@ -4,19 +4,19 @@
 #include "framework/startup/Services.h"
 #include "framework/storage/StatisticsManager.h"
 #include "game/services/core/ISoundService.h"
-#include "tests/ui/menu/screens/MenuScreensFixture.h"
+#include "tests/ui/menu/screens/CardScreensFixture.h"
 
-using namespace MenuTest;
+using namespace CardScreensTest;
 using Brimrock::Ui::UiViewPopupSettings;
 using Brimrock::Ui::UiViewPopupSettingsPresenter;
 
 namespace {
 
-class SettingsPopup : public MenuTestBase {
+class SettingsPopup : public CardScreensTestBase {
 protected:
     void SetUp() override
     {
-        MenuTestBase::SetUp();
+        CardScreensTestBase::SetUp();
         Bind<UiViewPopupSettings, UiViewPopupSettingsPresenter>("Prefabs/Ui/UiViewPopupSettings", canvas);
         container->Start();
         popup = container->Resolve<UiViewPopupSettingsPresenter>();

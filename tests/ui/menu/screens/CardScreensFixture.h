@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-namespace MenuTest {
+namespace CardScreensTest {
 
 using namespace Engine;
 using namespace Brimrock;
@@ -61,7 +61,7 @@ bool Shown(const Handle<T>& component)
     return Shown(component.Get());
 }
 
-class MenuTestBase : public BrimTest::EngineTest {
+class CardScreensTestBase : public BrimTest::EngineTest {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
 
@@ -180,4 +180,4 @@ protected:
     std::vector<DisposablePtr> subscriptions;
 };
 
-} // namespace MenuTest
+} // namespace CardScreensTest
