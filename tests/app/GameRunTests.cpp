@@ -282,7 +282,9 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(out, "brimrock: confirm 'Start the battle?': OK\nbrimrock: confirm 'Again': Cancel\n");
     Engine::Runtime::Run(1);
-    EXPECT_TRUE(Brimrock::Headless::UiInspector::ShownTexts().empty()) << "the hint closed, the windows went";
+    // The hint closed and the windows went; the menu's map stays.
+    for (const std::string& text : Brimrock::Headless::UiInspector::ShownTexts())
+        for (const char* gone : {"Can't buy", "Start anyway?", "Again", "OK"}) EXPECT_EQ(text.find(gone), std::string::npos) << text;
 }
 
 TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
@@ -409,4 +411,92 @@ TEST_F(GameRunTest, AGrowingSquadsBattleOffersHeroCardsAtEachRoomPickedByATapAnd
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->Picks(), 1);
     EXPECT_NE(squad->SelectedCards()[0], squad->SelectedCards()[1]);
+}
+
+namespace {
+
+// The text of the dumped label at `path` in the last frame that showed it; empty when none did.
+std::string LastLabel(const std::string& dump, const std::string& path)
+{
+    const std::string key = path + " \"";
+    const std::size_t at = dump.rfind(key);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + key.size();
+    return dump.substr(start, dump.find('"', start) - start);
+}
+
+} // namespace
+
+TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheGameIsSaved)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions options;
+    options.scriptFile = BrimTest::ContentDir() + "/../tools/scripts/first-loop.txt";
+    Brimrock::Headless::UiDriver driver(options, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver.Load()) << err;
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 20000);
+    ASSERT_EQ(driver.Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+
+    const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
+    const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";
+    const std::string reveal = "UiViewsChestReward(Clone)/Body/";
+    // The map at the start: the first location next, the others locked, no money yet.
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 1);
+    const std::size_t battle = out.find("UiViewsIngameResultWin(Clone) [view");
+    ASSERT_NE(battle, std::string::npos) << out;
+    const std::string before = out.substr(0, battle);
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker1/ImageProgress/TextProgress \"next\""),
+              std::string::npos) << before;
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker3/ImageLock/TextLock \"locked\""), std::string::npos);
+    EXPECT_EQ(LastLabel(before, map + "Money/TextMoney"), "0");
+    EXPECT_NE(before.find(map + "ButtonBattle [button]"), std::string::npos);
+    EXPECT_NE(before.find("UiViewsMainMenuButtonsBar(Clone)/ButtonParty [button]"), std::string::npos);
+
+    // Back from the won battle: the chest is presented, locks, unlocks, gets ready, opens.
+    const std::string after = out.substr(battle);
+    const std::size_t presented = after.find(slot + "PreLockContainer/TextNew \"New chest!\"");
+    const std::size_t locked = after.find(slot + "StateLock/TextTapToUnlock \"Tap to unlock\"");
+    const std::size_t infoShown = after.find("UiViewsChestInfo(Clone)/Body/TextTitle \"Wooden chest\"");
+    const std::size_t progress = after.find(slot + "StateProgress [view");
+    const std::size_t ready = after.find(slot + "StateCollect/TextOpen \"Open\"");
+    const std::size_t rewards = after.find(reveal + "Badge/TextCount \"2\"");
+    EXPECT_LT(presented, locked);
+    EXPECT_LT(locked, infoShown);
+    EXPECT_LT(infoShown, progress);
+    EXPECT_LT(progress, ready);
+    EXPECT_LT(ready, rewards) << after.substr(0, 3000);
+    EXPECT_NE(after.find(reveal + "SlotName \"Gold\""), std::string::npos);
+
+    // What the reveal showed, one reward a dump: the card first, then the gold.
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (std::size_t at = after.find("brimrock: ui, "); at != std::string::npos;) {
+        const std::size_t next = after.find("brimrock: ui, ", at + 1);
+        const std::string one = after.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::string name = LastLabel(one, reveal + "SlotName");
+        if (!name.empty() && (shown.empty() || shown.back().first != name))
+            shown.emplace_back(name, LastLabel(one, reveal + "SlotCount"));
+        at = next;
+    }
+    ASSERT_EQ(shown.size(), 2u) << after;
+    const std::string card = shown[0].first;
+    ASSERT_EQ(shown[0].second.rfind("X", 0), 0u) << shown[0].second;
+    const int shards = std::stoi(shown[0].second.substr(1));
+    ASSERT_EQ(shown[1].first, "Gold");
+    const int gold = std::stoi(shown[1].second);
+    EXPECT_GT(gold, 0);
+    EXPECT_EQ(LastLabel(out, map + "Money/TextMoney"), std::to_string(100 + gold));
+    EXPECT_EQ(out.find("UiViewsChestReward(Clone) [view", out.rfind("brimrock: ui")), std::string::npos) << "closed";
+
+    // The decoded saved record: the currency, the shards, no chest left, the next location.
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
+    ASSERT_TRUE(stored && stored->PlayerVo && stored->CardsVo && stored->Chests);
+    EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100 + gold) << "the location's 100 and the chest's gold";
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentChapter, 0);
+    EXPECT_TRUE(stored->Chests->empty());
+    EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
+    EXPECT_NE(out.find("brimrock: save load takes:"), std::string::npos) << "the script's print-save";
 }

@@ -138,7 +138,8 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     std::vector<Pellik::IUiPresenter*> bound;
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
-    // Every screen but the HUD and the menu's map and tab bar (the game is in the menu) is hidden.
+    // The menu shows the map under the tab bar; every other screen but the HUD starts hidden.
+    for (const Pellik::IUiPresenter* shown : menu) EXPECT_TRUE(const_cast<Pellik::IUiPresenter*>(shown)->IsShow());
     for (std::size_t i = 0; i < ui; ++i)
         if (expected[i] != hud && std::find(menu.begin(), menu.end(), expected[i]) == menu.end()) {
             EXPECT_FALSE(expected[i]->IsShow()) << i;
