@@ -215,6 +215,8 @@ void UiViewPopupCardInfoPresenter::Initialize()
 
 void UiViewPopupCardInfoPresenter::Show(std::uint32_t cardNumber)
 {
+    // On top, as every popup: entering the menu moves the menu's screens to the front.
+    if (UiViewPopupCardInfo* view = View()) view->GetTransform()->SetAsLastSibling();
     Show();
     UpdateData(cardNumber);
 }

@@ -135,7 +135,7 @@ public:
 
     void Initialize() override;
     using UiPresenter::Show;
-    // Shows the popup filled for the owned card `id`.
+    // Shows the popup, on top of its canvas, filled for the owned card `id`.
     void Show(std::uint32_t id);
     // Fills the popup for the owned card `id`; an id the player does not own leaves the
     // popup as it was (only the id is kept).
