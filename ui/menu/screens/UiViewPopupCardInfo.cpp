@@ -23,7 +23,7 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-using namespace Internal;
+using namespace MenuInternal;
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 namespace Brimrock::Ui {
 
-using namespace Internal;
+using namespace MenuInternal;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Text.h"
-#include "ui/ingame/internal/MissingParts.h"
+#include "ui/menu/screens/internal/MissingParts.h"
 
 #include <string>
 
-namespace Brimrock::Ui::Internal {
+namespace Brimrock::Ui::MenuInternal {
 
 inline void SetShown(const Engine::Handle<Engine::GameObject>& object, bool shown)
 {
@@ -26,4 +26,4 @@ inline void SetText(const Engine::Handle<Engine::Text>& label, std::string text)
     if (Engine::Text* live = label.Get()) live->text = std::move(text);
 }
 
-} // namespace Brimrock::Ui::Internal
+} // namespace Brimrock::Ui::MenuInternal
