@@ -23,7 +23,7 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-using namespace MenuInternal;
+using namespace Internal;
 
 namespace {
 

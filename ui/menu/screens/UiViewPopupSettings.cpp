@@ -14,7 +14,7 @@ namespace Brimrock::Ui {
 
 std::string UiViewPopupSettings::MissingParts() const
 {
-    return MenuInternal::MissingFields({}, {{static_cast<bool>(ButtonClose), "ButtonClose"},
+    return Internal::MissingFields({}, {{static_cast<bool>(ButtonClose), "ButtonClose"},
                                         {static_cast<bool>(ButtonCrossClose), "ButtonCrossClose"},
                                         {static_cast<bool>(ButtonMusic), "ButtonMusic"},
                                         {static_cast<bool>(ButtonSound), "ButtonSound"}});

@@ -14,31 +14,19 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "ui/core/Localization.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 
 #include <fmt/format.h>
 
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
-
-namespace {
-
-void SetActive(const Engine::Handle<Engine::GameObject>& object, bool value)
-{
-    if (Engine::GameObject* target = object.Get()) target->SetActive(value);
-}
-
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
-
-} // namespace
+using Internal::SetShown;
+using Internal::SetText;
 
 std::string UiViewsChestInfo::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonCloseBg), "ButtonCloseBg"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonCloseBg), "ButtonCloseBg"},
                                                                 {static_cast<bool>(ButtonUnlock), "ButtonUnlock"},
                                                                 {static_cast<bool>(TextTime), "TextTime"}});
 }
@@ -124,7 +112,7 @@ void UiViewsChestInfoPresenter::SetLockState(const Engine::Guid& guid)
     UiViewsChestInfo* view = View();
     if (!view) return;
     // TimerContainer stays as an earlier progress state or the template left it.
-    SetActive(view->UnlockButton, true);
+    SetShown(view->UnlockButton, true);
     SetText(view->TextTime, localizationProvider ? localizationProvider->GetTime(chestDataService->GetOpeningTime(guid))
                                                  : std::string());
     ShowPotentialReward(guid);
@@ -137,8 +125,8 @@ void UiViewsChestInfoPresenter::SetProgressState(const Engine::Guid& guid)
 {
     UiViewsChestInfo* view = View();
     if (!view) return;
-    SetActive(view->UnlockButton, false);
-    SetActive(view->TimerContainer, true);
+    SetShown(view->UnlockButton, false);
+    SetShown(view->TimerContainer, true);
     SetText(view->TextTime, localizationProvider
                                 ? localizationProvider->GetTime(chestDataService->GetRemainingOpenTime(guid))
                                 : std::string());
@@ -187,11 +175,11 @@ void UiViewsChestInfoPresenter::ShowPotentialReward(const Engine::Guid& guid)
     int min = 0;
     int max = 0;
     const bool hasCurrency = table && table->HasCurrencyMinMax(min, max);
-    SetActive(view->CurrencyContainer, hasCurrency);
+    SetShown(view->CurrencyContainer, hasCurrency);
     if (hasCurrency) SetText(view->TextCurrencyAmount, fmt::format("{0}-{1}", min, max));
     int count = 0;
     const bool hasCards = table && table->HasCardCount(count);
-    SetActive(view->CardsContainer, hasCards);
+    SetShown(view->CardsContainer, hasCards);
     if (hasCards) SetText(view->TextCardsAmount, fmt::format("x{0}", count));
 }
 

@@ -12,30 +12,16 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/ShopRecords.h"
 #include "game/services/hub/ServicesHub.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
+using Internal::SetShown;
+using Internal::SetText;
+using Internal::TextOf;
 
 namespace {
-
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
-
-template <class T>
-void SetShown(const Engine::Handle<T>& component, bool value)
-{
-    if (T* target = component.Get()) target->GetGameObject()->SetActive(value);
-}
-
-std::string TextOf(const Engine::Handle<Engine::Text>& text)
-{
-    const Engine::Text* target = text.Get();
-    return target ? target->text : std::string();
-}
 
 // The squad card with the id, else the spell; none for an id that is neither.
 const Data::ICard* FindCard(const std::string& id, Data::Spell::SpellPtr& spellHolder)
@@ -51,14 +37,14 @@ const Data::ICard* FindCard(const std::string& id, Data::Spell::SpellPtr& spellH
 
 std::string UiViewChestCardSlotItem::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(),
+    return Internal::MissingFields(UiView::MissingParts(),
                                        {{static_cast<bool>(UiViewCardItem), "UiViewCardItem"},
                                         {static_cast<bool>(UiViewCurrencyCardItem), "UiViewCurrencyCardItem"}});
 }
 
 std::string UiViewsChestReward::MissingParts() const
 {
-    return MenuInternal::MissingFields(
+    return Internal::MissingFields(
         UiView::MissingParts(), {{static_cast<bool>(ButtonClose), "ButtonClose"},
                                  {static_cast<bool>(CollectionChestCardSlotItems), "CollectionChestCardSlotItems"},
                                  {static_cast<bool>(AnimRewardContainer), "AnimRewardContainer"}});

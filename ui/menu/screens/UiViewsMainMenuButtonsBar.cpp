@@ -6,13 +6,13 @@
 #include "framework/common/CustomDebug.h"
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 
 namespace Brimrock::Ui {
 
 std::string UiViewsMainMenuButtonsBar::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonHeroShop), "ButtonHeroShop"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonHeroShop), "ButtonHeroShop"},
                                                                 {static_cast<bool>(ButtonLocations), "ButtonLocations"},
                                                                 {static_cast<bool>(ButtonParty), "ButtonParty"}});
 }

@@ -19,7 +19,7 @@
 
 namespace Brimrock::Ui {
 
-using namespace MenuInternal;
+using namespace Internal;
 
 namespace {
 

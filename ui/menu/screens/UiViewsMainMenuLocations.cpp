@@ -27,7 +27,7 @@
 #include "ui/menu/screens/UiViewPopupSettings.h"
 #include "ui/menu/screens/UiViewsChestInfo.h"
 #include "ui/menu/screens/UiViewsChestReward.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/menu/screens/internal/ViewParts.h"
 #include "ui/widgets/ButtonsToggleGroup.h"
 #include "ui/widgets/hud/CardsCountNotification.h"
 
@@ -36,14 +36,11 @@
 namespace Brimrock::Ui {
 
 using Corvel::CustomDebug;
+using Internal::SetShown;
+using Internal::SetText;
 using Pellik::UiEffects::UiViewExtensions;
 
 namespace {
-
-void SetShown(const Engine::Handle<Engine::Image>& image, bool shown)
-{
-    if (Engine::Image* target = image.Get()) target->GetGameObject()->SetActive(shown);
-}
 
 template <class T>
 T* GetChestSlotItemState(UiViewChestSlotItem* slot)
@@ -95,11 +92,6 @@ void SetInteractable(const Engine::Handle<Engine::Button>& button, bool value)
     if (Engine::Button* target = button.Get()) target->interactable = value;
 }
 
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
-
 int DeckSize()
 {
     auto heroes = Services::ServicesHub::Instance().HeroesGroupService();
@@ -145,13 +137,13 @@ void UiViewMarkerMissionItem::SetLock()
 
 std::string UiViewChestSlotItem::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonOpen), "ButtonOpen"},
+    return Internal::MissingFields(UiView::MissingParts(), {{static_cast<bool>(ButtonOpen), "ButtonOpen"},
                                                                 {static_cast<bool>(PreLockContainer), "PreLockContainer"}});
 }
 
 std::string UiViewsMainMenuLocations::MissingParts() const
 {
-    return MenuInternal::MissingFields(UiViewCanvasGroup::MissingParts(),
+    return Internal::MissingFields(UiViewCanvasGroup::MissingParts(),
                                        {{static_cast<bool>(ButtonBattle), "ButtonBattle"},
                                         {static_cast<bool>(CollectionChestSlotItems), "CollectionChestSlotItems"}});
 }

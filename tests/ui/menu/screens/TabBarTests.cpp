@@ -104,24 +104,20 @@ TEST_F(TabBarTest, EnteringTheMenuWithTheCardsLeftOpenShowsTheMapAndHidesTheCard
 TEST_F(TabBarTest, TheMapTabOnTheMapRefreshesItWithoutHidingIt)
 {
     bar->Show();
-    const int shows = mapShows;
-    const int hides = mapHides;
-    chests->AddChest("Data_Chest_Infos_Wooden");
-    map->Hide();
-    map->Show();
-    EXPECT_EQ(SlotLook(Slots()[0]), "pre-lock");
-    Run(1.5);
-    // Meanwhile a chest arrived that no change announced: the tab lays the row out anew.
+    ASSERT_TRUE(map->IsShow());
+    EXPECT_TRUE(Slots()[0]->Guid.IsEmpty());
+    // A chest that no change announced: only a new layout of the row shows it.
     Flow::ChestVo quiet;
     quiet.Id = "Data_Chest_Infos_Silver";
     quiet.Guid = Engine::Guid::NewGuid();
     chests->GetChestsVo()->push_back(quiet);
-    const int hidesBefore = mapHides;
+    const int shows = mapShows;
+    const int hides = mapHides;
     Click(View().ButtonLocations.Get());
-    EXPECT_EQ(mapHides, hidesBefore) << "not hidden first";
-    EXPECT_EQ(mapShows, shows + 2);
-    EXPECT_EQ(Slots()[1]->Guid, quiet.Guid);
-    (void)hides;
+    EXPECT_EQ(mapHides, hides) << "not hidden first";
+    EXPECT_EQ(mapShows, shows + 1);
+    EXPECT_EQ(Slots()[0]->Guid, quiet.Guid);
+    EXPECT_EQ(SlotLook(Slots()[0]), "lock" + Time(chests->GetChestInfo("Data_Chest_Infos_Silver")->openTimeSeconds));
 }
 
 TEST_F(TabBarTest, TheHeroShopTabOnlyWritesItsLogLine)

@@ -4,26 +4,34 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Text.h"
-#include "ui/menu/screens/internal/MissingParts.h"
+#include "ui/core/MissingFields.h"
 
 #include <string>
 
-namespace Brimrock::Ui::MenuInternal {
+namespace Brimrock::Ui::Internal {
 
-inline void SetShown(const Engine::Handle<Engine::GameObject>& object, bool shown)
+using Pellik::MissingFields;
+
+inline void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
 {
-    if (Engine::GameObject* live = object.Get()) live->SetActive(shown);
+    if (Engine::Text* target = text.Get()) target->text = std::move(value);
 }
 
+inline std::string TextOf(const Engine::Handle<Engine::Text>& text)
+{
+    const Engine::Text* target = text.Get();
+    return target ? target->text : std::string();
+}
+
+// The object of a scene object's handle, or of a component's.
+inline void SetShown(const Engine::Handle<Engine::GameObject>& object, bool value)
+{
+    if (Engine::GameObject* target = object.Get()) target->SetActive(value);
+}
 template <class T>
-void SetShown(const Engine::Handle<T>& component, bool shown)
+void SetShown(const Engine::Handle<T>& component, bool value)
 {
-    if (T* live = component.Get()) live->GetGameObject()->SetActive(shown);
+    if (T* target = component.Get()) target->GetGameObject()->SetActive(value);
 }
 
-inline void SetText(const Engine::Handle<Engine::Text>& label, std::string text)
-{
-    if (Engine::Text* live = label.Get()) live->text = std::move(text);
-}
-
-} // namespace Brimrock::Ui::MenuInternal
+} // namespace Brimrock::Ui::Internal

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace Brimrock::Ui::MenuInternal {
+namespace Pellik {
 
 // `missing` (the base view's phrase) followed by each named field that is absent.
 inline std::string MissingFields(std::string missing, std::initializer_list<std::pair<bool, const char*>> fields)
@@ -19,4 +19,4 @@ inline std::string MissingFields(std::string missing, std::initializer_list<std:
     return missing;
 }
 
-} // namespace Brimrock::Ui::MenuInternal
+} // namespace Pellik
