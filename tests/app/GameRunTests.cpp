@@ -436,8 +436,17 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     Brimrock::Headless::UiDriver driver(options, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
     ASSERT_TRUE(driver.Load()) << err;
     ASSERT_TRUE(run->Start("Main"));
+    std::vector<std::string> upgrades;
+    auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CustomEvent()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Services::Analytics::CustomEventData>& e) {
+            if (e->EventName() != "hero_upgrade") return;
+            std::string line = e->EventName();
+            for (const auto& [key, value] : e->Parameters()) line += " " + key + "=" + value;
+            upgrades.push_back(line);
+        });
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 20000);
+    sub->Dispose();
     ASSERT_EQ(driver.Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
 
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
@@ -487,16 +496,46 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     ASSERT_EQ(shown[1].first, "Gold");
     const int gold = std::stoi(shown[1].second);
     EXPECT_GT(gold, 0);
-    EXPECT_EQ(LastLabel(out, map + "Money/TextMoney"), std::to_string(100 + gold));
+    const std::string beforeSettings = out.substr(0, out.find("UiViewPopupSettings(Clone) [view"));
+    EXPECT_EQ(LastLabel(beforeSettings, map + "Money/TextMoney"), std::to_string(100 + gold));
     EXPECT_EQ(out.find("UiViewsChestReward(Clone) [view", out.rfind("brimrock: ui")), std::string::npos) << "closed";
+
+    // The settings popup switched both sounds off and on again.
+    const std::string settings = "UiViewPopupSettings(Clone)/Body/";
+    const std::size_t soundsOn = out.find(settings + "ButtonMusic/On \"Music: on\"");
+    const std::size_t soundsOff = out.find(settings + "ButtonSound/Off \"Sound: off\"", soundsOn);
+    EXPECT_NE(soundsOn, std::string::npos);
+    EXPECT_NE(soundsOff, std::string::npos);
+
+    // The collection: the default party's three cards in the deck with their levels, shards
+    // and costs, the rest of the row locked; then the card info popup and the upgrade result.
+    const std::string deckRow = "UiViewsMainMenuCards(Clone)/Body/Scroll/scrollContent/cardsContent/DeckRow/";
+    const std::size_t collection = out.find(deckRow + "UiViewCardItem(Clone)/level \"Level 1\"", soundsOff);
+    ASSERT_NE(collection, std::string::npos) << out.substr(soundsOff == std::string::npos ? 0 : soundsOff, 4000);
+    const std::string firstCollection = out.substr(collection, out.find("brimrock: ui", collection) - collection);
+    EXPECT_NE(firstCollection.find(deckRow + "UiViewCardItem(Clone)/TextUpgradeCost \"100\""), std::string::npos);
+    EXPECT_NE(firstCollection.find(deckRow + "UiViewCardSlot(Clone)/locked/TextLocked \"Locked\""), std::string::npos);
+    EXPECT_NE(out.find("UiViewPopupCardInfo(Clone)/Body/cardName \"Ranger\"", collection), std::string::npos);
+    EXPECT_NE(out.find("UiViewCardsUpgrade(Clone)/Body/TextLevel \"Lvl 2\"", collection), std::string::npos);
+    EXPECT_EQ(upgrades, (std::vector<std::string>{"hero_upgrade hero=ranger hero_level=2"}));
+    EXPECT_EQ(out.find("UiViewCardsUpgrade(Clone) [view", out.rfind("brimrock: ui")), std::string::npos);
+    EXPECT_EQ(out.find("UiViewPopupCardInfo(Clone) [view", out.rfind("brimrock: ui")), std::string::npos);
 
     // The decoded saved record: the currency, the shards, no chest left, the next location.
     const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
     ASSERT_TRUE(stored && stored->PlayerVo && stored->CardsVo && stored->Chests);
-    EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100 + gold) << "the location's 100 and the chest's gold";
+    // The location's 100, the chest's gold, the developer's coins, less the upgrade's 100.
+    EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100 + gold + 999999 - 100);
+    ASSERT_FALSE(stored->CardsVo->Cards.empty());
+    EXPECT_EQ(stored->CardsVo->Cards[0].CardId, "Ranger");
+    EXPECT_EQ(stored->CardsVo->Cards[0].Level, 2);
+    // The developer's 10 shards less the upgrade's 5 (and the chest's, when they were the Ranger's).
+    EXPECT_EQ(stored->CardsVo->ShardsCounts.Get("Ranger"), 10 - 5 + (card == "Ranger" ? shards : 0));
     EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
     EXPECT_EQ(stored->PlayerVo->CurrentChapter, 0);
     EXPECT_TRUE(stored->Chests->empty());
-    EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
+    if (card != "Ranger") {
+        EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
+    }
     EXPECT_NE(out.find("brimrock: save load takes:"), std::string::npos) << "the script's print-save";
 }

@@ -20,45 +20,58 @@ void SetShown(const Engine::Handle<T>& component, bool shown)
     if (T* live = component.Get()) live->GetGameObject()->SetActive(shown);
 }
 
-void SetText(const Engine::Handle<Engine::Text>& label, std::string text)
-{
-    if (Engine::Text* live = label.Get()) live->text = std::move(text);
-}
-
 } // namespace
+
+void ShowRarity(Data::CardRarity rarity, const std::vector<Engine::Handle<Engine::GameObject>>& objects)
+{
+    const int number = static_cast<int>(rarity);
+    for (std::size_t i = 0; i < objects.size(); ++i) SetShown(objects[i], number == static_cast<int>(i) + 1);
+}
 
 void UiViewCardItem::SetFrame(Data::CardRarity rarity)
 {
-    const int number = static_cast<int>(rarity);
-    for (std::size_t i = 0; i < rarityFrames.size(); ++i) SetShown(rarityFrames[i], number == static_cast<int>(i) + 1);
-    for (std::size_t i = 0; i < rarityBackgrounds.size(); ++i)
-        SetShown(rarityBackgrounds[i], number == static_cast<int>(i) + 1);
+    ShowRarity(rarity, rarityFrames);
+    ShowRarity(rarity, rarityBackgrounds);
+}
+
+void ShowShardsProgress(int current, int target, std::initializer_list<Engine::Text*> labels, Engine::Slider* slider)
+{
+    float fill = 0.0f;
+    std::string text = std::to_string(current) + "/";
+    if (target != 0) {
+        text += std::to_string(target);
+        fill = std::clamp(static_cast<float>(current) / static_cast<float>(target), 0.0f, 1.0f);
+    } else {
+        text += "-";
+    }
+    for (Engine::Text* label : labels)
+        if (label) label->text = text;
+    if (slider) slider->SetValue(fill);
+}
+
+void ShowLevelUpLook(bool available, Engine::GameObject* defaultArrow, Engine::GameObject* availableArrow,
+                     Engine::GameObject* defaultBar, Engine::GameObject* availableBar, Engine::Slider* slider)
+{
+    for (Engine::GameObject* shownWhenAvailable : {availableArrow, availableBar})
+        if (shownWhenAvailable) shownWhenAvailable->SetActive(available);
+    for (Engine::GameObject* shownOtherwise : {defaultArrow, defaultBar})
+        if (shownOtherwise) shownOtherwise->SetActive(!available);
+    Engine::GameObject* bar = available ? availableBar : defaultBar;
+    if (slider && bar)
+        if (auto* rect = bar->GetComponent<Engine::RectTransform>()) slider->SetFillRect(rect);
 }
 
 void UiViewCardItem::SetShardsProgress(int current, int target)
 {
-    float fill = 0.0f;
-    if (target != 0) {
-        SetText(shards, std::to_string(current) + "/" + std::to_string(target));
-        fill = std::clamp(static_cast<float>(current) / static_cast<float>(target), 0.0f, 1.0f);
-    } else {
-        SetText(shards, std::to_string(current) + "/-");
-    }
-    if (Engine::Slider* slider = progressBar.Get()) slider->SetValue(fill);
+    ShowShardsProgress(current, target, {shards.Get()}, progressBar.Get());
 }
 
 void UiViewCardItem::SetIsCardCanBeUpgraded(bool value)
 {
     SetShown(upgradeButton, value);
-    SetShown(cardLevelUpAvailableArrow, value);
-    SetShown(cardLevelUpAvailableBar, value);
     SetShown(infoButton, !value);
-    SetShown(defaultLevelUpArrow, !value);
-    SetShown(defaultLevelUpBar, !value);
-    Engine::Slider* slider = progressBar.Get();
-    Engine::GameObject* bar = (value ? cardLevelUpAvailableBar : defaultLevelUpBar).Get();
-    if (slider && bar)
-        if (auto* rect = bar->GetComponent<Engine::RectTransform>()) slider->SetFillRect(rect);
+    ShowLevelUpLook(value, defaultLevelUpArrow.Get(), cardLevelUpAvailableArrow.Get(), defaultLevelUpBar.Get(),
+                    cardLevelUpAvailableBar.Get(), progressBar.Get());
 }
 
 void UiViewCardItem::SetIsCardInDeck(bool value)

@@ -17,10 +17,23 @@
 #include "ui/core/UiView.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace Brimrock::Ui {
+
+// The shard progress of a card: "current/target" in every label and the slider at
+// current / target within [0, 1]; with a target of 0 (the last level) "current/-" and an
+// empty slider. Shared by the tile and the card info popup.
+void ShowShardsProgress(int current, int target, std::initializer_list<Engine::Text*> labels, Engine::Slider* slider);
+// The level-up look: the available arrow and bar when `available`, the default ones
+// otherwise; the slider fills the bar that is shown.
+void ShowLevelUpLook(bool available, Engine::GameObject* defaultArrow, Engine::GameObject* availableArrow,
+                     Engine::GameObject* defaultBar, Engine::GameObject* availableBar, Engine::Slider* slider);
+
+// Entry i of `objects` active exactly when `rarity` is i + 1 (None shows none).
+void ShowRarity(Data::CardRarity rarity, const std::vector<Engine::Handle<Engine::GameObject>>& objects);
 
 class UiViewCardItem : public Pellik::UiView {
 public:

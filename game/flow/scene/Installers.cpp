@@ -123,6 +123,8 @@ void MainSceneUiInstaller::InstallBindings()
     Engine::DiContainer& c = Container();
     if (Engine::Canvas* canvas = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasUiTag)) {
         using Pellik::DiContainerUiExtensions;
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuCards, Ui::UiViewsMainMenuCardsPresenter>(
+            c, UiViewsMainMenuCards.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuLocations, Ui::UiViewsMainMenuLocationsPresenter>(
             c, UiViewsMainMenuLocations.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsMainMenuButtonsBar, Ui::UiViewsMainMenuButtonsBarPresenter>(
@@ -131,6 +133,10 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewsIngameCardSelect.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>(
             c, UiViewsIngameMain.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupSettings, Ui::UiViewPopupSettingsPresenter>(
+            c, UiViewPopupSettings.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupCardInfo, Ui::UiViewPopupCardInfoPresenter>(
+            c, UiViewPopupCardInfo.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>(
             c, UiViewInGamePause.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsIngameResultWin, Ui::UiViewsIngameResultWinPresenter>(
@@ -141,6 +147,8 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewsChestInfo.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewsChestReward, Ui::UiViewsChestRewardPresenter>(
             c, UiViewsChestReward.Get(), canvas);
+        DiContainerUiExtensions::BindViewPresenter<Ui::UiViewCardsUpgrade, Ui::UiViewCardsUpgradePresenter>(
+            c, UiViewCardsUpgrade.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<Ui::UiViewPopupsHpRestore, Ui::UiViewPopupsHpRestorePresenter>(
             c, UiViewPopupsHpRestore.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(

@@ -18,9 +18,12 @@
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
+#include "ui/menu/screens/UiViewPopupCardInfo.h"
+#include "ui/menu/screens/UiViewPopupSettings.h"
 #include "ui/menu/screens/UiViewsChestInfo.h"
 #include "ui/menu/screens/UiViewsChestReward.h"
 #include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
+#include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
 #include <memory>
@@ -79,9 +82,12 @@ public:
     static constexpr const char* CanvasHintsTag = "CanvasHints";
 
     Engine::Handle<::Brimrock::Ui::UiViewsMainMenuButtonsBar> UiViewsMainMenuButtonsBar;
+    Engine::Handle<::Brimrock::Ui::UiViewsMainMenuCards> UiViewsMainMenuCards;
     Engine::Handle<::Brimrock::Ui::UiViewsMainMenuLocations> UiViewsMainMenuLocations;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameCardSelect> UiViewsIngameCardSelect;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameMain> UiViewsIngameMain;
+    Engine::Handle<::Brimrock::Ui::UiViewPopupSettings> UiViewPopupSettings;
+    Engine::Handle<::Brimrock::Ui::UiViewPopupCardInfo> UiViewPopupCardInfo;
     Engine::Handle<::Brimrock::Ui::UiViewInGamePause> UiViewInGamePause;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultWin> UiViewsIngameResultWin;
     Engine::Handle<::Brimrock::Ui::UiViewsIngameResultLose> UiViewsIngameResultLose;
@@ -90,9 +96,11 @@ public:
     Engine::Handle<::Brimrock::Ui::UiViewsChestInfo> UiViewsChestInfo;
     Engine::Handle<::Brimrock::Ui::UiViewsChestReward> UiViewsChestReward;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
-    BRIM_FIELDS(UiViewsMainMenuButtonsBar, UiViewsMainMenuLocations, UiViewsIngameCardSelect, UiViewsIngameMain,
-                UiViewInGamePause, UiViewsIngameResultWin, UiViewsIngameResultLose, UiViewPopupsHpRestore,
-                UiViewLoadingStart, UiViewsChestInfo, UiViewsChestReward, UiHintView)
+    Engine::Handle<::Brimrock::Ui::UiViewCardsUpgrade> UiViewCardsUpgrade;
+    BRIM_FIELDS(UiViewsMainMenuButtonsBar, UiViewsMainMenuCards, UiViewsMainMenuLocations, UiViewsIngameCardSelect,
+                UiViewsIngameMain, UiViewPopupSettings, UiViewPopupCardInfo, UiViewInGamePause, UiViewsIngameResultWin,
+                UiViewsIngameResultLose, UiViewPopupsHpRestore, UiViewLoadingStart, UiViewsChestInfo, UiViewsChestReward,
+                UiHintView, UiViewCardsUpgrade)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

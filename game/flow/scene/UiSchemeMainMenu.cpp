@@ -2,6 +2,7 @@
 
 #include "engine/types/TypeRegistry.h"
 #include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
+#include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
 namespace Brimrock::Flow {
@@ -10,6 +11,7 @@ void UiSchemeMainMenu::Initialize()
 {
     AddPresenter<Ui::UiViewsMainMenuButtonsBarPresenter>();
     AddPresenter<Ui::UiViewsMainMenuLocationsPresenter>();
+    AddPresenter<Ui::UiViewsMainMenuCardsPresenter>();
 }
 
 } // namespace Brimrock::Flow

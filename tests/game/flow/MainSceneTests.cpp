@@ -116,15 +116,21 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
         EXPECT_EQ(presenter->View()->GetTransform()->Parent()->GetGameObject()->Tag(), "CanvasUi");
         expected.push_back(presenter.get());
     };
+    add(container->Resolve<Brimrock::Ui::UiViewsMainMenuCardsPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsMainMenuButtonsBarPresenter>());
+    const std::vector<const Pellik::IUiPresenter*> menu{expected.end() - 2, expected.end()};
     add(container->Resolve<Brimrock::Ui::UiViewsIngameCardSelectPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>());
+    const Pellik::IUiPresenter* hud = expected.back();
+    add(container->Resolve<Brimrock::Ui::UiViewPopupSettingsPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewPopupCardInfoPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewInGamePausePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultWinPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsIngameResultLosePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsChestInfoPresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewsChestRewardPresenter>());
+    add(container->Resolve<Brimrock::Ui::UiViewCardsUpgradePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());
     const std::size_t ui = expected.size();
@@ -133,10 +139,9 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     for (const auto& presenter : container->ResolveAll<Pellik::IUiPresenter>()) bound.push_back(presenter.get());
     EXPECT_EQ(bound, expected) << "in the installer's table order";
     // The menu shows the map under the tab bar; every other screen but the HUD starts hidden.
-    EXPECT_TRUE(expected[0]->IsShow());
-    EXPECT_TRUE(expected[1]->IsShow());
-    for (std::size_t i = 2; i < ui; ++i)
-        if (i != 3) {
+    for (const Pellik::IUiPresenter* shown : menu) EXPECT_TRUE(const_cast<Pellik::IUiPresenter*>(shown)->IsShow());
+    for (std::size_t i = 0; i < ui; ++i)
+        if (expected[i] != hud && std::find(menu.begin(), menu.end(), expected[i]) == menu.end()) {
             EXPECT_FALSE(expected[i]->IsShow()) << i;
         }
     EXPECT_TRUE(container->Resolve<IGameplayTutorial>()) << "the lost window's tutorial";

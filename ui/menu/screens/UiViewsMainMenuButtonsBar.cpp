@@ -4,6 +4,7 @@
 #include "engine/rx/AddTo.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
+#include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
 #include "ui/menu/screens/internal/ViewParts.h"
 
@@ -73,4 +74,6 @@ void UiViewsMainMenuButtonsBarPresenter::ShowItemActive(Pellik::IUiPresenter* ta
 
 BRIM_COMPONENT(Brimrock::Ui::UiViewsMainMenuButtonsBar, "Brimrock.Ui", .Base<Pellik::UiView>())
 BRIM_TYPE(Brimrock::Ui::UiViewsMainMenuButtonsBarPresenter, "Brimrock.Ui",
-          .Ctor<std::shared_ptr<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>>())
+          .Ctor<std::shared_ptr<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>>()
+              .Ctor<std::shared_ptr<Brimrock::Ui::UiViewsMainMenuCardsPresenter>,
+                    std::shared_ptr<Brimrock::Ui::UiViewsMainMenuLocationsPresenter>>())

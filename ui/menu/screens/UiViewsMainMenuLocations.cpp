@@ -24,6 +24,7 @@
 #include "ui/core/Localization.h"
 #include "ui/core/PopupWindowController.h"
 #include "ui/core/UiViewExtensions.h"
+#include "ui/menu/screens/UiViewPopupSettings.h"
 #include "ui/menu/screens/UiViewsChestInfo.h"
 #include "ui/menu/screens/UiViewsChestReward.h"
 #include "ui/menu/screens/internal/ViewParts.h"
@@ -622,4 +623,11 @@ BRIM_TYPE(Brimrock::Ui::UiViewsMainMenuLocationsPresenter, "Brimrock.Ui",
                 std::shared_ptr<Brimrock::Data::UiSettings>, std::shared_ptr<Brimrock::Flow::IChestDataService>,
                 std::shared_ptr<Brimrock::Ui::UiViewsChestInfoPresenter>,
                 std::shared_ptr<Brimrock::Ui::UiViewsChestRewardPresenter>,
-                std::shared_ptr<Pellik::ILocalizationProvider>>())
+                std::shared_ptr<Pellik::ILocalizationProvider>>()
+              .Ctor<std::shared_ptr<Brimrock::Flow::IPlayer>, std::shared_ptr<Brimrock::Flow::IStateChangeController>,
+                    std::shared_ptr<Brimrock::Flow::IGameDataController>, std::shared_ptr<Pellik::IPopupWindowController>,
+                    std::shared_ptr<Brimrock::Ui::UiViewPopupSettingsPresenter>, std::shared_ptr<Brimrock::Data::UiSettings>,
+                    std::shared_ptr<Brimrock::Flow::IChestDataService>,
+                    std::shared_ptr<Brimrock::Ui::UiViewsChestInfoPresenter>,
+                    std::shared_ptr<Brimrock::Ui::UiViewsChestRewardPresenter>,
+                    std::shared_ptr<Pellik::ILocalizationProvider>>())
