@@ -1,5 +1,6 @@
 #include "ui/menu/kit/PartyScreen.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/core/Objects.h"
 #include "game/combat/records/Squads.h"
 #include "game/services/data/DataHub.h"
@@ -156,3 +157,6 @@ void PartyScreen::UpdateColors(int count)
 }
 
 } // namespace Brimrock::Ui
+
+BRIM_COMPONENT(Brimrock::Ui::PartyHeroItem, "Brimrock.Ui")
+BRIM_COMPONENT(Brimrock::Ui::PartyScreen, "Brimrock.Ui")

@@ -1,5 +1,6 @@
 #include "ui/menu/kit/ShopScreen.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
@@ -97,3 +98,7 @@ void ShopScreen::OnSlotSelected(ShopItemSlot* slot)
 }
 
 } // namespace Brimrock::Ui
+
+BRIM_COMPONENT(Brimrock::Ui::ShopItemSlot, "Brimrock.Ui")
+BRIM_COMPONENT(Brimrock::Ui::HeroShopItemSlot, "Brimrock.Ui", .Base<Brimrock::Ui::ShopItemSlot>())
+BRIM_COMPONENT(Brimrock::Ui::ShopScreen, "Brimrock.Ui")

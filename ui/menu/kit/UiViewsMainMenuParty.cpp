@@ -1,5 +1,6 @@
 #include "ui/menu/kit/UiViewsMainMenuParty.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/rx/AddTo.h"
 #include "engine/rx/Observable.h"
 #include "game/combat/records/Squads.h"
@@ -156,3 +157,8 @@ void UiViewsMainMenuPartyPresenter::SetFromDataButton_OnClick()
 }
 
 } // namespace Brimrock::Ui
+
+BRIM_COMPONENT(Brimrock::Ui::UiViewPartyHeroItem, "Brimrock.Ui", .Base<Pellik::UiView>())
+BRIM_COMPONENT(Brimrock::Ui::CollectionPartyHeroItem, "Brimrock.Ui", .Implements<Pellik::IUiItemList>())
+BRIM_COMPONENT(Brimrock::Ui::UiViewsMainMenuParty, "Brimrock.Ui", .Base<Pellik::UiViewCanvasGroup>())
+BRIM_TYPE(Brimrock::Ui::UiViewsMainMenuPartyPresenter, "Brimrock.Ui")
