@@ -9,15 +9,13 @@
 #include "game/characters/presentation/SkinHandler.h"
 
 #include <algorithm>
+#include "ui/menu/kit/internal/KitParts.h"
 
 namespace Brimrock::Ui {
 
-namespace {
+using namespace Internal;
 
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
+namespace {
 
 void SetLayerRecursively(Engine::Transform* transform, int layer)
 {

@@ -15,8 +15,11 @@
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>
+#include "ui/menu/kit/internal/KitParts.h"
 
 namespace Brimrock::Ui {
+
+using namespace Internal;
 
 namespace {
 
@@ -34,15 +37,13 @@ void ShowState(const Engine::Handle<Engine::GameObject>& enabled, const Engine::
     if (Engine::GameObject* off = disabled.Get()) off->SetActive(!isOn);
 }
 
-void Listen(const Engine::Handle<Engine::Button>& button, Engine::UiListenerId& id, std::function<void()> action)
-{
-    if (Engine::Button* target = button.Get()) id = target->onClick.AddListener(std::move(action));
-}
 
-void Unlisten(const Engine::Handle<Engine::Button>& button, Engine::UiListenerId& id)
+template <class TEvent>
+void Announce(bool isOn)
 {
-    if (Engine::Button* target = button.Get(); target && id) target->onClick.RemoveListener(id);
-    id = 0;
+    TEvent changed;
+    changed.isOn = isOn;
+    Corvel::Ioc::EventDispatcher::Dispatch(changed);
 }
 
 } // namespace
@@ -97,9 +98,7 @@ void PausePopup::VibrationButton_OnClick()
     const bool isOn = !(statisticsService ? statisticsService->IsVibrationEnabled() : true);
     ShowState(enabledVibrationObject, disabledVibrationObject, isOn);
     if (statisticsService) statisticsService->SetIsVibrationEnabled(isOn);
-    VibrationValueChanged changed;
-    changed.isOn = isOn;
-    Corvel::Ioc::EventDispatcher::Dispatch(changed);
+    Announce<VibrationValueChanged>(isOn);
 }
 
 void PausePopup::MusicButton_OnClick()
@@ -108,9 +107,7 @@ void PausePopup::MusicButton_OnClick()
     const bool isOn = !(sound && sound->IsMusicEnabled());
     ShowState(enabledMusicObject, disabledMusicObject, isOn);
     if (sound) sound->SetIsMusicEnabled(isOn);
-    MusicValueChanged changed;
-    changed.isOn = isOn;
-    Corvel::Ioc::EventDispatcher::Dispatch(changed);
+    Announce<MusicValueChanged>(isOn);
 }
 
 void PausePopup::SoundButton_OnClick()
@@ -119,9 +116,7 @@ void PausePopup::SoundButton_OnClick()
     const bool isOn = !(sound && sound->IsSoundEnabled());
     ShowState(enabledSoundObject, disabledSoundObject, isOn);
     if (sound) sound->SetIsSoundEnabled(isOn);
-    SoundValueChanged changed;
-    changed.isOn = isOn;
-    Corvel::Ioc::EventDispatcher::Dispatch(changed);
+    Announce<SoundValueChanged>(isOn);
 }
 
 void AbilityButton::Initialize(const std::string& abilityId, const std::string& abilityName,

@@ -5,28 +5,11 @@
 #include "game/combat/records/Squads.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
+#include "ui/menu/kit/internal/KitParts.h"
 
 namespace Brimrock::Ui {
 
-namespace {
-
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
-
-void Listen(const Engine::Handle<Engine::Button>& button, Engine::UiListenerId& id, std::function<void()> action)
-{
-    if (Engine::Button* target = button.Get()) id = target->onClick.AddListener(std::move(action));
-}
-
-void Unlisten(const Engine::Handle<Engine::Button>& button, Engine::UiListenerId& id)
-{
-    if (Engine::Button* target = button.Get(); target && id) target->onClick.RemoveListener(id);
-    id = 0;
-}
-
-} // namespace
+using namespace Internal;
 
 Engine::Signal<const std::string&, int>& PartyHeroItem::OnChange()
 {

@@ -8,17 +8,11 @@
 #include "game/services/data/TuningRecords.h"
 #include "ui/core/MissingFields.h"
 #include "ui/core/UiViewExtensions.h"
+#include "ui/menu/kit/internal/KitParts.h"
 
 namespace Brimrock::Ui {
 
-namespace {
-
-void SetText(const Engine::Handle<Engine::Text>& text, std::string value)
-{
-    if (Engine::Text* target = text.Get()) target->text = std::move(value);
-}
-
-} // namespace
+using namespace Internal;
 
 std::string UiViewsMainMenuParty::MissingParts() const
 {

@@ -15,6 +15,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "framework/startup/Services.h"
+#include "framework/storage/StatisticsManager.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/combat/records/Squads.h"
 #include "game/services/data/DataHub.h"
@@ -151,6 +153,15 @@ protected:
         Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, deck);
     }
 
+    // A statistics manager of the test's own as the framework's, for the soft currency
+    // and the vibration switch.
+    void UseStatistics()
+    {
+        statistics = std::make_shared<Corvel::StatisticsManager>();
+        Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager,
+                                                           Corvel::StatisticsManager>(statistics);
+    }
+
     static void Frames(int count)
     {
         for (int i = 0; i < count; ++i) Runtime::Step(kFrame);
@@ -159,6 +170,7 @@ protected:
     Canvas* canvas = nullptr;
     GameObject* templates = nullptr;
     std::shared_ptr<DiContainer> container;
+    std::shared_ptr<Corvel::StatisticsManager> statistics;
 };
 
 } // namespace KitTest

@@ -6,8 +6,6 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/log/LogCapture.h"
 #include "engine/tween/Tweens.h"
-#include "framework/startup/Services.h"
-#include "framework/storage/StatisticsManager.h"
 #include "game/combat/records/Abilities.h"
 #include "game/level/ILevelService.h"
 #include "game/services/data/LevelRecords.h"
@@ -27,9 +25,7 @@ protected:
     void SetUp() override
     {
         KitTestBase::SetUp();
-        statistics = std::make_shared<Corvel::StatisticsManager>();
-        Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager,
-                                                           Corvel::StatisticsManager>(statistics);
+        UseStatistics();
     }
     // An inactive object under the canvas, to be filled and then activated.
     GameObject* Holder(const std::string& name)
@@ -73,7 +69,6 @@ protected:
         return ability;
     }
 
-    std::shared_ptr<Corvel::StatisticsManager> statistics;
 };
 
 } // namespace

@@ -1,8 +1,6 @@
 // The kit's shop screen over shop items of the test's own: every enable rebuilds the
 // slots and highlights the first, the currency widget shows the kept soft currency, and a
 // selection prepares the hero popup's settings without opening anything.
-#include "framework/startup/Services.h"
-#include "framework/storage/StatisticsManager.h"
 #include "tests/ui/menu/kit/KitFixture.h"
 #include "ui/menu/kit/ShopScreen.h"
 
@@ -19,9 +17,7 @@ protected:
     void SetUp() override
     {
         KitTestBase::SetUp();
-        statistics = std::make_shared<Corvel::StatisticsManager>();
-        Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager,
-                                                           Corvel::StatisticsManager>(statistics);
+        UseStatistics();
         statistics->SetSoftCurrency(250);
     }
     static void SetItems(const std::vector<std::string>& names)
@@ -63,7 +59,6 @@ protected:
             out += (out.empty() ? "" : ", ") + slot->itemName->text + (slot->itemActiveFrame->ActiveSelf() ? "*" : "");
         return out;
     }
-    std::shared_ptr<Corvel::StatisticsManager> statistics;
 };
 
 } // namespace
