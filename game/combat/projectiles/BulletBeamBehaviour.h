@@ -89,6 +89,11 @@ public:
     // Ends the charge and starts the sweep with its damage ticks.
     void ActivateMainBeam();
 
+    // The sweep's two steps, public for tools and benchmarks: the ray's end at `t` (0 at
+    // the line's start, 1 at its end), and one damage tick around it.
+    void UpdateEnds(float t);
+    void DamageTick();
+
     // Read-outs.
     bool ChargeMode() const { return chargeMode; }
     bool IsOn() const { return damageDisposable != nullptr; }
@@ -106,8 +111,6 @@ public:
 private:
     void ChooseAngle();
     void UpdateInitialPositions();
-    void UpdateEnds(float t);
-    void DamageTick();
     void SetRenderersEnabled(const std::vector<Engine::Handle<Engine::LineRenderer>>& set, bool enabled);
     Engine::Transform* LevelRoot() const;
 

@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <type_traits>
-#include <vector>
 
 namespace Brimrock::Combat {
 
@@ -71,18 +70,9 @@ void Bind(Skill& skill, Lift lift)
         body->SetIsKinematic(false);
         state->body = body;
     }
-    // The movement capsules; a character without one (the kit's enemies) has its own
-    // capsule on the enemy layer lifted instead, so its skin shows the height.
-    auto capsules = root->GetComponentsInChildren<Engine::CapsuleCollider>(true);
-    const auto onLayer = [&capsules](int layer) {
-        std::vector<Engine::CapsuleCollider*> found;
-        for (Engine::CapsuleCollider* capsule : capsules)
-            if (capsule->GetGameObject()->Layer() == layer) found.push_back(capsule);
-        return found;
-    };
-    auto lifted = onLayer(Services::LayerManager::CharacterMovementLayer());
-    if (lifted.empty()) lifted = onLayer(Services::LayerManager::EnemyLayer());
-    for (Engine::CapsuleCollider* capsule : lifted) {
+    const int layer = Services::LayerManager::CharacterMovementLayer();
+    for (Engine::CapsuleCollider* capsule : root->GetComponentsInChildren<Engine::CapsuleCollider>(true)) {
+        if (capsule->GetGameObject()->Layer() != layer) continue;
         const Engine::Vector3 offset = Engine::Vector3::up * FlyMovementSkill::ColliderOffsetY;
         capsule->SetCenter(lift == Lift::RestAtOffset ? Engine::Vector3::up * (capsule->height * 0.5f) + offset
                                                       : capsule->center + offset);

@@ -8,8 +8,7 @@
 // Binding a copy takes the first body among the enemy's objects and makes it dynamic (its
 // gravity stays as the template set it), and lifts the movement capsules by
 // FlyMovementSkill::ColliderOffsetY: a flyer's capsule bottom comes to rest at that height,
-// the others' capsules move up by it. An enemy without movement capsules has the capsules
-// on the enemy layer (its skin's own) lifted instead.
+// the others' capsules move up by it.
 // The dive's two delayed calls run in unscaled time and are dropped with the enemy's root.
 #pragma once
 

@@ -231,17 +231,6 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
     }
 }
 
-TEST_F(FlyingMovementTest, AKitFlyerWithoutMovementCapsulesHasItsSkinCapsuleLifted)
-{
-    ICharacterManager* bat = MakeEnemy("Bat");
-    ASSERT_TRUE(bat);
-    Engine::CapsuleCollider* own = nullptr;
-    for (Engine::CapsuleCollider* capsule : bat->Root()->GetComponentsInChildren<Engine::CapsuleCollider>(true))
-        if (capsule->GetGameObject()->Layer() == Brimrock::Services::LayerManager::EnemyLayer()) own = capsule;
-    ASSERT_TRUE(own);
-    EXPECT_NEAR(own->center.y, own->height * 0.5f + FlyMovementSkill::ColliderOffsetY, 1e-5f);
-}
-
 TEST_F(FlyingMovementTest, CopiesCarryTheirSettingsAndABurrowThatReappearsFirstIsRefusedAtLoad)
 {
     UnderGroundMovementSkill skill;
