@@ -48,6 +48,8 @@ public:
     // 6, 7: see the banner.
     virtual void SetMovementState(bool /*isAllowed*/, bool /*isFreeState*/) {}
     virtual void SetFreezeState(bool /*isFrozen*/) {}
+    // Held by a freeze: whatever else allows it, the character neither moves nor attacks.
+    virtual bool IsFrozen() const { return false; }
     // 8, 9: a stacked slow-down in percent and its undo (enemies).
     virtual void DecreaseSpeedMovementPercentageStack(int /*percentage*/) {}
     virtual void IncrementSpeedMovementPercentageFromStack() {}

@@ -30,6 +30,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
+#include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
@@ -335,10 +336,16 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
         Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, 2000);
         return next.Finish();
     };
+    bool roomCleared = false;
+    auto cleared = Brimrock::Services::ServicesHub::Instance().EventsService()->LevelEvents().RoomFinished()->Subscribe(
+        [&](Brimrock::Level::LevelController*) { roomCleared = true; });
     EXPECT_EQ(play("tap ButtonClose\nwait-state InMenu 1\nstate InGame\nwait 1\n"), std::nullopt) << err;
     auto* pilot = Engine::FindObjectOfType<Brimrock::Headless::Autopilot>();
     ASSERT_TRUE(pilot) << "it stays on from battle to battle";
-    Engine::Runtime::RunUntil([&] { return pilot->IsFingerDown(); }, 3000);
+    // Left once the first room is cleared, with the autopilot steering on.
+    Engine::Runtime::RunUntil([&] { return roomCleared && pilot->IsFingerDown(); }, 6000);
+    cleared->Dispose();
+    ASSERT_TRUE(roomCleared) << "the squad clears the second location's first room";
     ASSERT_TRUE(pilot->IsFingerDown()) << "the autopilot steers the second battle";
     {
         // Switched off while its finger is down (its own next frame would not lift it first).
@@ -359,8 +366,6 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(analytics, (std::vector<std::string>{
                              "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
                              "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             // The squad clears the second location's first room before the
-                             // autopilot first steers (its enemies come to the heroes).
                              "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
                              "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
                              "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",

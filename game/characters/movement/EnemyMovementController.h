@@ -73,7 +73,7 @@ public:
     const std::optional<Engine::Vector3>& Destination() const { return destination_; }
     float BaseMovementSpeed() const { return baseMovementSpeed_; }
     bool IsBlocked() const { return isBlocked_; }
-    bool IsFrozen() const { return isFrozen_; }
+    bool IsFrozen() const override { return isFrozen_; }
     bool IsFreeState() const { return isFreeState_; }
     bool IsBlockIgnore() const { return isBlockIgnore_; }
     bool IsBoss() const { return isBoss_; }

@@ -42,6 +42,7 @@ public:
                     std::shared_ptr<Data::CharacterInfo> info) override;
     void SetMovementState(bool isAllowed, bool isFreeState) override;
     void SetFreezeState(bool isFrozen) override { isFrozen_ = isFrozen; }
+    bool IsFrozen() const override { return isFrozen_; }
     void DecreaseSpeedMovementPercentageStack(int percentage) override;
     void IncrementSpeedMovementPercentageFromStack() override;
     void IncrementSpeedPercentage(int percentage) override;

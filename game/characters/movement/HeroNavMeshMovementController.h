@@ -60,6 +60,7 @@ public:
                     std::shared_ptr<Data::CharacterInfo> info) override;
     void SetMovementState(bool isAllowed, bool isFreeState) override;
     void SetFreezeState(bool isFrozen) override { isFrozen_ = isFrozen; }
+    bool IsFrozen() const override { return isFrozen_; }
     // Enemies only: throw NotImplementedException.
     void DecreaseSpeedMovementPercentageStack(int percentage) override;
     void IncrementSpeedMovementPercentageFromStack() override;

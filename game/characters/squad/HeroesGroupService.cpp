@@ -406,17 +406,21 @@ void HeroesGroupService::Dispose(bool saveSelected)
     heroPoints_.clear();
     // 2
     DropVanishedHeroes();
-    for (ICharacterManager* hero : heroes_) {
+    // The lists are emptied first: outside the frame loop a destroy is immediate, and a
+    // hero's teardown (its behaviour tree stopping) asks the squad about its heroes.
+    const HeroList leaving = std::move(heroes_);
+    heroes_.clear();
+    heroHandles_.clear();
+    const HeroList dead = std::move(deadHeroes_);
+    deadHeroes_.clear();
+    for (ICharacterManager* hero : leaving) {
         Engine::GameObject* root = RootOf(hero);
         DisposeComponents(root);
         if (root) Engine::Destroy(root);
     }
-    heroes_.clear();
-    heroHandles_.clear();
     // 3
-    for (ICharacterManager* hero : deadHeroes_)
+    for (ICharacterManager* hero : dead)
         if (Engine::GameObject* root = RootOf(hero)) Engine::Destroy(root);
-    deadHeroes_.clear();
     // 4
     if (Engine::GameObject* point = targetPoint_.Get()) Engine::Destroy(point);
     targetPoint_ = Engine::Handle<Engine::GameObject>();

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterManager.h"
+#include "game/characters/IMovementController.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/combat/attack/AttackTargetPositioningHelper.h"
@@ -81,6 +82,12 @@ float AttackControllerBase::GetTargetDistance() const
     a.y = 0.0f;
     b.y = 0.0f;
     return Engine::Vector3::Distance(a, b);
+}
+
+bool AttackControllerBase::OwnerFrozen() const
+{
+    Character::IMovementController* mover = characterManager ? characterManager->MovementController() : nullptr;
+    return mover && mover->IsFrozen();
 }
 
 bool AttackControllerBase::IsAttackBlocked() const

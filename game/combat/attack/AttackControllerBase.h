@@ -48,7 +48,9 @@ public:
     void SetAttackSkill(const Skills::AttackSkillPtr& skill, const std::string& trigger) override;
     Skills::AttackSkillPtr GetAttackSkill() const override { return attackSkill; }
     void SetAttackTarget(Engine::Transform* value) override { target = value; }
-    void SetAttackState(bool isAllowed) override { isAttackBlocked = !isAllowed; }
+    // A frozen character stays blocked: only the freeze's end (which thaws the mover
+    // first) lets it attack again.
+    void SetAttackState(bool isAllowed) override { isAttackBlocked = !isAllowed || OwnerFrozen(); }
     void SetAttackingFromBehavior(bool value) override { isAttackingFromBehavior = value; }
     void Initialize(Character::IStatsHandler* stats, Character::ICharacterManager* character,
                     Character::ISkinHandler* skin, const Skills::AttackSkillPtr& skill,
@@ -86,6 +88,7 @@ public:
     void OnDestroy() override;
 
 protected:
+    bool OwnerFrozen() const;
     // The character's attack speed times the scaler: what the animation side plays at.
     float AttacksPerSecond() const;
     // Seconds between attacks at `perSecond`: infinite (no attack) at 0.

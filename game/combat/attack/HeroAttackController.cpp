@@ -325,7 +325,7 @@ float HeroAttackController::GetAttackTime() const
 void HeroAttackController::OnUpdateAttackTargets()
 {
     if (!heroAim) return;
-    if (!DrivenByBehaviour()) isAttackBlocked = moving && !canRunAndShoot;
+    if (!DrivenByBehaviour()) SetAttackState(!(moving && !canRunAndShoot));
     ICharacterManager* current = TargetCharacter();
     if (!heroAim->IsEnemyValid(current) || IsInOverkillButIgnored(current) || moving) FindNewTarget();
 }

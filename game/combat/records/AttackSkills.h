@@ -14,8 +14,10 @@
 #include "engine/types/Exceptions.h"
 #include "engine/types/Object.h"
 #include "game/characters/records/PushParameters.h"
+#include "game/combat/IBuff.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,8 @@ template <class Skill>
 struct AttackRuntime {
     std::function<void(Skill& skill)> initialize;
     std::function<void(Skill& skill, const AttackRequest& request)> tryAttack;
+    // Only the kinds that attack as a group give this; `request.group` is set.
+    std::function<void(Skill& skill, const AttackRequest& request)> tryAttackInGroup;
     std::function<void(Skill& skill)> dispose;
 };
 
@@ -120,6 +124,19 @@ public:
         if (!Runtime().tryAttack) return;
         AttackRequest request{enemy, myPosition, targetPosition, damage, isCritical, layer, destroyVfxName, nullptr};
         Runtime().tryAttack(static_cast<Skill&>(*this), request);
+    }
+    void TryAttackInGroup(Character::ICharacterManager* enemy, const Engine::Vector3& initPosition,
+                          const Engine::Vector3& targetPosition, int damage, bool isCritical, int layer,
+                          const std::string& destroyVfxName,
+                          const std::vector<Character::ICharacterManager*>& group) override
+    {
+        if (!Runtime().tryAttackInGroup) {
+            IAttackSkill::TryAttackInGroup(enemy, initPosition, targetPosition, damage, isCritical, layer,
+                                           destroyVfxName, group);
+            return;
+        }
+        AttackRequest request{enemy, initPosition, targetPosition, damage, isCritical, layer, destroyVfxName, &group};
+        Runtime().tryAttackInGroup(static_cast<Skill&>(*this), request);
     }
     void Dispose() override
     {
@@ -307,6 +324,128 @@ private:
     {
         AttackSkillKind::ResetRuntimeState();
         characterInfo.reset();
+    }
+};
+
+// A volley attack of heroes: needles appear one by one at the points of a pattern of the
+// weapon, wait frozen in the air and fly off together; one attack is split into volleys.
+// Heroes that share the skill with shouldGroupAttack fire one group attack through their
+// leader: needles appear in stages around the squad and each flies a moment after it
+// appeared. Needles never ricochet nor go through: the copy clears both flags.
+class IceNeedlesAttackSkill : public AttackSkillKind<IceNeedlesAttackSkill> {
+public:
+    const std::string& Id() const override
+    {
+        static const std::string id = "IceNeedlesAttackSkill";
+        return id;
+    }
+    bool CanRicochet() const override { return canRicochet; }
+    void SetCanRicochet(bool value) override { canRicochet = value; }
+    bool CanGoThrough() const override { return canGoThrough; }
+    void SetCanGoThrough(bool value) override { canGoThrough = value; }
+    bool ShouldGroupAttack() const override { return shouldGroupAttack; }
+
+    std::string projectileType;
+    float changeTargetTrajectoryPercent = 0.0f; // 0..1: largest progress a needle may be redirected at
+    bool shouldGroupAttack = false;
+    float betweenSpawnProjectileDelayInGroup = 0.15f; // seconds
+    float betweenSpawnStageDelayInGroup = 0.15f;
+    float betweenAttackSpawnInGroup = 0.15f;          // from a group needle's appearance to its flight
+    int maxStagesCountGroup = 3;
+    int characterCountMaxPercent = 0;                 // 1..100
+    int projectilesCount = 0;                         // over all volleys of one attack
+    float betweenSpawnDelay = 0.15f;
+    float shootAfterSpawnDelay = 0.15f;
+    int dischargeCount = 3;                           // volleys per attack, at least 1
+    float dischargeDelay = 0.15f;
+    bool canShootingAtMove = false;
+    std::string spawnFx;
+    std::string enemyHitFx;                           // the needles' destroy effect
+    float durationBulletScaleAtSpawnSeconds = 0.2f;
+    Engine::AnimationCurve animationCurve;
+    bool aimAtPlayer = false;
+    float bulletSpeed = 0.0f;
+    bool canRicochet = false;
+    bool canGoThrough = false;
+    float bulletRange = 0.0f;
+    Engine::AnimationCurve bulletSpeedCurve;
+    std::vector<BulletPierceTargetType> pierceableTypes;
+    std::vector<std::shared_ptr<Combat::IBuff>> buffs; // shared by the copies
+
+    BRIM_FIELDS(projectileType, changeTargetTrajectoryPercent, shouldGroupAttack, betweenSpawnProjectileDelayInGroup,
+                betweenSpawnStageDelayInGroup, betweenAttackSpawnInGroup, maxStagesCountGroup,
+                characterCountMaxPercent, projectilesCount, betweenSpawnDelay, shootAfterSpawnDelay, dischargeCount,
+                dischargeDelay, canShootingAtMove, spawnFx, enemyHitFx, durationBulletScaleAtSpawnSeconds,
+                animationCurve, aimAtPlayer, bulletSpeed, canRicochet, canGoThrough, bulletRange, bulletSpeedCurve,
+                pierceableTypes, buffs)
+    // Content: fewer than one volley is an error, read as one.
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "dischargeCount", dischargeCount, 1, std::numeric_limits<int>::max(), 1);
+    }
+
+private:
+    friend class AttackSkillKind<IceNeedlesAttackSkill>;
+    void ResetRuntimeState()
+    {
+        AttackSkillKind::ResetRuntimeState();
+        canRicochet = false;
+        canGoThrough = false;
+    }
+};
+
+// An enemy's ray swept across the squad: a charge ray aims beside the squad when the
+// attack timer runs out, and when the attack lands the main ray sweeps to the other side,
+// hurting what stands around its end. The end of every beam is announced as the owner's
+// custom state finish.
+class BeamAttackSkill : public AttackSkillKind<BeamAttackSkill> {
+public:
+    const std::string& Id() const override
+    {
+        static const std::string id = "BeamAttackSkill";
+        return id;
+    }
+    bool CanRicochet() const override { return canRicochet; }
+    void SetCanRicochet(bool value) override { canRicochet = value; }
+    bool CanGoThrough() const override { return canGoThrough; }
+    void SetCanGoThrough(bool value) override { canGoThrough = value; }
+    void TryAttackInGroup(Character::ICharacterManager*, const Engine::Vector3&, const Engine::Vector3&, int, bool, int,
+                          const std::string&, const std::vector<Character::ICharacterManager*>&) override
+    {
+        throw Engine::NotSupportedException("[BeamAttackSkill] TryAttackInGroup");
+    }
+
+    std::string projectileType;
+    float radiusOffset = 0.0f;       // added to the squad radius
+    float maxAngle = 0.0f;           // degrees of random deviation of the sweep line
+    float speed = 1.0f;              // units per second along the sweep
+    float damageRadius = 0.5f;
+    float damageInterval = 0.5f;     // seconds between damage ticks
+    float stopAttackDistance = 999.0f;
+    std::string chargeVfx;
+    std::string surfaceVfx;
+    std::string hitVfx;
+    std::string indicationPointVfx;
+    std::vector<std::shared_ptr<Combat::IBuff>> buffs; // shared by the copies
+
+    BRIM_FIELDS(projectileType, radiusOffset, maxAngle, speed, damageRadius, damageInterval, stopAttackDistance,
+                chargeVfx, surfaceVfx, hitVfx, indicationPointVfx, buffs)
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        Engine::Json::KeepWithin(ctx, "speed", speed, 0.01f, 1000.0f, 1.0f);
+        Engine::Json::KeepWithin(ctx, "damageInterval", damageInterval, 0.02f, 1000.0f, 0.5f);
+    }
+
+    bool canRicochet = false;
+    bool canGoThrough = false;
+
+private:
+    friend class AttackSkillKind<BeamAttackSkill>;
+    void ResetRuntimeState()
+    {
+        AttackSkillKind::ResetRuntimeState();
+        canRicochet = false;
+        canGoThrough = false;
     }
 };
 

@@ -24,6 +24,8 @@ BRIM_RECORD(Skills::FlySinMovementSkill, "Brimrock.Skills", .Base<Skills::IMovem
 BRIM_RECORD(Skills::JumpMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::UnderGroundMovementSkill, "Brimrock.Skills", .Base<Skills::IMovementSkill>())
 BRIM_RECORD(Skills::SummonerAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
+BRIM_RECORD(Skills::IceNeedlesAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
+BRIM_RECORD(Skills::BeamAttackSkill, "Brimrock.Skills", .Base<Skills::IAttackSkill>())
 
 BRIM_ASSET(Data::AbilityInfo, "Brimrock.Data", .Base<Engine::ScriptableObject>())
 BRIM_ASSET(Data::SpecialEffectsData, "Brimrock.Data", .Base<Engine::ScriptableObject>())

@@ -11,6 +11,8 @@
 #include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/projectiles/BulletData.h"
 #include "game/combat/projectiles/BulletAxeBehaviour.h"
+#include "game/combat/projectiles/BulletBeamBehaviour.h"
+#include "game/combat/projectiles/BulletIceNeedleBehaviour.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/combat/projectiles/BulletGrenadeBehaviour.h"
 #include "game/combat/projectiles/BulletSpearBehaviour.h"
@@ -75,20 +77,6 @@ void Dispose(RangeAttackSkill& skill) { skill.runtimeState.reset(); }
 
 // A whole number of degrees from 0 to s - 1 (0 when s is 0).
 int RandomWholeDegrees(int s) { return s > 0 ? Engine::Random::Range(0, s) : 0; }
-
-// A type name that the table lacks, logged once per name.
-bool IsListed(const std::string& type)
-{
-    auto bullets = Data::DataHub::Instance().Bullets();
-    if (bullets && bullets->infoPathsByIdes.ContainsKey(type)) return true;
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> guard(lock);
-    if (reported.insert(type).second)
-        Corvel::CustomDebug::LogError("[RangeAttackSkill] projectile type '" + type +
-                                      "' is not in the projectile table: its projectiles are skipped");
-    return false;
-}
 
 const bool registered = [] {
     auto& runtime = RangeAttackSkill::Runtime();
@@ -165,7 +153,7 @@ void RangeAttack::CreateProjectile(RangeAttackSkill& skill, ICharacterManager* e
                                    const Engine::Vector3& direction, float distanceToTarget, int damage,
                                    bool isCritical, int layer, const std::string& destroyVfxName)
 {
-    if (!IsListed(skill.projectileType)) return;
+    if (!IsBulletTypeListed(skill.projectileType, skill.Id())) return;
     auto& hub = Services::ServicesHub::Instance();
     auto assets = hub.AssetServices();
     if (!assets) return;
@@ -194,6 +182,19 @@ void RangeAttack::CreateProjectile(RangeAttackSkill& skill, ICharacterManager* e
                         skill.pierceableTypes, skill.targetPosition);
 }
 
+bool RangeAttack::IsBulletTypeListed(const std::string& type, const std::string& skillId)
+{
+    auto bullets = Data::DataHub::Instance().Bullets();
+    if (bullets && bullets->infoPathsByIdes.ContainsKey(type)) return true;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(type).second)
+        Corvel::CustomDebug::LogError("[" + skillId + "] projectile type '" + type +
+                                      "' is not in the projectile table: its projectiles are skipped");
+    return false;
+}
+
 IBulletBehaviour* RangeAttack::GetBulletBehaviour(Engine::GameObject* object)
 {
     IBulletBehaviour* behaviour = object->GetComponent<IBulletBehaviour>();
@@ -216,6 +217,10 @@ IBulletBehaviour* RangeAttack::CreateBulletBehaviour(BulletData* data, Engine::G
         return object->AddComponent<BulletAxeBehaviour>();
     case Data::EBulletType::Spear:
         return object->AddComponent<BulletSpearBehaviour>();
+    case Data::EBulletType::IceNeedle:
+        return object->AddComponent<BulletIceNeedleBehaviour>();
+    case Data::EBulletType::Beam:
+        return object->AddComponent<BulletBeamBehaviour>();
     default:
         throw Engine::ArgumentOutOfRangeException("bulletType", "[RangeAttackSkill] no projectile behaviour for bullet type " +
                                                                     std::to_string(static_cast<int>(type)));

@@ -30,9 +30,12 @@ public:
                                  const Engine::Vector3& initPosition, const Engine::Vector3& direction,
                                  float distanceToTarget, int damage, bool isCritical, int layer,
                                  const std::string& destroyVfxName);
+    // Whether the projectile table lists `type`; a type it lacks is logged once per name,
+    // naming the skill kind `skillId`.
+    static bool IsBulletTypeListed(const std::string& type, const std::string& skillId);
     // The object's own projectile behaviour (switched on), or one added for its kind.
     static IBulletBehaviour* GetBulletBehaviour(Engine::GameObject* object);
-    // Bullet and Arrow fly; the other kinds have no behaviour here: an
+    // The behaviour of the template's bullet type; a type without one is an
     // argument-out-of-range error.
     static IBulletBehaviour* CreateBulletBehaviour(BulletData* data, Engine::GameObject* object);
     // `direction` turned by `degrees` about the world's vertical axis (+z toward +x).

@@ -259,6 +259,69 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 
+// The second and third locations with their special enemies: beam-casting eyes whose beams
+// end by telling their behaviour state, and (with two Frosts in the deck) ice needles of
+// the Frosts' group attack hitting the enemies.
+TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNeedles)
+{
+    struct Case {
+        int level;
+        std::vector<std::string> deck;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{2, {}, 2}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        run.reset();
+        boot.reset();
+        Engine::Runtime::Shutdown();
+        Reset();
+        Engine::RuntimeConfig config;
+        config.contentDir = BrimTest::ContentDir();
+        config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.SpecialEnemies");
+        config.seed = c.seed;
+        Engine::Runtime::Initialize(config);
+        boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
+        Brimrock::LevelRunOptions options;
+        options.level = c.level;
+        options.deck = c.deck;
+        StartRun(options);
+        int eyes = 0;
+        int beamsEnded = 0;
+        int needleHits = 0;
+        auto& characters = Hub().EventsService()->CharacterEvents();
+        characters.OnEnemiesSpawned().Add(Brimrock::Services::Events::ListenerId::Of(&eyes), [&eyes](Engine::Object* sender) {
+            auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(sender);
+            if (enemy && enemy->EnemyInfo()->Id() == "Eye") ++eyes;
+        });
+        std::vector<Engine::DisposablePtr> heard; // they capture this case's counters
+        heard.push_back(characters.OnCustomFinishState()->Subscribe([&beamsEnded](Brimrock::Character::ICharacterManager* who) {
+            auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(who);
+            if (enemy && enemy->EnemyInfo()->Id() == "Eye") ++beamsEnded;
+        }));
+        heard.push_back(characters.CharacterDamaged()->Subscribe(
+            [&](const Brimrock::Services::Events::CharacterDamagedInfoPtr& hit) {
+                // Told by who hit: Frosts hurt only with their needles.
+                auto* character = dynamic_cast<Brimrock::Character::ICharacterManager*>(hit->Sender());
+                auto info = character ? character->CharacterInfo() : nullptr;
+                if (!info) return;
+                auto hero = std::dynamic_pointer_cast<Brimrock::Data::HeroInfo>(info);
+                if (hero && hero->Id() == "Frost") ++needleHits;
+            }));
+        Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+        characters.OnEnemiesSpawned().Remove(Brimrock::Services::Events::ListenerId::Of(&eyes));
+        for (auto& subscription : heard) subscription->Dispose();
+        const Brimrock::LevelRunResult& result = run->Result();
+        ASSERT_TRUE(result.finished);
+        EXPECT_TRUE(result.isWin) << run->Summary();
+        EXPECT_GT(eyes, 0);
+        EXPECT_GT(beamsEnded, 0) << "every beam's end tells its eye's behaviour state";
+        if (!c.deck.empty()) {
+            EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Frost, Frost");
+            EXPECT_GT(needleHits, 0);
+        }
+    }
+}
+
 TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereItFell)
 {
     auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService());

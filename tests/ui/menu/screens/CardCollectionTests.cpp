@@ -21,6 +21,14 @@ protected:
     Brimrock::Ui::UiViewsMainMenuCards& View() { return *collection->View(); }
     int DeckTiles() { return View().collectionCardItemDeck->Count(); }
     int AreaTiles() { return View().collectionCardItem->Count(); }
+    // Content may hold squads the player does not own; their placeholders are not what these tests count.
+    int OwnedAreaTiles()
+    {
+        int owned = 0;
+        for (const auto& tile : View().collectionCardItem->GetItems())
+            if (tile->index != UiViewsMainMenuCardsPresenter::FakeCardId) ++owned;
+        return owned;
+    }
     // Open and locked free positions.
     std::pair<int, int> Positions()
     {
@@ -67,7 +75,8 @@ TEST_F(CardCollection, EachTileShowsWhatItsCardAllows)
     EXPECT_FALSE(Shown(knight->upgradeButton));
     EXPECT_EQ(knight->progressBar->FillRect(), knight->defaultLevelUpBar->GetComponent<RectTransform>());
     std::vector<std::uint32_t> order;
-    for (const auto& tile : collection->AllItems()) order.push_back(tile->index);
+    for (const auto& tile : collection->AllItems())
+        if (tile->index != UiViewsMainMenuCardsPresenter::FakeCardId) order.push_back(tile->index);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 1, 3})) << "the highest level first, equal levels as owned";
 
     collection->SetTab(1);
@@ -134,7 +143,7 @@ TEST_F(CardCollection, AddWorksOnlyBelowTheLimitAndRemoveFreesAPosition)
     EXPECT_EQ(cards->GetDeckCardsIds(), (std::vector<std::uint32_t>{1, 3}));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(DeckTiles(), 2);
-    EXPECT_EQ(AreaTiles(), 2);
+    EXPECT_EQ(OwnedAreaTiles(), 2);
     EXPECT_EQ(Positions(), std::make_pair(1, 5));
 
     collection->TryAddToDeck(1);
