@@ -28,7 +28,7 @@ bool AddCopyTree(NavMeshGeometry& geometry, const GameObject* object, const Matr
         if (!collider->IsEnabledFlag() || collider->IsTrigger() || !geometry.IncludesLayer(object->Layer())) continue;
         const auto* box = dynamic_cast<const BoxCollider*>(collider);
         if (!box) return false;
-        geometry.AddBox(localToWorld, box->center, box->size, area);
+        geometry.AddBox(localToWorld, box->Center(), box->Size(), area);
     }
     for (const Transform* child : object->GetTransform()->Children()) {
         const GameObject* go = child->GetGameObject();
@@ -74,7 +74,7 @@ void AddColliderGeometry(GameObject* root, NavMeshGeometry& geometry)
         if (const auto* box = dynamic_cast<const BoxCollider*>(collider)) {
             // The full matrix, so skewed boxes under scaled, rotated parents keep their shape.
             // (NavMeshGeometry::AddCopyColliders works the same out for copies not yet made.)
-            geometry.AddBox(object->GetTransform()->LocalToWorldMatrix(), box->center, box->size, area);
+            geometry.AddBox(object->GetTransform()->LocalToWorldMatrix(), box->Center(), box->Size(), area);
             continue;
         }
         const ColliderGeometry shape = collider->WorldGeometry();
@@ -95,9 +95,9 @@ std::vector<ColliderOutline> CollectColliderOutlines()
         if (const auto* box = dynamic_cast<const BoxCollider*>(collider)) {
             outline.kind = ColliderOutline::Kind::Box;
             const Matrix4x4& m = collider->GetTransform()->LocalToWorldMatrix();
-            const Vector3 h = box->size * 0.5f;
+            const Vector3 h = box->Size() * 0.5f;
             for (int i = 0; i < 8; ++i)
-                outline.corners[i] = m.MultiplyPoint3x4(box->center + Vector3((i & 1) ? h.x : -h.x,
+                outline.corners[i] = m.MultiplyPoint3x4(box->Center() + Vector3((i & 1) ? h.x : -h.x,
                                                                               (i & 2) ? h.y : -h.y,
                                                                               (i & 4) ? h.z : -h.z));
         } else {
