@@ -30,14 +30,22 @@ using namespace Brimrock::Level;
 
 namespace {
 
-void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
+// A level object with a surface on the level template's layers.
+Engine::NavMeshSurface* NewLevelSurface()
 {
-    BrimBench::EngineScope scope("rooms");
-    Brimrock::Data::DataHub::ResetForTests();
     auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
     Engine::GameObject* level = Engine::GameObject::Create("Level");
     auto* surface = level->AddComponent<Engine::NavMeshSurface>();
     if (templateSurface) surface->layerMask = templateSurface->layerMask;
+    return surface;
+}
+
+void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
+{
+    BrimBench::EngineScope scope("rooms");
+    Brimrock::Data::DataHub::ResetForTests();
+    Engine::NavMeshSurface* surface = NewLevelSurface();
+    Engine::GameObject* level = surface->GetGameObject();
     BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
     std::size_t blocks = 0;
     for (auto _ : state) {
@@ -58,10 +66,8 @@ void BM_BuildRoomPrepared(benchmark::State& state, const std::string& mapPath)
 {
     BrimBench::EngineScope scope("rooms");
     Brimrock::Data::DataHub::ResetForTests();
-    auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
-    Engine::GameObject* level = Engine::GameObject::Create("Level");
-    auto* surface = level->AddComponent<Engine::NavMeshSurface>();
-    if (templateSurface) surface->layerMask = templateSurface->layerMask;
+    Engine::NavMeshSurface* surface = NewLevelSurface();
+    Engine::GameObject* level = surface->GetGameObject();
     BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
     builder.BuildRoom(std::make_shared<BlockyLevelData>(mapPath), "Forest", level, surface);
     for (auto _ : state) {
