@@ -1,9 +1,14 @@
 // Room build and bake: each map of the content kit read, laid out with the Forest theme
 // and its navigation mesh baked, as the rooms manager does on every exit.
-// Target: under 8 ms a room in a release build (half a 60 fps frame).
+// Target: under 8 ms a room in a release build (half a 60 fps frame). The rooms manager
+// bakes the next room's mesh ahead on a worker, so the exit frame's share is the build
+// with the prepared mesh taken (BM_BuildRoomPrepared: the prediction and the worker's bake
+// are not timed).
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyLevel.h"
@@ -15,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -23,14 +30,22 @@ using namespace Brimrock::Level;
 
 namespace {
 
-void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
+// A level object with a surface on the level template's layers.
+Engine::NavMeshSurface* NewLevelSurface()
 {
-    BrimBench::EngineScope scope("rooms");
-    Brimrock::Data::DataHub::ResetForTests();
     auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
     Engine::GameObject* level = Engine::GameObject::Create("Level");
     auto* surface = level->AddComponent<Engine::NavMeshSurface>();
     if (templateSurface) surface->layerMask = templateSurface->layerMask;
+    return surface;
+}
+
+void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
+{
+    BrimBench::EngineScope scope("rooms");
+    Brimrock::Data::DataHub::ResetForTests();
+    Engine::NavMeshSurface* surface = NewLevelSurface();
+    Engine::GameObject* level = surface->GetGameObject();
     BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
     std::size_t blocks = 0;
     for (auto _ : state) {
@@ -43,6 +58,31 @@ void BM_BuildAndBakeRoom(benchmark::State& state, const std::string& mapPath)
     }
     state.counters["objects"] = static_cast<double>(blocks);
     state.counters["polygons"] = surface->PolygonCount();
+    builder.Dispose();
+    Brimrock::Data::DataHub::ResetForTests();
+}
+
+void BM_BuildRoomPrepared(benchmark::State& state, const std::string& mapPath)
+{
+    BrimBench::EngineScope scope("rooms");
+    Brimrock::Data::DataHub::ResetForTests();
+    Engine::NavMeshSurface* surface = NewLevelSurface();
+    Engine::GameObject* level = surface->GetGameObject();
+    BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
+    builder.BuildRoom(std::make_shared<BlockyLevelData>(mapPath), "Forest", level, surface);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Runtime::Step(1.0f / 60);
+        Engine::NavMeshGeometry geometry = surface->NewGeometry();
+        if (!builder.PredictRoomGeometry(std::make_shared<BlockyLevelData>(mapPath), "Forest", geometry))
+            state.SkipWithError("the room's geometry could not be predicted");
+        auto prebake = Engine::NavMeshPrebake::Start(std::move(geometry), *surface);
+        while (!prebake->IsDone()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        state.ResumeTiming();
+        auto map = std::make_shared<BlockyLevelData>(mapPath);
+        if (!builder.BuildRoom(map, "Forest", level, surface, {prebake})) state.SkipWithError("the bake came out empty");
+        if (!surface->LastBakePrepared()) state.SkipWithError("the prepared mesh was not taken");
+    }
     builder.Dispose();
     Brimrock::Data::DataHub::ResetForTests();
 }
@@ -62,6 +102,9 @@ const bool g_registered = [] {
     std::sort(maps.begin(), maps.end());
     for (const std::string& path : maps)
         benchmark::RegisterBenchmark(("BM_BuildAndBakeRoom/" + path).c_str(), BM_BuildAndBakeRoom, path)
+            ->Unit(benchmark::kMillisecond);
+    for (const std::string& path : maps)
+        benchmark::RegisterBenchmark(("BM_BuildRoomPrepared/" + path).c_str(), BM_BuildRoomPrepared, path)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

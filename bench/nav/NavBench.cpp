@@ -28,7 +28,7 @@ void AddBox(GameObject* parent, const Vector3& center, const Vector3& size, bool
     GameObject* go = GameObject::Create("Block");
     go->GetTransform()->SetParent(parent->GetTransform(), false);
     go->GetTransform()->SetPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->SetSize(size);
     if (!walkable) {
         auto* modifier = go->AddComponent<NavMeshModifier>();
         modifier->overrideArea = true;

@@ -327,6 +327,13 @@ GameObject* GameObject::Create(std::string name, Scene* scene)
     return raw;
 }
 
+void GameObject::SetLayer(int layer)
+{
+    if (layer_ == layer) return;
+    layer_ = layer;
+    if (transform_) transform_->NotifyChanged();
+}
+
 void GameObject::SetActive(bool active)
 {
     if (activeSelf_ == active) return;

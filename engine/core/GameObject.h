@@ -33,7 +33,8 @@ public:
     Scene* GetScene() const { return scene_; }
 
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // A watched transform reports the change (see Transform::SetChangeHandler).
+    void SetLayer(int layer);
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }

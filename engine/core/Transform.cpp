@@ -34,6 +34,17 @@ void ForEachComponentBelow(Transform* t, Fn&& fn)
 
 } // namespace
 
+namespace {
+Transform::ChangeHandler g_changeHandler = nullptr;
+}
+
+void Transform::SetChangeHandler(ChangeHandler handler) { g_changeHandler = handler; }
+
+void Transform::NotifyChanged()
+{
+    if (watched_ && g_changeHandler) g_changeHandler(*this);
+}
+
 std::uint64_t Transform::NextPoseSerial()
 {
     static std::atomic<std::uint64_t> next{1};
@@ -48,6 +59,7 @@ void Transform::MarkDirty()
     if (dirty_) return; // descendants of a dirty transform are dirty already
     dirty_ = true;
     poseSerial_ = NextPoseSerial();
+    NotifyChanged();
     for (Transform* child : children_) child->MarkDirty();
 }
 
@@ -371,6 +383,7 @@ void Transform::AdoptStateFrom(Transform& other)
     localPosition_ = other.localPosition_;
     localRotation_ = other.localRotation_;
     localScale_ = other.localScale_;
+    watched_ = other.watched_;
     parent_ = other.parent_;
     children_ = other.children_;
     for (Transform* child : children_) child->parent_ = this;

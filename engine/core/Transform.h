@@ -93,6 +93,15 @@ public:
     // pose is unchanged while the number is (the physics world syncs moved colliders only).
     std::uint64_t PoseSerial() const { return poseSerial_; }
 
+    // Change notices (the physics world's, so that it syncs moved colliders only): once
+    // watched, a transform calls the process-wide handler whenever its world pose may have
+    // changed (each time it turns dirty; it stays dirty until its pose is read) and when
+    // its object's layer changes. Main thread only, like every scene change.
+    using ChangeHandler = void (*)(Transform&);
+    static void SetChangeHandler(ChangeHandler handler);
+    void Watch() { watched_ = true; }
+    bool Watched() const { return watched_; }
+
 protected:
     // Hook for transforms with more state (rectangles) when the parent or size changes.
     virtual void OnHierarchyChanged() {}
@@ -104,6 +113,7 @@ private:
     friend struct ObjectLifecycleCloneAccess;
 
     void MarkDirty();
+    void NotifyChanged();
     void Recompute() const;
     void AdoptStateFrom(Transform& other);
 
@@ -116,6 +126,7 @@ private:
     std::int32_t rootSlot_ = -1;
 
     mutable bool dirty_ = true;
+    bool watched_ = false;
     std::uint64_t poseSerial_ = NextPoseSerial();
     static std::uint64_t NextPoseSerial();
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;

@@ -4,6 +4,7 @@
 #include "engine/nav/NavMeshModifier.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -15,8 +16,29 @@ constexpr int kRoundRings = 6;
 bool NavMeshGeometry::Includes(const GameObject* object) const
 {
     if (!object || !object->ActiveInHierarchy()) return false;
-    const int layer = object->Layer();
+    return IncludesLayer(object->Layer());
+}
+
+bool NavMeshGeometry::IncludesLayer(int layer) const
+{
     return layer < 0 || layer > 31 || (layerMask_ & (1 << layer)) != 0;
+}
+
+bool NavMeshGeometry::SameInput(const NavMeshGeometry& other) const
+{
+    auto sameBytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    if (!sameBytes(vertices_, other.vertices_) || !sameBytes(indices_, other.indices_) ||
+        shapes_.size() != other.shapes_.size())
+        return false;
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        const Shape &a = shapes_[i], &b = other.shapes_[i];
+        if (a.firstVertex != b.firstVertex || a.vertexCount != b.vertexCount || a.firstIndex != b.firstIndex ||
+            a.indexCount != b.indexCount || a.area != b.area)
+            return false;
+    }
+    return true;
 }
 
 int NavMeshGeometry::AreaFor(const GameObject* object) const

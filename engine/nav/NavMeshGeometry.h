@@ -15,6 +15,8 @@
 namespace Engine {
 
 class GameObject;
+struct Quaternion;
+class Transform;
 
 class NavMeshGeometry {
 public:
@@ -29,6 +31,8 @@ public:
     // The area for geometry of `object` (its modifiers, else the default area).
     int AreaFor(const GameObject* object) const;
     const GameObject* Root() const { return root_; }
+    // Whether geometry on `layer` counts (the collection's mask).
+    bool IncludesLayer(int layer) const;
 
     struct Shape {
         int firstVertex = 0;
@@ -53,6 +57,18 @@ public:
     // World-space triangles, three indices each (into `vertices`), as one shape.
     // Triangles with an index out of range are dropped.
     void AddTriangles(const std::vector<Vector3>& vertices, const std::vector<int>& indices, int area);
+
+    // The colliders a copy of `original` would add, made by Instantiate(original, position,
+    // rotation, parent) and then, when `copyArea` >= 0 and the copy's root carries no
+    // modifier, given a modifier of that area: the shapes the collider source would collect
+    // from the copy, without making it. False when that cannot be told without the copy (no
+    // parent, or sphere and capsule colliders, whose world shape the copy's transform
+    // works out); shapes appended until then stay.
+    bool AddCopyColliders(const GameObject* original, const Transform* parent, const Vector3& position,
+                          const Quaternion& rotation, int copyArea);
+    // Whether both hold the same shapes bit for bit, in the same order (vertices, indices,
+    // areas): a bake of one is a bake of the other.
+    bool SameInput(const NavMeshGeometry& other) const;
 
     const std::vector<Vector3>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }

@@ -4,10 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/internal/NavWorld.h"
+#include "engine/threading/ThreadPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace Engine {
 
@@ -33,6 +37,82 @@ detail::BakeConfig ConfigFrom(const NavMeshBuildSettings& s)
 
 } // namespace
 
+// ---- bakes ahead of time ----
+
+struct NavMeshPrebake::State {
+    enum class Status { Queued, Running, Done, Dropped };
+    // Written before the work is queued, then only read (by the worker and the main thread).
+    NavMeshGeometry geometry;
+    detail::BakeConfig config;
+    std::mutex mutex;
+    std::condition_variable done;
+    Status status = Status::Queued;
+    std::shared_ptr<detail::NavMeshData> data;
+    std::string warning;
+};
+
+std::shared_ptr<NavMeshPrebake> NavMeshPrebake::Start(NavMeshGeometry geometry, const NavMeshSurface& surface)
+{
+    auto state = std::make_shared<State>();
+    state->geometry = std::move(geometry);
+    state->config = ConfigFrom(*surface.EffectiveSettings());
+    ThreadPool::Shared().Run([state] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->status != State::Status::Queued) return;
+            state->status = State::Status::Running;
+        }
+        std::string warning;
+        auto data = detail::BakeNavMesh(state->geometry, state->config, warning);
+        {
+            std::lock_guard lock(state->mutex);
+            state->data = std::move(data);
+            state->warning = std::move(warning);
+            state->status = State::Status::Done;
+        }
+        state->done.notify_all();
+    });
+    return std::shared_ptr<NavMeshPrebake>(new NavMeshPrebake(std::move(state)));
+}
+
+NavMeshPrebake::~NavMeshPrebake()
+{
+    std::lock_guard lock(state_->mutex);
+    if (state_->status == State::Status::Queued) state_->status = State::Status::Dropped;
+}
+
+bool NavMeshPrebake::IsDone() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->status == State::Status::Done;
+}
+
+const NavMeshGeometry& NavMeshPrebake::Geometry() const { return state_->geometry; }
+
+namespace {
+
+// The prepared mesh of a bake of exactly this input: waited for while under way, null
+// (bake inline) while still queued, which drops it.
+std::shared_ptr<detail::NavMeshData> TakePrepared(NavMeshPrebake::State& state, const NavMeshGeometry& geometry,
+                                                  const detail::BakeConfig& config, std::string& warning)
+{
+    if (!(state.config == config) || !state.geometry.SameInput(geometry)) return nullptr;
+    std::unique_lock lock(state.mutex);
+    if (state.status == NavMeshPrebake::State::Status::Queued) {
+        state.status = NavMeshPrebake::State::Status::Dropped;
+        return nullptr;
+    }
+    state.done.wait(lock, [&] {
+        return state.status == NavMeshPrebake::State::Status::Done ||
+               state.status == NavMeshPrebake::State::Status::Dropped;
+    });
+    if (!state.data) return nullptr; // taken already
+    warning = state.warning;
+    return std::move(state.data);
+}
+
+} // namespace
+
 std::shared_ptr<NavMeshBuildSettings> NavMeshSurface::EffectiveSettings() const
 {
     return settings ? settings : NavMeshBuildSettings::Project();
@@ -53,13 +133,22 @@ void NavMeshSurface::CollectGeometry(NavMeshGeometry& geometry)
     }
 }
 
-bool NavMeshSurface::BuildNavMesh()
+NavMeshGeometry NavMeshSurface::NewGeometry() const { return NavMeshGeometry(GetGameObject(), layerMask, defaultArea); }
+
+bool NavMeshSurface::BuildNavMesh() { return BuildNavMesh({}); }
+
+bool NavMeshSurface::BuildNavMesh(const std::vector<std::shared_ptr<NavMeshPrebake>>& prepared)
 {
     auto& world = detail::NavWorld::Get();
-    NavMeshGeometry geometry(GetGameObject(), layerMask, defaultArea);
+    NavMeshGeometry geometry = NewGeometry();
     CollectGeometry(geometry);
+    const detail::BakeConfig config = ConfigFrom(*EffectiveSettings());
     std::string warning;
-    data_ = detail::BakeNavMesh(geometry, ConfigFrom(*EffectiveSettings()), warning);
+    std::shared_ptr<detail::NavMeshData> data;
+    for (const auto& prebake : prepared)
+        if (prebake && (data = TakePrepared(*prebake->state_, geometry, config, warning))) break;
+    lastBakePrepared_ = data != nullptr;
+    data_ = data ? std::move(data) : detail::BakeNavMesh(geometry, config, warning);
     bakeSerial_ = world.NextBakeSerial();
     world.RegisterSurface(this);
     world.Refresh();

@@ -23,11 +23,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
 class GameObject;
 class NavMeshGeometry;
+class NavMeshPrebake;
 
 namespace detail {
 struct NavMeshData;
@@ -51,6 +53,11 @@ public:
 
     // Bakes now. Returns false (with a warning) when the mesh came out empty.
     bool BuildNavMesh();
+    // The same bake, taking the mesh of the first of `prepared` that baked exactly the
+    // geometry and settings this bake has (see NavMeshPrebake); bakes itself when none did.
+    bool BuildNavMesh(const std::vector<std::shared_ptr<NavMeshPrebake>>& prepared);
+    // Whether the last bake took a prepared mesh.
+    bool LastBakePrepared() const { return lastBakePrepared_; }
     // Drops the baked mesh (agents on it leave the mesh unless another surface's applies).
     void RemoveData();
     bool HasData() const { return data_ != nullptr; }
@@ -76,6 +83,8 @@ public:
     static void RemoveGeometrySource(int id);
     // Collects the geometry a bake of this surface would use.
     void CollectGeometry(NavMeshGeometry& geometry);
+    // An empty collection of this surface's object, layers and default area.
+    NavMeshGeometry NewGeometry() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -85,6 +94,7 @@ private:
     friend class detail::NavWorld;
     std::shared_ptr<detail::NavMeshData> data_;
     std::uint64_t bakeSerial_ = 0;
+    bool lastBakePrepared_ = false;
 };
 
 } // namespace Engine

@@ -9,8 +9,9 @@
 // the largest axis, a capsule radius by the larger of its two cross axes and its height
 // by its own axis; negative sizes count as their magnitude.
 //
-// Shape fields may be written directly (the world notices at its next step or at
-// Physics::SyncTransforms) or through the setters, which update the world at once.
+// Shapes change through the setters, which update the world at once. The world syncs a
+// collider when its transform moved or its layer changed (their change notices): a
+// collider nobody moves costs nothing per step.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -110,9 +111,8 @@ private:
 // A box of `size` around `center`, both in the object's local space.
 class BoxCollider final : public Collider {
 public:
-    Vector3 center;
-    Vector3 size{1, 1, 1};
-
+    const Vector3& Center() const { return center; }
+    const Vector3& Size() const { return size; }
     void SetCenter(const Vector3& value);
     void SetSize(const Vector3& value);
 
@@ -124,13 +124,16 @@ public:
 
 protected:
     ShapeKey GetShapeKey() const override;
+
+private:
+    Vector3 center;
+    Vector3 size{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
 public:
-    Vector3 center;
-    float radius = 0.5f;
-
+    const Vector3& Center() const { return center; }
+    float Radius() const { return radius; }
     void SetCenter(const Vector3& value);
     void SetRadius(float value);
 
@@ -142,17 +145,20 @@ public:
 
 protected:
     ShapeKey GetShapeKey() const override;
+
+private:
+    Vector3 center;
+    float radius = 0.5f;
 };
 
 // A capsule of total `height` (caps included; never less than two radii) along the local
 // axis `direction` (0 X, 1 Y, 2 Z).
 class CapsuleCollider final : public Collider {
 public:
-    Vector3 center;
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-
+    const Vector3& Center() const { return center; }
+    float Radius() const { return radius; }
+    float Height() const { return height; }
+    int Direction() const { return direction; }
     void SetCenter(const Vector3& value);
     void SetRadius(float value);
     void SetHeight(float value);
@@ -166,6 +172,12 @@ public:
 
 protected:
     ShapeKey GetShapeKey() const override;
+
+private:
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
 };
 
 } // namespace Engine

@@ -1,13 +1,19 @@
 #include "game/level/RoomsManager.h"
 
 #include "engine/content/Resources.h"
+#include "engine/log/Debug.h"
+#include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/threading/MainThread.h"
 #include "framework/common/Collections.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
 #include "game/level/LevelController.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
+
+#include <algorithm>
 
 namespace Brimrock::Level {
 
@@ -74,7 +80,9 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
     LevelController* controller = levelController_.Get();
     Engine::GameObject* levelObject = controller ? controller->GetGameObject() : nullptr;
     Engine::NavMeshSurface* surface = navMeshSurface_.Get();
-    lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface);
+    lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface, prebakes_);
+    lastBakePrepared_ = surface && surface->LastBakePrepared();
+    prebakes_.clear();
     if (surface && surface->LastBakeOverBudget() && map->LoadedPath() != BlockyLevelData::DefaultMapPath) {
         // Geometry this large can only come from a broken map or block: the room is still
         // played, on the map that is known to work.
@@ -100,6 +108,35 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
         unbuildable_ = (path.empty() ? defaultMap : "the room map \"" + path + "\" and " + defaultMap) +
                        " cannot be built";
     blockyLevelData_ = std::move(map);
+    // Next frame: the prediction costs a map read, this frame has done enough.
+    std::weak_ptr<char> alive = alive_;
+    Engine::MainThread::Post([this, alive] {
+        if (alive.lock()) PrebakeNextRoom();
+    });
+}
+
+void RoomsManager::PrebakeNextRoom()
+{
+    prebakes_.clear();
+    Engine::NavMeshSurface* surface = navMeshSurface_.Get();
+    const int next = currentRoomIndex_ + 1;
+    if (disposed_ || !surface || !activeLocation_ || next > activeLocation_->LevelsCount() - 1) return;
+    std::vector<std::string> paths = activeLocation_->GetPreinstalledMaps(next + 1);
+    if (paths.empty()) paths.push_back(BlockyLevelData::DefaultMapPath);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    // Quiet: the build reports what is wrong with a map when it reads it.
+    struct Quiet {
+        bool logging = Engine::Debug::IsEnabled();
+        Quiet() { Engine::Debug::SetEnabled(false); }
+        ~Quiet() { Engine::Debug::SetEnabled(logging); }
+    } quiet;
+    const std::string theme = CurrentTheme();
+    for (const std::string& path : paths) {
+        Engine::NavMeshGeometry geometry = surface->NewGeometry();
+        if (blockyLevel_.PredictRoomGeometry(BlockyLevelData::LoadRoom(path), theme, geometry))
+            prebakes_.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), *surface));
+    }
 }
 
 void RoomsManager::GoToNextRoom()
@@ -117,6 +154,7 @@ void RoomsManager::Dispose()
 {
     if (disposed_) return;
     disposed_ = true;
+    prebakes_.clear();
     blockyLevel_.Dispose();
     if (auto* scheduler = Corvel::Scheduling::Scheduler::InstanceIfExist())
         scheduler->UnscheduleAllMethodForTarget(Corvel::Scheduling::SchedulerTarget::Identity(this));

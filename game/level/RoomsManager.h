@@ -2,6 +2,12 @@
 // blocks and its navigation mesh) as the squad goes through the exits. Owned by the level
 // controller; one room builder serves the whole level.
 //
+// The next room's navigation mesh is baked ahead on a worker thread, from the frame after a
+// room was built: from the geometry each of the next room number's maps would give (see
+// BlockyLevel::PredictRoomGeometry). The exit frame still builds the room it draws and
+// takes a prepared mesh only when the room's collected geometry is exactly what was baked,
+// so a room plays the same either way.
+//
 // The rooms manager is the first listener of the arc-entered event (it subscribes in its
 // constructor, before the controller's own handler), so the next room stands before the
 // controller restarts the room.
@@ -17,8 +23,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
+class NavMeshPrebake;
 class NavMeshSurface;
 }
 
@@ -67,6 +75,12 @@ public:
     BlockyLevel& Builder() { return blockyLevel_; }
     // The bake result of the last room (false when it came out empty or there is no surface).
     bool LastBakeSucceeded() const { return lastBakeSucceeded_; }
+    // Whether the last room took a mesh baked ahead, and the bakes under way for the next.
+    bool LastBakePrepared() const { return lastBakePrepared_; }
+    const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& Prebakes() const { return prebakes_; }
+    // Starts the bakes of the next room's maps now (the rooms manager does it itself one
+    // frame after a room was built); nothing after the last room.
+    void PrebakeNextRoom();
 
 private:
     // `testMap`, else a random preinstalled map of the room number; empty when none is listed.
@@ -84,7 +98,11 @@ private:
     std::string unbuildable_;
     int currentRoomIndex_ = 0;
     bool lastBakeSucceeded_ = false;
+    bool lastBakePrepared_ = false;
     bool disposed_ = false;
+    std::vector<std::shared_ptr<Engine::NavMeshPrebake>> prebakes_;
+    // Lives as long as this manager: the posted start of the prebakes checks it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace Brimrock::Level

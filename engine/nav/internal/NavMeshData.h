@@ -31,6 +31,8 @@ struct BakeConfig {
     float cellHeight = 0.05f;
     float minRegionArea = 0.25f;
     std::array<float, kMaxAreas> areaCosts{};
+
+    friend bool operator==(const BakeConfig&, const BakeConfig&) = default;
 };
 
 struct NavMeshData {

@@ -133,6 +133,13 @@ BodyProxy::~BodyProxy() = default;
 
 World* World::Get() { return Instance().get(); }
 
+namespace {
+void TransformChanged(Transform& transform)
+{
+    if (World* world = World::Get()) world->Noticed(transform);
+}
+} // namespace
+
 World& World::Ensure()
 {
     auto& w = Instance();
@@ -169,6 +176,7 @@ World::World()
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+    Transform::SetChangeHandler(&TransformChanged);
 }
 
 World::~World()
@@ -299,6 +307,8 @@ void World::AddCollider(Collider& collider)
     p.slot = colliders_.size();
     colliders_.push_back(std::move(owned));
     Access::Proxy(collider) = &p;
+    // From here on its moves are noticed; Attach takes the pose in as it stands.
+    p.gameObject->GetTransform()->Watch();
     Attach(p, FindBody(collider));
 }
 
@@ -379,6 +389,7 @@ void World::DestroyCollider(ColliderProxy& p, bool sendExits)
     if (!sendExits) exits->events.clear();
     Access::Proxy(*p.owner) = nullptr;
     Detach(p);
+    if (p.noticed) std::erase(noticed_, &p);
     const std::size_t slot = p.slot;
     if (slot + 1 != colliders_.size()) {
         colliders_[slot] = std::move(colliders_.back());
@@ -756,10 +767,27 @@ void World::BodyMoved(Rigidbody& rb)
     for (ColliderProxy* p : b->triggers) SyncCollider(*p, false);
 }
 
+void World::Noticed(Transform& transform)
+{
+    for (const auto& component : transform.GetGameObject()->Components()) {
+        auto* collider = ComponentCast<Collider>(component.get());
+        ColliderProxy* p = collider ? Access::Proxy(*collider) : nullptr;
+        if (!p || p->noticed) continue;
+        p->noticed = true;
+        noticed_.push_back(p);
+    }
+}
+
 void World::SyncAll()
 {
     for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
-    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i], false);
+    // Only the colliders noticed since the last step: static ones cost nothing.
+    std::swap(noticed_, syncing_);
+    for (ColliderProxy* p : syncing_) {
+        p->noticed = false;
+        SyncCollider(*p, false);
+    }
+    syncing_.clear();
 }
 
 // ---------------------------------------------------------------- stepping

@@ -78,6 +78,8 @@ struct ColliderProxy : ProxyBase {
     Matrix4x4 syncedMatrix = Matrix4x4::zero;
     ShapeKey shapeKey{};
     std::uint64_t poseSerial = 0;
+    // In the world's list of colliders to sync at the next step.
+    bool noticed = false;
     // Where the queries find the collider.
     ColliderGeometry world;
     // Colliders of a body: the shape's place in the body's pose frame.
@@ -163,6 +165,10 @@ public:
     void BodySettingsChanged(Rigidbody& body);
     // The body's transform was set through the body: take it in now.
     void BodyMoved(Rigidbody& body);
+
+    // The transform of a collider's object moved or its layer changed (its change notice):
+    // the collider is synced at the next step. Colliders nobody moves are never looked at.
+    void Noticed(Transform& transform);
 
     // --- stepping ---
     void SyncAll();
@@ -276,6 +282,8 @@ private:
     std::unique_ptr<Filter> filter_;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    std::vector<ColliderProxy*> noticed_;
+    std::vector<ColliderProxy*> syncing_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::uint32_t nextColliderId_ = 0;
 

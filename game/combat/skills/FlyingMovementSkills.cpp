@@ -74,8 +74,8 @@ void Bind(Skill& skill, Lift lift)
     for (Engine::CapsuleCollider* capsule : root->GetComponentsInChildren<Engine::CapsuleCollider>(true)) {
         if (capsule->GetGameObject()->Layer() != layer) continue;
         const Engine::Vector3 offset = Engine::Vector3::up * FlyMovementSkill::ColliderOffsetY;
-        capsule->SetCenter(lift == Lift::RestAtOffset ? Engine::Vector3::up * (capsule->height * 0.5f) + offset
-                                                      : capsule->center + offset);
+        capsule->SetCenter(lift == Lift::RestAtOffset ? Engine::Vector3::up * (capsule->Height() * 0.5f) + offset
+                                                      : capsule->Center() + offset);
     }
 }
 

@@ -164,7 +164,7 @@ void InitializeNavMeshWalk(NavMeshWalkMovementSkill& skill)
     state.agent = agent;
     skill.sqrStoppingDistance = skill.stoppingDistance * skill.stoppingDistance;
     if (auto* capsule = object->GetComponentInChildren<Engine::CapsuleCollider>(true))
-        agent->radius = capsule->radius * capsule->GetTransform()->LocalScale().x;
+        agent->radius = capsule->Radius() * capsule->GetTransform()->LocalScale().x;
     agent->stoppingDistance = skill.stoppingDistance;
     agent->angularSpeed = skill.angularSpeed;
     agent->updateRotation = true;

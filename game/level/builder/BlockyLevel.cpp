@@ -6,6 +6,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavMeshModifier.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "framework/common/CustomDebug.h"
@@ -66,6 +67,7 @@ void BlockyLevel::Build(BlockyLevelDataPtr levelData, const std::string& theme, 
         CreateOcean();
     }
 
+    if (prediction_) return;
     VisibilitySwitch hidden = oceanHidden_;
     if (!hidden)
         if (auto ua = internal::TryUaService()) hidden = ua->Camera().BackColorEnabled();
@@ -78,13 +80,27 @@ void BlockyLevel::Build(BlockyLevelDataPtr levelData, const std::string& theme, 
 }
 
 bool BlockyLevel::BuildRoom(BlockyLevelDataPtr levelData, const std::string& theme, GameObject* levelObject,
-                            Engine::NavMeshSurface* surface)
+                            Engine::NavMeshSurface* surface,
+                            const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& prepared)
 {
     GameObject* container = GameObject::Create(ContainerName);
     if (levelObject) container->GetTransform()->SetParent(levelObject->GetTransform(), true);
     Dispose();
     Build(std::move(levelData), theme, container->GetTransform());
-    return surface && surface->BuildNavMesh();
+    return surface && surface->BuildNavMesh(prepared);
+}
+
+bool BlockyLevel::PredictRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
+                                      Engine::NavMeshGeometry& geometry) const
+{
+    const Engine::Transform* current = container_.Get();
+    if (!current || !levelData) return false;
+    // A builder of its own, with no container: it places nothing and owns nothing.
+    BlockyLevel scratch(oceanHidden_);
+    scratch.prediction_ = &geometry;
+    scratch.predictionParent_ = current;
+    scratch.Build(std::move(levelData), theme, nullptr);
+    return scratch.predictionHolds_;
 }
 
 void BlockyLevel::Dispose()
@@ -146,6 +162,19 @@ GameObject* BlockyLevel::PlaceObject(const std::vector<std::string>* assetPaths,
                                      float rotation, const BlockInfo* info)
 {
     if (!assetPaths || assetPaths->empty()) return nullptr;
+    if (prediction_) {
+        // The build draws one of several; which one is not known before.
+        if (assetPaths->size() != 1) predictionHolds_ = false;
+        if (!predictionHolds_) return nullptr;
+        GameObject* asset = GetAsset(assetPaths->front());
+        const int area = info && !info->isWalkable ? Engine::NavMesh::GetAreaFromName("Not Walkable") : -1;
+        if (asset && !prediction_->AddCopyColliders(asset, predictionParent_, Vector3(x, y, z),
+                                                    predictionParent_->Rotation() *
+                                                        Engine::Quaternion::Euler(0.0f, rotation, 0.0f),
+                                                    area))
+            predictionHolds_ = false;
+        return nullptr;
+    }
     const std::string& path = (*assetPaths)[static_cast<std::size_t>(
         Engine::Random::Range(0, static_cast<int>(assetPaths->size())))];
     GameObject* asset = GetAsset(path);

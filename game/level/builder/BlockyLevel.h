@@ -31,6 +31,8 @@
 #include <vector>
 
 namespace Engine {
+class NavMeshGeometry;
+class NavMeshPrebake;
 class NavMeshSurface;
 }
 
@@ -60,9 +62,18 @@ public:
     // One room, the way the rooms manager makes it: a new "Blocks Container" under the
     // level object (keeping its world pose), the previous room's blocks destroyed, the
     // map built into the new container, then `surface` (when given) bakes synchronously.
-    // Returns the bake's result (false without a surface).
+    // Returns the bake's result (false without a surface). The bake takes the mesh of one of
+    // `prepared` that baked exactly what it collects (see NavMeshSurface::BuildNavMesh).
     bool BuildRoom(BlockyLevelDataPtr levelData, const std::string& theme, Engine::GameObject* levelObject,
-                   Engine::NavMeshSurface* surface);
+                   Engine::NavMeshSurface* surface,
+                   const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& prepared = {});
+    // Appends to `geometry` the collider shapes BuildRoom(levelData, theme, ...) would give
+    // the bake, without building: every block the build would place, as a copy in a new
+    // container posed like the current one (the level object is taken to stay put). False
+    // when that cannot be told: no current container, a block drawn at random from several
+    // assets, or colliders a copy must be made to measure. Draws no random numbers.
+    bool PredictRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
+                             Engine::NavMeshGeometry& geometry) const;
     // The room's objects destroyed and the ocean subscription ended.
     void Dispose();
     // Deactivates the container at once (so a bake later in the frame leaves it out) and
@@ -109,6 +120,11 @@ private:
     std::string theme_;
     Engine::DisposablePtr disposable_;
     Engine::Handle<Engine::GameObject> ocean_;
+    // While predicting: where the shapes go, the container the copies' new one stands
+    // for, and whether the prediction still holds.
+    Engine::NavMeshGeometry* prediction_ = nullptr;
+    const Engine::Transform* predictionParent_ = nullptr;
+    bool predictionHolds_ = true;
 };
 
 } // namespace Brimrock::Level

@@ -53,7 +53,7 @@ void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAtta
     wallCollider = GetComponentInChildren<Engine::CapsuleCollider>();
     if (Engine::CapsuleCollider* collider = wallCollider.Get()) {
         wasTrigger = collider->IsTrigger();
-        savedColliderRadius = collider->radius;
+        savedColliderRadius = collider->Radius();
     }
     stateRunning_ = true;
 

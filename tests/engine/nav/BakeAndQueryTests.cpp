@@ -232,7 +232,7 @@ TEST_F(BakeTest, ColliderShapesBlockTheirOwnFootprints)
              GameObject* ball = GameObject::Create("Ball");
              ball->GetTransform()->SetParent(level->GetTransform());
              ball->GetTransform()->SetPosition({5, 1, 3});
-             ball->AddComponent<SphereCollider>()->radius = 1;
+             ball->AddComponent<SphereCollider>()->SetRadius(1);
          },
          {5.6f, 0, 3.6f}, {6.1f, 0, 4.1f}},
         {"a capsule lying along x",
@@ -241,9 +241,9 @@ TEST_F(BakeTest, ColliderShapesBlockTheirOwnFootprints)
              log->GetTransform()->SetParent(level->GetTransform());
              log->GetTransform()->SetPosition({5, 0.5f, 3});
              auto* capsule = log->AddComponent<CapsuleCollider>();
-             capsule->radius = 0.5f;
-             capsule->height = 3;
-             capsule->direction = 0;
+             capsule->SetRadius(0.5f);
+             capsule->SetHeight(3);
+             capsule->SetDirection(0);
          },
          {6.2f, 0, 3.1f}, {5, 0, 4.05f}},
     };

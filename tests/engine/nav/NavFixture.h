@@ -28,7 +28,7 @@ inline GameObject* AddBox(GameObject* parent, const std::string& name, const Vec
     GameObject* go = GameObject::Create(name);
     go->GetTransform()->SetParent(parent->GetTransform(), false);
     go->GetTransform()->SetPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->SetSize(size);
     if (area >= 0) {
         auto* modifier = go->AddComponent<NavMeshModifier>();
         modifier->overrideArea = true;

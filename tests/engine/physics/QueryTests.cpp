@@ -160,8 +160,8 @@ TEST_F(Queries, QueriesSeeMovedTransformsAndBodyColliders)
     EXPECT_EQ(lid->GetComponent<Collider>()->AttachedRigidbody(), rb);
 }
 
-// The world takes in only the colliders whose transforms changed; these are the ways a
-// static collider can change without a setter telling the world.
+// The world takes in only the colliders it is told of (moves, layers, setters); these are
+// the ways a static collider can change.
 TEST_F(Queries, StaticCollidersFollowEveryKindOfChange)
 {
     RaycastHit hit;
@@ -183,8 +183,8 @@ TEST_F(Queries, StaticCollidersFollowEveryKindOfChange)
     holder->GetTransform()->SetPosition({0, 0, 3});
     EXPECT_NEAR(wallDistance(), 7.0f, kTolerance) << "moved and back";
 
-    wall->GetComponent<BoxCollider>()->size = {4, 4, 3};
-    EXPECT_NEAR(wallDistance(), 6.0f, kTolerance) << "a size written directly";
+    wall->GetComponent<BoxCollider>()->SetSize({4, 4, 3});
+    EXPECT_NEAR(wallDistance(), 6.0f, kTolerance) << "a size set";
     holder->GetTransform()->SetLocalScale({1, 1, 2});
     EXPECT_NEAR(wallDistance(), 9.5f, kTolerance) << "a parent's scale";
     wall->SetLayer(kEnemy);

@@ -223,8 +223,8 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
         Engine::CapsuleCollider* hit = addCapsule(Brimrock::Services::LayerManager::EnemyLayer());
         auto copy = c.skill->Copy();
         copy->Initialize(walker->GetTransform(), walker, 0.1f);
-        EXPECT_NEAR(movement->center.y, c.liftedCentreY, 1e-5f);
-        EXPECT_FLOAT_EQ(hit->center.y, 0.5f);
+        EXPECT_NEAR(movement->Center().y, c.liftedCentreY, 1e-5f);
+        EXPECT_FLOAT_EQ(hit->Center().y, 0.5f);
         EXPECT_FALSE(body->IsKinematic());
         EXPECT_EQ(Brimrock::Combat::FlyingMovement::BodyOf(*copy), body);
         Engine::Destroy(walker->GetGameObject());

@@ -41,7 +41,7 @@ protected:
         walker->stats.speed = speed;
         auto* capsule = walker->GetGameObject()->AddComponent<Engine::CapsuleCollider>();
         capsule->SetCenter({0.0f, 1.0f, 0.0f});
-        capsule->radius = 0.4f;
+        capsule->SetRadius(0.4f);
         walker->Walk();
         return walker;
     }
@@ -253,7 +253,7 @@ TEST_F(MovementSkillTest, KeepingDistanceStopsInFrontOfAWall)
     Engine::GameObject* wall = Engine::GameObject::Create("Wall");
     wall->SetLayer(Engine::LayerMask::NameToLayer("HighObstacle"));
     wall->GetTransform()->SetPosition({4.0f, 1.0f, 4.5f});
-    wall->AddComponent<Engine::BoxCollider>()->size = {0.5f, 2.0f, 4.0f};
+    wall->AddComponent<Engine::BoxCollider>()->SetSize({0.5f, 2.0f, 4.0f});
     walker->mover->UpdateMovementSkill(std::make_shared<KeepingDistanceMovementSkill>(), true);
     walker->mover->ChangeDestinationPoint(Vector3(13.0f, 0.0f, 4.5f));
     RunSeconds(0.1f);

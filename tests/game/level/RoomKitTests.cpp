@@ -10,6 +10,7 @@
 #include "engine/log/LogCapture.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyLevel.h"
@@ -17,8 +18,10 @@
 #include "game/level/map/BlocksCatalogue.h"
 #include "game/services/data/DataHub.h"
 
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace Brimrock::Level;
@@ -73,6 +76,35 @@ MeshCover Measure(const Engine::Bounds& region)
     return cover;
 }
 
+// Where the mesh puts points of a grid over the region (the exact positions, or none): two
+// bakes of the same input give the same list.
+std::vector<Vector3> Fingerprint(const Engine::Bounds& region)
+{
+    std::vector<Vector3> out;
+    const Vector3 min = region.Min(), max = region.Max();
+    for (float x = min.x; x <= max.x; x += 0.35f)
+        for (float z = min.z; z <= max.z; z += 0.35f) {
+            Engine::NavMeshHit hit;
+            out.push_back(NavMesh::SamplePosition(Vector3(x, 0, z), hit, 0.3f, NavMesh::AllAreas)
+                              ? hit.position
+                              : Vector3(-1000, -1000, -1000));
+        }
+    return out;
+}
+
+// The kit's room maps with their location's theme, and the default map.
+std::vector<std::pair<std::string, std::string>> KitRooms()
+{
+    std::vector<std::pair<std::string, std::string>> rooms;
+    auto locations = DataHub::Instance().Locations();
+    if (!locations) return rooms;
+    for (const auto& location : locations->Locations())
+        for (int room = 1; room <= location->LevelsCount(); ++room)
+            for (const std::string& path : location->GetPreinstalledMaps(room)) rooms.emplace_back(path, location->Theme());
+    rooms.emplace_back(BlockyLevelData::DefaultMapPath, "Forest");
+    return rooms;
+}
+
 class RoomKitTest : public BrimTest::EngineTest {
 protected:
     void SetUp() override
@@ -86,6 +118,20 @@ protected:
         BrimTest::EngineTest::TearDown();
     }
 
+    // A level object with a surface made like the level template's.
+    static Engine::NavMeshSurface* NewLevelSurface()
+    {
+        auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
+        EXPECT_NE(templateSurface, nullptr) << "the level template carries the navigation surface";
+        Engine::GameObject* level = Engine::GameObject::Create("Level");
+        auto* surface = level->AddComponent<Engine::NavMeshSurface>();
+        if (!templateSurface) return surface;
+        surface->layerMask = templateSurface->layerMask;
+        surface->defaultArea = templateSurface->defaultArea;
+        surface->settings = templateSurface->settings;
+        return surface;
+    }
+
     // Builds and bakes one room on a level object made like the level template's.
     void CheckRoom(const std::string& path, const std::string& theme)
     {
@@ -94,13 +140,8 @@ protected:
         auto map = std::make_shared<BlockyLevelData>(path);
         ASSERT_NE(map->GetGridCache(), nullptr);
 
-        auto* templateSurface = Engine::Resources::Load<Engine::NavMeshSurface>("Prefabs/Levels/Level");
-        ASSERT_NE(templateSurface, nullptr) << "the level template carries the navigation surface";
-        Engine::GameObject* level = Engine::GameObject::Create("Level");
-        auto* surface = level->AddComponent<Engine::NavMeshSurface>();
-        surface->layerMask = templateSurface->layerMask;
-        surface->defaultArea = templateSurface->defaultArea;
-        surface->settings = templateSurface->settings;
+        auto* surface = NewLevelSurface();
+        Engine::GameObject* level = surface->GetGameObject();
 
         BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
         EXPECT_TRUE(builder.BuildRoom(map, theme, level, surface));
@@ -202,6 +243,54 @@ TEST_F(RoomKitTest, EveryRoomOfEveryLocationBuildsAndBakesAWalkableRoom)
     // Every map file of the kit is some room's map.
     for (const std::string& path : Engine::Resources::ListPaths("Data/RoomsData/Maps"))
         EXPECT_TRUE(checked.count(path)) << path << " is listed by no location";
+}
+
+// Each room baked ahead from the geometry its build was predicted to give: the build
+// collects exactly that geometry and takes the prepared mesh, which is the mesh of the
+// room's own bake; a mesh prepared for other geometry is left.
+TEST_F(RoomKitTest, EveryRoomTakesTheMeshBakedAheadForItAndItIsTheMeshOfItsOwnBake)
+{
+    auto* surface = NewLevelSurface();
+    Engine::GameObject* level = surface->GetGameObject();
+    BlockyLevel builder(std::make_shared<Engine::ReactiveProperty<bool>>(false));
+    // The prediction poses the copies like the current room's container.
+    auto anyRoom = std::make_shared<BlockyLevelData>(BlockyLevelData::DefaultMapPath);
+    Engine::NavMeshGeometry none = surface->NewGeometry();
+    EXPECT_FALSE(builder.PredictRoomGeometry(anyRoom, "Forest", none)) << "no room stands yet";
+    ASSERT_TRUE(builder.BuildRoom(anyRoom, "Forest", level, surface));
+    const auto rooms = KitRooms();
+    ASSERT_GT(rooms.size(), 1u);
+    for (const auto& [path, theme] : rooms) {
+        SCOPED_TRACE(path);
+        Engine::NavMeshGeometry predicted = surface->NewGeometry();
+        ASSERT_TRUE(builder.PredictRoomGeometry(std::make_shared<BlockyLevelData>(path), theme, predicted));
+        ASSERT_GT(predicted.TriangleCount(), 0);
+        auto prebake = Engine::NavMeshPrebake::Start(predicted, *surface);
+        Engine::NavMeshGeometry altered = predicted;
+        altered.AddBox(Engine::Bounds(Vector3(0, 5, 0), Vector3(1, 1, 1)), 0);
+        auto other = Engine::NavMeshPrebake::Start(std::move(altered), *surface);
+
+        // The room's own bake, offered the other mesh.
+        Engine::Runtime::Step(1.0f / 60);
+        ASSERT_TRUE(builder.BuildRoom(std::make_shared<BlockyLevelData>(path), theme, level, surface, {other}));
+        EXPECT_FALSE(surface->LastBakePrepared());
+        const int polygons = surface->PolygonCount();
+        const Engine::Bounds bounds = surface->MeshBounds();
+        const std::vector<Vector3> inline_ = Fingerprint(bounds);
+
+        for (int i = 0; i < 20000 && !prebake->IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Engine::Runtime::Step(1.0f / 60);
+        ASSERT_TRUE(builder.BuildRoom(std::make_shared<BlockyLevelData>(path), theme, level, surface, {other, prebake}));
+        EXPECT_TRUE(surface->LastBakePrepared());
+        Engine::NavMeshGeometry collected = surface->NewGeometry();
+        surface->CollectGeometry(collected);
+        EXPECT_TRUE(collected.SameInput(predicted));
+        EXPECT_EQ(surface->PolygonCount(), polygons);
+        EXPECT_EQ(surface->MeshBounds(), bounds);
+        EXPECT_EQ(Fingerprint(bounds), inline_);
+    }
+    builder.Dispose();
+    Engine::DestroyImmediate(level);
 }
 
 TEST_F(RoomKitTest, TheDefaultMapIsAWholeRoom)

@@ -162,12 +162,12 @@ TEST_F(EnemyCollisionTest, NoWindUpArmsWithinInitializeAndTheWallRadiusDecidesTh
     Init(/*wall*/ 0.75f);
     EXPECT_TRUE(handler->IsActive());
     EXPECT_FALSE(wall->IsTrigger());
-    EXPECT_FLOAT_EQ(wall->radius, 0.75f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.75f);
 
     Character().FinishState(enemy);
     Init(/*wall*/ std::nullopt);
     EXPECT_TRUE(wall->IsTrigger()) << "without a wall radius the enemy passes through walls";
-    EXPECT_FLOAT_EQ(wall->radius, 0.4f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
 }
 
 TEST_F(EnemyCollisionTest, AWindUpArmsAfterThatMuchGameTime)
@@ -177,7 +177,7 @@ TEST_F(EnemyCollisionTest, AWindUpArmsAfterThatMuchGameTime)
         Engine::Time::SetTimeScale(timeScale);
         Init(0.75f, std::nullopt, false, false, /*windUp*/ 0.5f);
         EXPECT_FALSE(handler->IsActive());
-        EXPECT_FLOAT_EQ(wall->radius, 0.4f) << "the collider waits for the wind-up too";
+        EXPECT_FLOAT_EQ(wall->Radius(), 0.4f) << "the collider waits for the wind-up too";
         Touch(MakeCharacter("early", {1, 0, 0}, true)->GetGameObject());
         EXPECT_TRUE(hits.empty()) << "no hits during the wind-up";
 
@@ -186,7 +186,7 @@ TEST_F(EnemyCollisionTest, AWindUpArmsAfterThatMuchGameTime)
         EXPECT_FALSE(handler->IsActive());
         Engine::Runtime::RunUntil([&] { return Engine::Time::ScaledTime() - start >= 0.55f; }, 1000);
         EXPECT_TRUE(handler->IsActive());
-        EXPECT_FLOAT_EQ(wall->radius, 0.75f);
+        EXPECT_FLOAT_EQ(wall->Radius(), 0.75f);
         Character().FinishState(enemy);
     }
 }
@@ -201,11 +201,11 @@ TEST_F(EnemyCollisionTest, TheStateEndOfThisEnemyRestoresTheColliderAndStopsList
     FakeCharacter* other = MakeCharacter("Other", {5, 0, 0}, false);
     Character().FinishState(other);
     EXPECT_TRUE(handler->IsActive()) << "another character's state end is ignored";
-    EXPECT_FLOAT_EQ(wall->radius, 0.9f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.9f);
 
     Character().FinishState(enemy);
     EXPECT_FALSE(handler->IsActive());
-    EXPECT_FLOAT_EQ(wall->radius, 0.4f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
     EXPECT_TRUE(wall->IsTrigger());
     EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore);
     Touch(other->GetGameObject());
@@ -218,7 +218,7 @@ TEST_F(EnemyCollisionTest, AStateThatEndsDuringItsWindUpNeverArms)
     Character().FinishState(enemy);
     Engine::Runtime::Run(30);
     EXPECT_FALSE(handler->IsActive());
-    EXPECT_FLOAT_EQ(wall->radius, 0.4f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
 }
 
 TEST_F(EnemyCollisionTest, ASecondInitializeKeepsTheCollidersOwnSettings)
@@ -226,7 +226,7 @@ TEST_F(EnemyCollisionTest, ASecondInitializeKeepsTheCollidersOwnSettings)
     Init(0.9f);
     Init(1.2f);
     Character().FinishState(enemy);
-    EXPECT_FLOAT_EQ(wall->radius, 0.4f) << "the values saved are the collider's, not the first state's";
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f) << "the values saved are the collider's, not the first state's";
     EXPECT_FALSE(handler->IsActive());
 }
 
@@ -309,7 +309,7 @@ TEST_F(EnemyCollisionTest, ADestroyedHandlerLeavesTheFamilyAndDropsItsPendingArm
     Engine::Runtime::Run(20);
     EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore);
     Character().FinishState(enemy); // reaches nobody
-    EXPECT_FLOAT_EQ(wall->radius, 0.4f);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
 }
 
 } // namespace

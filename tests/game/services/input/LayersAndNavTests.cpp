@@ -91,7 +91,7 @@ protected:
         GameObject* floor = GameObject::Create("Floor");
         floor->GetTransform()->SetParent(level->GetTransform(), false);
         floor->GetTransform()->SetPosition({6, -0.5f, 2});
-        floor->AddComponent<BoxCollider>()->size = {12, 1, 4};
+        floor->AddComponent<BoxCollider>()->SetSize({12, 1, 4});
         ASSERT_TRUE(level->GetComponent<NavMeshSurface>()->BuildNavMesh());
     }
 };
