@@ -270,13 +270,17 @@ void InstallRuntimes()
         Corvel::Scheduling::IScheduler* scheduler = Scheduler();
         auto levels = Hub().LevelService();
         Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
-        if (!scheduler || !level) return;
-        // The definition lives as long as the content; the level owns the calls.
+        if (!scheduler) return;
+        // The definition lives as long as the content; the level owns the calls (outside
+        // a level, the definition does).
         const ProjectileSpell* definition = &spell;
-        for (int i = 0; i < spell.projectilesCount; ++i)
+        for (int i = 0; i < spell.projectilesCount; ++i) {
+            Corvel::Scheduling::SchedulerTarget owner = level ? Corvel::Scheduling::SchedulerTarget(level->GetGameObject())
+                                                              : Corvel::Scheduling::SchedulerTarget::Identity(definition);
             scheduler->CallMethodWithDelay(
-                Corvel::Scheduling::SchedulerTarget(level->GetGameObject()),
-                [definition] { SpawnProjectile(*definition); }, spell.delayBetween * static_cast<float>(i), false);
+                std::move(owner), [definition] { SpawnProjectile(*definition); },
+                spell.delayBetween * static_cast<float>(i), false);
+        }
     };
 
     ShotgunUltimate::Runtime().initialize = [](ShotgunUltimate& spell) {
