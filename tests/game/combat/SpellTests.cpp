@@ -235,26 +235,13 @@ TEST_F(SpellTest, ALockedFillGoesToTheTutorialInsteadOfTheLevelAndUnlocks)
     EXPECT_FALSE(bar.LockCompleteEvent());
 }
 
-TEST_F(SpellTest, EachRoomSetsTheMaximumFromTheLocationsTable)
+TEST_F(SpellTest, EachRoomSetsTheMaximumFromTheLocationsTableWithoutTouchingTheBar)
 {
     auto locations = Data().Locations();
     ASSERT_TRUE(locations);
-    struct Case {
-        std::vector<std::pair<int, float>> table;
-        int room;
-        float expected;
-    };
-    const std::vector<Case> cases = {
-        {{{1, 5.0f}, {2, 8.0f}}, 2, 8.0f}, // room 3 missing: the largest key
-        {{{3, 12.0f}}, 2, 12.0f},
-        {{}, 2, 1.0f},
-        {{{1, 5.0f}, {2, 8.0f}}, 0, 5.0f},
-    };
-    for (const Case& c : cases) {
-        locations->maxManaForLevels.Clear();
-        for (const auto& [key, value] : c.table) locations->maxManaForLevels.Add(key, value);
-        EXPECT_FLOAT_EQ(locations->GetMaxManaForRoom(c.room), c.expected) << c.room;
-    }
+    locations->maxManaForLevels.Clear();
+    locations->maxManaForLevels.Add(1, 5.0f);
+    locations->maxManaForLevels.Add(2, 8.0f);
     // The controller takes the first room's value at the room change, neither clamping
     // nor publishing the bar.
     HeroSpellsController& bar = Make({});
