@@ -271,14 +271,20 @@ void InstallRuntimes()
         auto levels = Hub().LevelService();
         Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
         if (!scheduler) return;
-        // The definition lives as long as the content; the level owns the calls (outside
-        // a level, the definition does).
-        const ProjectileSpell* definition = &spell;
+        // The level owns the calls (outside a level, nothing does); each also checks that
+        // the definition is still there.
+        const std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
+        const bool shared = !definition.expired();
+        const ProjectileSpell* raw = &spell;
         for (int i = 0; i < spell.projectilesCount; ++i) {
             Corvel::Scheduling::SchedulerTarget owner = level ? Corvel::Scheduling::SchedulerTarget(level->GetGameObject())
-                                                              : Corvel::Scheduling::SchedulerTarget::Identity(definition);
+                                                              : Corvel::Scheduling::SchedulerTarget::Identity(raw);
             scheduler->CallMethodWithDelay(
-                std::move(owner), [definition] { SpawnProjectile(*definition); },
+                std::move(owner),
+                [definition, shared, raw] {
+                    if (shared && definition.expired()) return;
+                    SpawnProjectile(*raw);
+                },
                 spell.delayBetween * static_cast<float>(i), false);
         }
     };
