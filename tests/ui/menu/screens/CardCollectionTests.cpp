@@ -83,7 +83,8 @@ TEST_F(CardCollection, EachTileShowsWhatItsCardAllows)
     UiViewCardItem* heal = TileOf(Card("Heal").Id);
     ASSERT_TRUE(heal);
     EXPECT_FALSE(Shown(heal->level) || Shown(heal->progressBar) || Shown(heal->addButton) || Shown(heal->removeButton));
-    ASSERT_EQ(AreaTiles(), 1) << "the spell not owned";
+    ASSERT_GE(AreaTiles(), 1);
+    ASSERT_EQ(OwnedAreaTiles(), 0) << "only the spells not owned, as placeholders";
     UiViewCardItem* placeholder = View().collectionCardItem->GetItems().front().Get();
     EXPECT_EQ(placeholder->index, UiViewsMainMenuCardsPresenter::FakeCardId);
     EXPECT_FLOAT_EQ(placeholder->CanvasGroup->alpha, 0.5f);
