@@ -1,5 +1,7 @@
 #include "app/brimrock/LevelRun.h"
 
+#include "app/brimrock/LevelRunCardChoice.h"
+
 #include "devtools/game/UaService.h"
 #include "devtools/headless/Autopilot.h"
 #include "engine/content/Resources.h"
@@ -10,6 +12,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/rx/Observable.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/threading/MainThread.h"
@@ -140,6 +143,7 @@ LevelRun::LevelRun(LevelRunOptions options) : options_(options) {}
 LevelRun::~LevelRun()
 {
     life_.reset();
+    cardChoice_.reset();
     for (auto& subscription : subscriptions_) subscription->Dispose();
     if (killCall_ && killCall_->IsActive()) killCall_->Kill();
     // The run's thumb leaves the screen with it.
@@ -310,6 +314,7 @@ void LevelRun::Start()
     // After the location is chosen (the room strip reads its room count), before the
     // level starts (the widgets hear its first events).
     screen_ = MakeIngameScreen();
+    cardChoice_ = std::make_unique<LevelRunCardChoice>(screen_ ? screen_->GetComponent<Engine::Canvas>() : nullptr);
 
     // The service listens before the first room starts, as when a game starts.
     if (auto enemies = hub.EnemyService()) {

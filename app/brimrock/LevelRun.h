@@ -40,6 +40,8 @@
 
 namespace Brimrock {
 
+class LevelRunCardChoice;
+
 struct LevelRunOptions {
     int level = 0;             // index into the data hub's location list
     float clearAfter = -1.0f;  // seconds from a room's start to the first kill; negative: the run never kills
@@ -144,6 +146,8 @@ public:
     const LevelRunResult& Result() const { return result_; }
     // The in-game screen made by Start; null before, or when the content lacks it.
     Engine::GameObject* Screen() const { return screen_.Get(); }
+    // The battle's card choice over the screen, made by Start; null before.
+    LevelRunCardChoice* CardChoice() const { return cardChoice_.get(); }
 
     // The current room's boxes as they stand (a run cut short by its frame cap).
     void CloseCurrentRoom() { CloseRoom(); }
@@ -183,6 +187,7 @@ private:
     Engine::TweenPtr killCall_;
     Engine::Handle<Engine::GameObject> autopilot_;
     Engine::Handle<Engine::GameObject> screen_;
+    std::unique_ptr<LevelRunCardChoice> cardChoice_;
     // The star score's counters when the current room started.
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;
