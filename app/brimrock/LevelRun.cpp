@@ -24,6 +24,7 @@
 #include "game/characters/managers/HeroManager.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/combat/skills/SummonerAttack.h"
+#include "game/combat/spells/HeroSpellsController.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
@@ -145,6 +146,7 @@ LevelRun::~LevelRun()
     life_.reset();
     cardChoice_.reset();
     for (auto& subscription : subscriptions_) subscription->Dispose();
+    if (spellsUsed_) spellsUsed_->Dispose();
     if (killCall_ && killCall_->IsActive()) killCall_->Kill();
     // The run's thumb leaves the screen with it.
     if (Engine::GameObject* pilot = autopilot_.Get()) Engine::Destroy(pilot);
@@ -321,10 +323,75 @@ void LevelRun::Start()
         enemies->Initialize();
         enemyServiceStarted_ = true;
     }
+    subscriptions_.push_back(level.OnManaLimitReached()->Subscribe([this] {
+        if (LevelRunRoom* room = CurrentRoom()) ++room->barFilled;
+        // The card choice answers after its offer has been shown, never inside the fill.
+        const std::weak_ptr<int> alive = life_;
+        Engine::MainThread::Post([this, alive] {
+            if (!alive.expired()) PickSpell();
+        });
+    }));
     levelService->StartLevel();
+    FollowSpells();
     for (Character::ICharacterManager* hero : hub.HeroesGroupService()->Heroes())
         result_.squad.push_back(CharacterId(hero));
     StartDriver();
+}
+
+std::vector<std::string> LevelRun::UnknownSpells(const std::vector<std::string>& picks)
+{
+    std::vector<std::string> unknown;
+    auto spells = Data::DataHub::Instance().Spell();
+    for (const std::string& id : picks)
+        if (!spells || !spells->GetSpellById(id)) unknown.push_back(id);
+    return unknown;
+}
+
+namespace {
+
+Combat::SpellsControllerBase* LiveSpells()
+{
+    Level::LevelController* level = LiveLevel();
+    return level ? dynamic_cast<Combat::SpellsControllerBase*>(level->UltimateController()) : nullptr;
+}
+
+} // namespace
+
+void LevelRun::FollowSpells()
+{
+    Combat::SpellsControllerBase* spells = LiveSpells();
+    if (!spells) return;
+    spellsUsed_ = spells->SpellUsed()->Subscribe([this](const Data::Spell::SpellBase* spell) {
+        if (LevelRunRoom* room = CurrentRoom(); room && spell) room->spellsCast.push_back(spell->Id());
+    });
+}
+
+// Standing in for the in-game state and its card choice, which the level path does not
+// run: the spells choice is what a full bar opens, and its pick is the next of the run's
+// spells.
+void LevelRun::PickSpell()
+{
+    if (levelFinished_ || spellCards_.empty()) return;
+    std::vector<std::string> picks = options_.spellPicks;
+    if (picks.empty())
+        for (const auto& card : spellCards_) picks.push_back(card.first);
+    const std::string& id = picks[nextPick_++ % picks.size()];
+    std::uint32_t owned = 0;
+    for (const auto& card : spellCards_)
+        if (card.first == id) owned = card.second;
+    if (owned == 0) return;
+    auto& hub = Services::ServicesHub::Instance();
+    hub.HeroesGroupService()->SetCardPopupType(Ui::CardPopupType::Spells);
+    hub.EventsService()->LevelEvents().CardPicked(owned);
+}
+
+void LevelRun::ReadMana()
+{
+    LevelRunRoom* room = CurrentRoom();
+    Combat::SpellsControllerBase* spells = LiveSpells();
+    if (!room || !spells) return;
+    room->mana = spells->Progress();
+    room->maxMana = spells->MaxProgress();
 }
 
 std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::string>& deck)
@@ -337,7 +404,7 @@ std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::stri
 }
 
 // What the card collection hands the squad when a battle starts: here one level-1 card
-// per hero of the deck, numbered from 1.
+// per hero of the deck, numbered from 1, then one card per spell (not in the deck).
 void LevelRun::GiveCards()
 {
     std::vector<std::string> deck = options_.deck;
@@ -354,6 +421,18 @@ void LevelRun::GiveCards()
         card.Level = 1;
         cards.push_back(card);
         ids->push_back(card.Id);
+    }
+    spellCards_.clear();
+    if (auto spells = Data::DataHub::Instance().Spell()) {
+        for (const Data::Spell::SpellPtr& spell : spells->SpellsList()) {
+            if (!spell) continue;
+            Data::CardVo card;
+            card.Id = static_cast<std::uint32_t>(cards.size() + 1);
+            card.CardId = spell->Id();
+            card.Level = 1;
+            cards.push_back(card);
+            spellCards_.emplace_back(spell->Id(), card.Id);
+        }
     }
     Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, ids);
 }
@@ -457,6 +536,7 @@ void LevelRun::CloseRoom()
     LevelRunRoom* room = CurrentRoom();
     if (!controller || !room || !controller->ProgressionController()) return;
     const Level::ProgressionController& stars = *controller->ProgressionController();
+    ReadMana();
     // Counted from the room's start, so closing a room twice changes nothing.
     room->boxesEnded = stars.maxProgress - boxesEndedBefore_;
     room->boxesCaptured = stars.currentProgress - boxesCapturedBefore_;
@@ -503,6 +583,8 @@ void LevelRun::OnLevelFinished()
     if (levelFinished_) return;
     levelFinished_ = true;
     CloseRoom();
+    if (spellsUsed_) spellsUsed_->Dispose();
+    spellsUsed_.reset();
     if (auto* controller = LiveLevel()) {
         result_.stars = controller->ProgressionController()->GetProgress();
         result_.maxStars = controller->ProgressionController()->MaxStarsCount();
@@ -522,6 +604,18 @@ void LevelRun::OnLevelFinished()
     });
 }
 
+namespace {
+
+// "[Heal, FrostNova]".
+std::string IdList(const std::vector<std::string>& ids)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + ids[i];
+    return text + "]";
+}
+
+} // namespace
+
 std::string LevelRun::RoomLine(const LevelRunRoom& room) const
 {
     std::string map = "map '" + room.mapPath + "'";
@@ -532,12 +626,14 @@ std::string LevelRun::RoomLine(const LevelRunRoom& room) const
     std::snprintf(line, sizeof line,
                   ", navigation mesh %s (%d polygons), enemies %d spawned / %d killed, enemy health %lld, loot %d "
                   "collected (%d coins), %d crystals picked up, boxes %d of %d captured%s, squad walked %.1f m, "
-                  "shots %d, hits %d, killed by heroes %d, heroes lost %d, pushes %d, stuck %d, minions summoned %d",
+                  "shots %d, hits %d, killed by heroes %d, heroes lost %d, pushes %d, stuck %d, minions summoned %d, "
+                  "mana %g of %g, bar filled %d",
                   room.baked ? "baked" : "empty", room.navPolygons, room.enemiesSpawned, room.enemiesKilled,
                   room.enemyHealth, room.lootCollected, room.coins, room.crystalsPickedUp, room.boxesCaptured,
                   room.boxesEnded, room.cleared ? ", cleared" : "", static_cast<double>(room.squadWalked), room.shots,
-                  room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck, room.minionsSummoned);
-    return "room " + std::to_string(room.index + 1) + ": " + map + line;
+                  room.hits, room.killedByHeroes, room.heroesLost, room.pushes, room.stuck, room.minionsSummoned,
+                  static_cast<double>(room.mana), static_cast<double>(room.maxMana), room.barFilled);
+    return "room " + std::to_string(room.index + 1) + ": " + map + line + ", spells cast " + IdList(room.spellsCast);
 }
 
 std::string LevelRun::SquadLine() const
@@ -568,6 +664,11 @@ std::uint64_t LevelRun::EndStateHash() const
             h.Int(count);
         h.Int(room.cleared);
         h.Float(room.squadWalked);
+        h.Float(room.mana);
+        h.Float(room.maxMana);
+        h.Int(room.barFilled);
+        h.Int(static_cast<std::int64_t>(room.spellsCast.size()));
+        for (const std::string& id : room.spellsCast) h.Text(id);
     }
     for (const auto* positions : {&r.enemySpawns, &r.enemyDeaths}) {
         h.Int(static_cast<std::int64_t>(positions->size()));
@@ -618,7 +719,11 @@ std::string LevelRun::Summary() const
     int killed = 0;
     int boxes = 0;
     int captured = 0;
+    int heroesLost = 0;
+    std::vector<std::string> cast;
     for (const auto& room : r.rooms) {
+        heroesLost += room.heroesLost;
+        cast.insert(cast.end(), room.spellsCast.begin(), room.spellsCast.end());
         baked += room.baked ? 1 : 0;
         cleared += room.cleared ? 1 : 0;
         spawned += room.enemiesSpawned;
@@ -639,11 +744,13 @@ std::string LevelRun::Summary() const
         r.isWin ? r.completeText : "lost in room " + std::to_string(r.roomReached) + ", " + r.completeText;
     std::snprintf(line, sizeof line,
                   "level %d '%s' finished: %s, stars %d of %d; %zu rooms built (%d baked), %d cleared; enemies %d "
-                  "spawned / %d killed, boxes %d of %d captured; coins %d, soft currency %s -> %s; current level %d",
+                  "spawned / %d killed, heroes lost %d, boxes %d of %d captured; coins %d, soft currency %s -> %s; "
+                  "current level %d",
                   r.level, r.locationName.c_str(), outcome.c_str(), r.stars, r.maxStars, r.rooms.size(), baked,
-                  cleared, spawned, killed, captured, boxes, r.levelCoins, CurrencyText(r.softCurrencyBefore).c_str(),
-                  CurrencyText(r.softCurrencyAfter).c_str(), r.currentLevelAfter);
-    return line + HeroLevelsText(r.heroes);
+                  cleared, spawned, killed, heroesLost, captured, boxes, r.levelCoins,
+                  CurrencyText(r.softCurrencyBefore).c_str(), CurrencyText(r.softCurrencyAfter).c_str(),
+                  r.currentLevelAfter);
+    return line + ("; spells cast " + std::to_string(cast.size()) + " " + IdList(cast)) + HeroLevelsText(r.heroes);
 }
 
 } // namespace Brimrock

@@ -57,6 +57,9 @@ struct LevelRunOptions {
     bool healthBars = false;
     // Played from the start in place of the autopilot.
     std::optional<Headless::InputRecording> playInput;
+    // The spells picked at each full mana bar, by spell id, used in turn and then again
+    // from the first; empty: the spells data's list in order.
+    std::vector<std::string> spellPicks;
 };
 
 struct LevelRunRoom {
@@ -84,6 +87,10 @@ struct LevelRunRoom {
     int pushes = 0;            // hit pushes of characters (slides and physical pushes)
     int stuck = 0;             // projectiles that stuck in walls or characters
     int minionsSummoned = 0;   // minions the summoners made in the room
+    float mana = 0.0f;         // the bar when the room ended (or now)
+    float maxMana = 0.0f;      // the room's maximum
+    int barFilled = 0;         // times the bar reached its maximum in the room
+    std::vector<std::string> spellsCast; // spell ids, as they were used
 };
 
 // One character as the end-state hash sees it.
@@ -164,6 +171,8 @@ public:
 
     // Squad card ids of `deck` that the squads data does not know.
     static std::vector<std::string> UnknownSquadCards(const std::vector<std::string>& deck);
+    // Spell ids of `picks` that the spells data does not know.
+    static std::vector<std::string> UnknownSpells(const std::vector<std::string>& picks);
 
 private:
     void OnRoomChanged();
@@ -180,6 +189,10 @@ private:
     // The next use of the kill switch in `room`, `delay` seconds from now.
     void ScheduleKill(float delay, int room, bool first);
     LevelRunRoom* CurrentRoom();
+    // The card choice's stand-in: the next spell of the picks is picked, a frame later.
+    void PickSpell();
+    void FollowSpells();
+    void ReadMana();
 
     LevelRunOptions options_;
     LevelRunResult result_;
@@ -203,6 +216,10 @@ private:
     bool started_ = false;
     bool enemyServiceStarted_ = false;
     bool levelFinished_ = false;
+    // The owned-card id of each spell, by spell id (the collection holds one card per spell).
+    std::vector<std::pair<std::string, std::uint32_t>> spellCards_;
+    std::size_t nextPick_ = 0;
+    Engine::DisposablePtr spellsUsed_;
     // The cheat's stored value before the run set it (with zeroDamage).
     std::optional<bool> zeroDamageBefore_;
     // Tells deferred work whether the run is still there.

@@ -52,6 +52,7 @@ struct Options {
     std::string language;
     float clearAfter = -1.0f;
     std::string deck;
+    std::string spellPicks;
     float engageDistance = 6.0f;
     std::string recordInput;
     std::string playInput;
@@ -154,6 +155,18 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
         const auto unknown = Brimrock::LevelRun::UnknownSquadCards(runOptions.deck);
         if (!unknown.empty()) {
             std::fprintf(stderr, "brimrock: --deck: '%s' is no squad card of the content\n", unknown.front().c_str());
+            return 2;
+        }
+    }
+    runOptions.spellPicks = DeckIds(options.spellPicks);
+    if (!options.spellPicks.empty()) {
+        if (runOptions.spellPicks.empty()) {
+            std::fprintf(stderr, "brimrock: --spell-picks names no spell\n");
+            return 2;
+        }
+        const auto unknown = Brimrock::LevelRun::UnknownSpells(runOptions.spellPicks);
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "brimrock: --spell-picks: '%s' is no spell of the content\n", unknown.front().c_str());
             return 2;
         }
     }
@@ -312,6 +325,9 @@ int main(int argc, char** argv)
                    "switch is used until the room is cleared (default and negative: never)");
     app.add_option("--deck", options.deck,
                    "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
+    app.add_option("--spell-picks", options.spellPicks,
+                   "With --level: the spells picked at each full mana bar, spell ids separated by commas, used in "
+                   "turn (default: the content's spells in order)");
     app.add_flag("--zero-damage", options.zeroDamage,
                  "With --level: a developer option: the heroes deal no damage (the cheat IsZeroDamage), so the "
                  "squad loses");

@@ -34,6 +34,13 @@ BRIM_ASSET(Weapon::WeaponsData, "Brimrock.Weapon", .Base<Engine::ScriptableObjec
 
 BRIM_RECORD(Data::Spell::HealSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
 BRIM_RECORD(Data::Spell::ProjectileSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::AttackSpeedSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::MoveSpeedSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::BuffSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::DebuffSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::FreezeSpell, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::ShotgunUltimate, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
+BRIM_RECORD(Data::Spell::BomberUltimate, "Brimrock.Data.Spell", .Base<Data::Spell::SpellBase>())
 BRIM_ASSET(Data::Spell::SpellsData, "Brimrock.Data.Spell", .Base<Engine::ScriptableObject>())
 
 #include "engine/types/Exceptions.h"
