@@ -57,6 +57,10 @@ struct LevelRunOptions {
     bool healthBars = false;
     // Played from the start in place of the autopilot.
     std::optional<Headless::InputRecording> playInput;
+    // The run picks in the card offers itself: each spell offer shows the next of
+    // `spellPicks` alone and the autopick taps it. Off, the offers are drawn as in the game
+    // and left to a UI script's taps (`tap`, `autopick on`).
+    bool pickCards = true;
     // The spells picked at each full mana bar, by spell id, used in turn and then again
     // from the first; empty: the spells data's list in order.
     std::vector<std::string> spellPicks;
@@ -199,6 +203,7 @@ private:
     std::vector<Engine::DisposablePtr> subscriptions_;
     Engine::TweenPtr killCall_;
     Engine::Handle<Engine::GameObject> autopilot_;
+    Engine::Handle<Engine::GameObject> autopick_; // with pickCards
     Engine::Handle<Engine::GameObject> screen_;
     std::unique_ptr<LevelRunCardChoice> cardChoice_;
     // The star score's counters when the current room started.
