@@ -2,9 +2,12 @@
 // their behaviour patterns against them (chasing, striking, shooting, charging), and
 // projectiles in flight, all stepped together one 1/60 s frame at a time (the frame loop,
 // its physics steps and every component). The busy room is 5 heroes, 60 enemies and 300
-// projectiles; the stress room 5 heroes, 200 enemies and 2000 projectiles. The heroes deal
-// no damage and cannot fall, so the fight goes on for as long as the benchmark runs; the
-// counter "allocs" is heap allocations per frame.
+// projectiles; the stress room 5 heroes, 200 enemies and 2000 projectiles. The heroes are
+// the squad: the permanent spells of the content are on them from the start, and every
+// second the level's spells controller casts the next one-shot spell of the content (its
+// buffs then tick on heroes and enemies). The heroes deal no damage and cannot fall, so the
+// fight goes on for as long as the benchmark runs; the counter "allocs" is heap
+// allocations per frame.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -16,7 +19,9 @@
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/combat/skills/RangeAttack.h"
+#include "game/combat/spells/SpellsControllerBase.h"
 #include "game/level/IAssetServices.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/LevelController.h"
@@ -44,6 +49,8 @@ constexpr int Heroes = 5;
 constexpr int WarmUp = 120;
 // A fresh volley of projectiles every so many frames, outside the timing.
 constexpr int Volley = 120;
+// A one-shot spell every so many frames, inside the timing.
+constexpr int SpellEvery = 60;
 
 class Battle : public BrimBench::StartedKitLevel {
 public:
@@ -67,6 +74,8 @@ public:
             if (!hero) return false;
             hero->Root()->GetTransform()->SetPosition({static_cast<float>(i) - 2.0f, 0.0f, -3.0f});
             heroes.push_back(hero);
+            if (auto squad = std::dynamic_pointer_cast<Brimrock::Character::HeroesGroupService>(hub.HeroesGroupService()))
+                squad->AddHero(hero);
         }
         const char* kinds[] = {"Goblin", "SkeletonArcher", "Troll", "Bull"};
         const int columns = enemyCount <= 60 ? 10 : 20;
@@ -99,7 +108,26 @@ public:
         }
     }
 
+    // The level's spells controller and its one-shot spells; the permanent ones are cast now.
+    bool PrepareSpells()
+    {
+        spells = level ? dynamic_cast<Brimrock::Combat::SpellsControllerBase*>(level->UltimateController()) : nullptr;
+        if (!spells) return false;
+        for (const auto& spell : spells->Spells()) {
+            if (!spell) continue;
+            if (spell->IsPermanent())
+                spells->CastPermanentSpell(spell);
+            else
+                oneShots.push_back(spell);
+        }
+        return !oneShots.empty();
+    }
+    void CastNext() { spells->CastSpell(oneShots[next++ % oneShots.size()]); }
+
     std::vector<Brimrock::Character::ICharacterManager*> heroes;
+    Brimrock::Combat::SpellsControllerBase* spells = nullptr;
+    std::vector<Brimrock::Data::Spell::SpellPtr> oneShots;
+    std::size_t next = 0;
 };
 
 void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
@@ -107,6 +135,10 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     Battle room;
     if (!room.Populate(enemyCount)) {
         state.SkipWithError("the room was not populated whole");
+        return;
+    }
+    if (!room.PrepareSpells()) {
+        state.SkipWithError("the level has no spells controller or no one-shot spell");
         return;
     }
     Engine::Runtime::Run(WarmUp);
@@ -117,6 +149,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     int frames = 0;
     for (auto _ : state) {
         const long before = AllocationCount();
+        if (frames % SpellEvery == 0) room.CastNext();
         Engine::Runtime::Step();
         allocations += AllocationCount() - before;
         if (++frames % Volley == 0) {
@@ -128,6 +161,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     }
     state.counters["enemies"] = enemyCount;
     state.counters["projectiles"] = projectiles;
+    state.counters["spells"] = static_cast<double>(room.next);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 

@@ -270,13 +270,23 @@ void InstallRuntimes()
         Corvel::Scheduling::IScheduler* scheduler = Scheduler();
         auto levels = Hub().LevelService();
         Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
-        if (!scheduler || !level) return;
-        // The definition lives as long as the content; the level owns the calls.
-        const ProjectileSpell* definition = &spell;
-        for (int i = 0; i < spell.projectilesCount; ++i)
+        if (!scheduler) return;
+        // The level owns the calls (outside a level, nothing does); each also checks that
+        // the definition is still there.
+        const std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
+        const bool shared = !definition.expired();
+        const ProjectileSpell* raw = &spell;
+        for (int i = 0; i < spell.projectilesCount; ++i) {
+            Corvel::Scheduling::SchedulerTarget owner = level ? Corvel::Scheduling::SchedulerTarget(level->GetGameObject())
+                                                              : Corvel::Scheduling::SchedulerTarget::Identity(raw);
             scheduler->CallMethodWithDelay(
-                Corvel::Scheduling::SchedulerTarget(level->GetGameObject()),
-                [definition] { SpawnProjectile(*definition); }, spell.delayBetween * static_cast<float>(i), false);
+                std::move(owner),
+                [definition, shared, raw] {
+                    if (shared && definition.expired()) return;
+                    SpawnProjectile(*raw);
+                },
+                spell.delayBetween * static_cast<float>(i), false);
+        }
     };
 
     ShotgunUltimate::Runtime().initialize = [](ShotgunUltimate& spell) {

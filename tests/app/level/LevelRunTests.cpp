@@ -150,7 +150,49 @@ protected:
     static Brimrock::Services::ServicesHub& Hub() { return Brimrock::Services::ServicesHub::Instance(); }
 
     std::unique_ptr<Brimrock::LevelRun> run;
+
+    struct Outcome {
+        std::uint64_t hash = 0;
+        Brimrock::Headless::InputRecording touches;
+        std::string squad;
+        std::vector<std::string> spellsCast;
+    };
+    // A fresh engine with `seed`, the boot, and a run with `options` played to its end.
+    Outcome Play(std::uint32_t seed, const Brimrock::LevelRunOptions& options)
+    {
+        run.reset();
+        boot.reset();
+        Engine::Runtime::Shutdown();
+        Reset();
+        Engine::RuntimeConfig config;
+        config.contentDir = BrimTest::ContentDir();
+        config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.Determinism");
+        config.seed = seed;
+        Engine::Runtime::Initialize(config);
+        boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
+        StartRun(options);
+        Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+        EXPECT_TRUE(run->IsFinished()) << "seed " << seed;
+        Outcome outcome{run->EndStateHash(), run->RecordedInput(), run->SquadLine(), {}};
+        for (const auto& room : run->Result().rooms)
+            outcome.spellsCast.insert(outcome.spellsCast.end(), room.spellsCast.begin(), room.spellsCast.end());
+        return outcome;
+    }
 };
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string List(const std::vector<std::string>& ids)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + ids[i];
+    return text + "]";
+}
 
 std::string Walked(float metres)
 {
@@ -238,7 +280,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 
     int spawned = 0;
     for (const auto& room : result.rooms) spawned += room.enemiesSpawned;
-    const std::string counts = std::to_string(spawned) + " spawned / " + std::to_string(spawned) + " killed, boxes " +
+    const std::string counts = std::to_string(spawned) + " spawned / " + std::to_string(spawned) + " killed, heroes lost " +
+                               std::to_string(heroesLost) + ", boxes " +
                                std::to_string(boxesCaptured) + " of " + std::to_string(boxesEnded) + " captured; coins " +
                                std::to_string(coins) + ", soft currency " + std::to_string(*result.softCurrencyBefore) +
                                " -> " + std::to_string(*result.softCurrencyAfter);
@@ -247,8 +290,26 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
         EXPECT_GE(hero.level, 1) << hero.id << ": heroes start at level 1 and only rise";
         levels += (levels.empty() ? " " : ", ") + hero.id + " " + std::to_string(hero.level);
     }
+    // Loot fills the bar and every full bar casts the next spell of the content's list.
+    std::vector<std::string> cast;
+    int fills = 0;
+    for (const auto& room : result.rooms) {
+        cast.insert(cast.end(), room.spellsCast.begin(), room.spellsCast.end());
+        fills += room.barFilled;
+        EXPECT_GT(room.maxMana, 0.0f);
+        EXPECT_LE(room.mana, room.maxMana);
+    }
+    ASSERT_GE(cast.size(), 1u) << "at least one spell is cast";
+    EXPECT_GE(fills, static_cast<int>(cast.size()));
+    const auto& spells = Brimrock::Data::DataHub::Instance().Spell()->SpellsList();
+    std::string castText;
+    for (std::size_t i = 0; i < cast.size(); ++i) {
+        EXPECT_EQ(cast[i], spells[i % spells.size()]->Id()) << "picked in the list's order";
+        castText += (i ? ", " : "") + cast[i];
+    }
     EXPECT_EQ(run->Summary(), "level 0 'Location_1' finished: Index: 0, IsWin: True, stars 5 of 5; 3 rooms built (3 baked), "
-                              "3 cleared; enemies " + counts + "; current level 1; hero levels" + levels);
+                              "3 cleared; enemies " + counts + "; current level 1; spells cast " +
+                                  std::to_string(cast.size()) + " [" + castText + "]; hero levels" + levels);
     const auto& first = result.rooms[0];
     EXPECT_EQ(run->RoomLine(first),
               "room 1: map 'Data/RoomsData/Maps/Location1_Room1', navigation mesh baked (" +
@@ -262,7 +323,9 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
                   std::to_string(first.hits) + ", killed by heroes " + std::to_string(first.killedByHeroes) +
                   ", heroes lost " + std::to_string(first.heroesLost) + ", pushes " + std::to_string(first.pushes) +
                   ", stuck " + std::to_string(first.stuck) + ", minions summoned " +
-                  std::to_string(first.minionsSummoned));
+                  std::to_string(first.minionsSummoned) + ", mana " + Number(first.mana) + " of " +
+                  Number(first.maxMana) + ", bar filled " + std::to_string(first.barFilled) + ", spells cast " +
+                  List(first.spellsCast));
     EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 
@@ -363,63 +426,67 @@ TEST_F(LevelRunTest, EachRoomPlacesTheSquadAtItsEntranceAndTheAutopilotWorksThro
 // back in its place and a second autopilot run agree; another seed differs.
 TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
 {
-    struct Outcome {
-        std::uint64_t hash = 0;
-        Brimrock::Headless::InputRecording touches;
-        std::string squad;
-    };
-    auto play = [this](std::uint32_t seed, const Brimrock::LevelRunOptions& options) {
-        run.reset();
-        boot.reset();
-        Engine::Runtime::Shutdown();
-        Reset();
-        Engine::RuntimeConfig config;
-        config.contentDir = BrimTest::ContentDir();
-        config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.Determinism");
-        config.seed = seed;
-        Engine::Runtime::Initialize(config);
-        boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
-        StartRun(options);
-        Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
-        EXPECT_TRUE(run->IsFinished()) << "seed " << seed;
-        return Outcome{run->EndStateHash(), run->RecordedInput(), run->SquadLine()};
-    };
     Brimrock::LevelRunOptions recording;
     recording.recordInput = true;
-    const Outcome first = play(7, recording);
+    const Outcome first = Play(7, recording);
     EXPECT_FALSE(first.touches.Empty());
+    EXPECT_FALSE(first.spellsCast.empty()) << "the fight casts spells";
 
     Brimrock::LevelRunOptions replay;
     replay.playInput = first.touches;
-    const Outcome played = play(7, replay);
+    const Outcome played = Play(7, replay);
     EXPECT_TRUE(played.touches.Empty()) << "no autopilot while a script plays";
     EXPECT_EQ(played.hash, first.hash);
 
-    const Outcome again = play(7, recording);
+    const Outcome again = Play(7, recording);
     EXPECT_EQ(again.hash, first.hash);
     EXPECT_EQ(again.touches.ToJson(), first.touches.ToJson());
 
-    EXPECT_NE(play(8, Brimrock::LevelRunOptions{}).hash, first.hash);
+    EXPECT_NE(Play(8, Brimrock::LevelRunOptions{}).hash, first.hash);
 
     // A fight the squad loses, every hero killed: the same end again.
     Brimrock::LevelRunOptions losing;
     losing.zeroDamage = true;
-    const Outcome lost = play(0, losing);
+    const Outcome lost = Play(0, losing);
     EXPECT_FALSE(run->Result().isWin);
     EXPECT_EQ(run->Result().rooms.at(0).heroesLost, 3);
-    EXPECT_EQ(play(0, losing).hash, lost.hash);
+    EXPECT_EQ(Play(0, losing).hash, lost.hash);
 
     Brimrock::LevelRunOptions pair;
     pair.deck = {"Knight", "Knight"};
     pair.clearAfter = 0.5f; // the switch keeps the run short
-    EXPECT_EQ(play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
+    EXPECT_EQ(Play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
+}
+
+// The other locations play to their end with spells cast, and each repeats its end from
+// the autopilot's recorded touches; the spells picked follow --spell-picks, cycling.
+TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
+{
+    for (int location : {1, 2}) {
+        Brimrock::LevelRunOptions recording;
+        recording.level = location;
+        recording.recordInput = true;
+        recording.spellPicks = {"Thunderbolt", "FrostNova"};
+        const Outcome first = Play(5, recording);
+        EXPECT_EQ(run->Result().level, location);
+        ASSERT_GE(first.spellsCast.size(), 2u) << "location " << location;
+        for (std::size_t i = 0; i < first.spellsCast.size(); ++i)
+            EXPECT_EQ(first.spellsCast[i], recording.spellPicks[i % 2]) << "location " << location;
+
+        Brimrock::LevelRunOptions replay = recording;
+        replay.recordInput = false;
+        replay.playInput = first.touches;
+        const Outcome played = Play(5, replay);
+        EXPECT_EQ(played.hash, first.hash) << "location " << location;
+        EXPECT_EQ(played.spellsCast, first.spellsCast) << "location " << location;
+    }
 }
 
 // The run's in-game screen, as the level moves through its rooms: the strip turns each
 // room active then completed, the last room's final mark gives way once it is entered,
 // the stars show what the level has won at each cleared room, the run coins count the
-// level's coins, the character counts follow the squad and the mana bar stays empty
-// (nothing charges it yet).
+// level's coins, the character counts follow the squad and the mana bar follows the
+// squad's charge.
 TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
 {
     StartRun(Brimrock::LevelRunOptions{});
@@ -467,7 +534,6 @@ TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
     EXPECT_TRUE(mana->GetGameObject()->ActiveSelf()) << "the content turns the skills panel on";
     // The bar as the last room left the spell controller's.
     const Brimrock::LevelRunRoom& last = run->Result().rooms.back();
-    EXPECT_GT(last.mana, 0.0f) << "the loot charged it";
     EXPECT_FLOAT_EQ(mana->progressBar->Progress(), last.mana);
     EXPECT_FLOAT_EQ(mana->progressBar->maxProgressValue, last.maxMana);
     EXPECT_EQ(mana->vfx->ActiveSelf(), last.mana >= last.maxMana);
