@@ -46,6 +46,7 @@
 #include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/input/InputManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
@@ -627,6 +628,36 @@ TEST_F(LevelRunTest, WithoutAScriptTheRunsOwnPickIsTheOneTileOfTheOfferAndIsCast
         EXPECT_EQ(used, (std::vector<std::string>{expected}));
         EXPECT_FALSE(choice->IsShown());
     }
+}
+
+// The autopilot's thumb waits while an offer covers the field: a press there would land
+// on the offer, and the game would never steer by it again once the offer had gone.
+TEST_F(LevelRunTest, TheAutopilotWaitsUnderAnOfferAndSteersAgainAfterThePick)
+{
+    Brimrock::LevelRunOptions options;
+    options.pickCards = false;
+    options.autopilot = false; // placed under the offer below
+    StartRun(options);
+    for (int frame = 0; frame < 120; ++frame) Engine::Runtime::Step(); // the first wave lands
+    std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService())->Cheats().FillUltimate();
+    ASSERT_TRUE(run->CardChoice()->IsShown());
+    // A thumb that wants to steer at once: any enemy is farther than this.
+    auto* pilot = Engine::GameObject::Create("Autopilot")->AddComponent<Brimrock::Headless::Autopilot>();
+    pilot->engageDistance = 0.1f;
+    for (int frame = 0; frame < 120; ++frame) {
+        Engine::Runtime::Step(1.0 / 60.0);
+        ASSERT_NE(pilot->CurrentGoal(), Brimrock::Headless::Autopilot::Goal::None);
+        ASSERT_FALSE(pilot->IsFingerDown()) << "pressed under the offer at frame " << frame;
+    }
+    const Brimrock::Headless::TapCheck tap =
+        Brimrock::Headless::UiInspector::CheckTap("CollectionUIViewCardItem/#0/cardButton");
+    ASSERT_TRUE(tap.ok) << tap.error;
+    Brimrock::Headless::UiInspector::PlayTap(tap.point, 2);
+    auto* input = Engine::FindObjectOfType<Brimrock::Services::InputManager>();
+    ASSERT_NE(input, nullptr);
+    Engine::Runtime::RunUntil([&] { return input->IsPointerDown(); }, 1200);
+    EXPECT_TRUE(input->IsPointerDown()) << "the game field holds the thumb's next press";
+    Engine::Destroy(pilot->GetGameObject());
 }
 
 namespace {
