@@ -132,6 +132,22 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
     return std::nullopt;
 }
 
+// A list option given as `text` and read as `ids`: false (with the message printed) when
+// it names nothing or something the content does not know as a `what`.
+bool CheckIds(const char* option, const std::string& text, const std::vector<std::string>& ids, const char* what,
+              std::vector<std::string> (*unknownOf)(const std::vector<std::string>&))
+{
+    if (text.empty()) return true;
+    if (ids.empty()) {
+        std::fprintf(stderr, "brimrock: %s names no %s\n", option, what);
+        return false;
+    }
+    const auto unknown = unknownOf(ids);
+    if (unknown.empty()) return true;
+    std::fprintf(stderr, "brimrock: %s: '%s' is no %s of the content\n", option, unknown.front().c_str(), what);
+    return false;
+}
+
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
              const std::optional<Brimrock::Headless::InputRecording>& playInput)
 {
@@ -147,29 +163,10 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.recordInput = !options.recordInput.empty();
     runOptions.zeroDamage = options.zeroDamage;
     runOptions.healthBars = options.healthBars;
-    if (!options.deck.empty()) {
-        if (runOptions.deck.empty()) {
-            std::fprintf(stderr, "brimrock: --deck names no squad card\n");
-            return 2;
-        }
-        const auto unknown = Brimrock::LevelRun::UnknownSquadCards(runOptions.deck);
-        if (!unknown.empty()) {
-            std::fprintf(stderr, "brimrock: --deck: '%s' is no squad card of the content\n", unknown.front().c_str());
-            return 2;
-        }
-    }
     runOptions.spellPicks = DeckIds(options.spellPicks);
-    if (!options.spellPicks.empty()) {
-        if (runOptions.spellPicks.empty()) {
-            std::fprintf(stderr, "brimrock: --spell-picks names no spell\n");
-            return 2;
-        }
-        const auto unknown = Brimrock::LevelRun::UnknownSpells(runOptions.spellPicks);
-        if (!unknown.empty()) {
-            std::fprintf(stderr, "brimrock: --spell-picks: '%s' is no spell of the content\n", unknown.front().c_str());
-            return 2;
-        }
-    }
+    if (!CheckIds("--deck", options.deck, runOptions.deck, "squad card", &Brimrock::LevelRun::UnknownSquadCards) ||
+        !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
+        return 2;
     runOptions.playInput = playInput;
     // A UI script plays the card offers as a player would; without one the run picks.
     runOptions.pickCards = !ui.HasCommands();

@@ -125,6 +125,21 @@ public:
     ICharacterManager* owner = nullptr;
 };
 
+// A picked-up loot item that carries `mana`.
+class Crystal final : public Brimrock::Data::ILoot {
+public:
+    explicit Crystal(float mana) : mana(mana) {}
+    Brimrock::Data::LootDropType GetLootDropType() const override { return Brimrock::Data::LootDropType::DropOnDeath; }
+    int Coins() const override { return 0; }
+    int Experience() const override { return 0; }
+    float UltimateProgress() const override { return mana; }
+    int ManaVisualCount() const override { return 1; }
+    float ManaDropRate() const override { return 1.0f; }
+
+private:
+    float mana;
+};
+
 class SpellTest : public CombatTest::CombatTest {
 protected:
     void SetUp() override
@@ -209,15 +224,7 @@ TEST_F(SpellTest, LootThatReachesTheSquadFillsTheBar)
 {
     HeroSpellsController& bar = Make({});
     bar.SetMaxProgress(1.0f);
-    class Crystal final : public Brimrock::Data::ILoot {
-    public:
-        Brimrock::Data::LootDropType GetLootDropType() const override { return Brimrock::Data::LootDropType::DropOnDeath; }
-        int Coins() const override { return 0; }
-        int Experience() const override { return 0; }
-        float UltimateProgress() const override { return 0.25f; }
-        int ManaVisualCount() const override { return 1; }
-        float ManaDropRate() const override { return 1.0f; }
-    } crystal;
+    const Crystal crystal(0.25f);
     for (int i = 0; i < 4; ++i) Events().LevelEvents().PickUpLoot(&crystal);
     EXPECT_FLOAT_EQ(bar.Progress(), 1.0f);
     EXPECT_EQ(limits, 1);
@@ -258,15 +265,7 @@ TEST_F(SpellTest, WithTheSkillsPanelOffNothingFillsAndNoPickIsAnswered)
     auto spell = Probe("Heal");
     HeroSpellsController& bar = Make({spell});
     Own({"Heal"});
-    class Crystal final : public Brimrock::Data::ILoot {
-    public:
-        Brimrock::Data::LootDropType GetLootDropType() const override { return Brimrock::Data::LootDropType::DropOnDeath; }
-        int Coins() const override { return 0; }
-        int Experience() const override { return 0; }
-        float UltimateProgress() const override { return 5.0f; }
-        int ManaVisualCount() const override { return 1; }
-        float ManaDropRate() const override { return 1.0f; }
-    } crystal;
+    const Crystal crystal(5.0f);
     Events().LevelEvents().PickUpLoot(&crystal);
     Pick(1);
     RunSeconds(0.1f);
