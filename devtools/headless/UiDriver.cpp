@@ -177,7 +177,11 @@ void UiDriver::Dump(bool always)
 {
     std::string text = UiInspector::DumpText();
     if (!always && lastDump_ && *lastDump_ == text) return;
-    out_("brimrock: ui, " + FrameText() + "\n" + Indented(text));
+    // A game slowed or stopped says so (a spell offer slows it); at full speed nothing is added.
+    const float timeScale = Engine::Time::TimeScale();
+    const std::string speed =
+        timeScale != 1.0f ? ", time scale " + Engine::Invariant::ToString(timeScale, "0.##") : std::string();
+    out_("brimrock: ui, " + FrameText() + speed + "\n" + Indented(text));
     lastDump_ = std::move(text);
     if (!options_.snapshotDir.empty()) {
         char name[32];

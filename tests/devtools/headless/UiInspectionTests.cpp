@@ -176,6 +176,16 @@ TEST_F(InspectionTest, TheDumpGivesABarsTargetOfItsRangeAndAPlayingEffect)
     EXPECT_EQ(UiInspector::DumpText(), "canvas Hud (overlay, order 0)\n  Mana [bar 2.5 of 10]\n  Glow [effect playing]\n");
 }
 
+TEST_F(InspectionTest, ADumpOfASlowedGameGivesItsTimeScale)
+{
+    UiDriver& driver = Driver({}, true);
+    driver.SetCommands(Script("dump\n"));
+    Time::SetTimeScale(0.3f);
+    Play(driver);
+    Time::SetTimeScale(1.0f);
+    EXPECT_NE(out_.find(" s, time scale 0.3\n  canvas CanvasUi"), std::string::npos) << out_;
+}
+
 TEST_F(InspectionTest, ObjectsAreFoundByNamePathAndItemIndex)
 {
     struct Case {
