@@ -178,9 +178,8 @@ void UiDriver::Dump(bool always)
     std::string text = UiInspector::DumpText();
     if (!always && lastDump_ && *lastDump_ == text) return;
     // A game slowed or stopped says so (a spell offer slows it); at full speed nothing is added.
-    const float timeScale = Engine::Time::TimeScale();
-    const std::string speed =
-        timeScale != 1.0f ? ", time scale " + Engine::Invariant::ToString(timeScale, "0.##") : std::string();
+    const std::string scale = Engine::Invariant::ToString(Engine::Time::TimeScale(), "0.##");
+    const std::string speed = scale != "1" ? ", time scale " + scale : std::string();
     out_("brimrock: ui, " + FrameText() + speed + "\n" + Indented(text));
     lastDump_ = std::move(text);
     if (!options_.snapshotDir.empty()) {
