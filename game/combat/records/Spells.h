@@ -204,7 +204,6 @@ public:
     // --- run-time, of the cast in progress ---
     std::shared_ptr<Engine::Object> slowMotionHelper;
     Engine::Handle<Engine::Transform> target;
-    std::shared_ptr<void> runtimeState; // the combat library's, for the shot in flight
 };
 
 // Raises one hero's attack speed by `attackSpeedCoefficient` times for `lifeTime` seconds;

@@ -175,12 +175,6 @@ Engine::Transform* ShotgunTarget()
     return nearest;
 }
 
-// The copy of the attack skill a shot uses (the definition's skill is content and never
-// attacks), kept until the next shot so that the skill's delayed shots still find it.
-struct ShotgunCast {
-    Skills::AttackSkillPtr skill;
-};
-
 // --- bomber ---
 
 struct BomberCast {
@@ -301,19 +295,20 @@ void InstallRuntimes()
         ICharacterManager* hero = FirstHero();
         if (!target || !hero || !spell.attackSkill) return;
         if (auto* slow = dynamic_cast<Helpers::SlowMotionHelper*>(spell.slowMotionHelper.get())) slow->Run(0.15f);
-        auto cast = std::make_shared<ShotgunCast>();
-        cast->skill = spell.attackSkill->Copy();
-        cast->skill->Initialize(nullptr, hero);
+        // A copy of its own for the shot: the definition's skill is content and never
+        // attacks. It goes right after the shot, its subscriptions with it, so nothing of it
+        // outlives the hero it was bound to (the content's skill fires its volley at once).
+        const Skills::AttackSkillPtr skill = spell.attackSkill->Copy();
+        skill->Initialize(nullptr, hero);
         const Character::Stats& stats = spell.ultimateStats;
         const bool critical = stats.critChance > static_cast<float>(Engine::Random::Range(0, 100));
         const float base = (critical ? static_cast<float>(stats.critAtk) * 0.01f : 1.0f) * static_cast<float>(stats.atk);
         const int damage = Engine::Mathf::RoundToInt(base) * spell.damageMultiplier;
         Engine::GameObject* heroRoot = hero->Root();
         const int layer = Services::LayerManager::GetProjectileTargetLayer(heroRoot ? heroRoot->Layer() : 0);
-        cast->skill->TryAttack(nullptr, SquadCentre(), target->Position(), damage, critical, layer,
-                               spell.destroyVfxName);
+        skill->TryAttack(nullptr, SquadCentre(), target->Position(), damage, critical, layer, spell.destroyVfxName);
+        skill->Dispose();
         spell.target = Engine::Handle<Engine::Transform>();
-        spell.runtimeState = cast;
     };
     ShotgunUltimate::Runtime().dispose = [](ShotgunUltimate& spell) {
         if (auto* slow = dynamic_cast<Helpers::SlowMotionHelper*>(spell.slowMotionHelper.get())) slow->Clear();
