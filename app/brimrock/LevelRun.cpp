@@ -1,6 +1,9 @@
 #include "app/brimrock/LevelRun.h"
 
+#include "app/brimrock/LevelRunCardChoice.h"
+
 #include "devtools/game/UaService.h"
+#include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
@@ -10,6 +13,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/rx/Observable.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/threading/MainThread.h"
@@ -32,6 +36,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/Loot.h"
 #include "game/services/hub/ServicesHub.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "modules/audio/SoundManager.h"
 
 #include <cstdio>
@@ -141,11 +146,13 @@ LevelRun::LevelRun(LevelRunOptions options) : options_(options) {}
 LevelRun::~LevelRun()
 {
     life_.reset();
+    cardChoice_.reset();
     for (auto& subscription : subscriptions_) subscription->Dispose();
     if (spellsUsed_) spellsUsed_->Dispose();
     if (killCall_ && killCall_->IsActive()) killCall_->Kill();
-    // The run's thumb leaves the screen with it.
+    // The run's thumb leaves the screen with it, and so does its picking finger.
     if (Engine::GameObject* pilot = autopilot_.Get()) Engine::Destroy(pilot);
+    if (Engine::GameObject* picker = autopick_.Get()) Engine::Destroy(picker);
     if (started_) {
         Engine::ScriptedInput::Stop();
         Engine::ScriptedInput::ReleaseAll();
@@ -318,14 +325,14 @@ void LevelRun::Start()
         enemies->Initialize();
         enemyServiceStarted_ = true;
     }
+    // Heard before the card choice hears it (it subscribes next): the run's own pick goes
+    // into the offer the full bar is about to open.
     subscriptions_.push_back(level.OnManaLimitReached()->Subscribe([this] {
         if (LevelRunRoom* room = CurrentRoom()) ++room->barFilled;
-        // The card choice answers after its offer has been shown, never inside the fill.
-        const std::weak_ptr<int> alive = life_;
-        Engine::MainThread::Post([this, alive] {
-            if (!alive.expired()) PickSpell();
-        });
+        if (options_.pickCards) PickSpell();
     }));
+    cardChoice_ = std::make_unique<LevelRunCardChoice>(screen_ ? screen_->GetComponent<Engine::Canvas>() : nullptr);
+    if (options_.pickCards) autopick_ = Engine::GameObject::Create("Autopick")->AddComponent<Headless::Autopick>()->GetGameObject();
     levelService->StartLevel();
     FollowSpells();
     for (Character::ICharacterManager* hero : hub.HeroesGroupService()->Heroes())
@@ -361,12 +368,12 @@ void LevelRun::FollowSpells()
     });
 }
 
-// Standing in for the in-game state and its card choice, which the level path does not
-// run: the spells choice is what a full bar opens, and its pick is the next of the run's
-// spells.
+// The run's own pick, as a player would make it: the offer the full bar opens shows the
+// next of the run's spells alone (the tutorial's forced set), and the autopick taps it.
 void LevelRun::PickSpell()
 {
-    if (levelFinished_ || spellCards_.empty()) return;
+    Ui::UiViewsIngameCardSelectPresenter* offer = cardChoice_ ? cardChoice_->Presenter() : nullptr;
+    if (levelFinished_ || spellCards_.empty() || !offer) return;
     std::vector<std::string> picks = options_.spellPicks;
     if (picks.empty())
         for (const auto& card : spellCards_) picks.push_back(card.first);
@@ -374,10 +381,7 @@ void LevelRun::PickSpell()
     std::uint32_t owned = 0;
     for (const auto& card : spellCards_)
         if (card.first == id) owned = card.second;
-    if (owned == 0) return;
-    auto& hub = Services::ServicesHub::Instance();
-    hub.HeroesGroupService()->SetCardPopupType(Ui::CardPopupType::Spells);
-    hub.EventsService()->LevelEvents().CardPicked(owned);
+    if (owned != 0) offer->SetForcedCards({owned});
 }
 
 void LevelRun::ReadMana()

@@ -40,6 +40,8 @@
 
 namespace Brimrock {
 
+class LevelRunCardChoice;
+
 struct LevelRunOptions {
     int level = 0;             // index into the data hub's location list
     float clearAfter = -1.0f;  // seconds from a room's start to the first kill; negative: the run never kills
@@ -55,6 +57,10 @@ struct LevelRunOptions {
     bool healthBars = false;
     // Played from the start in place of the autopilot.
     std::optional<Headless::InputRecording> playInput;
+    // The run picks in the card offers itself: each spell offer shows the next of
+    // `spellPicks` alone and the autopick taps it. Off, the offers are drawn as in the game
+    // and left to a UI script's taps (`tap`, `autopick on`).
+    bool pickCards = true;
     // The spells picked at each full mana bar, by spell id, used in turn and then again
     // from the first; empty: the spells data's list in order.
     std::vector<std::string> spellPicks;
@@ -151,6 +157,8 @@ public:
     const LevelRunResult& Result() const { return result_; }
     // The in-game screen made by Start; null before, or when the content lacks it.
     Engine::GameObject* Screen() const { return screen_.Get(); }
+    // The battle's card choice over the screen, made by Start; null before.
+    LevelRunCardChoice* CardChoice() const { return cardChoice_.get(); }
 
     // The current room's boxes as they stand (a run cut short by its frame cap).
     void CloseCurrentRoom() { CloseRoom(); }
@@ -195,7 +203,9 @@ private:
     std::vector<Engine::DisposablePtr> subscriptions_;
     Engine::TweenPtr killCall_;
     Engine::Handle<Engine::GameObject> autopilot_;
+    Engine::Handle<Engine::GameObject> autopick_; // with pickCards
     Engine::Handle<Engine::GameObject> screen_;
+    std::unique_ptr<LevelRunCardChoice> cardChoice_;
     // The star score's counters when the current room started.
     int boxesEndedBefore_ = 0;
     int boxesCapturedBefore_ = 0;

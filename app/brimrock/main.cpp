@@ -168,6 +168,8 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
         !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
         return 2;
     runOptions.playInput = playInput;
+    // A UI script plays the card offers as a player would; without one the run picks.
+    runOptions.pickCards = !ui.HasCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
     std::printf("brimrock: %s\n", run.SquadLine().c_str());

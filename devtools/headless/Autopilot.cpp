@@ -9,6 +9,8 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -20,6 +22,7 @@
 #include "game/level/objects/ExitArc.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/input/InputManager.h"
 #include "game/services/input/Joystick.h"
 #include "game/services/navigation/NavMeshHelper.h"
 
@@ -41,6 +44,23 @@ float GroundDistance(const Engine::Vector3& a, const Engine::Vector3& b)
 }
 
 bool IsFinite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Whether a finger going down at `point` reaches the game field's touch area: an offer
+// drawn over the field takes it instead, and a press there would never steer. Without an
+// input manager or an event system there is nothing to ask.
+bool FieldTakesTouchAt(const Engine::Vector2& point)
+{
+    const auto* input = Engine::FindObjectOfType<Services::InputManager>();
+    const Engine::Image* area = input ? input->inputReceivingObject.Get() : nullptr;
+    Engine::EventSystem* events = Engine::EventSystem::current;
+    if (!area || !events) return true;
+    Engine::PointerEventData probe(events);
+    probe.position = point;
+    std::vector<Engine::RaycastResult> hits;
+    events->RaycastAll(probe, hits);
+    if (hits.empty()) return false;
+    return hits.front().GetGameObject()->GetTransform()->IsChildOf(area->GetTransform());
+}
 
 } // namespace
 
@@ -179,7 +199,8 @@ void Autopilot::Update()
     const Engine::Vector2 rest(std::round(anchor.x * static_cast<float>(Engine::Screen::Width())),
                                std::round(anchor.y * static_cast<float>(Engine::Screen::Height())));
     if (!down_) {
-        Press(rest);
+        // As a thumb would, it waits while something covers the field (a card offer).
+        if (FieldTakesTouchAt(rest)) Press(rest);
         return;
     }
     const float reach = 2.0f * RingRadiusPixels();

@@ -10,7 +10,8 @@
 // through it. Without a goal (a wave still to come, the level over, no squad) the finger is
 // lifted. A room change lifts it too, since the game ends every press there.
 //
-// The finger goes down at `anchor` (a fraction of the screen, from the bottom left) and is
+// The finger goes down at `anchor` (a fraction of the screen, from the bottom left), only
+// where the game field's touch area takes it (an offer over the field makes it wait), and is
 // held two ring radii of the joystick away from there in the steering direction, in whole
 // pixels; it moves only when that point changes. Every touch fed can be recorded.
 #pragma once

@@ -177,7 +177,10 @@ void UiDriver::Dump(bool always)
 {
     std::string text = UiInspector::DumpText();
     if (!always && lastDump_ && *lastDump_ == text) return;
-    out_("brimrock: ui, " + FrameText() + "\n" + Indented(text));
+    // A game slowed or stopped says so (a spell offer slows it); at full speed nothing is added.
+    const std::string scale = Engine::Invariant::ToString(Engine::Time::TimeScale(), "0.##");
+    const std::string speed = scale != "1" ? ", time scale " + scale : std::string();
+    out_("brimrock: ui, " + FrameText() + speed + "\n" + Indented(text));
     lastDump_ = std::move(text);
     if (!options_.snapshotDir.empty()) {
         char name[32];

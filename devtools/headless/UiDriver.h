@@ -66,6 +66,8 @@ public:
     bool Stopped() const { return exitCode_.has_value(); }
     // Every command ran (true without commands).
     bool ScriptDone() const { return next_ >= commands_.size(); }
+    // A script or a tap of the options was given.
+    bool HasCommands() const { return !commands_.empty(); }
     // After the run: a script that did not get to its end fails (5). The exit code the
     // driver decided (failure or quit), if any.
     std::optional<int> Finish();

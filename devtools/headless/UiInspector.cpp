@@ -5,6 +5,7 @@
 #include "engine/core/Objects.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/types/TypeInfo.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Toggle.h"
 #include "ui/core/UiCollection.h"
 #include "ui/core/UiView.h"
+#include "ui/widgets/ProgressBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +90,13 @@ std::string Describe(const GameObject& object)
         parts.push_back(std::string("[toggle ") + (toggle->IsOn() ? "on" : "off") + ControlState(*toggle) + "]");
     for (const Engine::Slider* slider : object.GetComponents<Engine::Slider>())
         parts.push_back("[slider " + Engine::Invariant::ToString(slider->Value()) + ControlState(*slider) + "]");
+    // A bar's fill and an effect say nothing in text: the target and its range (to two
+    // places, so that sums of tenths read as such), and whether the effect plays.
+    for (const Brimrock::Ui::ProgressBar* bar : object.GetComponents<Brimrock::Ui::ProgressBar>())
+        parts.push_back("[bar " + Engine::Invariant::ToString(bar->Progress(), "0.##") + " of " +
+                        Engine::Invariant::ToString(bar->maxProgressValue, "0.##") + "]");
+    for (const Engine::ParticleSystem* effect : object.GetComponents<Engine::ParticleSystem>())
+        if (effect->IsPlaying()) parts.push_back("[effect playing]");
     std::string line;
     for (const auto& part : parts) line += (line.empty() ? "" : " ") + part;
     return line;

@@ -85,6 +85,13 @@ Character::IHeroesGroupService* UiViewsIngameCardSelectPresenter::HeroesGroup() 
     return heroesGroup ? heroesGroup.get() : Services::ServicesHub::Instance().HeroesGroupService().get();
 }
 
+void UiViewsIngameCardSelectPresenter::ShowOffer(CardPopupType type)
+{
+    if (IsShow()) return;
+    if (Character::IHeroesGroupService* squad = HeroesGroup()) squad->SetCardPopupType(type);
+    Show();
+}
+
 void UiViewsIngameCardSelectPresenter::Open()
 {
     UiViewsIngameCardSelect* view = View();
@@ -300,6 +307,7 @@ void UiViewsIngameCardSelectPresenter::SetForcedCards(const std::vector<std::uin
 BRIM_COMPONENT(Brimrock::Ui::UiViewsIngameCardSelect, "Brimrock.Ui", .Base<Pellik::UiViewCanvasGroup>())
 BRIM_COMPONENT(Brimrock::Ui::CollectionUIViewCardItem, "Brimrock.Ui", .Implements<Pellik::IUiItemList>())
 BRIM_TYPE(Brimrock::Ui::UiViewsIngameCardSelectPresenter, "Brimrock.Ui",
-          .Ctor<std::shared_ptr<Brimrock::Data::UiSettings>, std::shared_ptr<Brimrock::Ui::UiViewsIngameMainPresenter>>()
+          .Ctor<std::shared_ptr<Brimrock::Data::UiSettings>>()
+              .Ctor<std::shared_ptr<Brimrock::Data::UiSettings>, std::shared_ptr<Brimrock::Ui::UiViewsIngameMainPresenter>>()
               .Ctor<std::shared_ptr<Brimrock::Data::UiSettings>, std::shared_ptr<Brimrock::Ui::UiViewsIngameMainPresenter>,
                     std::shared_ptr<Brimrock::Character::IHeroesGroupService>>())

@@ -25,6 +25,7 @@
 #include "ui/core/UiCollection.h"
 #include "ui/core/UiPresenter.h"
 #include "ui/core/UiView.h"
+#include "ui/ingame/CardPopupType.h"
 #include "ui/menu/UiViewCardItem.h"
 
 #include <cstdint>
@@ -68,16 +69,20 @@ public:
     using OfferCard = std::pair<std::uint32_t, const Data::ICard*>;
     using Offer = std::vector<OfferCard>;
 
-    // Without a squad service the hub's is used (the main scene binds none).
-    UiViewsIngameCardSelectPresenter(std::shared_ptr<Data::UiSettings> uiSettings,
-                                     std::shared_ptr<UiViewsIngameMainPresenter> hudPresenter,
-                                     std::shared_ptr<Character::IHeroesGroupService> heroesGroup = nullptr);
+    // Without a squad service the hub's is used (the main scene binds none); without a HUD
+    // presenter no screen comes back after a pick (the level path's screen stays shown).
+    explicit UiViewsIngameCardSelectPresenter(std::shared_ptr<Data::UiSettings> uiSettings,
+                                              std::shared_ptr<UiViewsIngameMainPresenter> hudPresenter = nullptr,
+                                              std::shared_ptr<Character::IHeroesGroupService> heroesGroup = nullptr);
     ~UiViewsIngameCardSelectPresenter() override;
 
     // Takes the card definitions, follows its own show and hide, and hides the view.
     void Initialize() override;
     void Dispose() override;
 
+    // A request for an offer, as the in-game state handles it: ignored while an offer is
+    // shown (that one keeps its kind), else the kind goes to the squad and the offer shows.
+    void ShowOffer(CardPopupType type);
     // The next offer becomes these owned cards (spells and squad cards; others skipped).
     void SetForcedCards(const std::vector<std::uint32_t>& cards);
     // Fades the view out over UiSettings.delayHideSeconds (unscaled), hides, then `complete`.

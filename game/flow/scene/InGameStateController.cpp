@@ -96,11 +96,8 @@ void InGameStateController::Init()
 
 void InGameStateController::ShowCardsPopup(Ui::CardPopupType type)
 {
-    if (!uiSchemeInGame_) return;
     // One offer at a time: a request while one is shown keeps the shown one and its kind.
-    if (uiSchemeInGame_->GetPresenter<Ui::UiViewsIngameCardSelectPresenter>()->IsShow()) return;
-    heroesGroup_->SetCardPopupType(type);
-    uiSchemeInGame_->ShowPresenter<Ui::UiViewsIngameCardSelectPresenter>(false);
+    if (uiSchemeInGame_) uiSchemeInGame_->GetPresenter<Ui::UiViewsIngameCardSelectPresenter>()->ShowOffer(type);
 }
 
 bool InGameStateController::IsTutorialActive() const

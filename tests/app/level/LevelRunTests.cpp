@@ -8,13 +8,20 @@
 // and coins paid into the soft currency; and the run's end-state hash, which repeats for
 // the same seed and touches.
 #include "app/brimrock/LevelRun.h"
+#include "app/brimrock/LevelRunCardChoice.h"
 #include "devtools/game/UaService.h"
 #include "devtools/headless/Autopilot.h"
+#include "devtools/headless/UiInspector.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
 #include "engine/core/Objects.h"
 #include "engine/threading/MainThread.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/combat/spells/SpellsControllerBase.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
+#include "ui/widgets/UltimateVfx.h"
 #include "game/level/ProgressionController.h"
 #include "ui/widgets/UltimateBar.h"
 #include "ui/widgets/hud/CharactersCounter.h"
@@ -39,6 +46,7 @@
 #include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/input/InputManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 
@@ -332,7 +340,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{2, {}, 2}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1}, Case{2, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -588,10 +596,131 @@ TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
     auto* counter = screen->GetComponentInChildren<Brimrock::Ui::CharactersCounter>(true);
     EXPECT_EQ(counter->GetComponent<Engine::Text>()->text, "Heroes: 3 / 3\nEnemies: 0 / 0") << "the default party of three";
     EXPECT_TRUE(mana->GetGameObject()->ActiveSelf()) << "the content turns the skills panel on";
-    // The bar shows the charge the level ended with.
-    const auto& last = run->Result().rooms.back();
+    // The bar as the last room left the spell controller's.
+    const Brimrock::LevelRunRoom& last = run->Result().rooms.back();
     EXPECT_FLOAT_EQ(mana->progressBar->Progress(), last.mana);
+    EXPECT_FLOAT_EQ(mana->progressBar->maxProgressValue, last.maxMana);
     EXPECT_EQ(mana->vfx->ActiveSelf(), last.mana >= last.maxMana);
+}
+
+namespace {
+
+Brimrock::Combat::SpellsControllerBase* LiveSpells()
+{
+    auto* level = Brimrock::Services::ServicesHub::Instance().LevelService()->ActiveLevelController();
+    return level ? dynamic_cast<Brimrock::Combat::SpellsControllerBase*>(level->UltimateController()) : nullptr;
+}
+
+} // namespace
+
+// A full bar under the real screen: the offer opens over the battle with the bar's
+// full-charge effect on, slows the game to 0.3 in half a second of real time, and a
+// finger's tap on a tile (nothing may cover it) casts that spell, empties the bar and
+// gives the game its speed back.
+TEST_F(LevelRunTest, AFullManaBarOpensTheSpellOfferWhichSlowsTheGameAndATapCastsThePickedSpell)
+{
+    Brimrock::LevelRunOptions options;
+    options.pickCards = false; // the test's finger picks
+    StartRun(options);
+    Brimrock::LevelRunCardChoice* choice = run->CardChoice();
+    ASSERT_TRUE(choice && choice->Presenter());
+    Engine::GameObject* screen = run->Screen();
+    auto* bar = screen->GetComponentInChildren<Brimrock::Ui::UltimateBar>(true);
+    auto* effect = screen->GetComponentInChildren<Brimrock::Ui::UltimateVfx>(true);
+    ASSERT_TRUE(bar && effect);
+    std::vector<std::string> used;
+    Brimrock::Combat::SpellsControllerBase* spells = LiveSpells();
+    ASSERT_NE(spells, nullptr);
+    subscriptions.push_back(spells->SpellUsed()->Subscribe(
+        [&used](const Brimrock::Data::Spell::SpellBase* spell) { used.push_back(spell->Id()); }));
+    // The screen's widgets start with the first frame.
+    for (int frame = 0; frame < 5; ++frame) Engine::Runtime::Step();
+    EXPECT_FALSE(choice->IsShown());
+
+    std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService())->Cheats().FillUltimate();
+    ASSERT_TRUE(choice->IsShown()) << "the full bar opened the offer";
+    EXPECT_EQ(Hub().HeroesGroupService()->CardPopupType(), Brimrock::Ui::CardPopupType::Spells);
+    EXPECT_TRUE(bar->vfx->ActiveSelf());
+    EXPECT_TRUE(effect->vfx->IsPlaying());
+    const auto tiles = choice->Presenter()->View()->CollectionUIViewCardItem->GetItems();
+    ASSERT_EQ(tiles.size(), 2u) << "a one-shot and a permanent spell";
+    for (int frame = 0; frame < 31; ++frame) Engine::Runtime::Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 0.3f);
+
+    // The tile's owned card names the spell the pick casts.
+    std::uint32_t picked = 0;
+    subscriptions.push_back(Hub().EventsService()->LevelEvents().OnCardPicked()->Subscribe(
+        [&picked](std::uint32_t id) { picked = id; }));
+    const Brimrock::Headless::TapCheck tap =
+        Brimrock::Headless::UiInspector::CheckTap("CollectionUIViewCardItem/#0/cardButton");
+    ASSERT_TRUE(tap.ok) << tap.error;
+    Brimrock::Headless::UiInspector::PlayTap(tap.point, 2);
+    Engine::Runtime::RunUntil([&] { return !used.empty(); }, 600);
+    ASSERT_NE(picked, 0u);
+    const std::string spellId = Hub().HeroesGroupService()->Cards().at(picked).CardId;
+    EXPECT_EQ(used, (std::vector<std::string>{spellId}));
+    EXPECT_FALSE(choice->IsShown());
+    EXPECT_FLOAT_EQ(spells->Progress(), 0.0f) << "the pick drained the bar";
+    EXPECT_FALSE(bar->vfx->ActiveSelf());
+    EXPECT_FALSE(effect->vfx->IsPlaying());
+    for (int frame = 0; frame < 31; ++frame) Engine::Runtime::Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "the developer menu's speed";
+}
+
+// Without a script the run picks for itself, as a player would: the offer the full bar
+// opens shows the next of its spells alone, and the autopick's finger taps it.
+TEST_F(LevelRunTest, WithoutAScriptTheRunsOwnPickIsTheOneTileOfTheOfferAndIsCast)
+{
+    Brimrock::LevelRunOptions options;
+    options.spellPicks = {"Swiftness", "Heal"};
+    StartRun(options);
+    Brimrock::LevelRunCardChoice* choice = run->CardChoice();
+    ASSERT_TRUE(choice && choice->Presenter());
+    std::vector<std::string> used;
+    subscriptions.push_back(LiveSpells()->SpellUsed()->Subscribe(
+        [&used](const Brimrock::Data::Spell::SpellBase* spell) { used.push_back(spell->Id()); }));
+    for (int frame = 0; frame < 5; ++frame) Engine::Runtime::Step();
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService());
+    for (const char* expected : {"Swiftness", "Heal"}) {
+        SCOPED_TRACE(expected);
+        used.clear();
+        ua->Cheats().FillUltimate();
+        ASSERT_TRUE(choice->IsShown());
+        ASSERT_EQ(choice->Presenter()->View()->CollectionUIViewCardItem->Count(), 1);
+        Engine::Runtime::RunUntil([&] { return !used.empty(); }, 600);
+        EXPECT_EQ(used, (std::vector<std::string>{expected}));
+        EXPECT_FALSE(choice->IsShown());
+    }
+}
+
+// The autopilot's thumb waits while an offer covers the field: a press there would land
+// on the offer, and the game would never steer by it again once the offer had gone.
+TEST_F(LevelRunTest, TheAutopilotWaitsUnderAnOfferAndSteersAgainAfterThePick)
+{
+    Brimrock::LevelRunOptions options;
+    options.pickCards = false;
+    options.autopilot = false; // placed under the offer below
+    StartRun(options);
+    for (int frame = 0; frame < 120; ++frame) Engine::Runtime::Step(); // the first wave lands
+    std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService())->Cheats().FillUltimate();
+    ASSERT_TRUE(run->CardChoice()->IsShown());
+    // A thumb that wants to steer at once: any enemy is farther than this.
+    auto* pilot = Engine::GameObject::Create("Autopilot")->AddComponent<Brimrock::Headless::Autopilot>();
+    pilot->engageDistance = 0.1f;
+    for (int frame = 0; frame < 120; ++frame) {
+        Engine::Runtime::Step(1.0 / 60.0);
+        ASSERT_NE(pilot->CurrentGoal(), Brimrock::Headless::Autopilot::Goal::None);
+        ASSERT_FALSE(pilot->IsFingerDown()) << "pressed under the offer at frame " << frame;
+    }
+    const Brimrock::Headless::TapCheck tap =
+        Brimrock::Headless::UiInspector::CheckTap("CollectionUIViewCardItem/#0/cardButton");
+    ASSERT_TRUE(tap.ok) << tap.error;
+    Brimrock::Headless::UiInspector::PlayTap(tap.point, 2);
+    auto* input = Engine::FindObjectOfType<Brimrock::Services::InputManager>();
+    ASSERT_NE(input, nullptr);
+    Engine::Runtime::RunUntil([&] { return input->IsPointerDown(); }, 1200);
+    EXPECT_TRUE(input->IsPointerDown()) << "the game field holds the thumb's next press";
+    Engine::Destroy(pilot->GetGameObject());
 }
 
 namespace {

@@ -8,10 +8,12 @@
 #include "engine/core/Time.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
 #include "tests/ui/core/UiCoreTestSupport.h"
 #include "ui/core/UiCollection.h"
+#include "ui/widgets/ProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,31 @@ TEST_F(InspectionTest, TheDumpListsCanvasesAndTheirShownControlsInOrder)
     canvas_->GetGameObject()->SetActive(false);
     back->GetGameObject()->SetActive(false);
     EXPECT_EQ(UiInspector::DumpText(), "no canvas shown\n");
+}
+
+TEST_F(InspectionTest, TheDumpGivesABarsTargetOfItsRangeAndAPlayingEffect)
+{
+    Canvas* hud = UiTest::MakeCanvas("Hud", 800, 600);
+    GameObject* barObject = UiTest::MakeRect("Mana", hud->GetTransform())->GetGameObject();
+    auto* bar = barObject->AddComponent<Brimrock::Ui::ProgressBar>();
+    bar->SetMaxProgressValue(10.0f);
+    bar->SetProgress(2.5f);
+    auto* effect = UiTest::MakeRect("Glow", hud->GetTransform())->GetGameObject()->AddComponent<ParticleSystem>();
+    effect->Stop();
+    canvas_->GetGameObject()->SetActive(false);
+    EXPECT_EQ(UiInspector::DumpText(), "canvas Hud (overlay, order 0)\n  Mana [bar 2.5 of 10]\n");
+    effect->Play();
+    EXPECT_EQ(UiInspector::DumpText(), "canvas Hud (overlay, order 0)\n  Mana [bar 2.5 of 10]\n  Glow [effect playing]\n");
+}
+
+TEST_F(InspectionTest, ADumpOfASlowedGameGivesItsTimeScale)
+{
+    UiDriver& driver = Driver({}, true);
+    driver.SetCommands(Script("dump\n"));
+    Time::SetTimeScale(0.3f);
+    Play(driver);
+    Time::SetTimeScale(1.0f);
+    EXPECT_NE(out_.find(" s, time scale 0.3\n  canvas CanvasUi"), std::string::npos) << out_;
 }
 
 TEST_F(InspectionTest, ObjectsAreFoundByNamePathAndItemIndex)
