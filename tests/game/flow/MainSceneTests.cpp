@@ -133,6 +133,7 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     add(container->Resolve<Brimrock::Ui::UiViewCardsUpgradePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());
+    add(container->Resolve<UiViewTutorialPresenter>());
     const std::size_t ui = expected.size();
     expected.push_back(container->Resolve<Pellik::UiViewHintPresenter>().get()); // under its own canvas
     std::vector<Pellik::IUiPresenter*> bound;
