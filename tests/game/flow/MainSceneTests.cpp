@@ -17,6 +17,7 @@
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/IGameplayTutorial.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/flow/NotificationService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
