@@ -32,6 +32,7 @@
 #include "ui/core/DiContainerUiExtensions.h"
 #include "ui/core/LocalizationProvider.h"
 #include "ui/core/UiSignals.h"
+#include "ui/ingame/UiViewInGamePause.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,15 @@ protected:
         textsShownAt = Time::UnscaledTime();
         DialogTutorialStep::AllTextsShown();
     }
+};
+
+// A hand step whose targets the test sets and whose controls it enables.
+class HandStep final : public Flow::DialogHandTutorialStep {
+public:
+    explicit HandStep(UiViewTutorialPresenter* presenter) : DialogHandTutorialStep(presenter, nullptr) {}
+    void Target(Transform* hand, GameObject* highlight) { SetTarget(hand, highlight, false); }
+    void TextsShown() { AllTextsShown(); }
+    void Finish() { FinishStep(); }
 };
 
 Data::TutorialStepInfo Info(std::string kind, std::string analyticsId = {}, std::vector<Data::TutorialStepDialogInfo> dialogs = {})
@@ -133,6 +143,14 @@ protected:
             dialogs.push_back(step);
             return step;
         });
+        UiViewTutorialPresenter::RegisterStepKind("Hand", [this](UiViewTutorialPresenter& presenter) {
+            auto step = std::make_shared<HandStep>(&presenter);
+            hands.push_back(step);
+            return step;
+        });
+        UiViewTutorialPresenter::RegisterStepKind("Pick", [](UiViewTutorialPresenter& presenter) {
+            return std::make_shared<Flow::PickACardTutorialStep>(&presenter, nullptr, nullptr, nullptr);
+        });
         UiViewTutorialPresenter::RegisterStepKind("TwoDialogs", [this](UiViewTutorialPresenter& presenter) {
             auto step = std::make_shared<DialogStep>(&presenter, 2);
             dialogs.push_back(step);
@@ -141,11 +159,12 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* kind : {"Plain", "Dialog", "TwoDialogs"}) UiViewTutorialPresenter::UnregisterStepKind(kind);
+        for (const char* kind : {"Plain", "Dialog", "TwoDialogs", "Hand", "Pick"}) UiViewTutorialPresenter::UnregisterStepKind(kind);
         for (auto& s : subscriptions) s->Dispose();
         subscriptions.clear();
         plain.clear();
         dialogs.clear();
+        hands.clear();
         presenter.reset();
         container->Dispose();
         Time::SetTimeScale(1.0f);
@@ -194,6 +213,7 @@ protected:
     std::shared_ptr<UiViewTutorialPresenter> presenter;
     std::vector<std::shared_ptr<PlainStep>> plain;
     std::vector<std::shared_ptr<DialogStep>> dialogs;
+    std::vector<std::shared_ptr<HandStep>> hands;
     std::vector<std::shared_ptr<IDisposable>> subscriptions;
     std::vector<std::string> analytics;
     std::vector<std::string> entered;
@@ -424,13 +444,77 @@ TEST_F(TutorialTest, AnEmptyFirstPageEnablesTheControlsATenthAfterTheFadeIn)
 TEST_F(TutorialTest, AStepWithFewerDialogsThanItsKindUsesIsNamedAndCompletesAtOnce)
 {
     LogCapture capture;
-    settings->GameplayTutorialSteps = {Info("Initial"), Info("TwoDialogs", "", {Dialog({"ab"})}), Info("Plain")};
+    settings->GameplayTutorialSteps = {Info("Initial"), Info("TwoDialogs", "", {Dialog({"ab"})}),
+                                       Info("Pick", "", {Dialog({"ab"})}), Info("Plain")};
     Start();
     EXPECT_TRUE(capture.Contains(LogType::Error, std::string(UiViewTutorialPresenter::BadStepInfoError) + "1 TwoDialogs"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, std::string(UiViewTutorialPresenter::BadStepInfoError) +
+                                                     "2 Pick: no card id in parameters[0]"));
     presenter->TryStartMoveJoystickTutorial();
-    EXPECT_EQ(player->CurrentTutorialStep(), 2);
+    EXPECT_EQ(player->CurrentTutorialStep(), 3) << "both bad steps completed on activation";
     EXPECT_EQ(plain[0]->activations, 1);
     EXPECT_FALSE(presenter->IsShow()) << "its dialog never opened";
+}
+
+TEST_F(TutorialTest, FinishStepEmitsItsIndexOncePerCall)
+{
+    settings->GameplayTutorialSteps = {Info("Plain"), Info("Plain")};
+    Start();
+    std::vector<int> emitted;
+    subscriptions.push_back(plain[1]->OnComplete()->Subscribe([&](int index) { emitted.push_back(index); }));
+    plain[1]->Finish();
+    EXPECT_EQ(emitted, std::vector<int>{1});
+}
+
+TEST_F(TutorialTest, AHandStepLiftsAndPulsesItsTargetInGameTimeAndLetsItGoWhereItStands)
+{
+    settings->GameplayTutorialSteps = {Info("Hand", "", {Dialog({"ab"})})};
+    Start();
+    presenter->Show();
+    RectTransform* target = UiTest::MakeRect("Target", canvas->GetTransform());
+    GameObject* marker = GameObject::Create("Marker");
+    marker->GetTransform()->SetParent(target);
+    marker->AddComponent<Data::TutorObjectHighlight>();
+    marker->SetActive(false);
+    HandStep& step = *hands[0];
+    step.Target(target, target->GetGameObject());
+    step.TextsShown();
+    EXPECT_TRUE(View().hand->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(marker->ActiveSelf()) << "the marker, found while inactive, is switched on";
+
+    Time::SetTimeScale(0.0f);
+    Run(0.25);
+    EXPECT_EQ(target->LocalScale().x, 1.0f) << "the pulse rests while the game stands";
+    Time::SetTimeScale(1.0f);
+    Run(0.25);
+    const float pulsed = target->LocalScale().x;
+    EXPECT_GT(pulsed, 1.0f);
+    EXPECT_LT(pulsed, Flow::DialogHandTutorialStep::HighlightScale);
+
+    step.Finish();
+    EXPECT_FALSE(View().hand->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(marker->ActiveSelf());
+    Run(0.2);
+    EXPECT_EQ(target->LocalScale().x, pulsed) << "killed where it stood";
+}
+
+TEST_F(TutorialTest, TheLastGameplayStepBringsTheHomeButtonBack)
+{
+    auto prefab = Resources::Load<GameObject>("Prefabs/Ui/UiViewInGamePause");
+    ASSERT_TRUE(prefab);
+    Pellik::DiContainerUiExtensions::BindViewPresenter<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>(
+        *container, prefab->GetComponent<Ui::UiViewInGamePause>(), canvas);
+    container->Start();
+    auto pause = container->Resolve<Ui::UiViewInGamePausePresenter>();
+    GameObject* home = pause->View()->ButtonHome->GetGameObject();
+    settings->GameplayTutorialSteps = {Info("Initial"), Info("Plain")};
+    auto tutorial = std::make_shared<UiViewTutorialPresenter>(container->LocalSignalBus(), player, settings, states, nullptr,
+                                                              nullptr, pause, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tutorial->TryStartMoveJoystickTutorial());
+    EXPECT_FALSE(home->ActiveSelf()) << "no way back to the menu during the gameplay run";
+    plain[0]->Finish();
+    EXPECT_TRUE(home->ActiveSelf());
 }
 
 // --- view ---
