@@ -561,6 +561,11 @@ TEST_F(TutorialViewTest, TheHandStartsThreeQuartersOutAndBobsByTheOffset)
     View().PointHandTo(nullptr, false);
     View().Stop();
     EXPECT_FALSE(View().hand->GetGameObject()->ActiveSelf());
+
+    View().PointHandTo(target, false);
+    presenter->Hide();
+    presenter->Show();
+    EXPECT_FALSE(View().hand->GetGameObject()->ActiveSelf()) << "each activation starts without the hand";
 }
 
 TEST_F(TutorialViewTest, TypingCountsOnlyTheVisibleLettersAndEndsWithTheTaggedText)
