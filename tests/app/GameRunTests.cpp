@@ -15,6 +15,7 @@
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
 #include "game/flow/UiViewLoadingStart.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
@@ -94,7 +95,9 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
         if ((e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) &&
             e.message.find("Modules.Corvel.Geo.GeoService") == std::string::npos)
             ADD_FAILURE() << e.message;
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u);
+    // The content's tutorial lists no step yet: the tutorial says so and stays off.
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 2u);
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
@@ -125,7 +128,8 @@ TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
               Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
     EXPECT_EQ(peer.Count(), 2u);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the tutorial's empty step list alone";
     EXPECT_FALSE(capture.ContainsAny("bm9ydGg6cGVlcg=="));
 }
 

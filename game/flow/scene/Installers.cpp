@@ -153,8 +153,8 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewPopupsHpRestore.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
-        // Its view and steps come with the tutorial; until then it is a plain object.
-        c.BindInterfacesAndSelfTo<UiViewTutorialPresenter>().AsSingle().NonLazy();
+        DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewTutorial, UiViewTutorialPresenter>(c, UiViewTutorial.Get(),
+                                                                                              canvas);
 
         // Filled before the state controllers (bound by the scene installer, which runs
         // first) hide them in their Init: a screen whose template starts shown is hidden then.

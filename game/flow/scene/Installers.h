@@ -13,6 +13,7 @@
 #include "engine/di/Installer.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/UiViewLoadingStart.h"
+#include "game/flow/tutorial/UiViewTutorial.h"
 #include "ui/ingame/UiViewInGamePause.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
@@ -97,10 +98,11 @@ public:
     Engine::Handle<::Brimrock::Ui::UiViewsChestReward> UiViewsChestReward;
     Engine::Handle<::Pellik::UiHintView> UiHintView;
     Engine::Handle<::Brimrock::Ui::UiViewCardsUpgrade> UiViewCardsUpgrade;
+    Engine::Handle<::Brimrock::Flow::UiViewTutorial> UiViewTutorial;
     BRIM_FIELDS(UiViewsMainMenuButtonsBar, UiViewsMainMenuCards, UiViewsMainMenuLocations, UiViewsIngameCardSelect,
                 UiViewsIngameMain, UiViewPopupSettings, UiViewPopupCardInfo, UiViewInGamePause, UiViewsIngameResultWin,
                 UiViewsIngameResultLose, UiViewPopupsHpRestore, UiViewLoadingStart, UiViewsChestInfo, UiViewsChestReward,
-                UiHintView, UiViewCardsUpgrade)
+                UiHintView, UiViewCardsUpgrade, UiViewTutorial)
 
     // Screens under the canvas tagged "CanvasUi", the hint layer under "CanvasHints"; a
     // missing canvas is logged and leaves its screens unbound.

@@ -1,6 +1,7 @@
 #include "game/flow/scene/UiSchemeInGame.h"
 
 #include "engine/types/TypeRegistry.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "ui/ingame/UiViewInGamePause.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
@@ -16,6 +17,9 @@ void UiSchemeInGame::Initialize()
     AddPresenter<Ui::UiViewPopupsHpRestorePresenter>();
     AddPresenter<Ui::UiViewsIngameResultWinPresenter>();
     AddPresenter<Ui::UiViewsIngameResultLosePresenter>();
+    AddPresenter<UiViewTutorialPresenter>();
+    // The tutorial unlocks this scheme's screens when its gameplay run ends.
+    if (auto tutorial = GetPresenter<UiViewTutorialPresenter>()) tutorial->SetUiSchemeInGame(this);
 }
 
 } // namespace Brimrock::Flow

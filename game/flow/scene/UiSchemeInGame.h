@@ -1,6 +1,5 @@
 // The battle's screens as one group: the in-run card choice, the HUD, the pause and
-// restore-health popups and the two result windows, in display order. The tutorial (last)
-// joins the list when it is built.
+// restore-health popups and the two result windows, in display order, and the tutorial last.
 #pragma once
 
 #include "ui/core/UiSchemeBuilder.h"

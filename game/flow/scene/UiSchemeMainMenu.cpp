@@ -1,6 +1,7 @@
 #include "game/flow/scene/UiSchemeMainMenu.h"
 
 #include "engine/types/TypeRegistry.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
@@ -12,6 +13,7 @@ void UiSchemeMainMenu::Initialize()
     AddPresenter<Ui::UiViewsMainMenuButtonsBarPresenter>();
     AddPresenter<Ui::UiViewsMainMenuLocationsPresenter>();
     AddPresenter<Ui::UiViewsMainMenuCardsPresenter>();
+    AddPresenter<UiViewTutorialPresenter>();
 }
 
 } // namespace Brimrock::Flow

@@ -1,5 +1,5 @@
 // The main menu's screens as one group, in display order: the tab bar, the location map,
-// then the card collection and the tutorial as they are built.
+// the card collection and the tutorial last.
 #pragma once
 
 #include "ui/core/UiSchemeBuilder.h"

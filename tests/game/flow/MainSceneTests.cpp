@@ -17,6 +17,7 @@
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/IGameplayTutorial.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/flow/NotificationService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
@@ -133,6 +134,7 @@ TEST_F(MainSceneTest, TheRunsScreensAreBoundUnderTheUiCanvasInTheirPlacesAndTheP
     add(container->Resolve<Brimrock::Ui::UiViewCardsUpgradePresenter>());
     add(container->Resolve<Brimrock::Ui::UiViewPopupsHpRestorePresenter>());
     add(container->Resolve<UiViewLoadingStartPresenter>());
+    add(container->Resolve<UiViewTutorialPresenter>());
     const std::size_t ui = expected.size();
     expected.push_back(container->Resolve<Pellik::UiViewHintPresenter>().get()); // under its own canvas
     std::vector<Pellik::IUiPresenter*> bound;

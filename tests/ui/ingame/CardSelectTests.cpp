@@ -10,6 +10,10 @@
 #include "engine/math/Random.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/combat/records/Spells.h"
+#include "game/flow/CardsDataService.h"
+#include "game/flow/CardsVo.h"
+#include "game/flow/GameData.h"
+#include "game/flow/tutorial/TutorialStep.h"
 #include "game/services/data/TuningRecords.h"
 #include "tests/ui/ingame/IngameFixture.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
@@ -351,6 +355,41 @@ TEST_F(CardSelectTest, TwoQuickTapsPublishOnePickThenTheHudShows)
     Tap(2);
     Run(uiSettings->DelayHideSeconds() + 0.1);
     EXPECT_EQ(picked.size(), 2u) << "the next offer takes its pick";
+}
+
+// The tutorial's pick-a-card step: the next offer is forced to the card its info names and
+// the hand and the pulse go to the offer's first tile.
+class PickStep final : public Flow::PickACardTutorialStep {
+public:
+    using PickACardTutorialStep::PickACardTutorialStep;
+    void Cards() { SetCards(); }
+    void TextsShown() { AllTextsShown(); }
+    void Finish() { FinishStep(); }
+};
+
+TEST_F(CardSelectTest, ThePickACardStepForcesItsCardAndPulsesTheFirstTile)
+{
+    auto cards = std::make_shared<Flow::CardsDataService>(container->LocalSignalBus(), player);
+    Flow::GameDataVo record;
+    record.CardsVo = std::make_shared<Flow::CardsVo>();
+    cards->SetLoadedData(record, true);
+    const std::uint32_t ranger = cards->AddNewCard("Ranger", true);
+    ASSERT_EQ(CardIdOf(ranger), "Ranger") << "the squad's card of that id";
+    PickStep step(nullptr, hud, offer, cards);
+    Data::TutorialStepInfo info;
+    info.parameters = {"Ranger"};
+    step.SetStepInfo(info);
+    step.Cards();
+    Open(CardPopupType::Heroes);
+    ASSERT_EQ(Tiles(), (std::vector<std::uint32_t>{ranger})) << "the owned card, not a new one";
+    step.TextsShown();
+    Engine::Transform* tile = offer->View()->CollectionUIViewCardItem->GetItems().front()->GetTransform();
+    Run(0.25);
+    EXPECT_GT(tile->LocalScale().x, 1.0f) << "the first tile pulses";
+    step.Finish();
+    const float left = tile->LocalScale().x;
+    Run(0.25);
+    EXPECT_EQ(tile->LocalScale().x, left);
 }
 
 } // namespace
