@@ -23,6 +23,7 @@
 #include "game/services/data/TuningRecords.h"
 #include "game/services/hub/ServicesHub.h"
 #include "modules/audio/SoundManager.h"
+#include "tests/ui/core/UiScreenSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
@@ -97,15 +98,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        BrimTest::ResetGameSingletons();
-        Corvel::AutoSingleton<Modules::Audio::SoundManager>::ResetForTests();
+        UiTest::ResetScreenSingletons();
         canvas = UiTest::MakeCanvas("CanvasUi", 1080, 1920);
         templates = GameObject::Create("Templates");
         templates->SetActive(false);
-        container = DiContainer::Create();
-        container->EnsureSignalBus();
-        Pellik::DeclareUiSignals(*container);
-        Pellik::BindLocalization(*container);
+        container = UiTest::MakeUiContainer();
     }
     void TearDown() override
     {

@@ -23,6 +23,7 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "modules/audio/SoundManager.h"
+#include "tests/ui/core/UiScreenSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
@@ -69,16 +70,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        BrimTest::ResetGameSingletons();
-        Corvel::AutoSingleton<Modules::Audio::SoundManager>::ResetForTests();
+        UiTest::ResetScreenSingletons();
         // The content's sounds, as the loading state places them.
         if (auto sounds = Resources::Load<GameObject>("Prefabs/Framework/SoundManager")) Instantiate(sounds);
         canvas = UiTest::MakeCanvas("CanvasUi", 1080, 1920);
         hintCanvas = UiTest::MakeCanvas("CanvasHints", 1080, 1920);
-        container = DiContainer::Create();
-        container->EnsureSignalBus();
-        Pellik::DeclareUiSignals(*container);
-        Pellik::BindLocalization(*container);
+        container = UiTest::MakeUiContainer();
         container->DeclareSignal<Flow::SignalAllowedPlayerInput>().OptionalSubscriber().RunSync();
         container->DeclareSignal<Flow::SignalSaveGame>().OptionalSubscriber().RunSync();
 
