@@ -8,6 +8,7 @@
 #include "framework/startup/Services.h"
 #include "game/flow/CardsDataService.h"
 #include "game/flow/ChestDataService.h"
+#include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/scene/LoadingCoreStateController.h"
@@ -43,6 +44,10 @@ public:
             }),
                           subscriptions_);
         }
+        if (auto bus = container->TryResolve<Engine::SignalBus>())
+            Engine::AddTo(bus->GetStream<Flow::SignalAllowedPlayerInput>()->Subscribe(
+                              [this](const Flow::SignalAllowedPlayerInput& signal) { inputAllowed_ = signal.IsAllowed; }),
+                          subscriptions_);
         if (loading_)
             reportToken_ = loading_->OnServiceReported().Connect(
                 [this](const Flow::ServiceReport& report) { Line("service " + report.ToString()); });
@@ -74,6 +79,7 @@ public:
     const std::shared_ptr<Flow::ICardsDataService>& Cards() const { return cards_; }
     const std::shared_ptr<Flow::IChestDataService>& Chests() const { return chests_; }
     const std::vector<std::string>& Lines() const { return lines_; }
+    bool InputAllowed() const { return inputAllowed_; }
 
 private:
     GameRun::Print print_;
@@ -88,6 +94,7 @@ private:
     Flow::EGameState from_ = Flow::EGameState::None;
     Flow::EGameState lastState_ = Flow::EGameState::None;
     std::vector<std::string> lines_;
+    bool inputAllowed_ = true;
 };
 
 GameRun::GameRun(Print print)
@@ -131,6 +138,8 @@ int GameRun::SettleNetworkStart(double maxSeconds)
 bool GameRun::IsStopped() const { return watch_->IsStopped(); }
 Flow::EGameState GameRun::State() const { return watch_->State(); }
 const std::vector<std::string>& GameRun::Lines() const { return watch_->Lines(); }
+bool GameRun::PlayerInputAllowed() const { return watch_->InputAllowed(); }
+std::string GameRun::DumpNote() const { return PlayerInputAllowed() ? std::string() : std::string(", player input blocked"); }
 
 namespace {
 

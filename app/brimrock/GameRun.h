@@ -52,6 +52,12 @@ public:
     // [Data_Chest_Infos_Wooden Lock 900 s]" (without a player: the state only), then
     // ", country FR" once the geo lookup stored a country.
     std::string Summary() const;
+    // The scene's last SignalAllowedPlayerInput (true before any): false while a popup
+    // such as the settings or the pause popup holds the player's input back.
+    bool PlayerInputAllowed() const;
+    // What a UI dump's header adds for the game's state: ", player input blocked" while
+    // the input is held back, else nothing.
+    std::string DumpNote() const;
 
 private:
     std::shared_ptr<GameRunWatch> watch_;

@@ -279,6 +279,7 @@ int Run(const Options& options)
         }
         if (language && !game.ChangeLanguage(*language))
             std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
+        ui.SetHeaderNote([&game] { return game.DumpNote(); });
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
         // The loading state waits for the network in real time; those frames are part of the run.

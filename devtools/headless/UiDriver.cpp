@@ -180,7 +180,8 @@ void UiDriver::Dump(bool always)
     // A game slowed or stopped says so (a spell offer slows it); at full speed nothing is added.
     const std::string scale = Engine::Invariant::ToString(Engine::Time::TimeScale(), "0.##");
     const std::string speed = scale != "1" ? ", time scale " + scale : std::string();
-    out_("brimrock: ui, " + FrameText() + speed + "\n" + Indented(text));
+    const std::string note = headerNote_ ? headerNote_() : std::string();
+    out_("brimrock: ui, " + FrameText() + speed + note + "\n" + Indented(text));
     lastDump_ = std::move(text);
     if (!options_.snapshotDir.empty()) {
         char name[32];

@@ -75,6 +75,10 @@ public:
     // One end-of-frame step (the frame system calls it).
     void OnFrameEnd();
 
+    // Text the game adds to each dump's header line (", player input blocked"); empty adds
+    // nothing. The game knows its own state; the driver only prints it.
+    void SetHeaderNote(std::function<std::string()> note) { headerNote_ = std::move(note); }
+
 private:
     void Dump(bool always);
     bool Snapshot(const std::string& file);
@@ -97,6 +101,7 @@ private:
     std::optional<std::int64_t> tapDoneFrame_;
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
+    std::function<std::string()> headerNote_;
     Engine::Runtime::SystemId system_ = 0;
     std::optional<std::int64_t> utcStartTicks_;
     Engine::SignalToken runtimeToken_ = 0;

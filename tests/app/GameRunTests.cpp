@@ -444,6 +444,7 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     options.scriptFile = BrimTest::ContentDir() + "/../tools/scripts/first-loop.txt";
     Brimrock::Headless::UiDriver driver(options, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
     ASSERT_TRUE(driver.Load()) << err;
+    driver.SetHeaderNote([this] { return run->DumpNote(); });
     ASSERT_TRUE(run->Start("Main"));
     std::vector<std::string> upgrades;
     auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CustomEvent()->Subscribe(
@@ -515,6 +516,17 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     const std::size_t soundsOff = out.find(settings + "ButtonSound/Off \"Sound: off\"", soundsOn);
     EXPECT_NE(soundsOn, std::string::npos);
     EXPECT_NE(soundsOff, std::string::npos);
+    // Each dump says the player's input is held back while the popup is up, and only then.
+    const std::size_t settingsShown = out.rfind("brimrock: ui, ", soundsOn);
+    for (std::size_t at = out.find("brimrock: ui, "); at != std::string::npos; at = out.find("brimrock: ui, ", at + 1)) {
+        const std::string header = out.substr(at, out.find('\n', at) - at);
+        const std::size_t next = out.find("brimrock: ui, ", at + 1);
+        const bool popupUp = out.substr(at, next == std::string::npos ? std::string::npos : next - at)
+                                 .find("UiViewPopupSettings(Clone) [view") != std::string::npos;
+        EXPECT_EQ(header.find(", player input blocked") != std::string::npos, popupUp) << header;
+    }
+    EXPECT_NE(out.substr(settingsShown, out.find('\n', settingsShown) - settingsShown).find(", player input blocked"),
+              std::string::npos);
 
     // The collection: the default party's three cards in the deck with their levels, shards
     // and costs, the rest of the row locked; then the card info popup and the upgrade result.
