@@ -15,6 +15,9 @@
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace Brimrock::Flow {
 
 namespace {
@@ -411,13 +414,12 @@ void NewHeroTutorialStep::Activate()
     if (mainMenuLocationsPresenter)
         Engine::AddTo(mainMenuLocationsPresenter->OnShow()->Subscribe([this](ShownPresenter) { OnMapShown(); }),
                       Disposables);
-    for (Pellik::IUiPresenter* chestScreen :
-         {static_cast<Pellik::IUiPresenter*>(chestInfoPresenter.get()), static_cast<Pellik::IUiPresenter*>(chestRewardPresenter.get())})
-        if (chestScreen)
-            Engine::AddTo(chestScreen->OnShow()->Subscribe([this](ShownPresenter) {
-                if (IsActive()) HideDialog();
-            }),
-                          Disposables);
+    // The slot's chest opened its info or its reward: the dialog goes and the step ends.
+    auto hideWhileActive = [this](ShownPresenter) {
+        if (IsActive()) HideDialog();
+    };
+    if (chestInfoPresenter) Engine::AddTo(chestInfoPresenter->OnShow()->Subscribe(hideWhileActive), Disposables);
+    if (chestRewardPresenter) Engine::AddTo(chestRewardPresenter->OnShow()->Subscribe(hideWhileActive), Disposables);
 }
 
 void NewHeroTutorialStep::OnMapShown()
