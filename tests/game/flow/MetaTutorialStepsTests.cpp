@@ -3,6 +3,8 @@
 // each from the screen it waits for to the screen that ends it, on the test's fixed frames.
 #include "engine/log/LogCapture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "game/flow/tutorial/MetaTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorial.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
@@ -133,6 +135,23 @@ protected:
         Fade();
         EXPECT_EQ(Dialog(), page) << "a tap moved the dialog on";
     }
+    // What a finger at the control's centre reaches: the control itself, not the dimmer
+    // (or another screen) over it.
+    static bool TakesTheTap(const Component* control)
+    {
+        auto* rect = control ? dynamic_cast<RectTransform*>(control->GetTransform()) : nullptr;
+        if (!rect) return false;
+        if (!EventSystem::current) GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        const auto corners = rect->GetWorldCorners();
+        PointerEventData probe(EventSystem::current);
+        probe.position = RectTransformUtility::WorldToScreenPoint(nullptr, (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f);
+        std::vector<RaycastResult> hits;
+        EventSystem::current->RaycastAll(probe, hits);
+        if (hits.empty()) return false;
+        for (const Transform* t = hits.front().GetGameObject()->GetTransform(); t; t = t->Parent())
+            if (t == control->GetTransform()) return true;
+        return false;
+    }
     // The highlight pulses in game time.
     static bool Pulsing(const Component* target)
     {
@@ -229,6 +248,8 @@ TEST_F(MetaTutorialTest, FirstChestPointsAtTheFirstSlotAndEndsWhenTheRewardFollo
     EXPECT_EQ(Dialog(), "open it");
     EXPECT_TRUE(HandShown());
     EXPECT_TRUE(Pulsing(Slots()[0]));
+    EXPECT_TRUE(TakesTheTap(Slots()[0]->ButtonOpen.Get()));
+    EXPECT_FALSE(TakesTheTap(MapView().ButtonBattle.Get())) << "the dimmer covers the rest";
     ExpectLocked();
 
     Click(Slots()[0]->ButtonOpen.Get());
@@ -301,6 +322,8 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     Read();
     EXPECT_EQ(Dialog(), "party");
     EXPECT_TRUE(Pulsing(bar->View()->ButtonParty.Get()));
+    EXPECT_TRUE(TakesTheTap(bar->View()->ButtonParty.Get()));
+    EXPECT_FALSE(TakesTheTap(bar->View()->ButtonLocations.Get())) << "the dimmer covers the rest";
     ExpectLocked();
     map->Show();
     Read();
@@ -315,6 +338,7 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     Ui::UiViewCardItem* tile = FirstDeckTile();
     ASSERT_TRUE(tile);
     EXPECT_TRUE(Pulsing(tile));
+    EXPECT_TRUE(TakesTheTap(tile->cardButton.Get()));
     ExpectLocked();
 
     Click(tile->cardButton.Get());
@@ -323,6 +347,7 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     EXPECT_FALSE(tile->cardButton->Enabled());
     EXPECT_FALSE(tile->removeButton->Enabled());
     EXPECT_TRUE(Pulsing(MarkOf(tile->upgradeButton)));
+    EXPECT_TRUE(TakesTheTap(tile->upgradeButton.Get()));
     ExpectLocked();
 
     Click(tile->upgradeButton.Get());
@@ -335,6 +360,7 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     Click(popup.ButtonClose.Get());
     EXPECT_TRUE(cardInfo->IsShow()) << "the popup cannot be left before the upgrade";
     EXPECT_TRUE(Pulsing(MarkOf(popup.ButtonUpgrade)));
+    EXPECT_TRUE(TakesTheTap(popup.ButtonUpgrade.Get()));
     ExpectLocked();
 
     const int level = cards->GetCardVo(cardInfo->Id()).Level;
@@ -409,6 +435,7 @@ TEST_P(NextAdventureOverTheMap, StartsAtItsSecondDialogAndEndsOnTheBattleButton)
     Read();
     EXPECT_EQ(Dialog(), "battle");
     EXPECT_TRUE(Pulsing(MapView().ButtonBattle.Get()));
+    EXPECT_TRUE(TakesTheTap(MapView().ButtonBattle.Get()));
     ExpectLocked();
 
     Take();
@@ -438,6 +465,7 @@ TEST_F(MetaTutorialTest, NextAdventureAfterTheUpgradeLeadsFromThePopupToTheMap)
     Read();
     EXPECT_EQ(Dialog(), "to the map");
     EXPECT_TRUE(Pulsing(bar->View()->ButtonLocations.Get()));
+    EXPECT_TRUE(TakesTheTap(bar->View()->ButtonLocations.Get()));
     ExpectLocked();
     cardInfo->Hide(); // a hidden popup hidden again still reports it
     Read();
@@ -482,6 +510,7 @@ TEST_P(NewHero, WaitsForAnOpenableFirstSlotAndEndsWithTheChestsScreen)
     Read();
     EXPECT_EQ(Dialog(), "new hero");
     EXPECT_TRUE(Pulsing(Slots()[0]));
+    EXPECT_TRUE(TakesTheTap(Slots()[0]->ButtonOpen.Get()));
     ExpectLocked();
     map->Show(); // again, under the dialog
     Read();
