@@ -9,6 +9,7 @@
 #include "game/flow/tutorial/UiViewTutorial.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/data/CardRecords.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/menu/screens/MenuFixture.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
@@ -229,6 +230,31 @@ TEST_F(MetaTutorialTest, AStepShortOfDialogsOrScreensIsNamedAndCompletesAtOnce)
     UiViewTutorialPresenter withoutMenu(nullptr, player, settings, states);
     EXPECT_TRUE(capture.Contains(LogType::Error, std::string(UiViewTutorialPresenter::BadStepInfoError) +
                                                      "0 NewHero: no location map, no chest info, no chest reward"));
+}
+
+class MetaTutorialScene : public FlowTest::FlowTestBase {};
+
+TEST_F(MetaTutorialScene, TheMainSceneHandsEveryScreenToTheFourKindsAndTheFirstChestWaitsOnTheMap)
+{
+    auto settings = Resources::Load<Data::TutorialSettings>("TutorialSettings");
+    ASSERT_TRUE(settings);
+    const auto contentSteps = settings->MetaTutorialSteps;
+    settings->MetaTutorialSteps = {Step("FirstChest", {"a"}), Step("CharacterUpgrade", {"a", "b", "c", "d"}),
+                                   Step("NextAdventure", {"a", "b", "c"}), Step("NewHero", {"a"})};
+    LogCapture capture;
+    auto container = BootMain();
+    settings->MetaTutorialSteps = contentSteps;
+    ASSERT_TRUE(container);
+    auto tutorial = container->Resolve<UiViewTutorialPresenter>();
+    ASSERT_EQ(tutorial->Steps().size(), 4u);
+    EXPECT_TRUE(dynamic_cast<Flow::FirstChestTutorialStep*>(tutorial->Steps()[0].get()));
+    EXPECT_TRUE(dynamic_cast<Flow::CharacterUpgradeTutorialStep*>(tutorial->Steps()[1].get()));
+    EXPECT_TRUE(dynamic_cast<Flow::NextAdventureTutorialStep*>(tutorial->Steps()[2].get()));
+    EXPECT_TRUE(dynamic_cast<Flow::NewHeroTutorialStep*>(tutorial->Steps()[3].get()));
+    EXPECT_FALSE(capture.Contains(LogType::Error, UiViewTutorialPresenter::BadStepInfoError)) << "no screen missing";
+    EXPECT_TRUE(tutorial->IsMetaTutorialActive()) << "a fresh start with no gameplay run";
+    EXPECT_TRUE(container->Resolve<Ui::UiViewsMainMenuLocationsPresenter>()->IsShow());
+    EXPECT_TRUE(tutorial->IsShow()) << "the first chest's dialog over the map";
 }
 
 // --- first chest ---
