@@ -180,9 +180,9 @@ void MoveJoystickTutorialStep::AllTextsShown()
         canvas->sortingOrder = RaisedInputSortingOrder;
         inputRaised_ = true;
     }
-    if (pointerDownListener_.IsEmpty() && (listenedEvents_ = Events()))
-        pointerDownListener_ =
-            listenedEvents_->InputEvents().OnPointerDown().Add([this](Engine::PointerEventData*) { OnInputClick(); });
+    if (auto events = Events())
+        pointerDown_.Add(events, events->InputEvents().OnPointerDown(),
+                         [this](Engine::PointerEventData*) { OnInputClick(); });
 }
 
 void MoveJoystickTutorialStep::OnInputClick()
@@ -193,10 +193,7 @@ void MoveJoystickTutorialStep::OnInputClick()
 
 void MoveJoystickTutorialStep::ReleaseInput()
 {
-    if (!pointerDownListener_.IsEmpty() && listenedEvents_)
-        listenedEvents_->InputEvents().OnPointerDown().Remove(pointerDownListener_);
-    pointerDownListener_ = {};
-    listenedEvents_.reset();
+    pointerDown_.Remove();
     if (!inputRaised_) return;
     inputRaised_ = false;
     if (Engine::Canvas* canvas = InputAreaCanvas(false)) {
@@ -356,36 +353,23 @@ void SecondSquadTutorialStep::OnDialogHide(bool value)
 
 // --- SecondSquadShowOff ---
 
-SecondSquadShowOffTutorialStep::~SecondSquadShowOffTutorialStep() { RemoveClearedListener(); }
-
 void SecondSquadShowOffTutorialStep::Activate()
 {
     RequestEnemyWave(2);
     auto events = Events();
     if (!events) return;
-    if (clearedListener_.IsEmpty()) {
-        listenedEvents_ = events;
-        clearedListener_ = events->CharacterEvents().OnAllEnemiesKilled().Add([this] {
-            RemoveClearedListener();
-            DialogTutorialStep::Activate();
-        });
-    }
+    roomCleared_.Add(events, events->CharacterEvents().OnAllEnemiesKilled(), [this] {
+        roomCleared_.Remove();
+        DialogTutorialStep::Activate();
+    });
     Engine::AddTo(events->LevelEvents().RoomChanged()->Subscribe(
                       [this](Level::LevelController*) { DialogTutorialStep::FinishStep(); }),
                   Disposables);
 }
 
-void SecondSquadShowOffTutorialStep::RemoveClearedListener()
-{
-    if (!clearedListener_.IsEmpty() && listenedEvents_)
-        listenedEvents_->CharacterEvents().OnAllEnemiesKilled().Remove(clearedListener_);
-    clearedListener_ = {};
-    listenedEvents_.reset();
-}
-
 void SecondSquadShowOffTutorialStep::Dispose()
 {
-    RemoveClearedListener();
+    roomCleared_.Remove();
     DialogTutorialStep::Dispose();
 }
 
@@ -592,8 +576,6 @@ BossFightTutorialStep::BossFightTutorialStep(UiViewTutorialPresenter* tutorialPr
 {
 }
 
-BossFightTutorialStep::~BossFightTutorialStep() { RemoveArcListener(); }
-
 void BossFightTutorialStep::Activate()
 {
     StopSquad();
@@ -624,9 +606,9 @@ void BossFightTutorialStep::OnDialogHide(bool value)
         return;
     }
     RaiseAllEnemiesKilled();
-    if (arcListener_.IsEmpty() && (listenedEvents_ = Events()))
-        arcListener_ = listenedEvents_->LevelEvents().OnArcEntered().Add([this] {
-            RemoveArcListener();
+    if (auto events = Events())
+        arcEntered_.Add(events, events->LevelEvents().OnArcEntered(), [this] {
+            arcEntered_.Remove();
             TutorialStep::FinishStep();
         });
     // Past every dialog: the base hide below must not finish the step; the arc does.
@@ -636,16 +618,9 @@ void BossFightTutorialStep::OnDialogHide(bool value)
     DialogTutorialStep::Dispose();
 }
 
-void BossFightTutorialStep::RemoveArcListener()
-{
-    if (!arcListener_.IsEmpty() && listenedEvents_) listenedEvents_->LevelEvents().OnArcEntered().Remove(arcListener_);
-    arcListener_ = {};
-    listenedEvents_.reset();
-}
-
 void BossFightTutorialStep::Dispose()
 {
-    RemoveArcListener();
+    arcEntered_.Remove();
     DialogTutorialStep::Dispose();
 }
 

@@ -22,8 +22,10 @@
 #include "game/services/data/Loot.h"
 #include "game/services/events/EventKinds.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace Engine {
 class Canvas;
@@ -51,6 +53,38 @@ public:
 
     // The game's: the services hub's enemy service and its level service's active level.
     static std::shared_ptr<ITutorialBattle> FromServicesHub();
+};
+
+// One callback on a plain listener list of the game's events, taken off again by Remove or
+// with its holder. The events service is kept while the callback is on.
+class TutorialListener {
+public:
+    TutorialListener() = default;
+    TutorialListener(const TutorialListener&) = delete;
+    TutorialListener& operator=(const TutorialListener&) = delete;
+    ~TutorialListener() { Remove(); }
+
+    // Nothing while a callback is on already.
+    template <class... Args>
+    void Add(std::shared_ptr<Services::Events::IEventsService> events, Services::Events::Listeners<Args...>& list,
+             std::type_identity_t<std::function<void(Args...)>> callback)
+    {
+        if (IsOn() || !events) return;
+        const Services::Events::ListenerId id = list.Add(std::move(callback));
+        events_ = std::move(events);
+        remove_ = [&list, id] { list.Remove(id); };
+    }
+    void Remove()
+    {
+        if (auto remove = std::move(remove_)) remove();
+        remove_ = nullptr;
+        events_.reset();
+    }
+    bool IsOn() const { return static_cast<bool>(remove_); }
+
+private:
+    std::shared_ptr<Services::Events::IEventsService> events_;
+    std::function<void()> remove_;
 };
 
 // Registers the eleven kinds below under their internal ids ("MoveJoystick" ..
@@ -107,8 +141,7 @@ private:
     Engine::Canvas* InputAreaCanvas(bool add) const;
 
     std::shared_ptr<ICardsDataService> cardsDataService_;
-    std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
-    Services::Events::ListenerId pointerDownListener_;
+    TutorialListener pointerDown_;
     bool inputRaised_ = false;
     bool inputOverrideWas_ = false;
 };
@@ -199,7 +232,6 @@ private:
 class SecondSquadShowOffTutorialStep final : public DialogTutorialStep {
 public:
     using DialogTutorialStep::DialogTutorialStep;
-    ~SecondSquadShowOffTutorialStep() override;
 
     void Activate() override;
     void Dispose() override;
@@ -209,10 +241,7 @@ protected:
     void FinishStep() override {}
 
 private:
-    void RemoveClearedListener();
-
-    std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
-    Services::Events::ListenerId clearedListener_;
+    TutorialListener roomCleared_;
 };
 
 // Stops the squad and shows its dialogs back to back; then freezes the battle (time scale
@@ -306,7 +335,6 @@ public:
 
     BossFightTutorialStep(UiViewTutorialPresenter* tutorialPresenter, Engine::Handle<Ui::UiViewsIngameMain> inGameMainView,
                           std::shared_ptr<ITutorialBattle> battle);
-    ~BossFightTutorialStep() override;
 
     void Activate() override;
     // Also ends the arc listener (the developer skips, the scene's end).
@@ -316,11 +344,8 @@ protected:
     void OnDialogHide(bool value) override;
 
 private:
-    void RemoveArcListener();
-
     std::shared_ptr<ITutorialBattle> battle_;
-    std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
-    Services::Events::ListenerId arcListener_;
+    TutorialListener arcEntered_;
 };
 
 } // namespace Brimrock::Flow
