@@ -26,6 +26,7 @@
 #include "game/level/loot/ContainerLoot.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/input/InputManager.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/ingame/IngameFixture.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/menu/UiViewCardItem.h"
@@ -816,4 +817,24 @@ TEST_F(GameplayTutorialTest, AStepEndedByASkipNeverActsOnALaterPressKillOrArc)
         presenter->Dispose();
         presenter->Hide();
     }
+}
+
+// --- the main scene ---
+
+class GameplayTutorialSceneTest : public FlowTest::FlowTestBase {};
+
+TEST_F(GameplayTutorialSceneTest, TheMainSceneRegistersTheKindsAndHandsTheTutorialTheScreensTheyUse)
+{
+    for (const char* kind : Flow::GameplayTutorialStepKinds) UiViewTutorialPresenter::UnregisterStepKind(kind);
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto tutorial = container->Resolve<UiViewTutorialPresenter>();
+    ASSERT_TRUE(tutorial);
+    EXPECT_TRUE(tutorial->IngameMainPresenter());
+    EXPECT_TRUE(tutorial->IngameCardSelectPresenter());
+    EXPECT_TRUE(tutorial->CardsDataService());
+
+    auto built = std::make_shared<UiViewTutorialPresenter>(container->LocalSignalBus(), container->Resolve<Flow::IPlayer>(),
+                                                           FixtureSettings(), nullptr);
+    EXPECT_EQ(built->Steps().size(), 12u) << "every kind of the fixture is known";
 }
