@@ -240,7 +240,7 @@ void KillDummyTutorialStep::FinishStep()
     // Listening first: nothing the dummy's wave does can come before the step hears it.
     if (events)
         Engine::AddTo(events->CharacterEvents().OnEnemiesKilledTutorial()->Subscribe(
-                          [this](Engine::Unit) { DialogTutorialStep::FinishStep(); }),
+                          [this](Engine::Unit) { TutorialStep::FinishStep(); }),
                       Disposables);
     if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr) {
         enemies->SetNextSpawnPosition(Engine::Vector3::zero);
@@ -256,9 +256,9 @@ void NextRoomTutorialStep::FinishStep()
 {
     RaiseAllEnemiesKilled();
     if (auto events = Events())
-        Engine::AddTo(events->LevelEvents().RoomChanged()->Subscribe(
-                          [this](Level::LevelController*) { DialogTutorialStep::FinishStep(); }),
-                      Disposables);
+        Engine::AddTo(
+            events->LevelEvents().RoomChanged()->Subscribe([this](Level::LevelController*) { TutorialStep::FinishStep(); }),
+            Disposables);
 }
 
 // --- FirstBattle ---
@@ -282,7 +282,7 @@ void FirstBattleTutorialStep::FinishStep()
 {
     if (auto events = Events())
         Engine::AddTo(events->CharacterEvents().OnEnemiesWaveCleared()->Subscribe([this](int wave) {
-            if (wave == 0) DialogTutorialStep::FinishStep();
+            if (wave == 0) TutorialStep::FinishStep();
         }),
                       Disposables);
     RequestEnemyWave(0);
@@ -362,9 +362,9 @@ void SecondSquadShowOffTutorialStep::Activate()
         roomCleared_.Remove();
         DialogTutorialStep::Activate();
     });
-    Engine::AddTo(events->LevelEvents().RoomChanged()->Subscribe(
-                      [this](Level::LevelController*) { DialogTutorialStep::FinishStep(); }),
-                  Disposables);
+    Engine::AddTo(
+        events->LevelEvents().RoomChanged()->Subscribe([this](Level::LevelController*) { TutorialStep::FinishStep(); }),
+        Disposables);
 }
 
 void SecondSquadShowOffTutorialStep::Dispose()
@@ -514,12 +514,13 @@ ShamanTutorialStep::ShamanTutorialStep(UiViewTutorialPresenter* tutorialPresente
 void ShamanTutorialStep::Activate()
 {
     StopSquad();
-    aceOfBase_ = battle_ ? battle_->SpellsController() : nullptr;
-    if (!aceOfBase_) {
+    // The level's mana bar is looked up where it is used: it goes with the level.
+    Level::ILevelSpellsController* aceOfBase = battle_ ? battle_->SpellsController() : nullptr;
+    if (!aceOfBase) {
         Corvel::CustomDebug::LogError(std::string(NoLevelError) + "Shaman has no mana bar to take over");
     } else {
-        aceOfBase_->SetLockCompleteEvent(true);
-        Engine::AddTo(aceOfBase_->OnManaFilled()->Subscribe([this](bool) {
+        aceOfBase->SetLockCompleteEvent(true);
+        Engine::AddTo(aceOfBase->OnManaFilled()->Subscribe([this](bool) {
             manaFilled_ = true;
             ShowDialog();
         }),
@@ -562,8 +563,9 @@ void ShamanTutorialStep::OnDialogHide(bool value)
 
 void ShamanTutorialStep::OnWaveCleared(int wave)
 {
-    if (wave != 0 || manaFilled_ || !aceOfBase_) return;
-    aceOfBase_->TutorCheatFill();
+    if (wave != 0 || manaFilled_) return;
+    if (Level::ILevelSpellsController* aceOfBase = battle_ ? battle_->SpellsController() : nullptr)
+        aceOfBase->TutorCheatFill();
 }
 
 // --- BossFight ---

@@ -98,7 +98,8 @@ inline constexpr const char* GameplayTutorialStepKinds[] = {
     "SecondSquadShowOff", "BossMinions", "Meteorite", "Shaman",      "BossFight"};
 
 // The loot of the meteorite step's mana shower: twenty containers dropped at (0, 0, -10)
-// of the level, each worth a fortieth of the bar.
+// of the level, each sending one mana crystal of 0.025 ultimate progress, and no coins or
+// experience.
 class BabkaManaLoot final : public Data::ILoot {
 public:
     static constexpr int Count = 20;
@@ -322,7 +323,6 @@ private:
     std::shared_ptr<Ui::UiViewsIngameCardSelectPresenter> ingameCardSelectPresenter_;
     std::shared_ptr<ITutorialBattle> battle_;
     bool manaFilled_ = false;
-    Level::ILevelSpellsController* aceOfBase_ = nullptr;
 };
 
 // Stops the squad and asks for wave 1; its clearing brings dialog 0, after which the boss
