@@ -417,9 +417,13 @@ TEST_F(GameplayTutorialTest, MoveJoystickSpawnsTheFirstSquadAndWaitsForAPressOnT
     GameObject* touchArea = Hud().GetGameObject()->GetComponentInChildren<Services::InputManager>(true)->GetGameObject();
     EXPECT_NE(PressedAtMiddle(), touchArea) << "the tutorial view takes the presses while the text is typed";
 
+    Canvas* knob = Hud().UiScreensIngameJoyStick->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Canvas>();
+    ASSERT_TRUE(knob);
+    EXPECT_FALSE(knob->overrideSorting);
     UntilTexts();
     EXPECT_TRUE(Hud().UiScreensIngameJoyStick->ActiveSelf());
     EXPECT_TRUE(HandShown());
+    EXPECT_TRUE(knob->overrideSorting) << "the knob is lifted above the dimmer";
     Canvas* input = InputCanvas();
     ASSERT_TRUE(input);
     EXPECT_TRUE(input->overrideSorting);
@@ -434,6 +438,7 @@ TEST_F(GameplayTutorialTest, MoveJoystickSpawnsTheFirstSquadAndWaitsForAPressOnT
     UntilClosed();
     EXPECT_TRUE(Done());
     EXPECT_FALSE(HandShown());
+    EXPECT_FALSE(knob->overrideSorting);
     EXPECT_EQ(picked.size(), 1u);
     EXPECT_EQ(Analytics(), "");
 }
@@ -499,11 +504,15 @@ TEST_F(GameplayTutorialTest, ManaFillPulsesTheManaBarThenAsksForWaveOneAndComple
     EXPECT_FALSE(HandShown()) << "no hand for the bar";
     Run(0.25);
     EXPECT_GT(bar->LocalScale().x, scale.x) << "the bar pulses";
+    Canvas* lifted = Hud().ManaBar->GetComponent<Canvas>();
+    ASSERT_TRUE(lifted);
+    EXPECT_TRUE(lifted->overrideSorting) << "above the dimmer";
     TapView();
     UntilClosed();
     EXPECT_EQ(waves, std::vector<int>{1});
     EXPECT_EQ(Analytics(), "tutorial_ingame_elixir");
     EXPECT_TRUE(Done());
+    EXPECT_FALSE(lifted->overrideSorting);
     const Vector3 stopped = bar->LocalScale();
     Run(0.3);
     EXPECT_EQ(bar->LocalScale(), stopped) << "the pulse stopped where it stood";
