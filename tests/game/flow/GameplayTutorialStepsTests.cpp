@@ -2,7 +2,8 @@
 // first step and a stand-in successor, over the content's tutorial view, HUD and card
 // choice and stand-ins of the enemy service, the level's mana bar and the level object:
 // what each step starts with, what it waits for, what it asks of the battle and when it
-// completes; the skips while a step waits on a plain listener; settings a kind cannot use.
+// completes; the whole run in order; the skips while a step waits on a plain listener;
+// settings a kind cannot use; the main scene's registration.
 #include "devtools/game/UaService.h"
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
@@ -192,6 +193,8 @@ protected:
             picked.push_back(id);
             const Data::CardVo* owned = cards->GetFirstCard(Fixture("MoveJoystick").parameters[0]);
             ownedAtPick.push_back(owned && owned->Id == id);
+            // As the level's mana bar does: a pick from a spell offer spends the bar.
+            battle->spells.ChangeProgress(-battle->spells.MaxProgress());
         }));
         // As the in-game state does: a full mana bar opens the spell offer.
         subscriptions.push_back(events.LevelEvents().OnManaLimitReached()->Subscribe([this](Unit) {
@@ -826,6 +829,85 @@ TEST_F(GameplayTutorialTest, AStepEndedByASkipNeverActsOnALaterPressKillOrArc)
         presenter->Dispose();
         presenter->Hide();
     }
+}
+
+TEST_F(GameplayTutorialTest, TheWholeRunPlaysItsStepsInOrderEachLeavingTheBattleAsTheNextExpects)
+{
+    Build(fixture->GameplayTutorialSteps);
+    ASSERT_TRUE(presenter->TryStartMoveJoystickTutorial());
+    auto at = [this] { return player->CurrentTutorialStep(); };
+    auto fillBar = [this] {
+        battle->spells.SetProgress(0.0f);
+        battle->spells.ChangeProgress(1.0f);
+    };
+    auto pickOffer = [this] {
+        UntilTexts();
+        PickFirstTile();
+        UntilClosed();
+    };
+
+    Run(0.8); // MoveJoystick
+    UntilTexts();
+    Events().InputEvents().PointerDown(nullptr);
+    UntilClosed();
+    ASSERT_EQ(at(), 2);
+    Run(Flow::KillDummyTutorialStep::DialogDelay);
+    CloseDialog();
+    Events().CharacterEvents().EnemiesKilledTutorial();
+    ASSERT_EQ(at(), 3);
+    CloseDialog(); // NextRoom
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 4);
+    Run(0.5); // FirstBattle
+    CloseDialog();
+    Events().CharacterEvents().EnemiesWaveCleared(0);
+    ASSERT_EQ(at(), 5);
+    CloseDialog(); // ManaFill
+    ASSERT_EQ(at(), 6);
+    fillBar(); // SecondSquad
+    CloseDialog();
+    pickOffer();
+    ASSERT_EQ(at(), 7);
+    Events().CharacterEvents().AllEnemiesKilled(); // SecondSquadShowOff
+    CloseDialog();
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 8);
+    CloseDialog(); // BossMinions
+    CloseDialog();
+    Run(2.7);
+    ASSERT_EQ(at(), 9);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    CloseDialog(); // Meteorite
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    fillBar();
+    pickOffer();
+    Events().CharacterEvents().EnemiesKilledTutorial();
+    CloseDialog();
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 10);
+    CloseDialog(); // Shaman
+    Events().CharacterEvents().EnemiesWaveCleared(0);
+    CloseDialog();
+    pickOffer();
+    ASSERT_EQ(at(), 11);
+    Events().CharacterEvents().EnemiesWaveCleared(1); // BossFight
+    CloseDialog();
+    Events().CharacterEvents().EnemiesWaveCleared(2);
+    CloseDialog();
+    Events().LevelEvents().ArcEntered();
+    EXPECT_EQ(at(), 12);
+    EXPECT_FALSE(presenter->IsGameplayTutorialActive());
+
+    EXPECT_EQ(waves, (std::vector<int>{0, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(Analytics(), "tutorial_ingame_target tutorial_first_fight tutorial_ingame_elixir "
+                           "tutorial_ingame_boss_demo_spawn tutorial_ingame_meteor tutorial_ingame_drummer_first_wave "
+                           "tutorial_ingame_drummer tutorial_ingame_drummer_second_wave tutorial_ingame_drummer_boss_wave");
+    std::vector<std::uint32_t> forced;
+    for (const char* kind : {"MoveJoystick", "SecondSquad", "Meteorite", "Shaman"})
+        forced.push_back(cards->GetFirstCard(Fixture(kind).parameters[0])->Id);
+    EXPECT_EQ(picked, forced) << "each forced card picked once, in order";
+    EXPECT_EQ(manaLimits, 3) << "the two steps' own offers and the meteor's, opened by the shower's filling";
+    EXPECT_EQ(roomsCleared, 4) << "NextRoom, the show-off's clear, Meteorite, BossFight";
 }
 
 // --- the main scene ---
