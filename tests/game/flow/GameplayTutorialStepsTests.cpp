@@ -22,10 +22,15 @@
 #include "game/flow/tutorial/GameplayTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorial.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
+#include "game/characters/IHeroesGroupService.h"
 #include "game/level/IEnemyService.h"
+#include "game/level/ILevelService.h"
+#include "game/level/LevelController.h"
 #include "game/level/LevelWideControllers.h"
 #include "game/level/loot/ContainerLoot.h"
 #include "game/services/analytics/AnalyticsEventData.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/input/InputManager.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/ingame/IngameFixture.h"
@@ -928,4 +933,41 @@ TEST_F(GameplayTutorialSceneTest, TheMainSceneRegistersTheKindsAndHandsTheTutori
     auto built = std::make_shared<UiViewTutorialPresenter>(container->LocalSignalBus(), container->Resolve<Flow::IPlayer>(),
                                                            FixtureSettings(), nullptr);
     EXPECT_EQ(built->Steps().size(), 12u) << "every kind of the fixture is known";
+}
+
+TEST_F(GameplayTutorialSceneTest, InTheRealBattleTheJoystickStepSpawnsTheFirstSquadAndEndsWithTheFirstPress)
+{
+    auto settings = Resources::Load<Data::TutorialSettings>("TutorialSettings");
+    ASSERT_TRUE(settings);
+    auto fixture = FixtureSettings();
+    settings->GameplayTutorialSteps = {fixture->GameplayTutorialSteps[0], fixture->GameplayTutorialSteps[1]};
+    Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto player = container->Resolve<Flow::IPlayer>();
+    Runtime::Step();
+    Runtime::Step();
+    ASSERT_EQ(player->CurrentTutorialStep(), 1) << "the first room started the joystick step";
+
+    auto battle = Flow::ITutorialBattle::FromServicesHub();
+    auto* level = Services::ServicesHub::Instance().LevelService()->ActiveLevelController();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(battle->LevelTransform(), level->GetTransform());
+    EXPECT_EQ(battle->SpellsController(), level->UltimateController());
+    EXPECT_TRUE(battle->SpellsController());
+    EXPECT_EQ(battle->EnemyService(), Services::ServicesHub::Instance().EnemyService().get());
+
+    auto& heroes = Services::ServicesHub::Instance().HeroesGroupService()->Heroes();
+    EXPECT_TRUE(heroes.empty());
+    for (int frame = 0; frame < 60; ++frame) Runtime::Step();
+    EXPECT_FALSE(heroes.empty()) << "the first squad";
+    auto tutorial = container->Resolve<UiViewTutorialPresenter>();
+    EXPECT_TRUE(tutorial->IsShow());
+    for (int frame = 0; frame < 30; ++frame) Runtime::Step();
+
+    Services::ServicesHub::Instance().EventsService()->InputEvents().PointerDown(nullptr);
+    for (int frame = 0; frame < 30; ++frame) Runtime::Step();
+    EXPECT_EQ(player->CurrentTutorialStep(), 2);
+    EXPECT_FALSE(tutorial->IsGameplayTutorialActive());
+    settings->GameplayTutorialSteps.clear();
 }
