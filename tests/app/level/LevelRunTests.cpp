@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/combat/projectiles/BulletBeamBehaviour.h"
 #include "game/combat/spells/SpellsControllerBase.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/widgets/UltimateVfx.h"
@@ -331,7 +332,7 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 }
 
 // The second and third locations with their special enemies: beam-casting eyes whose beams
-// end by telling their behaviour state, and (with two Frosts in the deck) ice needles of
+// end by telling their behaviour state and (in the second location's run) burn heroes, and (with two Frosts in the deck) ice needles of
 // the Frosts' group attack hitting the enemies.
 TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNeedles)
 {
@@ -339,8 +340,9 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         int level;
         std::vector<std::string> deck;
         std::uint32_t seed;
+        bool beamsHit; // on this seed the third location's only charging eye dies before it sweeps
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1}, Case{2, {}, 2}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1, true}, Case{2, {}, 2, false}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -359,6 +361,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         int eyes = 0;
         int beamsEnded = 0;
         int needleHits = 0;
+        int beamHits = 0;
         auto& characters = Hub().EventsService()->CharacterEvents();
         characters.OnEnemiesSpawned().Add(Brimrock::Services::Events::ListenerId::Of(&eyes), [&eyes](Engine::Object* sender) {
             auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(sender);
@@ -371,12 +374,16 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         }));
         heard.push_back(characters.CharacterDamaged()->Subscribe(
             [&](const Brimrock::Services::Events::CharacterDamagedInfoPtr& hit) {
-                // Told by who hit: Frosts hurt only with their needles.
+                // Told by who hit: Frosts hurt only with their needles, eyes only with their beams.
                 auto* character = dynamic_cast<Brimrock::Character::ICharacterManager*>(hit->Sender());
                 auto info = character ? character->CharacterInfo() : nullptr;
                 if (!info) return;
                 auto hero = std::dynamic_pointer_cast<Brimrock::Data::HeroInfo>(info);
                 if (hero && hero->Id() == "Frost") ++needleHits;
+                auto enemy = std::dynamic_pointer_cast<Brimrock::Data::EnemyInfo>(info);
+                if (enemy && enemy->Id() == "Eye" && hit->Target() && hit->Target()->IsHero() && hit->DamageObject &&
+                    hit->DamageObject->GetComponent<Brimrock::Combat::BulletBeamBehaviour>())
+                    ++beamHits;
             }));
         Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
         characters.OnEnemiesSpawned().Remove(Brimrock::Services::Events::ListenerId::Of(&eyes));
@@ -386,6 +393,9 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         EXPECT_TRUE(result.isWin) << run->Summary();
         EXPECT_GT(eyes, 0);
         EXPECT_GT(beamsEnded, 0) << "every beam's end tells its eye's behaviour state";
+        if (c.beamsHit) {
+            EXPECT_GT(beamHits, 0) << "a sweep's damage ticks reach the heroes";
+        }
         if (!c.deck.empty()) {
             EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Frost, Frost");
             EXPECT_GT(needleHits, 0);
