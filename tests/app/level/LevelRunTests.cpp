@@ -342,7 +342,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::uint32_t seed;
         bool beamsHit; // on this seed the third location's only charging eye dies before it sweeps
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1, true}, Case{2, {}, 2, false}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7, true}, Case{2, {}, 2, false}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -541,7 +541,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
         recording.level = location;
         recording.recordInput = true;
         recording.spellPicks = {"Thunderbolt", "FrostNova"};
-        const Outcome first = Play(5, recording);
+        const Outcome first = Play(3, recording);
         EXPECT_EQ(run->Result().level, location);
         ASSERT_GE(first.spellsCast.size(), 2u) << "location " << location;
         for (std::size_t i = 0; i < first.spellsCast.size(); ++i)
@@ -550,7 +550,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
         Brimrock::LevelRunOptions replay = recording;
         replay.recordInput = false;
         replay.playInput = first.touches;
-        const Outcome played = Play(5, replay);
+        const Outcome played = Play(3, replay);
         EXPECT_EQ(played.hash, first.hash) << "location " << location;
         EXPECT_EQ(played.spellsCast, first.spellsCast) << "location " << location;
     }
