@@ -331,18 +331,17 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 
-// The second and third locations with their special enemies: beam-casting eyes whose beams
-// end by telling their behaviour state and (in the second location's run) burn heroes, and (with two Frosts in the deck) ice needles of
-// the Frosts' group attack hitting the enemies.
+// The second and third locations with their special enemies: beam-casting eyes whose sweeps
+// burn heroes and whose beams end by telling their behaviour state, and (with two Frosts in
+// the deck) ice needles of the Frosts' group attack hitting the enemies.
 TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNeedles)
 {
     struct Case {
         int level;
         std::vector<std::string> deck;
         std::uint32_t seed;
-        bool beamsHit; // on this seed the third location's only charging eye dies before it sweeps
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7, true}, Case{2, {}, 2, false}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{2, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -393,9 +392,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         EXPECT_TRUE(result.isWin) << run->Summary();
         EXPECT_GT(eyes, 0);
         EXPECT_GT(beamsEnded, 0) << "every beam's end tells its eye's behaviour state";
-        if (c.beamsHit) {
-            EXPECT_GT(beamHits, 0) << "a sweep's damage ticks reach the heroes";
-        }
+        EXPECT_GT(beamHits, 0) << "a sweep's damage ticks reach the heroes";
         if (!c.deck.empty()) {
             EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Frost, Frost");
             EXPECT_GT(needleHits, 0);
