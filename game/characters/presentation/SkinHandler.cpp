@@ -56,6 +56,7 @@ void SkinHandler::Initialize(const std::shared_ptr<Data::CharacterInfo>& info, I
     Engine::AddTo(characters.CharacterHPRestore()->Subscribe([this](ICharacterManager* restored) {
         if (restored != characterManager_) return;
         if (Engine::Collider* collider = hitCollider.Get()) collider->SetIsTrigger(false);
+        SetMovementCapsulesTrigger(false);
     }),
                   this);
     Engine::AddTo(characters.OnAnimationEventAttackHit()->Subscribe([this](ICharacterManager* attacker) {
@@ -160,10 +161,19 @@ void SkinHandler::SetColor(const Engine::Color& color)
     if (auto material = renderer->Material()) material->color = color;
 }
 
+// A flyer's lifted movement capsule would otherwise leave its corpse solid at head height.
+void SkinHandler::SetMovementCapsulesTrigger(bool isTrigger)
+{
+    const int layer = Services::LayerManager::CharacterMovementLayer();
+    for (Engine::CapsuleCollider* capsule : GetGameObject()->GetComponentsInChildren<Engine::CapsuleCollider>(true))
+        if (capsule->GetGameObject()->Layer() == layer) capsule->SetIsTrigger(isTrigger);
+}
+
 void SkinHandler::OnCharacterDied(ICharacterManager* character)
 {
     if (!character || character != characterManager_) return;
     if (auto* capsule = GetGameObject()->GetComponent<Engine::CapsuleCollider>()) capsule->SetIsTrigger(true);
+    SetMovementCapsulesTrigger(true);
 
     if (auto enemy = std::dynamic_pointer_cast<Data::EnemyInfo>(info_)) {
         if (enemy->inOverkillVisualType == Data::OverkillVisualType::Shader) {

@@ -8,14 +8,16 @@
 //   Initialize     the active model's renderer and its own material's colour are kept;
 //                  the record's default weapon is spawned; the effects root is scaled by
 //                  the record's effect scale
-//   death          the skin's capsule collider turns into a trigger; an enemy record's
-//                  Color look shows the inactive model instead of the active one, its
-//                  Shader look starts the root's death blink (BlinkTweener); a record
-//                  with FakeDeathAnimation tips the skin 90 degrees back over 0.8 s
+//   death          the skin's capsule collider turns into a trigger, and so do the
+//                  movement capsules (CharacterMovement layer) under the skin; an enemy
+//                  record's Color look shows the inactive model instead of the active
+//                  one, its Shader look starts the root's death blink (BlinkTweener); a
+//                  record with FakeDeathAnimation tips the skin 90 degrees back over 0.8 s
 //   overkill end   both models go to the CharacterMovement layer and the inactive one
 //                  replaces the active one
-//   revival        the hit collider is solid again (a revival names no character, so only
-//                  a preview, which has none, hears it as its own)
+//   revival        the hit collider and the movement capsules are solid again (a revival
+//                  names no character, so only a preview, which has none, hears it as
+//                  its own)
 //   attack hit     relayed to the weapon; the exit of an attack animation likewise
 //
 // SpawnWeapon: a weapon root gets a fresh copy of the weapon template (the old weapon is
@@ -96,6 +98,7 @@ public:
 
 private:
     void OnCharacterDied(ICharacterManager* character);
+    void SetMovementCapsulesTrigger(bool isTrigger);
     void OnCharacterOverkilled(const std::shared_ptr<Level::OverkilledEventData>& data);
     void InitializeWeapon(const std::string& weaponId);
     void DisposeWeapon();

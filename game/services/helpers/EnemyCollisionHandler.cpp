@@ -27,6 +27,16 @@ bool IsObstacleLayer(int layer)
 
 } // namespace
 
+Engine::CapsuleCollider* EnemyCollisionHandler::BodyCapsule() const
+{
+    // A template with a movement capsule moves on that one and keeps its first capsule, the
+    // one the heroes' shots and blows find, solid all the time.
+    const int movementLayer = Services::LayerManager::CharacterMovementLayer();
+    for (Engine::CapsuleCollider* capsule : GetComponentsInChildren<Engine::CapsuleCollider>())
+        if (capsule->GetGameObject()->Layer() == movementLayer) return capsule;
+    return GetComponentInChildren<Engine::CapsuleCollider>();
+}
+
 void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAttackController* attack,
                                        bool endOnCollision, std::optional<float> wallColliderRadius,
                                        std::optional<float> playerRadius, bool withPlayerDamage, float windUpTime)
@@ -50,7 +60,7 @@ void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAtta
     damagePlayer = withPlayerDamage;
     endStateOnCollision = endOnCollision;
 
-    wallCollider = GetComponentInChildren<Engine::CapsuleCollider>();
+    wallCollider = BodyCapsule();
     if (Engine::CapsuleCollider* collider = wallCollider.Get()) {
         wasTrigger = collider->IsTrigger();
         savedColliderRadius = collider->Radius();

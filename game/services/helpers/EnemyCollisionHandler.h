@@ -36,6 +36,9 @@ public:
                     std::optional<float> playerColliderRadius, bool damagePlayer, float windUpTime);
 
     bool IsActive() const { return active; }
+    // The capsule a movement state turns: the first on the CharacterMovement layer, else
+    // the enemy's first capsule.
+    Engine::CapsuleCollider* BodyCapsule() const;
     Engine::CapsuleCollider* WallCollider() const { return wallCollider.Get(); }
 
     void FixedUpdate() override;

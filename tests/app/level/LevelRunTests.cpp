@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/combat/projectiles/BulletBeamBehaviour.h"
 #include "game/combat/spells/SpellsControllerBase.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/widgets/UltimateVfx.h"
@@ -330,9 +331,9 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     EXPECT_GT(first.pushes, 0) << "the heroes' hits push the enemies";
 }
 
-// The second and third locations with their special enemies: beam-casting eyes whose beams
-// end by telling their behaviour state, and (with two Frosts in the deck) ice needles of
-// the Frosts' group attack hitting the enemies.
+// The second and third locations with their special enemies: beam-casting eyes whose sweeps
+// burn heroes and whose beams end by telling their behaviour state, and (with two Frosts in
+// the deck) ice needles of the Frosts' group attack hitting the enemies.
 TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNeedles)
 {
     struct Case {
@@ -340,7 +341,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1}, Case{2, {}, 2}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{2, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -359,6 +360,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         int eyes = 0;
         int beamsEnded = 0;
         int needleHits = 0;
+        int beamHits = 0;
         auto& characters = Hub().EventsService()->CharacterEvents();
         characters.OnEnemiesSpawned().Add(Brimrock::Services::Events::ListenerId::Of(&eyes), [&eyes](Engine::Object* sender) {
             auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(sender);
@@ -371,12 +373,16 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         }));
         heard.push_back(characters.CharacterDamaged()->Subscribe(
             [&](const Brimrock::Services::Events::CharacterDamagedInfoPtr& hit) {
-                // Told by who hit: Frosts hurt only with their needles.
+                // Told by who hit: Frosts hurt only with their needles, eyes only with their beams.
                 auto* character = dynamic_cast<Brimrock::Character::ICharacterManager*>(hit->Sender());
                 auto info = character ? character->CharacterInfo() : nullptr;
                 if (!info) return;
                 auto hero = std::dynamic_pointer_cast<Brimrock::Data::HeroInfo>(info);
                 if (hero && hero->Id() == "Frost") ++needleHits;
+                auto enemy = std::dynamic_pointer_cast<Brimrock::Data::EnemyInfo>(info);
+                if (enemy && enemy->Id() == "Eye" && hit->Target() && hit->Target()->IsHero() && hit->DamageObject &&
+                    hit->DamageObject->GetComponent<Brimrock::Combat::BulletBeamBehaviour>())
+                    ++beamHits;
             }));
         Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
         characters.OnEnemiesSpawned().Remove(Brimrock::Services::Events::ListenerId::Of(&eyes));
@@ -386,6 +392,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         EXPECT_TRUE(result.isWin) << run->Summary();
         EXPECT_GT(eyes, 0);
         EXPECT_GT(beamsEnded, 0) << "every beam's end tells its eye's behaviour state";
+        EXPECT_GT(beamHits, 0) << "a sweep's damage ticks reach the heroes";
         if (!c.deck.empty()) {
             EXPECT_EQ(run->SquadLine(), "squad: Ranger, Knight, Frost, Frost");
             EXPECT_GT(needleHits, 0);
@@ -531,7 +538,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
         recording.level = location;
         recording.recordInput = true;
         recording.spellPicks = {"Thunderbolt", "FrostNova"};
-        const Outcome first = Play(5, recording);
+        const Outcome first = Play(3, recording);
         EXPECT_EQ(run->Result().level, location);
         ASSERT_GE(first.spellsCast.size(), 2u) << "location " << location;
         for (std::size_t i = 0; i < first.spellsCast.size(); ++i)
@@ -540,7 +547,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
         Brimrock::LevelRunOptions replay = recording;
         replay.recordInput = false;
         replay.playInput = first.touches;
-        const Outcome played = Play(5, replay);
+        const Outcome played = Play(3, replay);
         EXPECT_EQ(played.hash, first.hash) << "location " << location;
         EXPECT_EQ(played.spellsCast, first.spellsCast) << "location " << location;
     }

@@ -8,7 +8,14 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/IEnemyBehaviourController.h"
+#include "game/characters/ISkinHandler.h"
+#include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/combat/skills/FlyingMovementSkills.h"
+#include "game/combat/skills/MeleeAttack.h"
+#include "game/combat/skills/RangeAttack.h"
+#include "game/level/IAssetServices.h"
+#include "game/level/assets/BulletAssetService.h"
 #include "game/services/physics/LayerManager.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +236,76 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
         EXPECT_EQ(Brimrock::Combat::FlyingMovement::BodyOf(*copy), body);
         Engine::Destroy(walker->GetGameObject());
     }
+}
+
+// The kit's bat as the level fields it: its flight lifts its movement capsule, while its own
+// capsule keeps it on the floor and in reach of a hero's arrow and blow.
+TEST_F(FlyingMovementTest, TheKitsBatLiftsItsMovementCapsuleYetStandsOnTheFloorAndTakesArrowsAndBlows)
+{
+    Brimrock::Character::HeroManager* ranger = MakeHero("Ranger");
+    ranger->Root()->GetTransform()->SetPosition({1.5f, 0.0f, 4.5f});
+    Brimrock::Character::EnemyManager* bat = MakeEnemy("Bat", {7.5f, 0.0f, 4.5f});
+    ASSERT_NE(bat, nullptr);
+    HealthLog& health = Watch(bat);
+    bat->EnemyBehaviourController()->SetTargets({ranger});
+    Events().CharacterEvents().SpawnedEnemies(dynamic_cast<Engine::Object*>(bat));
+    Engine::Runtime::Run(2); // its flight starts and binds
+
+    const int movementLayer = Brimrock::Services::LayerManager::CharacterMovementLayer();
+    Engine::CapsuleCollider* movement = nullptr;
+    for (Engine::CapsuleCollider* capsule : bat->Root()->GetComponentsInChildren<Engine::CapsuleCollider>(true))
+        if (capsule->GetGameObject()->Layer() == movementLayer) movement = capsule;
+    ASSERT_NE(movement, nullptr) << "the bat's template holds a movement capsule";
+    EXPECT_TRUE(movement->Enabled());
+    EXPECT_NEAR(movement->Center().y - movement->Height() * 0.5f, FlyMovementSkill::ColliderOffsetY, 1e-5f);
+    auto* hitCapsule = dynamic_cast<Engine::CapsuleCollider*>(bat->SkinHandler()->HitCollider());
+    ASSERT_NE(hitCapsule, nullptr);
+    EXPECT_EQ(hitCapsule->GetGameObject()->Layer(), Brimrock::Services::LayerManager::EnemyLayer());
+    EXPECT_FLOAT_EQ(hitCapsule->Center().y, hitCapsule->Height() * 0.5f) << "the hit capsule stays on the floor";
+    // The flight turns the movement capsule into a trigger; the hit capsule stays solid.
+    EXPECT_TRUE(movement->IsTrigger());
+    EXPECT_FALSE(hitCapsule->IsTrigger());
+
+    // An arrow from the ranger's bow, flat at its height, flies into the bat coming at it.
+    const Vector3 bow = ranger->SkinHandler()->BulletOrigin()->Position();
+    Engine::GameObject* object = Hub().AssetServices()->Bullet().GetBullet("Arrow", level_->GetTransform());
+    object->GetTransform()->SetPosition(bow);
+    auto* arrow = dynamic_cast<Brimrock::Combat::BulletFlyBehaviour*>(
+        Brimrock::Combat::RangeAttack::GetBulletBehaviour(object));
+    ASSERT_NE(arrow, nullptr);
+    arrow->Initialize(ranger, nullptr, Brimrock::Services::LayerManager::EnemyLayer(), "", 20.0f, 8.0f, 8.0f,
+                      Engine::AnimationCurve({{0.0f, 1.0f}, {1.0f, 1.0f}}), false, false, nullptr);
+    arrow->SetStats(Vector3::right, Engine::AnimationCurve({{0.0f, 0.0f}, {1.0f, 0.0f}}), false, false, 3, false, {},
+                    std::nullopt);
+    RunSeconds(0.5f);
+    ASSERT_EQ(health.amounts, std::vector<int>{-3}) << "the arrow hits the bat";
+
+    // A blow struck from the floor in front of the bat, on the layer the heroes' blows search.
+    const Vector3 at = bat->Root()->GetTransform()->Position();
+    EXPECT_TRUE(Brimrock::Combat::MeleeAttack::Strike(ranger, at - Vector3(1.0f, 0.0f, 0.0f), 1.5f, 360.0f, nullptr, 4,
+                                                      false, Brimrock::Services::LayerManager::EnemyLayer()));
+    EXPECT_EQ(health.amounts, (std::vector<int>{-3, -4}));
+
+    // Through its flight and its strikes it neither sinks into the floor nor rises off it.
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (int frame = 0; frame < 240; ++frame) {
+        Engine::Runtime::Run(1);
+        const float y = bat->Root()->GetTransform()->Position().y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_GT(lowest, -0.05f);
+    EXPECT_LT(highest, 0.3f);
+
+    // Killed while it strikes (its movement capsule solid then), its corpse lets bodies
+    // through at every height.
+    for (int frame = 0; frame < 600 && movement->IsTrigger(); ++frame) Engine::Runtime::Run(1);
+    ASSERT_FALSE(movement->IsTrigger());
+    Hit(bat, 1000);
+    RunSeconds(1.0f);
+    EXPECT_TRUE(hitCapsule->IsTrigger());
+    EXPECT_TRUE(movement->IsTrigger());
 }
 
 TEST_F(FlyingMovementTest, CopiesCarryTheirSettingsAndABurrowThatReappearsFirstIsRefusedAtLoad)
