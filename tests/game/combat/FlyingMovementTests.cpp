@@ -234,6 +234,9 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
         EXPECT_FLOAT_EQ(hit->Center().y, 0.5f);
         EXPECT_FALSE(body->IsKinematic());
         EXPECT_EQ(Brimrock::Combat::FlyingMovement::BodyOf(*copy), body);
+        // Every later state binds a fresh copy: the capsule stays where the first put it.
+        for (int state = 0; state < 3; ++state) c.skill->Copy()->Initialize(walker->GetTransform(), walker, 0.1f);
+        EXPECT_NEAR(movement->Center().y, c.liftedCentreY, 1e-5f);
         Engine::Destroy(walker->GetGameObject());
     }
 }
