@@ -8,10 +8,6 @@
 #include "engine/physics/Collider.h"
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/ISkinHandler.h"
-#include "game/combat/projectiles/BulletFlyBehaviour.h"
-#include "game/combat/skills/RangeAttack.h"
-#include "game/level/IAssetServices.h"
-#include "game/level/assets/BulletAssetService.h"
 #include "game/services/physics/LayerManager.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +37,6 @@ protected:
             if (capsule->Enabled() && !capsule->IsTrigger() && capsule->GetGameObject()->Layer() == enemyLayer)
                 return true;
         return false;
-    }
-
-    // An arrow of the ranger's bow set off a little short of `at`, flying straight at it.
-    void ShootArrow(ICharacterManager* ranger, const Vector3& at)
-    {
-        const Vector3 from = at - Vector3(2.5f, 0.0f, 0.0f);
-        Engine::GameObject* object = Hub().AssetServices()->Bullet().GetBullet("Arrow", level_->GetTransform());
-        object->GetTransform()->SetPosition(from);
-        auto* arrow = dynamic_cast<Brimrock::Combat::BulletFlyBehaviour*>(
-            Brimrock::Combat::RangeAttack::GetBulletBehaviour(object));
-        ASSERT_NE(arrow, nullptr);
-        arrow->Initialize(ranger, nullptr, LayerManager::EnemyLayer(), "", 20.0f, 4.0f, 4.0f,
-                          Engine::AnimationCurve({{0.0f, 1.0f}, {1.0f, 1.0f}}), false, false, nullptr);
-        arrow->SetStats(Vector3::right, Engine::AnimationCurve({{0.0f, 0.0f}, {1.0f, 0.0f}}), false, false, 1, false,
-                        {}, std::nullopt);
     }
 };
 
@@ -126,7 +107,7 @@ TEST_F(EnemyMovementStatesTest, EveryKitEnemyStaysSolidOnTheFloorAndTakesArrowsI
             if (!state.shot && frameInState == 3) {
                 state.shot = true;
                 hitsBeforeShot = health.amounts.size();
-                ShootArrow(ranger, enemy->SkinHandler()->CharacterCenter()->Position());
+                ShootArrow(ranger, enemy->SkinHandler()->CharacterCenter()->Position() - Vector3(2.5f, 0.0f, 0.0f), 1);
             }
             if (state.shot && !state.arrowHit && health.amounts.size() > hitsBeforeShot) state.arrowHit = true;
             bool allShot = seen.size() == movingPatterns.size();
