@@ -1,5 +1,6 @@
 #include "game/combat/skills/FlyingMovementSkills.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -20,6 +21,14 @@
 #include <type_traits>
 
 namespace Brimrock::Combat {
+
+// Where the template put a movement capsule. Every state binds a fresh copy of its skill,
+// so a lift taken from wherever the last binding left the capsule would carry it up by
+// another 1.1 with every jump or dive.
+class LiftedMovementCapsule final : public Engine::MonoBehaviour {
+public:
+    Engine::Vector3 templateCenter;
+};
 
 namespace {
 
@@ -72,10 +81,16 @@ void Bind(Skill& skill, Lift lift)
     }
     const int layer = Services::LayerManager::CharacterMovementLayer();
     for (Engine::CapsuleCollider* capsule : root->GetComponentsInChildren<Engine::CapsuleCollider>(true)) {
-        if (capsule->GetGameObject()->Layer() != layer) continue;
+        Engine::GameObject* holder = capsule->GetGameObject();
+        if (holder->Layer() != layer) continue;
+        auto* lifted = holder->GetComponent<LiftedMovementCapsule>();
+        if (!lifted) {
+            lifted = holder->AddComponent<LiftedMovementCapsule>();
+            lifted->templateCenter = capsule->Center();
+        }
         const Engine::Vector3 offset = Engine::Vector3::up * FlyMovementSkill::ColliderOffsetY;
         capsule->SetCenter(lift == Lift::RestAtOffset ? Engine::Vector3::up * (capsule->Height() * 0.5f) + offset
-                                                      : capsule->Center() + offset);
+                                                      : lifted->templateCenter + offset);
     }
 }
 
@@ -272,3 +287,5 @@ Engine::Rigidbody* FlyingMovement::BodyOf(const Skills::IMovementSkill& skill)
 }
 
 } // namespace Brimrock::Combat
+
+BRIM_COMPONENT(Brimrock::Combat::LiftedMovementCapsule, "Brimrock.Combat")

@@ -8,7 +8,8 @@
 // Binding a copy takes the first body among the enemy's objects and makes it dynamic (its
 // gravity stays as the template set it), and lifts the movement capsules by
 // FlyMovementSkill::ColliderOffsetY: a flyer's capsule bottom comes to rest at that height,
-// the others' capsules move up by it. Only capsules on the CharacterMovement layer move (a
+// the others' capsules move up by it from where the template put them (once however many
+// states bind a copy). Only capsules on the CharacterMovement layer move (a
 // template's movement capsule): the enemy's own capsule, which rests its body on the floor
 // and takes the heroes' shots and blows, stays where the template put it.
 // The dive's two delayed calls run in unscaled time and are dropped with the enemy's root.

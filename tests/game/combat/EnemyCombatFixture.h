@@ -11,6 +11,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/movement/EnemyMovementController.h"
+#include "game/combat/projectiles/BulletFlyBehaviour.h"
+#include "game/combat/skills/RangeAttack.h"
+#include "game/level/IAssetServices.h"
+#include "game/level/assets/BulletAssetService.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/physics/LayerManager.h"
 
@@ -93,6 +97,20 @@ protected:
         root->GetTransform()->SetParent(level_->GetTransform());
         root->GetTransform()->SetPosition(at);
         return root->AddComponent<Walker>();
+    }
+    // A real arrow of `shooter`'s kind set off at `from` along +x at 20 units a second, flat,
+    // hitting what lies on the enemy layer for `damage`.
+    void ShootArrow(ICharacterManager* shooter, const Engine::Vector3& from, int damage)
+    {
+        Engine::GameObject* object = Hub().AssetServices()->Bullet().GetBullet("Arrow", level_->GetTransform());
+        object->GetTransform()->SetPosition(from);
+        auto* arrow = dynamic_cast<Brimrock::Combat::BulletFlyBehaviour*>(
+            Brimrock::Combat::RangeAttack::GetBulletBehaviour(object));
+        ASSERT_NE(arrow, nullptr);
+        arrow->Initialize(shooter, nullptr, Brimrock::Services::LayerManager::EnemyLayer(), "", 20.0f, 8.0f, 8.0f,
+                          Engine::AnimationCurve({{0.0f, 1.0f}, {1.0f, 1.0f}}), false, false, nullptr);
+        arrow->SetStats(Engine::Vector3::right, Engine::AnimationCurve({{0.0f, 0.0f}, {1.0f, 0.0f}}), false, false,
+                        damage, false, {}, std::nullopt);
     }
     // How many arrivals `who` reported.
     int ArrivalsOf(const ICharacterManager* who) const

@@ -10,12 +10,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/ISkinHandler.h"
-#include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/combat/skills/FlyingMovementSkills.h"
 #include "game/combat/skills/MeleeAttack.h"
-#include "game/combat/skills/RangeAttack.h"
-#include "game/level/IAssetServices.h"
-#include "game/level/assets/BulletAssetService.h"
 #include "game/services/physics/LayerManager.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +230,9 @@ TEST_F(FlyingMovementTest, BindingFreesTheBodyAndLiftsTheMovementCapsules)
         EXPECT_FLOAT_EQ(hit->Center().y, 0.5f);
         EXPECT_FALSE(body->IsKinematic());
         EXPECT_EQ(Brimrock::Combat::FlyingMovement::BodyOf(*copy), body);
+        // Every later state binds a fresh copy: the capsule stays where the first put it.
+        for (int state = 0; state < 3; ++state) c.skill->Copy()->Initialize(walker->GetTransform(), walker, 0.1f);
+        EXPECT_NEAR(movement->Center().y, c.liftedCentreY, 1e-5f);
         Engine::Destroy(walker->GetGameObject());
     }
 }
@@ -267,16 +266,7 @@ TEST_F(FlyingMovementTest, TheKitsBatLiftsItsMovementCapsuleYetStandsOnTheFloorA
     EXPECT_FALSE(hitCapsule->IsTrigger());
 
     // An arrow from the ranger's bow, flat at its height, flies into the bat coming at it.
-    const Vector3 bow = ranger->SkinHandler()->BulletOrigin()->Position();
-    Engine::GameObject* object = Hub().AssetServices()->Bullet().GetBullet("Arrow", level_->GetTransform());
-    object->GetTransform()->SetPosition(bow);
-    auto* arrow = dynamic_cast<Brimrock::Combat::BulletFlyBehaviour*>(
-        Brimrock::Combat::RangeAttack::GetBulletBehaviour(object));
-    ASSERT_NE(arrow, nullptr);
-    arrow->Initialize(ranger, nullptr, Brimrock::Services::LayerManager::EnemyLayer(), "", 20.0f, 8.0f, 8.0f,
-                      Engine::AnimationCurve({{0.0f, 1.0f}, {1.0f, 1.0f}}), false, false, nullptr);
-    arrow->SetStats(Vector3::right, Engine::AnimationCurve({{0.0f, 0.0f}, {1.0f, 0.0f}}), false, false, 3, false, {},
-                    std::nullopt);
+    ShootArrow(ranger, ranger->SkinHandler()->BulletOrigin()->Position(), 3);
     RunSeconds(0.5f);
     ASSERT_EQ(health.amounts, std::vector<int>{-3}) << "the arrow hits the bat";
 
