@@ -22,6 +22,7 @@
 #include "game/flow/scene/MainSceneController.h"
 #include "game/flow/scene/UiSchemeInGame.h"
 #include "game/flow/scene/UiSchemeMainMenu.h"
+#include "game/flow/tutorial/GameplayTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/BrimrockAnalyticsService.h"
 #include "game/services/data/ShopRecords.h"
@@ -153,6 +154,7 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewPopupsHpRestore.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
+        RegisterGameplayTutorialSteps();
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewTutorial, UiViewTutorialPresenter>(c, UiViewTutorial.Get(),
                                                                                               canvas);
 
