@@ -23,6 +23,7 @@
 #include "game/flow/scene/UiSchemeInGame.h"
 #include "game/flow/scene/UiSchemeMainMenu.h"
 #include "game/flow/tutorial/GameplayTutorialSteps.h"
+#include "game/flow/tutorial/MetaTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/BrimrockAnalyticsService.h"
 #include "game/services/data/ShopRecords.h"
@@ -154,7 +155,9 @@ void MainSceneUiInstaller::InstallBindings()
             c, UiViewPopupsHpRestore.Get(), canvas);
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
+        // The step kinds, before the container makes the presenter (it builds its steps then).
         RegisterGameplayTutorialSteps();
+        RegisterMetaTutorialSteps();
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewTutorial, UiViewTutorialPresenter>(c, UiViewTutorial.Get(),
                                                                                               canvas);
 
