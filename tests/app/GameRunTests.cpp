@@ -79,8 +79,8 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests []")
-        << "the default party in use";
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests []")
+        << "the default party in use; without the tutorial the first plain battle is next";
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
     EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
@@ -95,9 +95,9 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
         if ((e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) &&
             e.message.find("Modules.Corvel.Geo.GeoService") == std::string::npos)
             ADD_FAILURE() << e.message;
-    // The content's tutorial lists no step yet: the tutorial says so and stays off.
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 2u);
+    // The content's tutorial makes its steps (switched off here, they never run).
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the geo lookup's alone";
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
@@ -123,13 +123,12 @@ TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
     EXPECT_NE(std::find(printed.begin(), printed.end(), "service Modules.Corvel.Geo.GeoService : Success"), printed.end());
     EXPECT_EQ(printed.back(), "state: LoadingCore -> InMenu");
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests [], country NO");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests [], country NO");
     EXPECT_EQ(ZunKit::CheckServerTimeService::LastRealUtcTime(),
               Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
     EXPECT_EQ(peer.Count(), 2u);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the tutorial's empty step list alone";
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
     EXPECT_FALSE(capture.ContainsAny("bm9ydGg6cGVlcg=="));
 }
 
@@ -169,7 +168,7 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
-    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0, cards 4, deck [1 2 3], chests "
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 1, cards 4, deck [1 2 3], chests "
                               "[Data_Chest_Infos_Wooden Lock 900 s]")
         << "the spell card comes with its shards; a locked chest keeps its whole timer";
     EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
@@ -329,7 +328,11 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(window.find("UiViewsIngameMain(Clone) [view"), std::string::npos) << window;
     EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"100\""), std::string::npos) << window;
     EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"1\""), std::string::npos) << window;
-    EXPECT_TRUE(analytics.empty()) << "the first location of the first chapter is the tutorial's: " << analytics.front();
+    // Without the tutorial the first battle is the first plain location, which reports itself.
+    ASSERT_FALSE(analytics.empty());
+    EXPECT_EQ(analytics.front(), "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete");
+    EXPECT_EQ(analytics.back(), "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete");
+    analytics.clear();
 
     // Back to the menu; a second battle, at the next location, left from the pause popup
     // once the autopilot has been switched off in its stride.
@@ -368,18 +371,18 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 2);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InGame -> InMenu"), 2);
     EXPECT_EQ(analytics, (std::vector<std::string>{
-                             "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
-                             "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelStart CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelStart CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Exit",
                          }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests "
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 2, cards 3, deck [1 2 3], chests "
                               "[Data_Chest_Infos_Wooden Lock 900 s]");
     const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
     ASSERT_TRUE(stored && stored->PlayerVo && stored->Chests);
     EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100);
-    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 2);
     EXPECT_EQ(stored->PlayerVo->CurrentRoom, 1) << "the second location's first room was saved as cleared";
     ASSERT_EQ(stored->Chests->size(), 1u);
     EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
@@ -438,6 +441,8 @@ std::string LastLabel(const std::string& dump, const std::string& path)
 
 TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheGameIsSaved)
 {
+    // A fresh start as the main job makes it: into the tutorial, which the script skips.
+    ASSERT_TRUE(SetTutorialEnabled(true));
     std::string out;
     std::string err;
     Brimrock::Headless::UiDriverOptions options;
@@ -461,14 +466,17 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
     const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";
     const std::string reveal = "UiViewsChestReward(Clone)/Body/";
-    // The map at the start: the first location next, the others locked, no money yet.
+    // The map at the start: the tutorial's location done, the first plain one next, the
+    // others locked, no money yet.
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 1);
     const std::size_t battle = out.find("UiViewsIngameResultWin(Clone) [view");
     ASSERT_NE(battle, std::string::npos) << out;
     const std::string before = out.substr(0, battle);
-    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker1/ImageProgress/TextProgress \"next\""),
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker1/ImageComplete/TextComplete \"done\""),
               std::string::npos) << before;
-    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker3/ImageLock/TextLock \"locked\""), std::string::npos);
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker2/ImageProgress/TextProgress \"next\""),
+              std::string::npos) << before;
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker4/ImageLock/TextLock \"locked\""), std::string::npos);
     EXPECT_EQ(LastLabel(before, map + "Money/TextMoney"), "0");
     EXPECT_NE(before.find(map + "ButtonBattle [button]"), std::string::npos);
     EXPECT_NE(before.find("UiViewsMainMenuButtonsBar(Clone)/ButtonParty [button]"), std::string::npos);
@@ -540,8 +548,9 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     EXPECT_EQ(stored->CardsVo->Cards[0].Level, 2);
     // The developer's 10 shards less the upgrade's 5 (and the chest's, when they were the Ranger's).
     EXPECT_EQ(stored->CardsVo->ShardsCounts.Get("Ranger"), 10 - 5 + (card == "Ranger" ? shards : 0));
-    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 2);
     EXPECT_EQ(stored->PlayerVo->CurrentChapter, 0);
+    EXPECT_EQ(stored->PlayerVo->CurrentTutorialStep, Brimrock::Flow::UiViewTutorialPresenter::SkippedStep);
     EXPECT_TRUE(stored->Chests->empty());
     if (card != "Ranger") {
         EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
