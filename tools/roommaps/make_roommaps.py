@@ -121,7 +121,7 @@ TUTORIAL_ROOMS = [
     {"size": 54, "w": 13, "d": 19, "z0": -9, "rocks": [(2, 13), (10, 5)], "spikes": []},
 ]
 TUTORIAL_DUMMY, TUTORIAL_BOSS = 32768, 524288
-TUTORIAL = {"difficulty": (1.0, 1.0),
+TUTORIAL = {"difficulty": (0.5, 0.5),
             "mobs": {WALKING_EASY: ["Goblin"], ENEMY_ARCHER: ["SkeletonArcher"], TUTORIAL_DUMMY: ["Dummy"],
                      TUTORIAL_BOSS: ["StumpKing"]},
             "enemyTypes": ["Goblin", "Archer", "Boss"],

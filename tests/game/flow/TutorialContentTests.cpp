@@ -235,6 +235,13 @@ TEST_F(TutorialContentTest, TheFirstLocationHoldsTheScriptedWavesOfTheGameplaySt
     EXPECT_GE(mana(wavesOfRoom[1][0]) + mana(wavesOfRoom[1][1]), full);
     // Wave 2 is fought with the bar emptied by the pick: it must not open an offer of its own.
     EXPECT_LT(mana(wavesOfRoom[1][2]), full);
+    // After the meteor's and the third squad's picks the bar is empty again: what is left to
+    // kill in their rooms must not open an offer of its own over the steps' dialogs.
+    for (int room : {2, 3}) {
+        float rest = 0.0f;
+        for (const Data::SpawnWave& wave : wavesOfRoom[room]) rest += mana(wave);
+        EXPECT_LT(rest, locations->GetMaxManaForRoom(room)) << "room " << room + 1;
+    }
     auto dummyInfo = Engine::Resources::Load<Data::EnemyInfo>(enemies->GetInfoPath("Dummy"));
     ASSERT_TRUE(dummyInfo);
     EXPECT_EQ(dummyInfo->UltimateProgress(), 0.0f) << "the dummy adds nothing to the bar";
