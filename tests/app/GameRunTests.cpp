@@ -27,6 +27,7 @@
 #include "game/characters/IHeroesGroupService.h"
 #include "game/flow/GameData.h"
 #include "game/flow/LocalStorageDao.h"
+#include "game/flow/Player.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
@@ -556,4 +557,117 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
         EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
     }
     EXPECT_NE(out.find("brimrock: save load takes:"), std::string::npos) << "the script's print-save";
+}
+
+namespace {
+
+// The saved tutorial step: the player's, as the scene's container holds it.
+int PlayerStep()
+{
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    auto container = context && context->HasRun() ? context->ContainerPtr() : nullptr;
+    auto player = container ? container->TryResolve<Brimrock::Flow::IPlayer>() : nullptr;
+    return player ? player->CurrentTutorialStep() : -1;
+}
+
+int StoredStep()
+{
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
+    return stored && stored->PlayerVo ? stored->PlayerVo->CurrentTutorialStep : -1;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTheGameplayRunOver)
+{
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions options;
+    options.scriptFile = BrimTest::ContentDir() + "/../tools/scripts/tutorial.txt";
+    auto driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
+                                                                 [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver->Load()) << err;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame) << "a fresh start goes into the tutorial's battle";
+    EXPECT_EQ(PlayerStep(), 0);
+
+    // Into the first room's steps: the dummy killed, the room opened by the next step.
+    driver->Start();
+    Engine::Runtime::RunUntil([&] { return driver->Stopped() || PlayerStep() >= 3; }, 3000);
+    ASSERT_EQ(PlayerStep(), 3) << err;
+    EXPECT_EQ(StoredStep(), 3) << "each completed step is saved at once";
+
+    // A restart in the middle of the gameplay run: it starts over from step 0 on level 0.
+    driver.reset();
+    run.reset();
+    Engine::Runtime::Shutdown();
+    Reset();
+    Engine::RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    Engine::Runtime::Initialize(config);
+    sim = ZunKit::StartNativeSimulator();
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    printed.clear();
+    run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) { printed.push_back(line); });
+    driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
+                                                            [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver->Load()) << err;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
+    EXPECT_EQ(PlayerStep(), 0) << "the gameplay run starts over";
+    EXPECT_NE(run->Summary().find("chapter 0, level 0"), std::string::npos) << run->Summary();
+
+    // The whole tutorial by the script: every step saved as it completes, in order.
+    std::vector<std::string> names;
+    auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CustomEvent()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Services::Analytics::CustomEventData>& e) {
+            if (e->EventName() != "tutorial_step_completed") return;
+            std::string line;
+            for (const auto& [key, value] : e->Parameters()) line += (line.empty() ? "" : " ") + key + "=" + value;
+            names.push_back(line);
+        });
+    std::vector<int> saved;
+    int last = PlayerStep();
+    driver->Start();
+    Engine::Runtime::RunUntil(
+        [&] {
+            if (const int step = PlayerStep(); step != last) {
+                last = step;
+                saved.push_back(StoredStep());
+            }
+            return driver->Stopped();
+        },
+        14000);
+    sub->Dispose();
+    ASSERT_EQ(driver->Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    std::vector<int> everyStep;
+    for (int step = 1; step <= 16; ++step) everyStep.push_back(step);
+    EXPECT_EQ(saved, everyStep) << "the saved index after each step";
+    EXPECT_EQ(StoredStep(), 16) << "the tutorial is over";
+
+    // Every name of the step table, in its order; the first chest's info popup opens inside
+    // the slot's own tap, before the step hears that tap.
+    const std::vector<std::string> table = {
+        "download_complete", "tutorial_ingame_run_text", "tutorial_ingame_run", "tutorial_ingame_target_text",
+        "tutorial_ingame_target", "tutorial_level_1_portal_text", "tutorial_portal", "tutorial_first_fight_text",
+        "tutorial_first_fight", "tutorial_ingame_elixir_text", "tutorial_ingame_elixir",
+        "tutorial_ingame_spearsman_text", "tutorial_ingame_spearsman", "tutorial_level_2_portal_text",
+        "tutorial_level_2_portal", "tutorial_ingame_boss_demo_text", "tutorial_ingame_boss_demo_spawn",
+        "tutorial_ingame_meteor", "tutorial_level_3_portal_text", "tutorial_level_3_portal",
+        "tutorial_ingame_drummer_first_text", "tutorial_ingame_drummer_first_wave",
+        "tutorial_ingame_drummer_second_text", "tutorial_ingame_drummer", "tutorial_ingame_drummer_second_wave",
+        "tutorial_ingame_drummer_boss_text", "tutorial_ingame_drummer_boss_wave", "tutorial_level_4_portal_text",
+        "tutorial_level_4_portal", "tutorial_meta_chest_claim", "tutorial_meta_chest", "tutorial_meta_chest_chose",
+        "tutorial_meta_chest_collect_reward", "tutorial_meta_hero_upgrade", "tutorial_meta_next_journey",
+        "tutorial_meta_new_card",
+    };
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == "tutorial_meta_chest_chose") expected.push_back("step_name=tutorial_meta_chest_open step_number=-1");
+        expected.push_back("step_name=" + table[i] + " step_number=" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
 }
