@@ -12,6 +12,8 @@
 #include "game/combat/records/Spells.h"
 #include "game/combat/records/Squads.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,22 @@ TEST_F(TutorialContentTest, TheFirstLocationHoldsTheScriptedWavesOfTheGameplaySt
 
     // The battle ends by winning it: a chest for the first meta step to open.
     EXPECT_FALSE(location->GetRewardsChestsWin().empty());
+}
+
+class TutorialContentScene : public FlowTest::FlowTestBase {};
+
+TEST_F(TutorialContentScene, TheMainSceneBuildsEveryStepOfTheContentAndFindsNoneUnusable)
+{
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    Engine::LogCapture capture;
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto tutorial = container->Resolve<Flow::UiViewTutorialPresenter>();
+    EXPECT_EQ(tutorial->GameplaySteps(), static_cast<int>(kGameplay.size()));
+    EXPECT_EQ(tutorial->Steps().size(), kGameplay.size() + kMeta.size()) << "every kind is registered";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Error, Flow::UiViewTutorialPresenter::BadStepInfoError));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Flow::UiViewTutorialPresenter::NoStepsWarning));
+    EXPECT_TRUE(tutorial->IsGameplayTutorialActive()) << "a fresh start";
 }
 
 } // namespace
