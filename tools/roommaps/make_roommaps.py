@@ -182,24 +182,7 @@ def main():
                                  room_map(ROOM_KINDS[kind], room % 2 == 0))
             maps.append([{"link": {"assetGUID": path_guid(project_path)}, "shouldUsePool": True,
                           "preInstantiateCount": 1}])
-        mobs = sorted(location["mobs"].items())
-        write("Data/LevelsData/Locations/Location_%d" % number, {
-            "$type": "Location",
-            "levelsCount": len(location["rooms"]),
-            "startDifficulty": location["difficulty"][0],
-            "endDifficulty": location["difficulty"][1],
-            "theme": "Forest",
-            "mobsIds": {"keysList": [k for k, _ in mobs], "valuesList": [{"mobsIds": v} for _, v in mobs]},
-            "bossesIds": location["bosses"],
-            "enemyTypes": [{"enemyType": t} for t in location["enemyTypes"]],
-            "preinstalledMaps": {"keysList": list(range(1, len(maps) + 1)), "valuesList": maps},
-            "rewardsWin": currencies(location["win"]),
-            "rewardsLose": currencies(location["lose"]),
-            "rewardChests": [{"rewardChest": c} for c in location["chests"]],
-            "rewardChestsLose": [{"rewardChest": c} for c in location["chestsLose"]],
-            "rewardsSquadWin": [],
-            "rewardsSquadLose": [],
-        })
+        write("Data/LevelsData/Locations/Location_%d" % number, location_record(len(location["rooms"]), location, maps))
 
 
 if __name__ == "__main__":
