@@ -2,7 +2,8 @@
 // first step and a stand-in successor, over the content's tutorial view, HUD and card
 // choice and stand-ins of the enemy service, the level's mana bar and the level object:
 // what each step starts with, what it waits for, what it asks of the battle and when it
-// completes; the skips while a step waits on a plain listener; settings a kind cannot use.
+// completes; the whole run in order; the skips while a step waits on a plain listener;
+// settings a kind cannot use; the main scene's registration.
 #include "devtools/game/UaService.h"
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
@@ -21,10 +22,15 @@
 #include "game/flow/tutorial/GameplayTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorial.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
+#include "game/characters/IHeroesGroupService.h"
 #include "game/level/IEnemyService.h"
+#include "game/level/ILevelService.h"
+#include "game/level/LevelController.h"
 #include "game/level/LevelWideControllers.h"
 #include "game/level/loot/ContainerLoot.h"
 #include "game/services/analytics/AnalyticsEventData.h"
+#include "game/services/data/DataHub.h"
+#include "game/services/data/TuningRecords.h"
 #include "game/services/input/InputManager.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/ingame/IngameFixture.h"
@@ -192,6 +198,8 @@ protected:
             picked.push_back(id);
             const Data::CardVo* owned = cards->GetFirstCard(Fixture("MoveJoystick").parameters[0]);
             ownedAtPick.push_back(owned && owned->Id == id);
+            // As the level's mana bar does: a pick from a spell offer spends the bar.
+            battle->spells.ChangeProgress(-battle->spells.MaxProgress());
         }));
         // As the in-game state does: a full mana bar opens the spell offer.
         subscriptions.push_back(events.LevelEvents().OnManaLimitReached()->Subscribe([this](Unit) {
@@ -828,6 +836,85 @@ TEST_F(GameplayTutorialTest, AStepEndedByASkipNeverActsOnALaterPressKillOrArc)
     }
 }
 
+TEST_F(GameplayTutorialTest, TheWholeRunPlaysItsStepsInOrderEachLeavingTheBattleAsTheNextExpects)
+{
+    Build(fixture->GameplayTutorialSteps);
+    ASSERT_TRUE(presenter->TryStartMoveJoystickTutorial());
+    auto at = [this] { return player->CurrentTutorialStep(); };
+    auto fillBar = [this] {
+        battle->spells.SetProgress(0.0f);
+        battle->spells.ChangeProgress(1.0f);
+    };
+    auto pickOffer = [this] {
+        UntilTexts();
+        PickFirstTile();
+        UntilClosed();
+    };
+
+    Run(0.8); // MoveJoystick
+    UntilTexts();
+    Events().InputEvents().PointerDown(nullptr);
+    UntilClosed();
+    ASSERT_EQ(at(), 2);
+    Run(Flow::KillDummyTutorialStep::DialogDelay);
+    CloseDialog();
+    Events().CharacterEvents().EnemiesKilledTutorial();
+    ASSERT_EQ(at(), 3);
+    CloseDialog(); // NextRoom
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 4);
+    Run(0.5); // FirstBattle
+    CloseDialog();
+    Events().CharacterEvents().EnemiesWaveCleared(0);
+    ASSERT_EQ(at(), 5);
+    CloseDialog(); // ManaFill
+    ASSERT_EQ(at(), 6);
+    fillBar(); // SecondSquad
+    CloseDialog();
+    pickOffer();
+    ASSERT_EQ(at(), 7);
+    Events().CharacterEvents().AllEnemiesKilled(); // SecondSquadShowOff
+    CloseDialog();
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 8);
+    CloseDialog(); // BossMinions
+    CloseDialog();
+    Run(2.7);
+    ASSERT_EQ(at(), 9);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    CloseDialog(); // Meteorite
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    fillBar();
+    pickOffer();
+    Events().CharacterEvents().EnemiesKilledTutorial();
+    CloseDialog();
+    Events().LevelEvents().ChangeRoom(nullptr);
+    ASSERT_EQ(at(), 10);
+    CloseDialog(); // Shaman
+    Events().CharacterEvents().EnemiesWaveCleared(0);
+    CloseDialog();
+    pickOffer();
+    ASSERT_EQ(at(), 11);
+    Events().CharacterEvents().EnemiesWaveCleared(1); // BossFight
+    CloseDialog();
+    Events().CharacterEvents().EnemiesWaveCleared(2);
+    CloseDialog();
+    Events().LevelEvents().ArcEntered();
+    EXPECT_EQ(at(), 12);
+    EXPECT_FALSE(presenter->IsGameplayTutorialActive());
+
+    EXPECT_EQ(waves, (std::vector<int>{0, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(Analytics(), "tutorial_ingame_target tutorial_first_fight tutorial_ingame_elixir "
+                           "tutorial_ingame_boss_demo_spawn tutorial_ingame_meteor tutorial_ingame_drummer_first_wave "
+                           "tutorial_ingame_drummer tutorial_ingame_drummer_second_wave tutorial_ingame_drummer_boss_wave");
+    std::vector<std::uint32_t> forced;
+    for (const char* kind : {"MoveJoystick", "SecondSquad", "Meteorite", "Shaman"})
+        forced.push_back(cards->GetFirstCard(Fixture(kind).parameters[0])->Id);
+    EXPECT_EQ(picked, forced) << "each forced card picked once, in order";
+    EXPECT_EQ(manaLimits, 3) << "the two steps' own offers and the meteor's, opened by the shower's filling";
+    EXPECT_EQ(roomsCleared, 4) << "NextRoom, the show-off's clear, Meteorite, BossFight";
+}
+
 // --- the main scene ---
 
 class GameplayTutorialSceneTest : public FlowTest::FlowTestBase {};
@@ -846,4 +933,41 @@ TEST_F(GameplayTutorialSceneTest, TheMainSceneRegistersTheKindsAndHandsTheTutori
     auto built = std::make_shared<UiViewTutorialPresenter>(container->LocalSignalBus(), container->Resolve<Flow::IPlayer>(),
                                                            FixtureSettings(), nullptr);
     EXPECT_EQ(built->Steps().size(), 12u) << "every kind of the fixture is known";
+}
+
+TEST_F(GameplayTutorialSceneTest, InTheRealBattleTheJoystickStepSpawnsTheFirstSquadAndEndsWithTheFirstPress)
+{
+    auto settings = Resources::Load<Data::TutorialSettings>("TutorialSettings");
+    ASSERT_TRUE(settings);
+    auto fixture = FixtureSettings();
+    settings->GameplayTutorialSteps = {fixture->GameplayTutorialSteps[0], fixture->GameplayTutorialSteps[1]};
+    Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
+    auto container = BootMain();
+    ASSERT_TRUE(container);
+    auto player = container->Resolve<Flow::IPlayer>();
+    Runtime::Step();
+    Runtime::Step();
+    ASSERT_EQ(player->CurrentTutorialStep(), 1) << "the first room started the joystick step";
+
+    auto battle = Flow::ITutorialBattle::FromServicesHub();
+    auto* level = Services::ServicesHub::Instance().LevelService()->ActiveLevelController();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(battle->LevelTransform(), level->GetTransform());
+    EXPECT_EQ(battle->SpellsController(), level->UltimateController());
+    EXPECT_TRUE(battle->SpellsController());
+    EXPECT_EQ(battle->EnemyService(), Services::ServicesHub::Instance().EnemyService().get());
+
+    auto& heroes = Services::ServicesHub::Instance().HeroesGroupService()->Heroes();
+    EXPECT_TRUE(heroes.empty());
+    for (int frame = 0; frame < 60; ++frame) Runtime::Step();
+    EXPECT_FALSE(heroes.empty()) << "the first squad";
+    auto tutorial = container->Resolve<UiViewTutorialPresenter>();
+    EXPECT_TRUE(tutorial->IsShow());
+    for (int frame = 0; frame < 30; ++frame) Runtime::Step();
+
+    Services::ServicesHub::Instance().EventsService()->InputEvents().PointerDown(nullptr);
+    for (int frame = 0; frame < 30; ++frame) Runtime::Step();
+    EXPECT_EQ(player->CurrentTutorialStep(), 2);
+    EXPECT_FALSE(tutorial->IsGameplayTutorialActive());
+    settings->GameplayTutorialSteps.clear();
 }
