@@ -25,6 +25,7 @@ inline std::shared_ptr<Brimrock::Level::IEnemyService> StartKitLevelWithoutWaves
 {
     auto& data = Brimrock::Data::DataHub::Instance();
     if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
+    BrimTest::PlayTheFirstPlainLevel();
     if (auto patterns = data.SpawnsData()) patterns->spawnPatterns.clear();
     auto& hub = Brimrock::Services::ServicesHub::Instance();
     auto enemies = hub.EnemyService();

@@ -236,10 +236,20 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
         }
         return true;
     }
-    case Kind::ExpectText: {
+    case Kind::ExpectText:
+    case Kind::WaitText: {
         const std::vector<std::string> texts = UiInspector::ShownTexts();
         for (const std::string& text : texts)
-            if (text.find(command.argument) != std::string::npos) return true;
+            if (text.find(command.argument) != std::string::npos) {
+                waitUntil_.reset();
+                return true;
+            }
+        if (command.kind == Kind::WaitText) {
+            const double time = static_cast<double>(Engine::Time::UnscaledTime());
+            if (!waitUntil_) waitUntil_ = time + command.seconds;
+            if (time + 1e-6 < *waitUntil_) return false;
+            waitUntil_.reset();
+        }
         std::string shown;
         for (const std::string& text : texts) shown += (shown.empty() ? "\"" : ", \"") + text + "\"";
         Fail(kExitScreen, command, "no shown label has it; shown labels: " + (shown.empty() ? "none" : shown));
@@ -462,9 +472,8 @@ std::optional<int> UiDriver::Finish()
 {
     if (!Stopped() && next_ < commands_.size()) {
         const UiScriptCommand& command = commands_[next_];
-        const char* what = command.kind == UiScriptCommand::Kind::Wait ? "the wait did not end"
-                           : tapDoneFrame_                                ? "the tap did not finish"
-                                                                          : "it did not get to run";
+        const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText;
+        const char* what = waits ? "the wait did not end" : tapDoneFrame_ ? "the tap did not finish" : "it did not get to run";
         Fail(kExitUnfinished, command,
              std::string(what) + " before the run ended at " + FrameText() + " (raise --frames to give it time)");
     }

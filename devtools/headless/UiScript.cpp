@@ -85,6 +85,14 @@ std::string ParseWaitState(std::string_view word, std::string_view rest, UiScrip
     return ParseSeconds(limit, std::string(word).c_str(), command.seconds);
 }
 
+std::string ParseWaitText(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const auto [limit, text] = SplitWord(rest);
+    if (std::string why = ParseSeconds(limit, std::string(word).c_str(), command.seconds); !why.empty())
+        return why + " (wait-text S TEXT)";
+    return ParseText(word, text, command);
+}
+
 std::string ParseOneState(std::string_view word, std::string_view rest, UiScriptCommand& command)
 {
     return ParseState(rest, std::string(word).c_str(), command);
@@ -190,6 +198,7 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"expect-shown", Kind::ExpectShown, ParseText},
         {"quit", Kind::Quit, ParseQuit},
         {"wait-state", Kind::WaitState, ParseWaitState},
+        {"wait-text", Kind::WaitText, ParseWaitText},
         {"expect-state", Kind::ExpectState, ParseOneState},
         {"state", Kind::State, ParseOneState},
         {"pause", Kind::Pause, ParseNothing},

@@ -5,6 +5,8 @@
 //   dump               print the UI dump now
 //   snapshot FILE      write a PNG of this frame (main camera, UI drawn over it)
 //   expect-text TEXT   some shown label's text contains TEXT
+//   wait-text S TEXT   wait until some shown label's text contains TEXT (at most S seconds
+//                      of frame time)
 //   expect-shown NAME  NAME is shown
 //   quit [CODE]        end the run with exit code CODE (default 0, at most 255)
 //   wait-state STATE [S]  wait until the game is in STATE (at most S seconds of frame time)
@@ -47,12 +49,12 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Autopilot, Autopick, Clock, Dev, Save, PrintSave,
-        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm,
+        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm, WaitText,
     };
     Kind kind = Kind::Dump;
     std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off (autopilot, autopick)
     std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
-    double seconds = 0.0; // wait, clock; wait-state: the limit (negative: none)
+    double seconds = 0.0; // wait, clock; wait-state, wait-text: the limit (negative: none)
     int code = 0;         // quit; the developer command's N
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;

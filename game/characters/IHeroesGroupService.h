@@ -100,6 +100,9 @@ public:
     // 19, 20: the kind of in-run card choice now shown; the game flow writes it.
     virtual Ui::CardPopupType CardPopupType() const { return Ui::CardPopupType::Spells; }
     virtual void SetCardPopupType(Ui::CardPopupType /*type*/) {}
+    // The next battles' squad grows by picked hero cards even when the content spawns the
+    // whole deck (the gameplay tutorial hands its squads out one by one).
+    virtual void SetGrowsByPicks(bool /*value*/) {}
 };
 
 } // namespace Brimrock::Character

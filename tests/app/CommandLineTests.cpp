@@ -73,7 +73,7 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
 {
     const Outcome outcome = RunMainJob("--level 99 --frames 1");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.output.find("brimrock: --level 99: the chapter has 3 locations (0..2)\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("brimrock: --level 99: the chapter has 4 locations (0..3)\n"), std::string::npos)
         << outcome.output;
     EXPECT_EQ(outcome.output.find("room 1"), std::string::npos) << "nothing is played";
 

@@ -27,6 +27,7 @@
 #include "game/characters/IHeroesGroupService.h"
 #include "game/flow/GameData.h"
 #include "game/flow/LocalStorageDao.h"
+#include "game/flow/Player.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
@@ -79,8 +80,8 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests []")
-        << "the default party in use";
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests []")
+        << "the default party in use; without the tutorial the first plain battle is next";
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
     EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
@@ -95,9 +96,9 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
         if ((e.type == Engine::LogType::Error || e.type == Engine::LogType::Exception) &&
             e.message.find("Modules.Corvel.Geo.GeoService") == std::string::npos)
             ADD_FAILURE() << e.message;
-    // The content's tutorial lists no step yet: the tutorial says so and stays off.
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 2u);
+    // The content's tutorial makes its steps (switched off here, they never run).
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the geo lookup's alone";
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
@@ -123,13 +124,12 @@ TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
     EXPECT_NE(std::find(printed.begin(), printed.end(), "service Modules.Corvel.Geo.GeoService : Success"), printed.end());
     EXPECT_EQ(printed.back(), "state: LoadingCore -> InMenu");
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 0, cards 3, deck [1 2 3], chests [], country NO");
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests [], country NO");
     EXPECT_EQ(ZunKit::CheckServerTimeService::LastRealUtcTime(),
               Engine::DateTime(2031, 5, 6, 7, 8, 9, 10, Engine::DateTimeKind::Utc));
     EXPECT_EQ(peer.Count(), 2u);
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the tutorial's empty step list alone";
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 0u);
     EXPECT_FALSE(capture.ContainsAny("bm9ydGg6cGVlcg=="));
 }
 
@@ -169,7 +169,7 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(driver.Finish(), 0) << err;
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
-    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 0, cards 4, deck [1 2 3], chests "
+    EXPECT_EQ(run->Summary(), "state InGame, soft 100, hard 0, chapter 0, level 1, cards 4, deck [1 2 3], chests "
                               "[Data_Chest_Infos_Wooden Lock 900 s]")
         << "the spell card comes with its shards; a locked chest keeps its whole timer";
     EXPECT_GE(Engine::Clock::UtcNowTicks() - wallStart, 3600LL * 10000000LL);
@@ -329,7 +329,11 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(window.find("UiViewsIngameMain(Clone) [view"), std::string::npos) << window;
     EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"100\""), std::string::npos) << window;
     EXPECT_NE(window.find("RewardSlot(Clone)/TextAmount \"1\""), std::string::npos) << window;
-    EXPECT_TRUE(analytics.empty()) << "the first location of the first chapter is the tutorial's: " << analytics.front();
+    // Without the tutorial the first battle is the first plain location, which reports itself.
+    ASSERT_FALSE(analytics.empty());
+    EXPECT_EQ(analytics.front(), "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete");
+    EXPECT_EQ(analytics.back(), "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete");
+    analytics.clear();
 
     // Back to the menu; a second battle, at the next location, left from the pause popup
     // once the autopilot has been switched off in its stride.
@@ -368,18 +372,18 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 2);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InGame -> InMenu"), 2);
     EXPECT_EQ(analytics, (std::vector<std::string>{
-                             "CommonEventType = LevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelStart CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Complete",
-                             "CommonEventType = SubLevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
-                             "CommonEventType = LevelFinish CurrentLevel = 1 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelStart CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelStart CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Complete",
+                             "CommonEventType = SubLevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Exit",
+                             "CommonEventType = LevelFinish CurrentLevel = 2 SubLevelIndex = 0 LevelResult = Exit",
                          }));
-    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests "
+    EXPECT_EQ(run->Summary(), "state InMenu, soft 100, hard 0, chapter 0, level 2, cards 3, deck [1 2 3], chests "
                               "[Data_Chest_Infos_Wooden Lock 900 s]");
     const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
     ASSERT_TRUE(stored && stored->PlayerVo && stored->Chests);
     EXPECT_EQ(stored->PlayerVo->CurrencySoft, 100);
-    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 2);
     EXPECT_EQ(stored->PlayerVo->CurrentRoom, 1) << "the second location's first room was saved as cleared";
     ASSERT_EQ(stored->Chests->size(), 1u);
     EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
@@ -438,6 +442,8 @@ std::string LastLabel(const std::string& dump, const std::string& path)
 
 TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheGameIsSaved)
 {
+    // A fresh start as the main job makes it: into the tutorial, which the script skips.
+    ASSERT_TRUE(SetTutorialEnabled(true));
     std::string out;
     std::string err;
     Brimrock::Headless::UiDriverOptions options;
@@ -462,14 +468,17 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
     const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";
     const std::string reveal = "UiViewsChestReward(Clone)/Body/";
-    // The map at the start: the first location next, the others locked, no money yet.
+    // The map at the start: the tutorial's location done, the first plain one next, the
+    // others locked, no money yet.
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 1);
     const std::size_t battle = out.find("UiViewsIngameResultWin(Clone) [view");
     ASSERT_NE(battle, std::string::npos) << out;
     const std::string before = out.substr(0, battle);
-    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker1/ImageProgress/TextProgress \"next\""),
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker1/ImageComplete/TextComplete \"done\""),
               std::string::npos) << before;
-    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker3/ImageLock/TextLock \"locked\""), std::string::npos);
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker2/ImageProgress/TextProgress \"next\""),
+              std::string::npos) << before;
+    EXPECT_NE(before.find(map + "ScrollRect/Viewport/Content/Chapter1/Marker4/ImageLock/TextLock \"locked\""), std::string::npos);
     EXPECT_EQ(LastLabel(before, map + "Money/TextMoney"), "0");
     EXPECT_NE(before.find(map + "ButtonBattle [button]"), std::string::npos);
     EXPECT_NE(before.find("UiViewsMainMenuButtonsBar(Clone)/ButtonParty [button]"), std::string::npos);
@@ -552,11 +561,125 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     EXPECT_EQ(stored->CardsVo->Cards[0].Level, 2);
     // The developer's 10 shards less the upgrade's 5 (and the chest's, when they were the Ranger's).
     EXPECT_EQ(stored->CardsVo->ShardsCounts.Get("Ranger"), 10 - 5 + (card == "Ranger" ? shards : 0));
-    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 1);
+    EXPECT_EQ(stored->PlayerVo->CurrentLevel, 2);
     EXPECT_EQ(stored->PlayerVo->CurrentChapter, 0);
+    EXPECT_EQ(stored->PlayerVo->CurrentTutorialStep, Brimrock::Flow::UiViewTutorialPresenter::SkippedStep);
     EXPECT_TRUE(stored->Chests->empty());
     if (card != "Ranger") {
         EXPECT_EQ(stored->CardsVo->ShardsCounts.Get(card), shards) << card;
     }
     EXPECT_NE(out.find("brimrock: save load takes:"), std::string::npos) << "the script's print-save";
+}
+
+namespace {
+
+// The saved tutorial step: the player's, as the scene's container holds it.
+int PlayerStep()
+{
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    auto container = context && context->HasRun() ? context->ContainerPtr() : nullptr;
+    auto player = container ? container->TryResolve<Brimrock::Flow::IPlayer>() : nullptr;
+    return player ? player->CurrentTutorialStep() : -1;
+}
+
+int StoredStep()
+{
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies().Chosen();
+    return stored && stored->PlayerVo ? stored->PlayerVo->CurrentTutorialStep : -1;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTheGameplayRunOver)
+{
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriverOptions options;
+    options.scriptFile = BrimTest::ContentDir() + "/../tools/scripts/tutorial.txt";
+    auto driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
+                                                                 [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver->Load()) << err;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame) << "a fresh start goes into the tutorial's battle";
+    EXPECT_EQ(PlayerStep(), 0);
+
+    // Into the first room's steps: the dummy killed, the room opened by the next step.
+    driver->Start();
+    Engine::Runtime::RunUntil([&] { return driver->Stopped() || PlayerStep() >= 3; }, 3000);
+    ASSERT_EQ(PlayerStep(), 3) << err;
+    EXPECT_EQ(StoredStep(), 3) << "each completed step is saved at once";
+
+    // A restart in the middle of the gameplay run: it starts over from step 0 on level 0.
+    driver.reset();
+    run.reset();
+    Engine::Runtime::Shutdown();
+    Reset();
+    Engine::RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    Engine::Runtime::Initialize(config);
+    sim = ZunKit::StartNativeSimulator();
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    printed.clear();
+    run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) { printed.push_back(line); });
+    driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
+                                                            [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver->Load()) << err;
+    ASSERT_TRUE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
+    EXPECT_EQ(PlayerStep(), 0) << "the gameplay run starts over";
+    EXPECT_NE(run->Summary().find("chapter 0, level 0"), std::string::npos) << run->Summary();
+
+    // The whole tutorial by the script: every step saved as it completes, in order.
+    std::vector<std::string> names;
+    auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CustomEvent()->Subscribe(
+        [&](const std::shared_ptr<Brimrock::Services::Analytics::CustomEventData>& e) {
+            if (e->EventName() != "tutorial_step_completed") return;
+            std::string line;
+            for (const auto& [key, value] : e->Parameters()) line += (line.empty() ? "" : " ") + key + "=" + value;
+            names.push_back(line);
+        });
+    std::vector<int> saved;
+    int last = PlayerStep();
+    driver->Start();
+    Engine::Runtime::RunUntil(
+        [&] {
+            if (const int step = PlayerStep(); step != last) {
+                last = step;
+                saved.push_back(StoredStep());
+            }
+            return driver->Stopped();
+        },
+        14000);
+    sub->Dispose();
+    ASSERT_EQ(driver->Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    std::vector<int> everyStep;
+    for (int step = 1; step <= 16; ++step) everyStep.push_back(step);
+    EXPECT_EQ(saved, everyStep) << "the saved index after each step";
+    EXPECT_EQ(StoredStep(), 16) << "the tutorial is over";
+
+    // Every name of the step table, in its order; the first chest's info popup opens inside
+    // the slot's own tap, before the step hears that tap.
+    const std::vector<std::string> table = {
+        "download_complete", "tutorial_ingame_run_text", "tutorial_ingame_run", "tutorial_ingame_target_text",
+        "tutorial_ingame_target", "tutorial_level_1_portal_text", "tutorial_portal", "tutorial_first_fight_text",
+        "tutorial_first_fight", "tutorial_ingame_elixir_text", "tutorial_ingame_elixir",
+        "tutorial_ingame_spearsman_text", "tutorial_ingame_spearsman", "tutorial_level_2_portal_text",
+        "tutorial_level_2_portal", "tutorial_ingame_boss_demo_text", "tutorial_ingame_boss_demo_spawn",
+        "tutorial_ingame_meteor", "tutorial_level_3_portal_text", "tutorial_level_3_portal",
+        "tutorial_ingame_drummer_first_text", "tutorial_ingame_drummer_first_wave",
+        "tutorial_ingame_drummer_second_text", "tutorial_ingame_drummer", "tutorial_ingame_drummer_second_wave",
+        "tutorial_ingame_drummer_boss_text", "tutorial_ingame_drummer_boss_wave", "tutorial_level_4_portal_text",
+        "tutorial_level_4_portal", "tutorial_meta_chest_claim", "tutorial_meta_chest", "tutorial_meta_chest_chose",
+        "tutorial_meta_chest_collect_reward", "tutorial_meta_hero_upgrade", "tutorial_meta_next_journey",
+        "tutorial_meta_new_card",
+    };
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == "tutorial_meta_chest_chose") expected.push_back("step_name=tutorial_meta_chest_open step_number=-1");
+        expected.push_back("step_name=" + table[i] + " step_number=" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
 }

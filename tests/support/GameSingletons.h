@@ -6,7 +6,9 @@
 #include "framework/common/BuildSettings.h"
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
+#include "framework/storage/CustomPlayerPrefs.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/data/LevelRecords.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace BrimTest {
@@ -20,6 +22,14 @@ inline void ResetGameSingletons()
     Corvel::GUIDMapper::ResetForTests();
     // The machine's own build settings (a developer's geo endpoint, say) stay out.
     Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
+}
+
+// Level 0 of the first chapter is the gameplay tutorial's battle, whose waves wait for the
+// tutorial's requests: a fixture that plays an ordinary battle starts on level 1.
+inline constexpr int FirstPlainLevel = 1;
+inline void PlayTheFirstPlainLevel()
+{
+    Corvel::CustomPlayerPrefs::SetInt(Brimrock::Data::LocationsData::CurrentLevelKey, FirstPlainLevel);
 }
 
 } // namespace BrimTest

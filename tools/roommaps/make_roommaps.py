@@ -110,12 +110,71 @@ def write(resource_path, value):
     return "content/Resources/" + resource_path + ".json"
 
 
+# The tutorial's location, played first (chapter 0, level 0): four rooms centred on the
+# origin, where the dummy is placed and the mana shower falls (at z = -10 in the third
+# room). Their room kinds (TutorialLocation_Room1..4) have spawn patterns of their own,
+# whose waves wait for the tutorial's requests.
+TUTORIAL_ROOMS = [
+    {"size": 51, "w": 9, "d": 11, "z0": -5, "rocks": [], "spikes": []},
+    {"size": 52, "w": 11, "d": 15, "z0": -7, "rocks": [(2, 5), (8, 9)], "spikes": []},
+    {"size": 53, "w": 13, "d": 19, "z0": -10, "rocks": [(3, 6), (9, 12)], "spikes": []},
+    {"size": 54, "w": 13, "d": 19, "z0": -9, "rocks": [(2, 13), (10, 5)], "spikes": []},
+]
+TUTORIAL_DUMMY, TUTORIAL_BOSS = 32768, 524288
+TUTORIAL = {"difficulty": (0.5, 0.5),
+            "mobs": {WALKING_EASY: ["Goblin"], ENEMY_ARCHER: ["SkeletonArcher"], TUTORIAL_DUMMY: ["Dummy"],
+                     TUTORIAL_BOSS: ["StumpKing"]},
+            "enemyTypes": ["Goblin", "Archer", "Boss"],
+            "win": [(SOFT, 100)], "lose": [], "chests": ["Data_Chest_Infos_Wooden"], "chestsLose": []}
+
+
+def centred(room_map_value, kind):
+    """The map moved so that the room's centre column runs through x = 0 from z0 on."""
+    dx, dz = -(kind["w"] // 2), kind["z0"]
+    for t in room_map_value["tiles"]:
+        t["x"] += dx
+        t["z"] += dz
+    return room_map_value
+
+
 def currencies(pairs):
     return [{"Type": t, "Amount": a} for t, a in pairs]
 
 
+def location_record(rooms_count, location, maps):
+    mobs = sorted(location["mobs"].items())
+    return {
+        "$type": "Location",
+        "levelsCount": rooms_count,
+        "startDifficulty": location["difficulty"][0],
+        "endDifficulty": location["difficulty"][1],
+        "theme": "Forest",
+        "mobsIds": {"keysList": [k for k, _ in mobs], "valuesList": [{"mobsIds": v} for _, v in mobs]},
+        "bossesIds": location.get("bosses", []),
+        "enemyTypes": [{"enemyType": t} for t in location["enemyTypes"]],
+        "preinstalledMaps": {"keysList": list(range(1, len(maps) + 1)), "valuesList": maps},
+        "rewardsWin": currencies(location["win"]),
+        "rewardsLose": currencies(location["lose"]),
+        "rewardChests": [{"rewardChest": c} for c in location["chests"]],
+        "rewardChestsLose": [{"rewardChest": c} for c in location["chestsLose"]],
+        "rewardsSquadWin": [],
+        "rewardsSquadLose": [],
+    }
+
+
+def write_tutorial():
+    maps = []
+    for room, kind in enumerate(TUTORIAL_ROOMS, start=1):
+        project_path = write("Data/RoomsData/Maps/TutorialLocation_Room%d" % room,
+                             centred(room_map(kind, False), kind))
+        maps.append([{"link": {"assetGUID": path_guid(project_path)}, "shouldUsePool": True,
+                      "preInstantiateCount": 1}])
+    write("Data/LevelsData/Locations/Location_Tutorial", location_record(len(maps), TUTORIAL, maps))
+
+
 def main():
     write("Data/RoomsData/SpecialMaps/DefaultMap", room_map(ROOM_KINDS["S"], False))
+    write_tutorial()
     for number, location in enumerate(CHAPTER, start=1):
         maps = []
         for room, kind in enumerate(location["rooms"], start=1):
@@ -123,24 +182,7 @@ def main():
                                  room_map(ROOM_KINDS[kind], room % 2 == 0))
             maps.append([{"link": {"assetGUID": path_guid(project_path)}, "shouldUsePool": True,
                           "preInstantiateCount": 1}])
-        mobs = sorted(location["mobs"].items())
-        write("Data/LevelsData/Locations/Location_%d" % number, {
-            "$type": "Location",
-            "levelsCount": len(location["rooms"]),
-            "startDifficulty": location["difficulty"][0],
-            "endDifficulty": location["difficulty"][1],
-            "theme": "Forest",
-            "mobsIds": {"keysList": [k for k, _ in mobs], "valuesList": [{"mobsIds": v} for _, v in mobs]},
-            "bossesIds": location["bosses"],
-            "enemyTypes": [{"enemyType": t} for t in location["enemyTypes"]],
-            "preinstalledMaps": {"keysList": list(range(1, len(maps) + 1)), "valuesList": maps},
-            "rewardsWin": currencies(location["win"]),
-            "rewardsLose": currencies(location["lose"]),
-            "rewardChests": [{"rewardChest": c} for c in location["chests"]],
-            "rewardChestsLose": [{"rewardChest": c} for c in location["chestsLose"]],
-            "rewardsSquadWin": [],
-            "rewardsSquadLose": [],
-        })
+        write("Data/LevelsData/Locations/Location_%d" % number, location_record(len(location["rooms"]), location, maps))
 
 
 if __name__ == "__main__":

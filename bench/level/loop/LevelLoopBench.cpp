@@ -74,5 +74,5 @@ void BM_AutopilotLevelRun(benchmark::State& state)
 
 } // namespace
 
-// The kit's three locations: 3, 4 and 5 rooms.
-BENCHMARK(BM_AutopilotLevelRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// The kit's three plain locations (after the tutorial's): 3, 4 and 5 rooms.
+BENCHMARK(BM_AutopilotLevelRun)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

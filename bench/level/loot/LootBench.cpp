@@ -59,6 +59,7 @@ void BM_FrameWithLootFlying(benchmark::State& state)
     ResetProcessState();
     auto& hub = Brimrock::Services::ServicesHub::Instance();
     if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+    BrimTest::PlayTheFirstPlainLevel();
     hub.LevelService()->StartLevel();
     Engine::Runtime::Step();
     Brimrock::Level::LevelController* level = hub.LevelService()->ActiveLevelController();

@@ -100,8 +100,9 @@ HeroesGroupService::HeroesGroupService()
         input.OnPointerDown().Add(id, [this](Engine::PointerEventData*) { isPointerDown_ = true; });
         input.OnPointerUp().Add(id, [this](Engine::PointerEventData*) { isPointerDown_ = false; });
         // 8
-        if (groupData_->progressiveGroupSize)
-            subscriptions_.Add(level.OnCardPicked()->Subscribe([this](std::uint32_t card) { OnCardPicked(card); }));
+        subscriptions_.Add(level.OnCardPicked()->Subscribe([this](std::uint32_t card) {
+            if (GrowsByPicks()) OnCardPicked(card);
+        }));
     }
     // 5
     subscriptions_.Add(Engine::Observable::EveryFixedUpdate()->Subscribe([this](std::int64_t) { OnFixedStep(); }));
@@ -177,7 +178,7 @@ void HeroesGroupService::Spawn()
     if (auto levels = Services::ServicesHub::Instance().LevelService())
         if (Level::LevelController* level = levels->ActiveLevelController()) SetBasePosition(level->LevelEnterPoint());
     // 4
-    if (groupData_->progressiveGroupSize) {
+    if (GrowsByPicks()) {
         if (!selectedCards_.empty()) {
             const CardIds picked = selectedCards_;
             selectedCards_.clear();
@@ -279,6 +280,8 @@ ICharacterManager* HeroesGroupService::SpawnHero(const std::string& id, int squa
     if (eventsService_) eventsService_->CharacterEvents().SpawnHero(hero);
     return hero;
 }
+
+bool HeroesGroupService::GrowsByPicks() const { return groupData_->progressiveGroupSize || growsByPicks_; }
 
 void HeroesGroupService::OnCardPicked(std::uint32_t id)
 {

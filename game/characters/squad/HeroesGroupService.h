@@ -92,6 +92,7 @@ public:
     void ShowHealthBar(bool isShow) override;
     const HeroList& GetLastSpawnedSquad() const override { return lastSpawnedSquad_; }
     bool IsMovingGroup() const override { return isPointerDown_; }
+    void SetGrowsByPicks(bool value) override { growsByPicks_ = value; }
     Ui::CardPopupType CardPopupType() const override { return cardPopupType_; }
     void SetCardPopupType(Ui::CardPopupType type) override { cardPopupType_ = type; }
 
@@ -174,6 +175,8 @@ private:
     std::vector<Appear> appearQueue_;
     Ui::CardPopupType cardPopupType_ = Ui::CardPopupType::Spells;
     bool isEveryoneDead_ = false;
+    bool growsByPicks_ = false;
+    bool GrowsByPicks() const;
     std::shared_ptr<const CardIds> deck_;
     std::map<std::uint32_t, Data::CardVo> cards_;
     HeroList heroExcludeAveragePosition_;

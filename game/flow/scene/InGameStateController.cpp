@@ -127,6 +127,9 @@ void Send(const std::shared_ptr<Services::Events::IEventsService>& events, Commo
 
 void InGameStateController::OnEnter()
 {
+    // The gameplay tutorial's battle hands out its squads itself, one by one.
+    tutorialBattle_ = tutorialPresenter_ && tutorialPresenter_->IsGameplayTutorialActive();
+    heroesGroup_->SetGrowsByPicks(tutorialBattle_);
     levelService_->StartLevel();
     enemyService_->Initialize();
     if (auto sounds = Sounds()) sounds->PlayMusic(MusicGameplay);
@@ -148,11 +151,13 @@ void InGameStateController::RoomChanged(Level::LevelController* levelController)
     const int room = RoomIndex(levelController);
     auto group = Data::DataHub::Instance().HeroesGroup();
     bool firstRoomTaken = false;
-    if (group && group->progressiveGroupSize) {
+    if (room == 0 && tutorialBattle_ && tutorialPresenter_->TryStartMoveJoystickTutorial()) {
+        // The tutorial's joystick step takes the first room's place of the hero choice; its
+        // later steps force their own offers.
+        firstRoomTaken = true;
+    } else if (group && group->progressiveGroupSize) {
         bool offerHeroes = true;
         if (room == 0) {
-            // The tutorial's joystick step takes the first room's place of the hero choice.
-            if (tutorialPresenter_ && tutorialPresenter_->TryStartMoveJoystickTutorial()) offerHeroes = false;
             firstRoomTaken = true;
         } else if (group->showHeroCardInSpellsPopup) {
             // Hero cards are then offered inside the spell choice.

@@ -107,6 +107,8 @@ private:
     std::shared_ptr<UiViewTutorialPresenter> tutorialPresenter_;
     std::shared_ptr<Level::ILevelService> levelService_;
     std::shared_ptr<Character::IHeroesGroupService> heroesGroup_;
+    // Entered while the gameplay tutorial runs: its squad grows by the tutorial's picks.
+    bool tutorialBattle_ = false;
     std::shared_ptr<Level::IEnemyService> enemyService_;
     std::shared_ptr<Services::Events::IEventsService> eventsService_;
     LevelRewards lastRewards_;

@@ -22,8 +22,8 @@
 #include "game/flow/scene/MainSceneController.h"
 #include "game/flow/scene/UiSchemeInGame.h"
 #include "game/flow/scene/UiSchemeMainMenu.h"
-#include "game/flow/tutorial/MetaTutorialSteps.h"
 #include "game/flow/tutorial/GameplayTutorialSteps.h"
+#include "game/flow/tutorial/MetaTutorialSteps.h"
 #include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/BrimrockAnalyticsService.h"
 #include "game/services/data/ShopRecords.h"
@@ -156,8 +156,8 @@ void MainSceneUiInstaller::InstallBindings()
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewLoadingStart, UiViewLoadingStartPresenter>(
             c, UiViewLoadingStart.Get(), canvas);
         // The step kinds, before the container makes the presenter (it builds its steps then).
-        RegisterMetaTutorialSteps();
         RegisterGameplayTutorialSteps();
+        RegisterMetaTutorialSteps();
         DiContainerUiExtensions::BindViewPresenter<::Brimrock::Flow::UiViewTutorial, UiViewTutorialPresenter>(c, UiViewTutorial.Get(),
                                                                                               canvas);
 

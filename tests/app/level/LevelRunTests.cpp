@@ -50,6 +50,7 @@
 #include "game/services/input/InputManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameSingletons.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,10 +98,17 @@ protected:
         run = std::make_unique<Brimrock::LevelRun>(options);
         run->Start();
     }
+    // The first plain location: level 0 is the tutorial's battle, whose waves wait for its steps.
+    static Brimrock::LevelRunOptions FirstPlainLocation()
+    {
+        Brimrock::LevelRunOptions options;
+        options.level = BrimTest::FirstPlainLevel;
+        return options;
+    }
     // The developer kill switch from `seconds` after each room's start.
     static Brimrock::LevelRunOptions KillSwitchAfter(float seconds)
     {
-        Brimrock::LevelRunOptions options;
+        Brimrock::LevelRunOptions options = FirstPlainLocation();
         options.clearAfter = seconds;
         return options;
     }
@@ -208,7 +216,7 @@ std::string Walked(float metres)
 TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
 {
     Engine::LogCapture capture;
-    StartRun(Brimrock::LevelRunOptions{});
+    StartRun(FirstPlainLocation());
     EnemyWatch watch;
     Watch(watch);
     Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
@@ -267,11 +275,11 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
     EXPECT_EQ(*result.softCurrencyAfter, *result.softCurrencyBefore + result.levelCoins) << "paid out at the end";
 
     EXPECT_EQ(result.locationName, "Location_1");
-    EXPECT_EQ(result.completeText, "Index: 0, IsWin: True");
+    EXPECT_EQ(result.completeText, "Index: 1, IsWin: True");
     EXPECT_TRUE(result.isWin);
     EXPECT_EQ(result.stars, 5) << "every box that ended was captured";
     EXPECT_EQ(result.maxStars, 5);
-    EXPECT_EQ(result.currentLevelAfter, 1);
+    EXPECT_EQ(result.currentLevelAfter, 2);
     // Nothing goes wrong but the geo lookup, which has no endpoint in the tests.
     int otherFaults = 0;
     for (const auto& entry : capture.Entries())
@@ -309,8 +317,8 @@ TEST_F(LevelRunTest, TheFirstLocationIsPlayedRoomByRoomToAWinQuietly)
         EXPECT_EQ(cast[i], spells[i % spells.size()]->Id()) << "picked in the list's order";
         castText += (i ? ", " : "") + cast[i];
     }
-    EXPECT_EQ(run->Summary(), "level 0 'Location_1' finished: Index: 0, IsWin: True, stars 5 of 5; 3 rooms built (3 baked), "
-                              "3 cleared; enemies " + counts + "; current level 1; spells cast " +
+    EXPECT_EQ(run->Summary(), "level 1 'Location_1' finished: Index: 1, IsWin: True, stars 5 of 5; 3 rooms built (3 baked), "
+                              "3 cleared; enemies " + counts + "; current level 2; spells cast " +
                                   std::to_string(cast.size()) + " [" + castText + "]; hero levels" + levels);
     const auto& first = result.rooms[0];
     EXPECT_EQ(run->RoomLine(first),
@@ -341,7 +349,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{2, {}, 2}}) {
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 7}, Case{3, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -353,7 +361,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         config.seed = c.seed;
         Engine::Runtime::Initialize(config);
         boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
-        Brimrock::LevelRunOptions options;
+        Brimrock::LevelRunOptions options = FirstPlainLocation();
         options.level = c.level;
         options.deck = c.deck;
         StartRun(options);
@@ -404,7 +412,7 @@ TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereIt
 {
     auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService());
     ASSERT_NE(ua, nullptr);
-    Brimrock::LevelRunOptions options;
+    Brimrock::LevelRunOptions options = FirstPlainLocation();
     options.zeroDamage = true;
     StartRun(options);
     EXPECT_TRUE(ua->Cheats().IsZeroDamage());
@@ -422,7 +430,7 @@ TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereIt
     EXPECT_EQ(result.rooms[0].heroesLost, 3);
     EXPECT_EQ(result.rooms[0].enemiesKilled, 0);
     EXPECT_FALSE(result.rooms[0].cleared);
-    EXPECT_EQ(run->Summary().rfind("level 0 'Location_1' finished: lost in room 1, Index: 0, IsWin: False, ", 0), 0u)
+    EXPECT_EQ(run->Summary().rfind("level 1 'Location_1' finished: lost in room 1, Index: 1, IsWin: False, ", 0), 0u)
         << run->Summary();
     run.reset();
     EXPECT_FALSE(ua->Cheats().IsZeroDamage()) << "the cheat is the run's only";
@@ -441,7 +449,7 @@ TEST_F(LevelRunTest, TheDevelopersKillSwitchTakesOverTheFightWhenAsked)
 
 TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
 {
-    StartRun(Brimrock::LevelRunOptions{});
+    StartRun(FirstPlainLocation());
     Engine::Runtime::Run(60);
 
     const auto enemies = Engine::FindObjectsOfType<Brimrock::Character::EnemyManager>();
@@ -458,7 +466,7 @@ TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)
 // autopilot's goals come in the order of a room: the enemies, the box, the exit.
 TEST_F(LevelRunTest, EachRoomPlacesTheSquadAtItsEntranceAndTheAutopilotWorksThroughIt)
 {
-    StartRun(Brimrock::LevelRunOptions{});
+    StartRun(FirstPlainLocation());
     auto squad = Hub().HeroesGroupService();
     int rooms = 0;
     int misplaced = 0;
@@ -497,13 +505,13 @@ TEST_F(LevelRunTest, EachRoomPlacesTheSquadAtItsEntranceAndTheAutopilotWorksThro
 // back in its place and a second autopilot run agree; another seed differs.
 TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
 {
-    Brimrock::LevelRunOptions recording;
+    Brimrock::LevelRunOptions recording = FirstPlainLocation();
     recording.recordInput = true;
     const Outcome first = Play(7, recording);
     EXPECT_FALSE(first.touches.Empty());
     EXPECT_FALSE(first.spellsCast.empty()) << "the fight casts spells";
 
-    Brimrock::LevelRunOptions replay;
+    Brimrock::LevelRunOptions replay = FirstPlainLocation();
     replay.playInput = first.touches;
     const Outcome played = Play(7, replay);
     EXPECT_TRUE(played.touches.Empty()) << "no autopilot while a script plays";
@@ -513,17 +521,17 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     EXPECT_EQ(again.hash, first.hash);
     EXPECT_EQ(again.touches.ToJson(), first.touches.ToJson());
 
-    EXPECT_NE(Play(8, Brimrock::LevelRunOptions{}).hash, first.hash);
+    EXPECT_NE(Play(8, FirstPlainLocation()).hash, first.hash);
 
     // A fight the squad loses, every hero killed: the same end again.
-    Brimrock::LevelRunOptions losing;
+    Brimrock::LevelRunOptions losing = FirstPlainLocation();
     losing.zeroDamage = true;
     const Outcome lost = Play(0, losing);
     EXPECT_FALSE(run->Result().isWin);
     EXPECT_EQ(run->Result().rooms.at(0).heroesLost, 3);
     EXPECT_EQ(Play(0, losing).hash, lost.hash);
 
-    Brimrock::LevelRunOptions pair;
+    Brimrock::LevelRunOptions pair = FirstPlainLocation();
     pair.deck = {"Knight", "Knight"};
     pair.clearAfter = 0.5f; // the switch keeps the run short
     EXPECT_EQ(Play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
@@ -533,8 +541,8 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
 // the autopilot's recorded touches; the spells picked follow --spell-picks, cycling.
 TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 {
-    for (int location : {1, 2}) {
-        Brimrock::LevelRunOptions recording;
+    for (int location : {2, 3}) {
+        Brimrock::LevelRunOptions recording = FirstPlainLocation();
         recording.level = location;
         recording.recordInput = true;
         recording.spellPicks = {"Thunderbolt", "FrostNova"};
@@ -560,7 +568,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 // squad's charge.
 TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
 {
-    StartRun(Brimrock::LevelRunOptions{});
+    StartRun(FirstPlainLocation());
     Engine::GameObject* screen = run->Screen();
     ASSERT_NE(screen, nullptr);
     auto* strip = screen->GetComponentInChildren<Brimrock::Ui::LocationProgress>(true);
@@ -626,7 +634,7 @@ Brimrock::Combat::SpellsControllerBase* LiveSpells()
 // gives the game its speed back.
 TEST_F(LevelRunTest, AFullManaBarOpensTheSpellOfferWhichSlowsTheGameAndATapCastsThePickedSpell)
 {
-    Brimrock::LevelRunOptions options;
+    Brimrock::LevelRunOptions options = FirstPlainLocation();
     options.pickCards = false; // the test's finger picks
     StartRun(options);
     Brimrock::LevelRunCardChoice* choice = run->CardChoice();
@@ -678,7 +686,7 @@ TEST_F(LevelRunTest, AFullManaBarOpensTheSpellOfferWhichSlowsTheGameAndATapCasts
 // opens shows the next of its spells alone, and the autopick's finger taps it.
 TEST_F(LevelRunTest, WithoutAScriptTheRunsOwnPickIsTheOneTileOfTheOfferAndIsCast)
 {
-    Brimrock::LevelRunOptions options;
+    Brimrock::LevelRunOptions options = FirstPlainLocation();
     options.spellPicks = {"Swiftness", "Heal"};
     StartRun(options);
     Brimrock::LevelRunCardChoice* choice = run->CardChoice();
@@ -704,7 +712,7 @@ TEST_F(LevelRunTest, WithoutAScriptTheRunsOwnPickIsTheOneTileOfTheOfferAndIsCast
 // on the offer, and the game would never steer by it again once the offer had gone.
 TEST_F(LevelRunTest, TheAutopilotWaitsUnderAnOfferAndSteersAgainAfterThePick)
 {
-    Brimrock::LevelRunOptions options;
+    Brimrock::LevelRunOptions options = FirstPlainLocation();
     options.pickCards = false;
     options.autopilot = false; // placed under the offer below
     StartRun(options);
@@ -755,7 +763,7 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     ASSERT_NE(at, std::string::npos);
     kit->Write(goblin, text.substr(0, at) + coins + "2147483647" + text.substr(text.find_first_of(",}", at)));
     Engine::LogCapture capture;
-    StartRun(Brimrock::LevelRunOptions{});
+    StartRun(FirstPlainLocation());
     Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
     const Brimrock::LevelRunResult& result = run->Result();
     ASSERT_TRUE(result.finished);

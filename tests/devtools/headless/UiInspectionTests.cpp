@@ -308,6 +308,9 @@ TEST_F(InspectionTest, FailedExpectationsAndUnfinishedWaitsEndTheRun)
         {"\nexpect-shown ButtonHidden\n", 10, 6, "script line 2: expect-shown ButtonHidden: it is not shown; shown buttons: "},
         {"wait 10\n", 30, 5, "script line 1: wait 10: the wait did not end before the run ended at frame"},
         {"wait 0\ntap ButtonOk\n", 1, 5, "script line 2: tap ButtonOk: the tap did not finish"},
+        {"wait-text 0.1 Chapter 9\n", 30, 6, "script line 1: wait-text 0.1 Chapter 9: no shown label has it; shown labels: "},
+        {"wait-text 10 Chapter 9\n", 30, 5, "script line 1: wait-text 10 Chapter 9: the wait did not end"},
+        {"wait-text 1 The Gate\nexpect-text presses\nquit 3\n", 10, 3, ""},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -339,6 +342,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"state Paused\n", "line 1: unknown state 'Paused'"},
         {"wait-state\n", "line 1: wait-state needs a state name"},
         {"wait-state InMenu soon\n", "line 1: wait-state needs a number of seconds, 0 or more (got 'soon')"},
+        {"wait-text Victory\n", "line 1: wait-text needs a number of seconds, 0 or more (got 'Victory') (wait-text S TEXT)"},
+        {"wait-text 5\n", "line 1: wait-text needs an argument"},
         {"expect-state inmenu\n", "line 1: unknown state 'inmenu'"},
         {"pause now\n", "line 1: pause takes no argument"},
         {"clock 60\n", "line 1: clock needs +S, the seconds to move forward (got '60')"},

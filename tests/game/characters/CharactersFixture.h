@@ -56,6 +56,7 @@ protected:
     {
         LevelTest::RoomsTest::SetUp();
         BrimTest::ResetGameSingletons();
+        BrimTest::PlayTheFirstPlainLevel();
         Brimrock::Services::SceneObjectPool::ClearAll();
         level_ = Engine::GameObject::Create("Level");
         surface_ = level_->AddComponent<Engine::NavMeshSurface>();

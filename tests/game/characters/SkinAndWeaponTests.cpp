@@ -180,6 +180,7 @@ protected:
         BrimTest::ResetGameSingletons();
         Brimrock::Services::SceneObjectPool::ClearAll();
         if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+        BrimTest::PlayTheFirstPlainLevel();
     }
     void TearDown() override
     {

@@ -79,7 +79,13 @@ TEST_F(EnemyMovementStatesTest, EveryKitEnemyStaysSolidOnTheFloorAndTakesArrowsI
             auto jump = std::dynamic_pointer_cast<Brimrock::Skills::JumpMovementSkill>(skill);
             movingPatterns[skill.get()] = jump ? jump->amplitude : 0.0f;
         }
-        ASSERT_FALSE(movingPatterns.empty());
+        // The tutorial's dummy stands still for good: nothing of it moves to check.
+        if (movingPatterns.empty()) {
+            EXPECT_EQ(id, "Dummy") << "an enemy that never moves";
+            Engine::Destroy(enemy->Root());
+            Engine::Runtime::Run(1);
+            continue;
+        }
 
         std::map<const Brimrock::Skills::IMovementSkill*, StateSeen> seen;
         std::pair<int, const void*> running{-1, nullptr};

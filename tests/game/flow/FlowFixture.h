@@ -2,12 +2,14 @@
 // scene of the repository's content booted with a probe inside its scene context.
 #pragma once
 
+#include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
 #include "engine/di/Context.h"
 #include "engine/di/DiContainer.h"
 #include "engine/sdk/NativeSimulator.h"
 #include "framework/startup/InitializationQueue.h"
+#include "game/services/data/ShopRecords.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/notifications/NotificationManager.h"
 #include "tests/support/EngineFixture.h"
@@ -37,6 +39,9 @@ protected:
         Reset();
         // The phone's Java side, as the main job has it: the background switch needs it.
         sim = ZunKit::StartNativeSimulator();
+        // A player without the tutorial, unless a test switches it on: boots go to the menu
+        // and a first start plays level 1, the first plain battle.
+        SetTutorialEnabled(false);
     }
     void TearDown() override
     {
@@ -53,6 +58,14 @@ protected:
     }
 
     std::shared_ptr<Engine::Sdk::NativeSimulator> sim;
+
+    // The content's tutorial settings, which the scene binds, switched on or off.
+    static std::shared_ptr<Brimrock::Data::TutorialSettings> SetTutorialEnabled(bool enabled)
+    {
+        auto settings = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
+        if (settings) settings->TutorialEnabled = enabled;
+        return settings;
+    }
 
     // Loads "Main"; `probe` (when given) runs inside its scene context at `order`, before
     // the main scene controller (1000) when order < 1000.

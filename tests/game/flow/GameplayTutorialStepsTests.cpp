@@ -937,7 +937,7 @@ TEST_F(GameplayTutorialSceneTest, TheMainSceneRegistersTheKindsAndHandsTheTutori
 
 TEST_F(GameplayTutorialSceneTest, InTheRealBattleTheJoystickStepSpawnsTheFirstSquadAndEndsWithTheFirstPress)
 {
-    auto settings = Resources::Load<Data::TutorialSettings>("TutorialSettings");
+    auto settings = SetTutorialEnabled(true);
     ASSERT_TRUE(settings);
     auto fixture = FixtureSettings();
     settings->GameplayTutorialSteps = {fixture->GameplayTutorialSteps[0], fixture->GameplayTutorialSteps[1]};

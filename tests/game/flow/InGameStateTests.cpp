@@ -18,6 +18,7 @@
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
+#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/flow/scene/InGameStateController.h"
 #include "game/flow/scene/UiSchemeInGame.h"
 #include "game/level/IEnemyService.h"
@@ -434,9 +435,7 @@ TEST_F(InGameStateTest, AFullManaBarOpensTheSpellChoiceWhichSlowsTheBattleUntilI
 
 TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfTheHeroChoice)
 {
-    auto settings = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
-    ASSERT_TRUE(settings);
-    settings->GameplayTutorialSteps.push_back(Brimrock::Data::TutorialStepInfo{"MoveJoystick", "", {}, {}});
+    ASSERT_TRUE(SetTutorialEnabled(true));
     Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
     Boot();
     std::vector<Brimrock::Ui::CardPopupType> requests;
@@ -448,7 +447,41 @@ TEST_F(InGameStateTest, TheGameplayTutorialsFirstRoomIsItsJoystickStepInPlaceOfT
     Engine::Runtime::Step();
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(container->Resolve<Brimrock::Ui::UiViewsIngameMainPresenter>()->IsShow()) << "the step's HUD";
+    EXPECT_EQ(player->CurrentTutorialStep(), 1) << "the first room completed step 0";
     EXPECT_TRUE(analytics.empty());
+}
+
+TEST_F(InGameStateTest, WithTheWholeDeckInTheContentTheTutorialsBattleStillGrowsItsSquadByPicksAlone)
+{
+    ASSERT_TRUE(SetTutorialEnabled(true));
+    ASSERT_FALSE(Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize) << "the content's";
+    Boot();
+    std::vector<Brimrock::Ui::CardPopupType> requests;
+    Engine::AddTo(Hub().EventsService()->LevelEvents().OnShowCardsPopup()->Subscribe(
+                      [&](Brimrock::Ui::CardPopupType type) { requests.push_back(type); }),
+                  subscriptions);
+    ASSERT_EQ(states->State(), EGameState::InGame);
+    Engine::Runtime::Step();
+    Engine::Runtime::Step();
+    EXPECT_EQ(player->CurrentTutorialStep(), 1) << "the first room completed step 0";
+    auto squad = Hub().HeroesGroupService();
+    EXPECT_TRUE(squad->Heroes().empty()) << "nobody before the tutorial's first pick";
+
+    ASSERT_FALSE(squad->Deck().empty());
+    Hub().EventsService()->LevelEvents().CardPicked(squad->Deck().front());
+    EXPECT_EQ(squad->Heroes().size(), 1u) << "the picked card's hero joins";
+    Hub().EventsService()->LevelEvents().ArcEntered();
+    Engine::Runtime::Step();
+    EXPECT_TRUE(requests.empty()) << "no hero offer in the later rooms either";
+
+    // Once the tutorial is over, a battle spawns the whole deck again.
+    LeaveBattle();
+    player->SetCurrentTutorialStep(UiViewTutorialPresenter::SkippedStep);
+    player->SetCurrentLevel(1);
+    Hub().LevelService()->SetCurrentLevel(1);
+    EnterBattle();
+    EXPECT_EQ(squad->Heroes().size(), squad->Deck().size());
+    LeaveBattle();
 }
 
 TEST_F(InGameStateTest, LeavingTheBattleTearsItDown)

@@ -278,9 +278,8 @@ TEST_F(LoadingStateTest, TheLoadingScreenCoversTheLoadAndIsHiddenBeforeTheMenu)
 
 TEST_F(LoadingStateTest, WhileTheGameplayTutorialRunsTheFirstBattleStartsAtOnce)
 {
-    auto tutorial = Engine::Resources::Load<Brimrock::Data::TutorialSettings>("TutorialSettings");
+    auto tutorial = SetTutorialEnabled(true);
     ASSERT_TRUE(tutorial);
-    tutorial->GameplayTutorialSteps.resize(2);
     std::vector<EGameState> entered;
     Engine::CompositeDisposable subscriptions;
     auto container = BootMain([&](Engine::DiContainer& c) {
@@ -290,7 +289,6 @@ TEST_F(LoadingStateTest, WhileTheGameplayTutorialRunsTheFirstBattleStartsAtOnce)
     ASSERT_TRUE(container);
     EXPECT_EQ(entered, (std::vector<EGameState>{EGameState::LoadingCore, EGameState::InGame}));
     subscriptions.Dispose();
-    tutorial->GameplayTutorialSteps.clear();
 }
 
 TEST_F(LoadingStateTest, AQueueStoppedByAnErrorLeavesTheStateAtLoadingCore)

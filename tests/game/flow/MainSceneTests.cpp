@@ -183,7 +183,7 @@ TEST_F(MainSceneTest, TheDefaultProfileIsInUseAndTheDeveloperMenuReachesIt)
     ASSERT_TRUE(container);
     auto player = container->Resolve<IPlayer>();
     ASSERT_TRUE(player->DataVo());
-    EXPECT_EQ(*player->DataVo(), (PlayerVo{"Player", 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(*player->DataVo(), (PlayerVo{"Player", 0, 0, 0, 1, 0, 0})) << "without the tutorial, level 1";
 
     int saves = 0;
     auto bus = container->Resolve<Engine::SignalBus>();

@@ -236,14 +236,18 @@ class MetaTutorialScene : public FlowTest::FlowTestBase {};
 
 TEST_F(MetaTutorialScene, TheMainSceneHandsEveryScreenToTheFourKindsAndTheFirstChestWaitsOnTheMap)
 {
-    auto settings = Resources::Load<Data::TutorialSettings>("TutorialSettings");
+    auto settings = SetTutorialEnabled(true);
     ASSERT_TRUE(settings);
     const auto contentSteps = settings->MetaTutorialSteps;
+    const auto contentGameplay = settings->GameplayTutorialSteps;
+    // The menu's run alone.
+    settings->GameplayTutorialSteps.clear();
     settings->MetaTutorialSteps = {Step("FirstChest", {"a"}), Step("CharacterUpgrade", {"a", "b", "c", "d"}),
                                    Step("NextAdventure", {"a", "b", "c"}), Step("NewHero", {"a"})};
     LogCapture capture;
     auto container = BootMain();
     settings->MetaTutorialSteps = contentSteps;
+    settings->GameplayTutorialSteps = contentGameplay;
     ASSERT_TRUE(container);
     auto tutorial = container->Resolve<UiViewTutorialPresenter>();
     ASSERT_EQ(tutorial->Steps().size(), 4u);

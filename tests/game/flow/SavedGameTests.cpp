@@ -514,7 +514,7 @@ TEST_F(SavedGameSceneTest, WithNeitherCopyStorableTheGameGoesOnAndEverySaveLogsT
 
 TEST_F(SavedGameSceneTest, ASavedPlaceOutsideTheContentIsMovedOntoItsNearestLocationWithAWarning)
 {
-    // The content has one chapter of three locations.
+    // The content has one chapter of four locations (the tutorial's and three).
     struct Case {
         int chapter, level;
         int wantChapter, wantLevel;
@@ -525,7 +525,7 @@ TEST_F(SavedGameSceneTest, ASavedPlaceOutsideTheContentIsMovedOntoItsNearestLoca
     auto player = container->Resolve<IPlayer>();
     auto levels = Brimrock::Services::ServicesHub::Instance().LevelService();
     int minute = 0;
-    for (const Case& c : {Case{5, 1, 0, 1}, Case{0, 9, 0, 2}, Case{-1, -3, 0, 0}, Case{0, 2, 0, 2}}) {
+    for (const Case& c : {Case{5, 1, 0, 1}, Case{0, 9, 0, 3}, Case{-1, -3, 0, 0}, Case{0, 2, 0, 2}}) {
         const std::string at = "chapter " + std::to_string(c.chapter) + ", level " + std::to_string(c.level);
         const std::string json = R"({"ApplicationVersion":"1.0","UtcTime":"2024-05-01T09:)" +
                                  std::string(minute < 10 ? "0" : "") + std::to_string(minute) +

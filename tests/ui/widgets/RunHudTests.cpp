@@ -164,6 +164,7 @@ protected:
         Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager, Corvel::StatisticsManager>(
             statistics);
         if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+        BrimTest::PlayTheFirstPlainLevel();
     }
     void Reset() override
     {

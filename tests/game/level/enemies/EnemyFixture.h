@@ -17,6 +17,7 @@ protected:
     {
         BrimTest::EngineTest::SetUp();
         BrimTest::ResetGameSingletons();
+        BrimTest::PlayTheFirstPlainLevel();
         saved_ = Brimrock::Level::CharacterAssembly::Snapshot();
         Brimrock::Level::CharacterAssembly::Register(
             Brimrock::Level::EnemyPart::Manager,

@@ -77,6 +77,7 @@ protected:
         ResetProcessState();
         recorder = std::make_unique<LevelRecorder>();
         if (auto chapter = Brimrock::Data::DataHub::Instance().Chapter()) chapter->SetCurrentChapter(0);
+        BrimTest::PlayTheFirstPlainLevel();
     }
     void TearDown() override
     {

@@ -90,10 +90,10 @@ TEST_F(LevelLoop, ExitsBuildTheNextRoomsAndTheLastGatesFinishTheLevelAfterASecon
     EXPECT_TRUE(recorder->finished.empty());
     RunSeconds(0.2f);
     ASSERT_EQ(recorder->finished.size(), 1u);
-    EXPECT_EQ(recorder->finished[0]->Index, 0) << "the location just played";
+    EXPECT_EQ(recorder->finished[0]->Index, 1) << "the location just played";
     EXPECT_TRUE(recorder->finished[0]->IsWin);
-    EXPECT_EQ(recorder->finished[0]->ToString(), "Index: 0, IsWin: True");
-    EXPECT_EQ(Levels()->CurrentLevel(), 1);
+    EXPECT_EQ(recorder->finished[0]->ToString(), "Index: 1, IsWin: True");
+    EXPECT_EQ(Levels()->CurrentLevel(), 2);
     EXPECT_EQ(Live(), level) << "finishing does not dispose the level";
 }
 
@@ -116,7 +116,7 @@ TEST_F(LevelLoop, ALevelFinishesAtMostOnce)
     Levels()->FinishLevel(true);
 
     EXPECT_EQ(recorder->finished.size(), 1u);
-    EXPECT_EQ(Levels()->CurrentLevel(), 1) << "raised once";
+    EXPECT_EQ(Levels()->CurrentLevel(), 2) << "raised once";
     const auto names = recorder->Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "room-changed 3"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "room-changed 4"), 0);
@@ -130,7 +130,7 @@ TEST_F(LevelLoop, ADefeatWhileTheWinWaitsStandsAndTheWinNeverComes)
     RunSeconds(1.5f);
     ASSERT_EQ(recorder->finished.size(), 1u);
     EXPECT_FALSE(recorder->finished[0]->IsWin);
-    EXPECT_EQ(Levels()->CurrentLevel(), 0);
+    EXPECT_EQ(Levels()->CurrentLevel(), 1);
 }
 
 TEST_F(LevelLoop, ThePendingFinishDiesWithTheLevel)
@@ -144,7 +144,7 @@ TEST_F(LevelLoop, ThePendingFinishDiesWithTheLevel)
     RunSeconds(2.0f);
     EXPECT_TRUE(recorder->finished.empty());
     EXPECT_FALSE(Engine::Tweens::IsTweening(LevelController::DelayCompleteTweenId));
-    EXPECT_EQ(Levels()->CurrentLevel(), 0);
+    EXPECT_EQ(Levels()->CurrentLevel(), 1);
 }
 
 TEST_F(LevelLoop, ANewLevelCanFinishAgainAndStartsFromRoomOne)
@@ -163,19 +163,19 @@ TEST_F(LevelLoop, ANewLevelCanFinishAgainAndStartsFromRoomOne)
     for (int room = 0; room < 4; ++room) ClearAndExit();
     RunSeconds(1.5f);
     ASSERT_EQ(recorder->finished.size(), 2u);
-    EXPECT_EQ(recorder->finished[1]->Index, 1);
-    EXPECT_EQ(Levels()->CurrentLevel(), 2);
+    EXPECT_EQ(recorder->finished[1]->Index, 2);
+    EXPECT_EQ(Levels()->CurrentLevel(), 3);
 }
 
 TEST_F(LevelLoop, WinningTheLastLocationKeepsTheCurrentLevel)
 {
-    Levels()->SetCurrentLevel(2);
+    Levels()->SetCurrentLevel(3);
     StartLevelAndFirstRoom();
     for (int room = 0; room < 5; ++room) ClearAndExit();
     RunSeconds(1.5f);
     ASSERT_EQ(recorder->finished.size(), 1u);
-    EXPECT_EQ(recorder->finished[0]->Index, 2);
-    EXPECT_EQ(Levels()->CurrentLevel(), 2);
+    EXPECT_EQ(recorder->finished[0]->Index, 3);
+    EXPECT_EQ(Levels()->CurrentLevel(), 3);
 }
 
 TEST_F(LevelLoop, TheCurrentLevelIsClampedIntoTheLocationsWhenWrittenAndWhenRead)
@@ -184,14 +184,14 @@ TEST_F(LevelLoop, TheCurrentLevelIsClampedIntoTheLocationsWhenWrittenAndWhenRead
         int written;
         int read;
     };
-    for (const Case c : {Case{0, 0}, Case{2, 2}, Case{3, 2}, Case{7, 2}, Case{-3, 0}}) {
+    for (const Case c : {Case{0, 0}, Case{3, 3}, Case{4, 3}, Case{7, 3}, Case{-3, 0}}) {
         Levels()->SetCurrentLevel(c.written);
         EXPECT_EQ(Corvel::CustomPlayerPrefs::GetInt("current_level"), c.read) << "stored for " << c.written;
         EXPECT_EQ(Levels()->CurrentLevel(), c.read) << c.written;
     }
     // A value stored by someone else (an older build) reads clamped as well.
     Corvel::CustomPlayerPrefs::SetInt("current_level", 9);
-    EXPECT_EQ(Levels()->CurrentLevel(), 2);
+    EXPECT_EQ(Levels()->CurrentLevel(), 3);
     Corvel::CustomPlayerPrefs::DeleteKey("current_level");
     EXPECT_EQ(Levels()->CurrentLevel(), 0);
 }
@@ -200,7 +200,8 @@ TEST_F(LevelLoop, TheAbsoluteLevelCountsTheLocationsOfTheChaptersBefore)
 {
     Levels()->SetCurrentLevel(1);
     EXPECT_EQ(Levels()->GetAbsoluteLevelForChapter(0), 1);
-    EXPECT_EQ(Levels()->GetAbsoluteLevelForChapter(1), 3 + 1) << "the one chapter of the kit has three locations";
+    EXPECT_EQ(Levels()->GetAbsoluteLevelForChapter(1), 4 + 1)
+        << "the one chapter of the kit has four locations: the tutorial's and three";
 }
 
 TEST_F(LevelLoop, StartLevelMakesOneLevelAndDisposeDestroysIt)

@@ -111,6 +111,7 @@ protected:
         Modules::General::Services::CreateServiceSingleton<Modules::General::IStatisticsManager,
                                                            Corvel::StatisticsManager>(statistics);
         if (auto chapter = Data().Chapter()) chapter->SetCurrentChapter(0);
+        BrimTest::PlayTheFirstPlainLevel();
     }
     void TearDown() override
     {

@@ -294,15 +294,16 @@ TEST_F(ContentKitValidator, SummonersFindMinionsAndTheSecondAndThirdLocationsFie
         }
     }
     const auto locations = hub().Locations()->locationsSequence;
-    ASSERT_GE(locations.size(), 3u);
-    for (std::size_t index : {1u, 2u}) {
+    // After the tutorial's location.
+    ASSERT_GE(locations.size(), 4u);
+    for (std::size_t index : {2u, 3u}) {
         std::set<std::string> fielded;
         for (const auto& pattern : hub().SpawnsData()->spawnPatterns)
             for (const auto& queue : pattern->WavesQueues)
                 for (const auto& wave : queue.SpawnWaves)
                     for (const auto& id : locations[index]->GetMobsIdsByTypesMask(wave.mobTypes)) fielded.insert(id);
         for (const char* id : {"Bat", "Frog", "Mole", "Warlock"})
-            EXPECT_TRUE(fielded.count(id)) << "location " << index + 1 << " fields no " << id;
+            EXPECT_TRUE(fielded.count(id)) << "location " << index << " fields no " << id;
     }
 }
 
