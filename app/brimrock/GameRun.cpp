@@ -1,5 +1,6 @@
 #include "app/brimrock/GameRun.h"
 
+#include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
 #include "engine/di/Context.h"
 #include "engine/di/DiContainer.h"
@@ -116,7 +117,14 @@ GameRun::~GameRun() { Engine::SceneContext::SetExtraBindings({}); }
 bool GameRun::Start(const std::string& sceneName)
 {
     Engine::Scene* scene = Engine::SceneManager::LoadScene(sceneName);
-    return scene && scene->RootCount() > 0;
+    if (!scene || scene->RootCount() == 0) return false;
+    // A scene context whose installers threw has logged why and left a scene that never
+    // starts its state machine: that is a failed load, not a quiet run of empty frames.
+    for (Engine::SceneContext* context : Engine::FindObjectsOfType<Engine::SceneContext>(true)) {
+        const auto& container = context->ContainerPtr();
+        if (!container || !container->IsStarted() || container->IsDisposed()) return false;
+    }
+    return true;
 }
 
 bool GameRun::ChangeLanguage(Engine::SystemLanguage language)

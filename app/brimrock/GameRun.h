@@ -32,7 +32,8 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
-    // Loads the scene; false when it cannot be loaded or is empty.
+    // Loads the scene; false when it cannot be loaded, is empty or its scene context could
+    // not be built (the log says why).
     bool Start(const std::string& sceneName);
     // Asks the game's texts for another language (a language that "Languages/Info" does
     // not offer is logged and English stays); false when no project context runs.

@@ -43,6 +43,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -682,4 +685,39 @@ TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTh
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+}
+
+namespace {
+
+// The game run over a copy of the content whose tutorial settings file is cut short.
+class GameRunBrokenContentTest : public GameRunTest {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        content = BrimTest::FreshDataDir("broken-content");
+        std::filesystem::copy(BrimTest::ContentDir(), content, std::filesystem::copy_options::recursive);
+        const std::filesystem::path settings = std::filesystem::path(content) / "Resources" / "TutorialSettings.json";
+        std::ifstream in(settings);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(settings, std::ios::trunc) << text.substr(0, text.size() / 2);
+        config.contentDir = content;
+    }
+    void TearDown() override
+    {
+        GameRunTest::TearDown();
+        std::filesystem::remove_all(content);
+    }
+    std::string content;
+};
+
+} // namespace
+
+TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedLoadNotAQuietRun)
+{
+    // The parse error is logged when the settings are first read (the fixture's set-up).
+    Engine::LogCapture capture;
+    EXPECT_FALSE(run->Start("Main"));
+    EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::None);
+    EXPECT_TRUE(printed.empty()) << printed.front();
 }
