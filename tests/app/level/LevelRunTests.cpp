@@ -340,7 +340,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 1}, Case{2, {}, 2}}) {
+    for (const Case& c : {Case{1, {"Ranger", "Knight", "Frost", "Frost"}, 4}, Case{2, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
