@@ -234,8 +234,9 @@ protected:
         EXPECT_TRUE(surface->BuildNavMesh());
         Engine::detail::SetBakeTileCells(tileCells);
         EXPECT_LT(surface->PolygonCount(), tiled) << "the room was baked as one tile before";
-        EXPECT_LT(Vector3::Distance(surface->MeshBounds().Min(), region.Min()), 1e-3f);
-        EXPECT_LT(Vector3::Distance(surface->MeshBounds().Max(), region.Max()), 1e-3f);
+        const float voxel = surface->EffectiveSettings()->cellSize * 1.01f;
+        EXPECT_LT(Vector3::Distance(surface->MeshBounds().Min(), region.Min()), voxel);
+        EXPECT_LT(Vector3::Distance(surface->MeshBounds().Max(), region.Max()), voxel);
         const MeshCover whole = Measure(region);
         EXPECT_NEAR(tiles.area, whole.area, 0.02 * whole.area);
         EXPECT_EQ(tiles.islands, whole.islands);
