@@ -7,9 +7,9 @@
 // room): its grid is baked as tiles on the shared workers, started from the predicted
 // geometry while the blocks are placed.
 // Measured in one run (release, a machine shared with other builds, medians of 5), before
-// and after the tiles: BM_BuildAndBakeRoom 0.49-0.85 of what it was (worst room 13.1 ->
-// 7.4 ms); the bake started before the blocks are placed then took it to 3.0-5.1 ms.
-// BM_BuildRoomPrepared is unchanged within the noise (0.80-1.22).
+// and after the tiles and the bake started ahead of the blocks: BM_BuildAndBakeRoom 0.32-0.75
+// of what it was (6.2-16.9 ms -> 3.3-7.7 ms); BM_BuildRoomPrepared unchanged within the
+// noise (0.56-1.13).
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
