@@ -3,7 +3,13 @@
 // Target: under 8 ms a room in a release build (half a 60 fps frame). The rooms manager
 // bakes the next room's mesh ahead on a worker, so the exit frame's share is the build
 // with the prepared mesh taken (BM_BuildRoomPrepared: the prediction and the worker's bake
-// are not timed).
+// are not timed). BM_BuildAndBakeRoom is the build without a prepared mesh (a level's first
+// room): its grid is baked as tiles on the shared workers, started from the predicted
+// geometry while the blocks are placed.
+// Measured in one run (release, a machine shared with other builds, medians of 5), before
+// and after the tiles and the bake started ahead of the blocks: BM_BuildAndBakeRoom 0.32-0.75
+// of what it was (6.2-16.9 ms -> 3.3-7.7 ms); BM_BuildRoomPrepared unchanged within the
+// noise (0.56-1.13).
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"

@@ -7,9 +7,17 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
 
+#include "engine/threading/ThreadPool.h"
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <vector>
 
 namespace Engine::detail {
@@ -301,7 +309,169 @@ void AppendMergedTops(const NavMeshGeometry& geometry, const std::vector<char>& 
     }
 }
 
+// ---- tiles ----
+
+// Tile side in cells. Fixed, so that the mesh does not depend on how many workers the
+// machine has; a room of the kit spans two to four tiles a side.
+constexpr int kDefaultTileCells = 64;
+std::atomic<int> g_tileCells{kDefaultTileCells};
+
+struct TriangleSoup {
+    const std::vector<float>& verts;
+    const std::vector<int>& tris;
+    const std::vector<unsigned char>& areas;
+};
+
+struct TileBake {
+    int x = 0, z = 0;
+    unsigned char* navData = nullptr; // Detour tile data; null for a tile without polygons
+    int navDataSize = 0;
+    int polygons = 0;
+    Bounds bounds; // of its polygons
+    std::string failure;
+    TileBake() = default;
+    TileBake(const TileBake&) = delete;
+    TileBake& operator=(const TileBake&) = delete;
+    ~TileBake() { dtFree(navData); }
+};
+
+// The Recast pipeline over one tile of the grid (`cfg` holds its bounds and border).
+void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const BakeConfig& config,
+              const rcConfig& cfg, TileBake& out)
+{
+    rcContext ctx(false);
+    RecastBuffers rc;
+    rc.solid = rcAllocHeightfield();
+    if (!rc.solid || !rcCreateHeightfield(&ctx, *rc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        out.failure = "could not allocate the voxel grid";
+        return;
+    }
+    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), static_cast<int>(soup.verts.size() / 3), soup.tris.data(),
+                              soup.areas.data(), static_cast<int>(soup.areas.size()), *rc.solid, cfg.walkableClimb)) {
+        out.failure = "rasterisation failed";
+        return;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *rc.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *rc.solid);
+
+    rc.chf = rcAllocCompactHeightfield();
+    if (!rc.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.solid, *rc.chf)) {
+        out.failure = "could not build the compact voxel grid";
+        return;
+    }
+    rcFreeHeightField(rc.solid);
+    rc.solid = nullptr;
+
+    // Cut before eroding, so agents keep their radius clear of the cut-outs too.
+    for (const NavMeshGeometry::Shape& shape : geometry.Shapes())
+        if (shape.area == kNotWalkableArea) CutFootprint(ctx, *rc.chf, geometry, shape, config.stepHeight, cfg.ch);
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *rc.chf) || !rcBuildDistanceField(&ctx, *rc.chf) ||
+        !rcBuildRegions(&ctx, *rc.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        out.failure = "could not build the walkable regions";
+        return;
+    }
+    rc.contours = rcAllocContourSet();
+    if (!rc.contours || !rcBuildContours(&ctx, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.contours)) {
+        out.failure = "could not trace the region outlines";
+        return;
+    }
+    rc.poly = rcAllocPolyMesh();
+    if (!rc.poly || !rcBuildPolyMesh(&ctx, *rc.contours, cfg.maxVertsPerPoly, *rc.poly)) {
+        out.failure = "could not build the polygons";
+        return;
+    }
+    rc.detail = rcAllocPolyMeshDetail();
+    if (!rc.detail || !rcBuildPolyMeshDetail(&ctx, *rc.poly, *rc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                                             *rc.detail)) {
+        out.failure = "could not build the height detail";
+        return;
+    }
+    if (rc.poly->npolys == 0) return;
+    if (rc.poly->nverts >= 0xffff) {
+        out.failure = "the mesh has too many vertices";
+        return;
+    }
+    for (int i = 0; i < rc.poly->npolys; ++i) {
+        const int area = rc.poly->areas[i] == RC_NULL_AREA ? 0 : rc.poly->areas[i] - 1;
+        rc.poly->areas[i] = static_cast<unsigned char>(area);
+        rc.poly->flags[i] = static_cast<unsigned short>(1u << area);
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = rc.poly->verts;
+    params.vertCount = rc.poly->nverts;
+    params.polys = rc.poly->polys;
+    params.polyAreas = rc.poly->areas;
+    params.polyFlags = rc.poly->flags;
+    params.polyCount = rc.poly->npolys;
+    params.nvp = rc.poly->nvp;
+    params.detailMeshes = rc.detail->meshes;
+    params.detailVerts = rc.detail->verts;
+    params.detailVertsCount = rc.detail->nverts;
+    params.detailTris = rc.detail->tris;
+    params.detailTriCount = rc.detail->ntris;
+    params.walkableHeight = config.agentHeight;
+    params.walkableRadius = config.agentRadius;
+    params.walkableClimb = config.stepHeight;
+    params.tileX = out.x;
+    params.tileY = out.z;
+    std::memcpy(params.bmin, rc.poly->bmin, sizeof(params.bmin));
+    std::memcpy(params.bmax, rc.poly->bmax, sizeof(params.bmax));
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, &out.navData, &out.navDataSize)) {
+        out.failure = "could not create the navigation data";
+        return;
+    }
+    out.polygons = rc.poly->npolys;
+    for (int i = 0; i < rc.poly->nverts; ++i) {
+        const unsigned short* v = &rc.poly->verts[i * 3];
+        const Vector3 p(rc.poly->bmin[0] + v[0] * cfg.cs, rc.poly->bmin[1] + v[1] * cfg.ch,
+                        rc.poly->bmin[2] + v[2] * cfg.cs);
+        if (i == 0) out.bounds = Bounds(p, Vector3::zero);
+        else out.bounds.Encapsulate(p);
+    }
+}
+
+// Runs work(0) .. work(count - 1) on the calling thread and the shared workers, and returns
+// when all have run. The caller takes work items too, so a call from a worker (a bake done
+// ahead) finishes even when no other worker is free; helpers that start late find nothing
+// left and touch nothing.
+void RunOnWorkers(int count, const std::function<void(int)>& work)
+{
+    struct Progress {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int finished = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto take = [progress, count, &work] {
+        for (int i; (i = progress->next.fetch_add(1)) < count;) {
+            try {
+                work(i);
+            } catch (...) {
+                // The item records its own failure; one escaping must not leave the caller waiting.
+            }
+            std::lock_guard lock(progress->mutex);
+            if (++progress->finished == count) progress->allDone.notify_all();
+        }
+    };
+    ThreadPool& pool = ThreadPool::Shared();
+    const int helpers = std::min(count - 1, pool.WorkerCount());
+    for (int h = 0; h < helpers; ++h) pool.Run(take);
+    take();
+    std::unique_lock lock(progress->mutex);
+    progress->allDone.wait(lock, [&] { return progress->finished == count; });
+}
+
 } // namespace
+
+int BakeTileCells() { return g_tileCells.load(); }
+
+void SetBakeTileCells(int cells) { g_tileCells.store(std::max(0, cells)); }
 
 NavMeshData::~NavMeshData()
 {
@@ -465,13 +635,6 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
 
-    rcContext ctx(false);
-    RecastBuffers rc;
-    rc.solid = rcAllocHeightfield();
-    if (!rc.solid || !rcCreateHeightfield(&ctx, *rc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        warning += "could not allocate the voxel grid";
-        return data;
-    }
     {
         // The merged tops go first, as the floors of a room come before what stands on them.
         std::vector<int> merged;
@@ -480,117 +643,88 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
         tris.insert(tris.begin(), merged.begin(), merged.end());
         areas.insert(areas.begin(), mergedAreas.begin(), mergedAreas.end());
     }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
-                              static_cast<int>(areas.size()), *rc.solid, cfg.walkableClimb)) {
-        warning += "rasterisation failed";
-        return data;
-    }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *rc.solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *rc.solid);
 
-    rc.chf = rcAllocCompactHeightfield();
-    if (!rc.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.solid, *rc.chf)) {
-        warning += "could not build the compact voxel grid";
-        return data;
+    // A grid wider than one tile is baked as square tiles side by side, on the shared
+    // workers; each tile sees a border of the agent's radius and a few cells more of its
+    // neighbours, so the erosion and the walls near its edges are those of one whole bake.
+    const TriangleSoup soup{verts, tris, areas};
+    const int tileSetting = BakeTileCells();
+    const int tileCells = tileSetting > 0 ? tileSetting : std::max(cfg.width, cfg.height);
+    const int tilesX = (cfg.width + tileCells - 1) / tileCells;
+    const int tilesZ = (cfg.height + tileCells - 1) / tileCells;
+    std::vector<TileBake> tiles(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesZ));
+    if (tiles.size() == 1) {
+        BakeTile(soup, geometry, config, cfg, tiles[0]);
+    } else {
+        const int border = cfg.walkableRadius + 3;
+        RunOnWorkers(static_cast<int>(tiles.size()), [&](int index) {
+            const int tx = index % tilesX, tz = index / tilesX;
+            rcConfig tileCfg = cfg;
+            tileCfg.borderSize = border;
+            tileCfg.width = std::min(tileCells, cfg.width - tx * tileCells) + 2 * border;
+            tileCfg.height = std::min(tileCells, cfg.height - tz * tileCells) + 2 * border;
+            tileCfg.bmin[0] = cfg.bmin[0] + static_cast<float>(tx * tileCells - border) * cfg.cs;
+            tileCfg.bmin[2] = cfg.bmin[2] + static_cast<float>(tz * tileCells - border) * cfg.cs;
+            tileCfg.bmax[0] = tileCfg.bmin[0] + static_cast<float>(tileCfg.width) * cfg.cs;
+            tileCfg.bmax[2] = tileCfg.bmin[2] + static_cast<float>(tileCfg.height) * cfg.cs;
+            TileBake& tile = tiles[static_cast<std::size_t>(index)];
+            tile.x = tx;
+            tile.z = tz;
+            try {
+                BakeTile(soup, geometry, config, tileCfg, tile);
+            } catch (const std::exception& e) {
+                tile.failure = std::string("a tile failed: ") + e.what();
+            }
+        });
     }
-    rcFreeHeightField(rc.solid);
-    rc.solid = nullptr;
-
-    // Cut before eroding, so agents keep their radius clear of the cut-outs too.
-    for (const NavMeshGeometry::Shape& shape : geometry.Shapes())
-        if (shape.area == kNotWalkableArea) CutFootprint(ctx, *rc.chf, geometry, shape, config.stepHeight, cfg.ch);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *rc.chf) || !rcBuildDistanceField(&ctx, *rc.chf) ||
-        !rcBuildRegions(&ctx, *rc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        warning += "could not build the walkable regions";
-        return data;
+    int polygons = 0, maxTilePolygons = 0;
+    for (const TileBake& tile : tiles) {
+        if (!tile.failure.empty()) {
+            warning += tile.failure;
+            return data;
+        }
+        polygons += tile.polygons;
+        maxTilePolygons = std::max(maxTilePolygons, tile.polygons);
     }
-    rc.contours = rcAllocContourSet();
-    if (!rc.contours || !rcBuildContours(&ctx, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.contours)) {
-        warning += "could not trace the region outlines";
-        return data;
-    }
-    rc.poly = rcAllocPolyMesh();
-    if (!rc.poly || !rcBuildPolyMesh(&ctx, *rc.contours, cfg.maxVertsPerPoly, *rc.poly)) {
-        warning += "could not build the polygons";
-        return data;
-    }
-    rc.detail = rcAllocPolyMeshDetail();
-    if (!rc.detail || !rcBuildPolyMeshDetail(&ctx, *rc.poly, *rc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                             *rc.detail)) {
-        warning += "could not build the height detail";
-        return data;
-    }
-    if (rc.poly->npolys == 0) {
+    if (polygons == 0) {
         warning += "no walkable geometry is left after the agent clearance";
         return data;
     }
-    if (rc.poly->nverts >= 0xffff) {
-        warning += "the mesh has too many vertices";
-        return data;
-    }
-    for (int i = 0; i < rc.poly->npolys; ++i) {
-        const int area = rc.poly->areas[i] == RC_NULL_AREA ? 0 : rc.poly->areas[i] - 1;
-        rc.poly->areas[i] = static_cast<unsigned char>(area);
-        rc.poly->flags[i] = static_cast<unsigned short>(1u << area);
-    }
 
-    dtNavMeshCreateParams params{};
-    params.verts = rc.poly->verts;
-    params.vertCount = rc.poly->nverts;
-    params.polys = rc.poly->polys;
-    params.polyAreas = rc.poly->areas;
-    params.polyFlags = rc.poly->flags;
-    params.polyCount = rc.poly->npolys;
-    params.nvp = rc.poly->nvp;
-    params.detailMeshes = rc.detail->meshes;
-    params.detailVerts = rc.detail->verts;
-    params.detailVertsCount = rc.detail->nverts;
-    params.detailTris = rc.detail->tris;
-    params.detailTriCount = rc.detail->ntris;
-    params.walkableHeight = config.agentHeight;
-    params.walkableRadius = config.agentRadius;
-    params.walkableClimb = config.stepHeight;
-    std::memcpy(params.bmin, rc.poly->bmin, sizeof(params.bmin));
-    std::memcpy(params.bmax, rc.poly->bmax, sizeof(params.bmax));
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-
-    unsigned char* navData = nullptr;
-    int navDataSize = 0;
-    if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) {
-        warning += "could not create the navigation data";
-        return data;
-    }
+    dtNavMeshParams meshParams{};
+    std::memcpy(meshParams.orig, cfg.bmin, sizeof(meshParams.orig));
+    meshParams.tileWidth = static_cast<float>(std::min(cfg.width, tileCells)) * cfg.cs;
+    meshParams.tileHeight = static_cast<float>(std::min(cfg.height, tileCells)) * cfg.cs;
+    meshParams.maxTiles = static_cast<int>(tiles.size());
+    meshParams.maxPolys = maxTilePolygons;
     data->mesh = dtAllocNavMesh();
-    if (!data->mesh || dtStatusFailed(data->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
-        // A mesh that refused the tile does not own it.
-        dtFree(navData);
-        dtFreeNavMesh(data->mesh);
-        data->mesh = nullptr;
+    if (!data->mesh || dtStatusFailed(data->mesh->init(&meshParams))) {
         warning += "could not load the navigation data";
         return data;
+    }
+    for (TileBake& tile : tiles) {
+        if (!tile.navData) continue;
+        if (dtStatusFailed(data->mesh->addTile(tile.navData, tile.navDataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
+            warning += "could not load the navigation data";
+            return data;
+        }
+        tile.navData = nullptr; // the mesh owns it now
     }
     data->query = dtAllocNavMeshQuery();
     if (!data->query || dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) {
         warning += "could not set up the queries";
         return data;
     }
-    data->polygonCount = rc.poly->npolys;
+    data->polygonCount = polygons;
 
     // Bounds of the polygons themselves (the grid is larger).
-    Bounds bounds;
     bool first = true;
-    for (int i = 0; i < rc.poly->nverts; ++i) {
-        const unsigned short* v = &rc.poly->verts[i * 3];
-        const Vector3 p(rc.poly->bmin[0] + v[0] * cfg.cs, rc.poly->bmin[1] + v[1] * cfg.ch,
-                        rc.poly->bmin[2] + v[2] * cfg.cs);
-        if (first) bounds = Bounds(p, Vector3::zero);
-        else bounds.Encapsulate(p);
+    for (const TileBake& tile : tiles) {
+        if (!tile.polygons) continue;
+        if (first) data->bounds = tile.bounds;
+        else data->bounds.Encapsulate(tile.bounds);
         first = false;
     }
-    data->bounds = bounds;
     return data;
 }
 

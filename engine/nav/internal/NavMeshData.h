@@ -65,6 +65,11 @@ struct NavMeshData {
     int AreaOf(dtPolyRef ref) const;
 };
 
+// Side of the square tiles a grid wider than one tile is baked in, in cells; 0 bakes every
+// grid as one tile. Process-wide, read by every bake as it starts; tests compare the two.
+int BakeTileCells();
+void SetBakeTileCells(int cells);
+
 // Bakes the geometry. Always returns data; `warning` says why it is empty when it is.
 std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
                                          std::string& warning);

@@ -79,10 +79,13 @@ void InGameStateController::Init()
     // For the scene's whole life: the level events only come while a battle runs.
     auto& level = eventsService_->LevelEvents();
     Engine::AddTo(level.LevelFinished()->Subscribe([this](const std::shared_ptr<Level::LevelCompleteData>& data) {
+        levelOver_ = true;
         if (data) CompleteLevel(*data);
     }),
                   Disposable);
+    Engine::AddTo(level.LevelStarted()->Subscribe([this](Level::LevelController*) { levelOver_ = false; }), Disposable);
     Engine::AddTo(level.OnManaLimitReached()->Subscribe([this] {
+        if (levelOver_) return;
         eventsService_->LevelEvents().ShowCardsPopup(Ui::CardPopupType::Spells);
     }),
                   Disposable);

@@ -109,6 +109,9 @@ private:
     std::shared_ptr<Character::IHeroesGroupService> heroesGroup_;
     // Entered while the gameplay tutorial runs: its squad grows by the tutorial's picks.
     bool tutorialBattle_ = false;
+    // Between a level's end and the next level's start: the battle is over, so a bar
+    // filled by the last crystals opens no spell offer over the result window.
+    bool levelOver_ = false;
     std::shared_ptr<Level::IEnemyService> enemyService_;
     std::shared_ptr<Services::Events::IEventsService> eventsService_;
     LevelRewards lastRewards_;

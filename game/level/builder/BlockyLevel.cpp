@@ -8,6 +8,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavMeshModifier.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "framework/common/CustomDebug.h"
 #include "game/level/internal/HubAccess.h"
@@ -85,20 +86,34 @@ bool BlockyLevel::BuildRoom(BlockyLevelDataPtr levelData, const std::string& the
 {
     GameObject* container = GameObject::Create(ContainerName);
     if (levelObject) container->GetTransform()->SetParent(levelObject->GetTransform(), true);
+    // With no bake prepared (a level's first room), the bake of the room's predicted geometry
+    // starts on the workers while its blocks are placed here; the surface takes it when it
+    // collects that geometry.
+    std::vector<std::shared_ptr<Engine::NavMeshPrebake>> offered = prepared;
+    if (surface && prepared.empty() && levelData) {
+        Engine::NavMeshGeometry geometry = surface->NewGeometry();
+        if (Predict(levelData, theme, container->GetTransform(), geometry))
+            offered.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), *surface));
+    }
     Dispose();
     Build(std::move(levelData), theme, container->GetTransform());
-    return surface && surface->BuildNavMesh(prepared);
+    return surface && surface->BuildNavMesh(offered);
 }
 
 bool BlockyLevel::PredictRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
                                       Engine::NavMeshGeometry& geometry) const
 {
-    const Engine::Transform* current = container_.Get();
-    if (!current || !levelData) return false;
+    return Predict(std::move(levelData), theme, container_.Get(), geometry);
+}
+
+bool BlockyLevel::Predict(BlockyLevelDataPtr levelData, const std::string& theme, const Engine::Transform* parent,
+                          Engine::NavMeshGeometry& geometry) const
+{
+    if (!parent || !levelData) return false;
     // A builder of its own, with no container: it places nothing and owns nothing.
     BlockyLevel scratch(oceanHidden_);
     scratch.prediction_ = &geometry;
-    scratch.predictionParent_ = current;
+    scratch.predictionParent_ = parent;
     scratch.Build(std::move(levelData), theme, nullptr);
     return scratch.predictionHolds_;
 }
@@ -137,7 +152,8 @@ void BlockyLevel::BuildFromData()
 
 void BlockyLevel::WarnSkipped(const std::string& name, const std::string& why)
 {
-    if (!skippedBlocks_.insert(name).second) return;
+    // A prediction stays quiet: the build it foresees reports the same.
+    if (prediction_ || !skippedBlocks_.insert(name).second) return;
     Corvel::CustomDebug::LogWarning("[BlockyLevel] The block \"" + name + "\" of the map \"" +
                                     (data_ ? data_->LoadedPath() : std::string()) + "\" " + why + "; it is skipped");
 }
@@ -337,7 +353,8 @@ void BlockyLevel::PlaceSurfaceEdges(const SerializeTile& record, const BlockInfo
 void BlockyLevel::CreateOcean()
 {
     const auto* paths = FindEntry(assetsPaths_->blocks, OceanId);
-    if (!paths) Corvel::CustomDebug::LogWarning("[BlockyLevel] CreateOcean: the theme has no \"Ocean\" block");
+    if (!paths && !prediction_)
+        Corvel::CustomDebug::LogWarning("[BlockyLevel] CreateOcean: the theme has no \"Ocean\" block");
     ocean_ = PlaceObject(paths, 0.0f, OceanLevel, 0.0f, 0.0f, nullptr);
 }
 

@@ -63,7 +63,9 @@ public:
     // level object (keeping its world pose), the previous room's blocks destroyed, the
     // map built into the new container, then `surface` (when given) bakes synchronously.
     // Returns the bake's result (false without a surface). The bake takes the mesh of one of
-    // `prepared` that baked exactly what it collects (see NavMeshSurface::BuildNavMesh).
+    // `prepared` that baked exactly what it collects (see NavMeshSurface::BuildNavMesh); with
+    // none given, the room's predicted geometry is baked on the workers while its blocks are
+    // placed, and taken the same way.
     bool BuildRoom(BlockyLevelDataPtr levelData, const std::string& theme, Engine::GameObject* levelObject,
                    Engine::NavMeshSurface* surface,
                    const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& prepared = {});
@@ -98,6 +100,9 @@ public:
                                     float rotation, const BlockInfo* info);
 
 private:
+    // PredictRoomGeometry with the copies' new container posed like `parent`.
+    bool Predict(BlockyLevelDataPtr levelData, const std::string& theme, const Engine::Transform* parent,
+                 Engine::NavMeshGeometry& geometry) const;
     void BuildFromData();
     void CreateBlock(const SerializeTile& record);
     void PlaceTile(const SerializeTile& record, const BlockInfo& info);

@@ -430,6 +430,16 @@ TEST_F(InGameStateTest, AFullManaBarOpensTheSpellChoiceWhichSlowsTheBattleUntilI
     EXPECT_EQ(picked, (std::vector<std::uint32_t>{heal}));
     EXPECT_FALSE(choice->IsShow());
     EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f) << "back to the developer menu's speed";
+
+    // The battle is over: the last crystals filling the bar open no offer over the result
+    // window; the next level's bar opens one again.
+    auto& events = Hub().EventsService()->LevelEvents();
+    events.FinishLevel(std::make_shared<Brimrock::Level::LevelCompleteData>(0, true));
+    events.ManaLimitReached();
+    EXPECT_FALSE(choice->IsShow()) << "no offer after the level's end";
+    events.StartLevel(Hub().LevelService()->ActiveLevelController());
+    events.ManaLimitReached();
+    EXPECT_TRUE(choice->IsShow()) << "the next level's full bar";
     LeaveBattle();
 }
 

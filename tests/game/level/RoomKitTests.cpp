@@ -12,6 +12,7 @@
 #include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/nav/internal/NavMeshData.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyLevel.h"
 #include "game/level/map/BlockyLevelData.h"
@@ -178,6 +179,7 @@ protected:
             EXPECT_FALSE(NavMesh::SamplePosition(centre, hit, 0.45f, NavMesh::AllAreas)) << tile->ToString();
         }
         CompareWithPlainTriangles(surface);
+        CompareWithOneTile(surface);
         builder.Dispose();
         Engine::DestroyImmediate(level);
     }
@@ -217,6 +219,32 @@ protected:
         EXPECT_EQ(merged.islandOf, full.islandOf);
         EXPECT_EQ(surface->PolygonCount(), reference->PolygonCount());
         Engine::DestroyImmediate(plain);
+    }
+
+    // A room is wider than a tile of the bake, whose tiles are baked side by side; the
+    // same room baked as one tile gives the same mesh: the same area within a voxel row
+    // along the edges (and the tile seams), and the same islands.
+    void CompareWithOneTile(Engine::NavMeshSurface* surface)
+    {
+        const Engine::Bounds region = surface->MeshBounds();
+        const int tiled = surface->PolygonCount();
+        const MeshCover tiles = Measure(region);
+        const int tileCells = Engine::detail::BakeTileCells();
+        Engine::detail::SetBakeTileCells(0);
+        EXPECT_TRUE(surface->BuildNavMesh());
+        Engine::detail::SetBakeTileCells(tileCells);
+        EXPECT_LT(surface->PolygonCount(), tiled) << "the room was baked as one tile before";
+        const float voxel = surface->EffectiveSettings()->cellSize * 1.01f;
+        // Within a voxel along each axis (a corner may move one voxel in x and in z).
+        const auto withinVoxel = [voxel](const Vector3& a, const Vector3& b) {
+            return std::abs(a.x - b.x) < voxel && std::abs(a.y - b.y) < voxel && std::abs(a.z - b.z) < voxel;
+        };
+        EXPECT_TRUE(withinVoxel(surface->MeshBounds().Min(), region.Min()));
+        EXPECT_TRUE(withinVoxel(surface->MeshBounds().Max(), region.Max()));
+        const MeshCover whole = Measure(region);
+        EXPECT_NEAR(tiles.area, whole.area, 0.02 * whole.area);
+        EXPECT_EQ(tiles.islands, whole.islands);
+        EXPECT_EQ(tiles.islandOf, whole.islandOf);
     }
 };
 
