@@ -182,8 +182,13 @@ std::optional<std::string> LevelRun::CheckLevel(int level)
 {
     auto locations = Data::DataHub::Instance().Locations();
     const int count = locations ? static_cast<int>(locations->Locations().size()) : 0;
-    if (level >= 0 && level < count) return std::nullopt;
     const std::string asked = "--level " + std::to_string(level) + ": ";
+    // The chapter's first location is the tutorial's battle: its waves come only when the
+    // tutorial's steps ask for them, so a run of its own would wait for good.
+    if (level == 0 && count > 0)
+        return asked + "the first location is the tutorial's battle, played by the tutorial's steps: start without --level "
+                       "to play it, or take a location from 1";
+    if (level >= 0 && level < count) return std::nullopt;
     if (count == 0) return asked + "the chapter has no locations";
     return asked + "the chapter has " + std::to_string(count) + " locations (0.." + std::to_string(count - 1) + ")";
 }

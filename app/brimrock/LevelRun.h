@@ -146,8 +146,8 @@ public:
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
-    // Why `level` cannot be played ("--level 7: the chapter has 3 locations (0..2)"), or
-    // nothing; needs the content.
+    // Why `level` cannot be played ("--level 7: the chapter has 3 locations (0..2)"; level 0,
+    // the tutorial's battle, is refused too), or nothing; needs the content.
     static std::optional<std::string> CheckLevel(int level);
 
     // Needs a running engine and a loaded scene; builds room 1 before it returns.

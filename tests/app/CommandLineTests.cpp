@@ -77,6 +77,13 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
         << outcome.output;
     EXPECT_EQ(outcome.output.find("room 1"), std::string::npos) << "nothing is played";
 
+    // The tutorial's battle waits for its steps: a level run of it is refused, not left to
+    // run to its frame limit.
+    const Outcome tutorial = RunMainJob("--level 0 --frames 1");
+    EXPECT_EQ(tutorial.exitCode, 2);
+    EXPECT_NE(tutorial.output.find("brimrock: --level 0: the first location is the tutorial's battle"), std::string::npos)
+        << tutorial.output;
+
     const Outcome good = RunMainJob("--frames 2 --seed +7 --engage-distance 6.5");
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
