@@ -62,14 +62,13 @@ inline void Click(Component* target)
     ExecuteEvents::Execute(target->GetGameObject(), data, ExecuteEvents::pointerClickHandler);
 }
 
-class IngameTestBase : public BrimTest::EngineTest {
+class IngameTestBase : public UiTest::ScreenTestBase {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
 
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ScreenTestBase::SetUp();
         UiTest::ResetScreenSingletons();
         canvas = UiTest::MakeCanvas("CanvasUi", 1080, 1920);
         container = UiTest::MakeUiContainer();
@@ -112,7 +111,7 @@ protected:
         container->Dispose();
         Time::SetTimeScale(1.0f);
         BrimTest::ResetGameSingletons();
-        EngineTest::TearDown();
+        ScreenTestBase::TearDown();
     }
 
     // Binds the screen from its template in the content, as the main scene does.
@@ -133,22 +132,7 @@ protected:
     }
     Services::Events::IEventsService& Events() { return *Services::ServicesHub::Instance().EventsService(); }
 
-    static void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) Runtime::Step(kFrame);
-    }
-    // `seconds` of frames.
-    static void Run(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
 
-    void Note(std::string entry) { log.push_back(std::move(entry)); }
-    // What was noted so far, comma-separated; starts afresh.
-    std::string Take()
-    {
-        std::string out;
-        for (const auto& entry : log) out += (out.empty() ? "" : ", ") + entry;
-        log.clear();
-        return out;
-    }
 
     Canvas* canvas = nullptr;
     std::shared_ptr<DiContainer> container;
@@ -158,7 +142,6 @@ protected:
     std::shared_ptr<Data::IconSettings> iconSettings;
     std::shared_ptr<Data::UiSettings> uiSettings;
     std::shared_ptr<FakeTutorial> tutorial;
-    std::vector<std::string> log;
     std::vector<DisposablePtr> subscriptions;
 };
 

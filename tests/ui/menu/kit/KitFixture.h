@@ -90,14 +90,13 @@ void SetField(TOwner& owner, const char* fieldName, TField value)
     owner.VisitFields(setter);
 }
 
-class KitTestBase : public BrimTest::EngineTest {
+class KitTestBase : public UiTest::ScreenTestBase {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
 
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ScreenTestBase::SetUp();
         UiTest::ResetScreenSingletons();
         canvas = UiTest::MakeCanvas("CanvasUi", 1080, 1920);
         templates = GameObject::Create("Templates");
@@ -109,7 +108,7 @@ protected:
         container->Dispose();
         Time::SetTimeScale(1.0f);
         BrimTest::ResetGameSingletons();
-        EngineTest::TearDown();
+        ScreenTestBase::TearDown();
     }
 
     // The squads record holds exactly these (id, name, units) cards, in this order.
@@ -135,20 +134,6 @@ protected:
         Group().minHeroesCardsInDeck = minimum;
         Group().maxHeroesCardsInDeck = maximum;
     }
-    // The squad's deck as the card service hands it over: `size` cards.
-    static void SetDeck(int size)
-    {
-        std::vector<Data::CardVo> cards;
-        auto deck = std::make_shared<Character::IHeroesGroupService::CardIds>();
-        for (int i = 1; i <= size; ++i) {
-            Data::CardVo card;
-            card.Id = static_cast<std::uint32_t>(i);
-            card.CardId = "Ranger";
-            cards.push_back(card);
-            deck->push_back(card.Id);
-        }
-        Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, deck);
-    }
 
     // A statistics manager of the test's own as the framework's, for the soft currency
     // and the vibration switch.
@@ -159,10 +144,6 @@ protected:
                                                            Corvel::StatisticsManager>(statistics);
     }
 
-    static void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) Runtime::Step(kFrame);
-    }
 
     Canvas* canvas = nullptr;
     GameObject* templates = nullptr;

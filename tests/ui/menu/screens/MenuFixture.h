@@ -107,14 +107,13 @@ bool Shown(const Handle<T>& component)
     return component && component->GetGameObject()->ActiveInHierarchy();
 }
 
-class MenuTestBase : public BrimTest::EngineTest {
+class MenuTestBase : public UiTest::ScreenTestBase {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
 
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ScreenTestBase::SetUp();
         UiTest::ResetScreenSingletons();
         canvas = UiTest::MakeCanvas("CanvasUi", 1080, 1920);
         container = UiTest::MakeUiContainer();
@@ -155,23 +154,9 @@ protected:
         container->Dispose();
         Time::SetTimeScale(1.0f);
         BrimTest::ResetGameSingletons();
-        EngineTest::TearDown();
+        ScreenTestBase::TearDown();
     }
 
-    // The squad's deck as the card service hands it over: `size` cards.
-    void SetDeck(int size)
-    {
-        std::vector<Data::CardVo> cards;
-        auto deck = std::make_shared<Character::IHeroesGroupService::CardIds>();
-        for (int i = 1; i <= size; ++i) {
-            Data::CardVo card;
-            card.Id = static_cast<std::uint32_t>(i);
-            card.CardId = "Ranger";
-            cards.push_back(card);
-            deck->push_back(card.Id);
-        }
-        Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, deck);
-    }
 
     template <class TView, class TPresenter>
     void Bind(const char* templatePath)
@@ -235,20 +220,7 @@ protected:
         return container->Resolve<T>();
     }
 
-    static void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) Runtime::Step(kFrame);
-    }
-    static void Run(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
 
-    void Note(std::string entry) { log.push_back(std::move(entry)); }
-    std::string Take()
-    {
-        std::string out;
-        for (const auto& entry : log) out += (out.empty() ? "" : ", ") + entry;
-        log.clear();
-        return out;
-    }
     // The custom analytics events so far: "name k=v k=v".
     std::string TakeAnalytics()
     {
@@ -274,7 +246,6 @@ protected:
     std::shared_ptr<Ui::UiViewsMainMenuLocationsPresenter> map;
     std::shared_ptr<Ui::UiViewsChestInfoPresenter> info;
     std::shared_ptr<Ui::UiViewsChestRewardPresenter> reward;
-    std::vector<std::string> log;
     std::vector<std::shared_ptr<Services::Analytics::CustomEventData>> analytics;
     std::vector<DisposablePtr> subscriptions;
 };
