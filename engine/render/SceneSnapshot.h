@@ -1,10 +1,12 @@
 // A picture of the current frame for people: a PNG of the scene drawn as simple shapes.
 //
-// Renderers show as their bounds (filled boxes in their material's colour), sprite
-// renderers as their rectangles in their tint, line and trail renderers as lines, 3D
+// Objects with a SnapshotStyle show as their style says (the room's floor and walls,
+// characters as discs, projectiles as strokes, pickups as dots), with a legend of those
+// colours. Other renderers show as their bounds (filled boxes in their material's colour),
+// sprite renderers as their rectangles in their tint, line and trail renderers as lines, 3D
 // texts and this frame's gizmos as what they are. The view is either top-down (an
-// orthographic view from above over the bounds of every renderer: world X to the right,
-// world Z up the image) or through the main camera. Layers above the scene (the UI) come
+// orthographic view from above over the room: the styles that frame the view, or without
+// them every renderer; world X to the right, world Z up the image) or through the main camera. Layers above the scene (the UI) come
 // from overlay sources that draw in screen pixels on a SnapshotCanvas; the UI module
 // registers its own, so this module knows nothing about canvases.
 #pragma once
@@ -39,8 +41,10 @@ struct SnapshotOptions {
     float margin = 0.08f;
     // Top-down: faint lines every world unit (every 10 when units get small).
     bool drawGrid = true;
-    // Object names beside their shapes.
-    bool drawNames = true;
+    // Object names beside their shapes (renderers drawn as boxes).
+    bool drawNames = false;
+    // A corner box naming the colours of the styles drawn (see SnapshotStyle).
+    bool drawLegend = true;
     bool drawGizmos = true;
     // The overlay sources (the UI layer).
     bool drawOverlays = true;
@@ -69,6 +73,9 @@ public:
     void DrawText(const Vector2& topLeft, std::string_view text, const Color& color, float lineHeight = 0.0f);
     // Width in screen pixels that DrawText would use for the longest line.
     float TextWidth(std::string_view text, float lineHeight = 0.0f) const;
+    // The part `source` (texture pixels, origin bottom-left) of a texture stretched over a
+    // screen rectangle, tinted; nothing for a texture without pixels.
+    void DrawTexture(const Rect& screenRect, const Texture2D& texture, const Rect& source, const Color& tint);
 
 private:
     Internal::Raster* raster_;

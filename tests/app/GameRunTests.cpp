@@ -39,6 +39,7 @@
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "tests/support/UiOverlap.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -463,10 +465,19 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
             for (const auto& [key, value] : e->Parameters()) line += " " + key + "=" + value;
             upgrades.push_back(line);
         });
+    // Every screen of the loop (the map, the battle's HUD, the won window, the chests, the
+    // collection) is looked at a few times a second: no two of its labels may cover each other.
+    std::set<std::string> overlaps;
+    const auto overlapCheck = Engine::Runtime::AddSystem(Engine::FramePhase::EndOfFrame, 2500, "test.overlaps", [&] {
+        if (Engine::Time::FrameCount() % 20 != 0) return;
+        for (std::string& line : BrimTest::OverlappingLabels()) overlaps.insert(std::move(line));
+    });
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 20000);
+    Engine::Runtime::RemoveSystem(overlapCheck);
     sub->Dispose();
     ASSERT_EQ(driver.Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    for (const std::string& line : overlaps) ADD_FAILURE() << "labels cover each other: " << line;
 
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
     const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";
