@@ -446,8 +446,13 @@ void SnapshotCanvas::DrawText(const Vector2& topLeft, std::string_view text, con
 
 float SnapshotCanvas::TextWidth(std::string_view text, float lineHeight) const
 {
-    const float h = (lineHeight > 0.0f ? lineHeight : kDefaultLineHeight) * scale_;
-    return Internal::Raster::TextWidth(text, TextScale(h)) / (scale_ > 0.0f ? scale_ : 1.0f);
+    return TextWidthAt(text, lineHeight, scale_);
+}
+
+float SnapshotCanvas::TextWidthAt(std::string_view text, float lineHeight, float scale)
+{
+    const float h = (lineHeight > 0.0f ? lineHeight : kDefaultLineHeight) * scale;
+    return Internal::Raster::TextWidth(text, TextScale(h)) / (scale > 0.0f ? scale : 1.0f);
 }
 
 void SnapshotCanvas::DrawTexture(const Rect& rect, const Texture2D& texture, const Rect& source, const Color& tint)
@@ -485,11 +490,14 @@ void SceneSnapshot::RemoveOverlaySource(int id)
     std::erase_if(Sources(), [id](const Source& s) { return s.id == id; });
 }
 
-std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options)
+namespace {
+
+// The image size of the options: as asked, or half the screen, keeping the screen's shape
+// for a missing side.
+void ImageSize(const SnapshotOptions& options, int& width, int& height)
 {
-    // Size: as asked, or half the screen, keeping the screen's shape for a missing side.
     const float screenW = static_cast<float>(Screen::Width()), screenH = static_cast<float>(Screen::Height());
-    int width = options.width, height = options.height;
+    width = options.width, height = options.height;
     if (width <= 0 && height <= 0) {
         width = std::max(1, Screen::Width() / 2);
         height = std::max(1, Screen::Height() / 2);
@@ -498,17 +506,26 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
     } else if (height <= 0) {
         height = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * screenH / screenW)));
     }
-    Internal::Raster raster(width, height, options.background);
-    SnapshotCanvas canvas(raster);
+}
 
-    // Styled objects first: their renderers are drawn by the style, not as boxes.
+// What a snapshot draws of the scene: the styled objects, and the renderers and texts that
+// no style covers.
+struct Drawn {
     std::vector<SnapshotStyle*> styles;
+    std::vector<Renderer*> renderers;
+    std::vector<TextMesh*> texts;
+};
+
+Drawn CollectDrawn(const SnapshotOptions& options)
+{
+    Drawn drawn;
+    // Styled objects first: their renderers are drawn by the style, not as boxes.
     std::unordered_set<const GameObject*> covering;
     const std::vector<GameObject*> live = GameObject::AllLive();
     for (GameObject* go : live) {
         if (!go->ActiveInHierarchy() || !(options.layerMask & (1 << (go->Layer() & 31)))) continue;
         if (auto* style = go->GetComponent<SnapshotStyle>(); style && style->IsActiveAndEnabled()) {
-            styles.push_back(style);
+            drawn.styles.push_back(style);
             if (style->coversRenderers) covering.insert(go);
         }
     }
@@ -518,19 +535,76 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
             if (covering.count(t->GetGameObject())) return true;
         return false;
     };
-    std::vector<Renderer*> renderers;
-    std::vector<TextMesh*> texts;
     for (GameObject* go : live) {
         if (!go->ActiveInHierarchy() || !(options.layerMask & (1 << (go->Layer() & 31)))) continue;
         bool checked = false, hidden = false;
         for (Renderer* r : go->GetComponents<Renderer>()) {
             if (!r->IsVisible()) continue;
             if (!checked) hidden = covered(go), checked = true;
-            if (!hidden) renderers.push_back(r);
+            if (!hidden) drawn.renderers.push_back(r);
         }
         for (TextMesh* t : go->GetComponents<TextMesh>())
-            if (!t->text.empty()) texts.push_back(t);
+            if (!t->text.empty()) drawn.texts.push_back(t);
     }
+    return drawn;
+}
+
+// The top-down view over the room (the styles that frame the view), or without one over
+// everything drawn.
+SnapshotFrame FrameOf(const Drawn& drawn, const SnapshotOptions& options, int width, int height)
+{
+    float minX = -5, maxX = 5, minZ = -5, maxZ = 5;
+    if (!StyleExtent(drawn.styles, true, minX, maxX, minZ, maxZ)) {
+        const bool any = SceneExtent(drawn.renderers, drawn.texts, minX, maxX, minZ, maxZ);
+        float sx0 = minX, sx1 = maxX, sz0 = minZ, sz1 = maxZ;
+        if (StyleExtent(drawn.styles, false, sx0, sx1, sz0, sz1)) {
+            if (any) {
+                minX = std::min(minX, sx0), maxX = std::max(maxX, sx1);
+                minZ = std::min(minZ, sz0), maxZ = std::max(maxZ, sz1);
+            } else {
+                minX = sx0, maxX = sx1, minZ = sz0, maxZ = sz1;
+            }
+        }
+    }
+    float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
+    const float margin = std::max(0.0f, options.margin);
+    spanX *= 1.0f + 2.0f * margin;
+    spanZ *= 1.0f + 2.0f * margin;
+    SnapshotFrame frame;
+    frame.centerX = (minX + maxX) * 0.5f;
+    frame.centerZ = (minZ + maxZ) * 0.5f;
+    frame.pixelsPerUnit = std::min(static_cast<float>(width) / spanX, static_cast<float>(height) / spanZ);
+    frame.width = width;
+    frame.height = height;
+    return frame;
+}
+
+} // namespace
+
+Vector2 SnapshotFrame::ToImage(const Vector3& world) const
+{
+    return {static_cast<float>(width) * 0.5f + (world.x - centerX) * pixelsPerUnit,
+            static_cast<float>(height) * 0.5f - (world.z - centerZ) * pixelsPerUnit};
+}
+
+SnapshotFrame SceneSnapshot::TopDownFrame(const SnapshotOptions& options)
+{
+    int width = 0, height = 0;
+    ImageSize(options, width, height);
+    return FrameOf(CollectDrawn(options), options, width, height);
+}
+
+std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options)
+{
+    int width = 0, height = 0;
+    ImageSize(options, width, height);
+    Internal::Raster raster(width, height, options.background);
+    SnapshotCanvas canvas(raster);
+
+    const Drawn drawn = CollectDrawn(options);
+    const std::vector<SnapshotStyle*>& styles = drawn.styles;
+    const std::vector<Renderer*>& renderers = drawn.renderers;
+    const std::vector<TextMesh*>& texts = drawn.texts;
 
     std::unique_ptr<View> view;
     Camera* camera = options.view == SnapshotView::MainCamera ? Camera::Main() : nullptr;
@@ -539,26 +613,8 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
     if (camera) {
         view = std::make_unique<CameraView>(*camera, canvas);
     } else {
-        float minX = -5, maxX = 5, minZ = -5, maxZ = 5;
-        // A room frames the picture by itself; without one, everything drawn does.
-        if (!StyleExtent(styles, true, minX, maxX, minZ, maxZ)) {
-            const bool any = SceneExtent(renderers, texts, minX, maxX, minZ, maxZ);
-            float sx0 = minX, sx1 = maxX, sz0 = minZ, sz1 = maxZ;
-            if (StyleExtent(styles, false, sx0, sx1, sz0, sz1)) {
-                if (any) {
-                    minX = std::min(minX, sx0), maxX = std::max(maxX, sx1);
-                    minZ = std::min(minZ, sz0), maxZ = std::max(maxZ, sz1);
-                } else {
-                    minX = sx0, maxX = sx1, minZ = sz0, maxZ = sz1;
-                }
-            }
-        }
-        float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
-        const float margin = std::max(0.0f, options.margin);
-        spanX *= 1.0f + 2.0f * margin;
-        spanZ *= 1.0f + 2.0f * margin;
-        const float ppu = std::min(static_cast<float>(width) / spanX, static_cast<float>(height) / spanZ);
-        auto topDown = std::make_unique<TopDownView>((minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, ppu, width, height);
+        const SnapshotFrame frame = FrameOf(drawn, options, width, height);
+        auto topDown = std::make_unique<TopDownView>(frame.centerX, frame.centerZ, frame.pixelsPerUnit, width, height);
         if (options.drawGrid) DrawGrid(raster, *topDown);
         view = std::move(topDown);
     }

@@ -14,6 +14,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Texture2D.h"
 
 #include <cstdint>
@@ -73,6 +74,9 @@ public:
     void DrawText(const Vector2& topLeft, std::string_view text, const Color& color, float lineHeight = 0.0f);
     // Width in screen pixels that DrawText would use for the longest line.
     float TextWidth(std::string_view text, float lineHeight = 0.0f) const;
+    // The same for a picture of `scale` image pixels per screen pixel (tools that lay
+    // texts out as a snapshot draws them).
+    static float TextWidthAt(std::string_view text, float lineHeight, float scale);
     // The part `source` (texture pixels, origin bottom-left) of a texture stretched over a
     // screen rectangle, tinted; nothing for a texture without pixels.
     void DrawTexture(const Rect& screenRect, const Texture2D& texture, const Rect& source, const Color& tint);
@@ -80,6 +84,18 @@ public:
 private:
     Internal::Raster* raster_;
     float scale_ = 1.0f;
+};
+
+// Where the top-down view puts the world: the picture's centre over (centerX, centerZ),
+// pixelsPerUnit image pixels per world unit, world X to the right and Z up.
+struct SnapshotFrame {
+    float centerX = 0.0f;
+    float centerZ = 0.0f;
+    float pixelsPerUnit = 1.0f;
+    int width = 0;
+    int height = 0;
+    // Image pixel (origin top-left) of a world point.
+    Vector2 ToImage(const Vector3& world) const;
 };
 
 class SceneSnapshot {
@@ -91,6 +107,8 @@ public:
     // Captures and writes a PNG (replacing the file whole). False, with an error logged,
     // when the file cannot be written.
     static bool WritePng(const std::string& path, const SnapshotOptions& options = {});
+    // The top-down view a capture with these options would use now.
+    static SnapshotFrame TopDownFrame(const SnapshotOptions& options = {});
 
     // Sources are called in the order added, after the scene is drawn. They stay for the
     // life of the process unless removed.

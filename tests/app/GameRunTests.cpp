@@ -22,6 +22,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/LogCapture.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/ui/UiSnapshot.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -47,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 namespace {
@@ -295,6 +298,47 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
     // The hint closed and the windows went; the menu's map stays.
     for (const std::string& text : Brimrock::Headless::UiInspector::ShownTexts())
         for (const char* gone : {"Can't buy", "Start anyway?", "Again", "OK"}) EXPECT_EQ(text.find(gone), std::string::npos) << text;
+}
+
+// The chest-slots question as the game asks it is longer than a line of its window: a
+// picture shows it wrapped, every word of it inside the window's body.
+TEST_F(GameRunTest, APicturedConfirmWindowShowsItsWholeQuestionInsideItsBody)
+{
+    const std::string question =
+        "All chest slots are full. A chest won in this battle will find no slot. Play anyway?";
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("confirm Start the battle? | " + question + "\nwait 5\nquit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    std::optional<Engine::UiDrawItem> shown;
+    std::optional<Engine::Rect> body;
+    Engine::Runtime::RunUntil([&] {
+        for (const Engine::UiDrawItem& item : Engine::UiSnapshot::Collect()) {
+            if (item.kind == Engine::UiDrawItem::Kind::Text && item.text == question) shown = item;
+            if (item.objectName == "Body" && item.kind == Engine::UiDrawItem::Kind::Image) body = item.screenRect;
+        }
+        return (shown && body) || driver.Stopped();
+    }, 600);
+    ASSERT_TRUE(shown && body) << err;
+
+    // Laid out as the snapshot draws it (half the screen's size).
+    const float scale = 0.5f;
+    const auto measure = [scale](std::string_view line, float height) {
+        return Engine::SnapshotCanvas::TextWidthAt(line, height, scale);
+    };
+    const Engine::UiSnapshot::TextLayout layout = Engine::UiSnapshot::LayOut(*shown, measure);
+    ASSERT_GT(layout.lines.size(), 1u) << "one line would run out of the window";
+    std::string joined;
+    for (const std::string& line : layout.lines) {
+        joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_LE(measure(line, layout.lineHeight), body->width) << line;
+        EXPECT_LE(measure(line, layout.lineHeight), shown->screenRect.width) << line;
+    }
+    EXPECT_EQ(joined, question) << "nothing cut";
+    EXPECT_LE(layout.lineHeight * static_cast<float>(layout.lines.size()), shown->screenRect.height);
+    EXPECT_TRUE(shown->screenRect.XMin() >= body->XMin() && shown->screenRect.XMax() <= body->XMax() &&
+                shown->screenRect.YMin() >= body->YMin() && shown->screenRect.YMax() <= body->YMax());
 }
 
 TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
