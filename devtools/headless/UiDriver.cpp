@@ -26,6 +26,7 @@
 #include "ui/core/PopupWindowController.h"
 #include "ui/menu/UiHintView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <CLI/CLI.hpp>
 
@@ -205,11 +206,13 @@ void UiDriver::Dump(bool always)
 std::string UiDriver::SnapshotName(const char* prefix)
 {
     const long long frame = static_cast<long long>(Engine::Time::FrameCount());
-    if (frame != snapshotFrame_) snapshotFrame_ = frame, snapshotsThisFrame_ = 0;
+    if (frame != snapshotFrame_) snapshotFrame_ = frame, namesThisFrame_.clear();
     char name[64];
-    // A second picture of one frame gets a number, so neither replaces the other.
-    if (snapshotsThisFrame_++ == 0) std::snprintf(name, sizeof name, "%s-%06lld.png", prefix, frame);
-    else std::snprintf(name, sizeof name, "%s-%06lld-%d.png", prefix, frame, snapshotsThisFrame_);
+    std::snprintf(name, sizeof name, "%s-%06lld.png", prefix, frame);
+    // A second picture of one name in one frame gets a number, so neither replaces the other.
+    for (int n = 2; std::find(namesThisFrame_.begin(), namesThisFrame_.end(), name) != namesThisFrame_.end(); ++n)
+        std::snprintf(name, sizeof name, "%s-%06lld-%d.png", prefix, frame, n);
+    namesThisFrame_.emplace_back(name);
     return name;
 }
 

@@ -110,9 +110,9 @@ private:
     std::optional<std::string> lastDump_;
     // The periodic pictures: the frame or the whole second of game time of the last one.
     long long lastSnapshotStep_ = -1;
-    // Pictures taken in the current frame, so a second one gets its own name.
+    // The names of the pictures taken in the current frame, so a second one gets its own.
     long long snapshotFrame_ = -1;
-    int snapshotsThisFrame_ = 0;
+    std::vector<std::string> namesThisFrame_;
     std::function<std::string()> headerNote_;
     Engine::Runtime::SystemId system_ = 0;
     std::optional<std::int64_t> utcStartTicks_;
