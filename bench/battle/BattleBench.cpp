@@ -188,7 +188,8 @@ void BM_BusyRoomSnapshot(benchmark::State& state)
         styled += go->ActiveInHierarchy() && go->GetComponent<Engine::SnapshotStyle>() ? 1 : 0;
     // The room's cells, the heroes, the enemies and the volley must all be in the picture.
     if (styled < 60 + Heroes + 300 || room.enemies->Enemies().size() < 54) {
-        state.SkipWithError("the busy room is not whole: " + std::to_string(styled) + " styled objects");
+        const std::string why = "the busy room is not whole: " + std::to_string(styled) + " styled objects";
+        state.SkipWithError(why.c_str());
         return;
     }
     std::size_t pixels = 0;

@@ -660,7 +660,9 @@ TEST_F(LevelRunTest, TheFirstRoomIsPicturedFromAboveTileByTileWithItsHeroesAndEn
     ASSERT_FALSE(squad->Heroes().empty());
     for (auto* hero : squad->Heroes()) EXPECT_GE(disc(hero, blue), 4) << "a hero's disc is blue";
     for (auto* enemy : enemies->Enemies()) {
-        if (!enemy->StatsHandler()->IsDead()) EXPECT_GE(disc(enemy, red), 4) << "an enemy's disc is red";
+        if (!enemy->StatsHandler()->IsDead()) {
+            EXPECT_GE(disc(enemy, red), 4) << "an enemy's disc is red";
+        }
     }
 }
 
