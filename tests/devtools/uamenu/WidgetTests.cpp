@@ -485,7 +485,7 @@ TEST_F(WidgetTest, EachKindTakesAScriptedValueAsAUserWouldGiveIt)
     separator->SetLabel("Cheats");
     for (const WidgetModelPtr& m : std::vector<WidgetModelPtr>{slider, tumbler, dropdown, radio, choice, text, whole, decimal,
                                                                 color, flat, point, placed, group, button, separator})
-        m->onWidgetValueChanged = [this, m] { Note(m->LabelText()); };
+        m->onWidgetValueChanged = [this, label = m->LabelText()] { Note(label); };
     button->onClick = [this] { Note("click"); };
     host->AddWidget(slider, 0);
     host->AddWidget(tumbler, 0);

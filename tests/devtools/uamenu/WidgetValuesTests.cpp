@@ -96,6 +96,7 @@ TEST_F(ValuesTest, AMalformedFileLogsAndRestoresNothingWhileAnEmptyOneIsSilent)
         {"an array", "[1, 2]", true},
         {"a number", "7", true},
         {"a NUL inside", std::string("{\"widget_1\"\0: 1}", 16), true},
+        {"nested without end", "{\"widget_1\": " + std::string(100000, '[') + std::string(100000, ']') + "}", true},
         {"empty", "", false},
     };
     for (const Case& c : cases) {
