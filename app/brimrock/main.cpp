@@ -5,12 +5,14 @@
 // location room by room to its result instead (see LevelRun.h), the squad steered by the
 // joystick autopilot or a played touch script, and prints the squad, one line per room
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
-// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap) watch
-// and drive the run (devtools/headless/UiDriver.h).
+// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap, --ua) watch
+// and drive the run (devtools/headless/UiDriver.h); F1 opens and closes the developer menu,
+// and --dev-menu opens it when the scene starts.
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
+#include "devtools/uamenu/DevContent.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -59,8 +61,16 @@ struct Options {
     bool printSave = false;
     bool zeroDamage = false;
     bool healthBars = false;
+    bool devMenu = false;
     Brimrock::Headless::UiDriverOptions ui;
 };
+
+// --dev-menu: the developer menu opens once the scene has started (it only shows).
+void OpenDevMenu(const Options& options)
+{
+    if (!options.devMenu) return;
+    if (Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance()) menu->SetActive(true);
+}
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
@@ -172,6 +182,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.pickCards = !ui.HasCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
+    OpenDevMenu(options);
     std::printf("brimrock: %s\n", run.SquadLine().c_str());
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
     const long long startFrame = Engine::Time::FrameCount();
@@ -249,6 +260,8 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The desktop's way into the developer menu (a phone opens it with four fingers).
+    Modules::UaMenu::DevContent::EnableKeyboardShortcut();
     // The phone's Java side, with the thread dispatcher, before anything calls it.
     ZunKit::StartNativeSimulator(options.nativeSim);
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
@@ -279,6 +292,7 @@ int Run(const Options& options)
         }
         if (language && !game.ChangeLanguage(*language))
             std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
+        OpenDevMenu(options);
         ui.SetHeaderNote([&game] { return game.DumpNote(); });
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
@@ -334,6 +348,8 @@ int main(int argc, char** argv)
     app.add_flag("--health-bars", options.healthBars,
                  "With --level: a developer option: the developer switch for health bars, so every hero's and "
                  "enemy's bar shows at each hit");
+    app.add_flag("--dev-menu", options.devMenu,
+                 "A developer option: open the developer menu when the scene starts (F1 opens and closes it)");
     app.add_option("--engage-distance", numbers.engageDistance,
                    "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,

@@ -4,6 +4,7 @@
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiInspector.h"
+#include "devtools/uamenu/DevContent.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
@@ -98,6 +99,9 @@ void UiDriverOptions::AddOptions(CLI::App& app)
     app.add_flag("--snapshot-names", snapshotNames, "Draw object names beside the plain renderers in the pictures");
     app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
+    app.add_option("--ua", ua,
+                   "Give the developer menu's widget of this label or button text a value, TEXT[=VALUE] "
+                   "(repeatable; after the script and the taps)");
     app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
 }
 
@@ -125,6 +129,15 @@ bool UiDriver::Load()
         std::string error;
         if (!UiScript::Parse(*text, commands, error)) {
             err_("brimrock: the script '" + options_.scriptFile + "' does not parse: " + error + "\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+    }
+    for (const std::string& value : options_.ua) {
+        UiScriptCommand ua;
+        std::string error;
+        if (!UiScript::Ua(value, ua, error)) {
+            err_("brimrock: --ua '" + value + "' does not parse: " + error + "\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -162,6 +175,11 @@ void UiDriver::SetCommands(std::vector<UiScriptCommand> commands)
 {
     commands_ = std::move(commands);
     for (const std::string& tap : options_.taps) commands_.push_back(UiScript::Tap(tap));
+    for (const std::string& value : options_.ua) {
+        UiScriptCommand ua;
+        std::string error;
+        if (UiScript::Ua(value, ua, error)) commands_.push_back(std::move(ua));
+    }
     next_ = 0;
 }
 
@@ -311,6 +329,48 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Notifications: return RunPhoneCommand(command);
     case Kind::Hint:
     case Kind::Confirm: return RunPopupCommand(command);
+    case Kind::Ua: return RunUaCommand(command);
+    case Kind::Key: {
+        if (keyDoneFrame_) {
+            if (Engine::Time::FrameCount() < *keyDoneFrame_) return false;
+            keyDoneFrame_.reset();
+            return true;
+        }
+        // Down at the start of the next frame and up at the start of the one after (a
+        // release in the frame of its press is carried on), so the key is down for one frame.
+        const auto key = static_cast<Engine::KeyCode>(command.code);
+        Engine::ScriptedInput::PressKey(key);
+        Engine::ScriptedInput::ReleaseKey(key);
+        keyDoneFrame_ = Engine::Time::FrameCount() + 1;
+        return false;
+    }
+    }
+    return true;
+}
+
+bool UiDriver::RunUaCommand(const UiScriptCommand& command)
+{
+    using Modules::UaMenu::ApplyResult;
+    using Modules::UaMenu::DevContent;
+    DevContent* host = DevContent::Instance();
+    if (!host) {
+        Fail(kExitScreen, command, "ua: the developer menu cannot be built");
+        return false;
+    }
+    // Opened for the value and closed again, so its open and close notices run as for a user.
+    const bool wasOpen = host->IsActive();
+    const Engine::Handle<DevContent> menu(host);
+    host->SetActive(true);
+    const std::optional<std::string> value = command.hasValue ? std::optional<std::string>(command.detail) : std::nullopt;
+    const ApplyResult result = host->Apply(command.argument, value);
+    if (!wasOpen)
+        if (DevContent* still = menu.Get()) still->SetActive(false);
+    switch (result) {
+    case ApplyResult::Applied: return true;
+    case ApplyResult::NotThisWidget: Fail(kExitScreen, command, "ua: no widget '" + command.argument + "'"); return false;
+    case ApplyResult::DoesNotFit:
+        Fail(kExitScreen, command, "ua: '" + command.detail + "' does not fit '" + command.argument + "'");
+        return false;
     }
     return true;
 }
@@ -500,7 +560,10 @@ std::optional<int> UiDriver::Finish()
     if (!Stopped() && next_ < commands_.size()) {
         const UiScriptCommand& command = commands_[next_];
         const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText;
-        const char* what = waits ? "the wait did not end" : tapDoneFrame_ ? "the tap did not finish" : "it did not get to run";
+        const char* what = waits           ? "the wait did not end"
+                           : tapDoneFrame_ ? "the tap did not finish"
+                           : keyDoneFrame_ ? "the key press did not finish"
+                                           : "it did not get to run";
         Fail(kExitUnfinished, command,
              std::string(what) + " before the run ended at " + FrameText() + " (raise --frames to give it time)");
     }

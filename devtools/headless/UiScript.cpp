@@ -1,6 +1,7 @@
 #include "devtools/headless/UiScript.h"
 
 #include "engine/core/NumberText.h"
+#include "engine/input/KeyCode.h"
 #include "game/flow/EGameState.h"
 
 #include <cmath>
@@ -180,6 +181,27 @@ std::string ParseConfirm(std::string_view word, std::string_view rest, UiScriptC
     return {};
 }
 
+std::string ParseUa(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    const std::string whole = Unquote(rest);
+    const std::size_t equals = whole.find('=');
+    command.argument = std::string(Trim(std::string_view(whole).substr(0, equals)));
+    command.hasValue = equals != std::string::npos;
+    command.detail = command.hasValue ? std::string(Trim(std::string_view(whole).substr(equals + 1))) : std::string();
+    if (command.argument.empty()) return std::string(word) + " needs the widget's text (ua TEXT[=VALUE])";
+    return {};
+}
+
+std::string ParseKey(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    if (rest.empty()) return std::string(word) + " needs a key name";
+    const Engine::KeyCode key = Engine::KeyCodeFromName(rest);
+    if (key == Engine::KeyCode::None) return "unknown key '" + std::string(rest) + "'";
+    command.argument = std::string(Engine::KeyCodeName(key));
+    command.code = static_cast<int>(key);
+    return {};
+}
+
 // One line into a command; an empty string when it parsed, else why not.
 std::string ParseLine(std::string_view line, UiScriptCommand& command)
 {
@@ -216,6 +238,8 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"notifications", Kind::Notifications, ParseNothing},
         {"hint", Kind::Hint, ParseHint},
         {"confirm", Kind::Confirm, ParseConfirm},
+        {"ua", Kind::Ua, ParseUa},
+        {"key", Kind::Key, ParseKey},
     };
     for (const Entry& e : kCommands)
         if (e.word == word) {
@@ -259,6 +283,16 @@ UiScriptCommand UiScript::Tap(std::string name)
     command.text = "tap " + name;
     command.argument = std::move(name);
     return command;
+}
+
+bool UiScript::Ua(std::string_view text, UiScriptCommand& command, std::string& error)
+{
+    command = UiScriptCommand();
+    command.kind = UiScriptCommand::Kind::Ua;
+    command.origin = "--ua";
+    command.text = "ua " + std::string(text);
+    error = ParseUa("--ua", Trim(text), command);
+    return error.empty();
 }
 
 } // namespace Brimrock::Headless

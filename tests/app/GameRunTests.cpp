@@ -12,6 +12,10 @@
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
+#include "devtools/uamenu/ButtonWidgets.h"
+#include "devtools/uamenu/DevContent.h"
+#include "devtools/uamenu/SliderWidget.h"
+#include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
 #include "game/flow/UiViewLoadingStart.h"
@@ -20,7 +24,10 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/io/File.h"
 #include "engine/log/LogCapture.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/ui/UiSnapshot.h"
@@ -775,4 +782,168 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
     EXPECT_FALSE(run->Start("Main"));
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::None);
     EXPECT_TRUE(printed.empty()) << printed.front();
+}
+
+namespace {
+
+// The developer menu over the running game with a few widgets, as its tabs will add them;
+// persistence switched on, so the values are kept in the run's data folder.
+class DevMenuRunTest : public GameRunTest {
+protected:
+    void AddWidgets()
+    {
+        using namespace Modules::UaMenu;
+        DevContent* menu = DevContent::Instance();
+        ASSERT_NE(menu, nullptr);
+        DevContent::SetIsSerializationEnabled(true);
+        const int page = menu->Tabs()->AddTab(TabIcon::Dice);
+        god = std::make_shared<TumblerModel>();
+        god->SetLabel("God mode");
+        god->onChange = [this](bool v) { changes.push_back(std::string("god ") + (v ? "on" : "off")); };
+        menu->AddWidget(god, page);
+        speed = std::make_shared<SliderModel>();
+        speed->SetLabel("Game speed");
+        speed->SetMax(2);
+        speed->SetValue(1);
+        speed->onChange = [this](float v) { changes.push_back("speed " + Engine::Invariant::ToString(v)); };
+        menu->AddWidget(speed, page);
+        auto coins = std::make_shared<ButtonModel>();
+        coins->SetLabel("Coins");
+        coins->SetButton("Add 100");
+        coins->onClick = [this] { changes.push_back("coins"); };
+        menu->AddWidget(coins, page);
+    }
+    void TearDown() override
+    {
+        Modules::UaMenu::DevContent::SetIsSerializationEnabled(false);
+        GameRunTest::TearDown();
+    }
+
+    std::shared_ptr<Modules::UaMenu::TumblerModel> god;
+    std::shared_ptr<Modules::UaMenu::SliderModel> speed;
+    std::vector<std::string> changes;
+};
+
+} // namespace
+
+TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTakesAndKeepsItsValues)
+{
+    Modules::UaMenu::DevContent::EnableKeyboardShortcut();
+    ASSERT_TRUE(run->Start("Main"));
+    Engine::Runtime::RunUntil([&] { return run->State() == Brimrock::Flow::EGameState::InMenu; }, 120);
+    AddWidgets();
+    Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance();
+    std::vector<bool> notices;
+    const auto token = Modules::UaMenu::DevContent::OnActiveStateChanged().Connect([&](bool open) { notices.push_back(open); });
+
+    // The main scene switched multi-touch off: four fingers reach the game as one.
+    EXPECT_FALSE(Engine::Input::MultiTouchEnabled());
+    for (int finger = 0; finger < 4; ++finger) Engine::ScriptedInput::BeginTouch(finger, {100.0f * static_cast<float>(finger + 1), 300.0f});
+    Engine::Runtime::Step();
+    EXPECT_EQ(Engine::Input::TouchCount(), 1);
+    for (int finger = 0; finger < 4; ++finger) Engine::ScriptedInput::EndTouch(finger);
+    Engine::Runtime::Run(2);
+    EXPECT_FALSE(menu->IsActive());
+
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("key F1\n"
+                              "dump\n"
+                              "tap widget_3/Button\n"
+                              "ua Game speed=0.5\n"
+                              "key F1\n"
+                              "ua God mode=true\n"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 60);
+    EXPECT_FALSE(driver.Finish()) << err;
+    EXPECT_EQ(changes, (std::vector<std::string>{"coins", "speed 0.5", "god on"}));
+    EXPECT_EQ(notices, (std::vector<bool>{true, false, true, false})) << "ua opens a closed menu for its value";
+    EXPECT_FALSE(menu->IsActive());
+
+    // The open menu in the dump: its canvas over the game's, the tab strip, the page's widgets.
+    EXPECT_NE(out.find("canvas UaMenu (overlay, order 1000)"), std::string::npos) << out;
+    EXPECT_NE(out.find("SafeArea/Header/Tabs/Tab0 [button]"), std::string::npos) << out;
+    const std::string page = "SafeArea/Pages/Page0/Viewport/Content/";
+    EXPECT_NE(out.find(page + "widget_1/Label \"God mode\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_1/Button/Off/Text \"OFF\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_2/Slider [slider 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_2/Value \"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_3/Button/Text \"Add 100\""), std::string::npos) << out;
+
+    // Closing wrote the values; a later run's menu takes them back.
+    const auto text = Engine::File::TryReadAllText(Modules::UaMenu::DevContent::GetUaDataPath());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"God mode\""), std::string::npos) << *text;
+    Modules::UaMenu::DevContent::OnActiveStateChanged().Disconnect(token);
+    Engine::Destroy(menu->GetGameObject());
+    Engine::Runtime::Step();
+    changes.clear();
+    AddWidgets();
+    EXPECT_TRUE(god->Value());
+    EXPECT_EQ(speed->Value(), 0.5f);
+    EXPECT_EQ(changes, (std::vector<std::string>{"god on", "speed 0.5"}));
+}
+
+TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotParseWith2)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    AddWidgets();
+    struct Case {
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"ua Fly mode=true\n", "script line 1: ua Fly mode=true: ua: no widget 'Fly mode'"},
+        {"ua God mode=maybe\n", "script line 1: ua God mode=maybe: ua: 'maybe' does not fit 'God mode'"},
+        {"ua Game speed=3\n", "script line 1: ua Game speed=3: ua: '3' does not fit 'Game speed'"},
+        {"ua Coins=5\n", "script line 1: ua Coins=5: ua: '5' does not fit 'Coins'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string err;
+        Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        driver.SetCommands(Script(c.script));
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
+        EXPECT_EQ(driver.Finish(), 6);
+        EXPECT_NE(err.find(c.failure), std::string::npos) << err;
+    }
+    EXPECT_FALSE(god->Value());
+    EXPECT_EQ(speed->Value(), 1.0f);
+    EXPECT_TRUE(changes.empty()) << "nothing changed";
+    EXPECT_FALSE(Modules::UaMenu::DevContent::Instance()->IsActive()) << "the menu closed again";
+
+    // Before the run: a script line or a --ua that does not parse.
+    const std::string script = dataDir_ + "/bad-key.txt";
+    Engine::File::WriteAllText(script, "key F1\nkey Hyper\n");
+    std::string err;
+    Brimrock::Headless::UiDriverOptions badScript;
+    badScript.scriptFile = script;
+    Brimrock::Headless::UiDriver refused(badScript, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refused.Load());
+    EXPECT_EQ(refused.Finish(), 2);
+    EXPECT_NE(err.find("line 2: unknown key 'Hyper'"), std::string::npos) << err;
+    Brimrock::Headless::UiDriverOptions badUa;
+    badUa.ua = {"God mode=true", "=1"};
+    Brimrock::Headless::UiDriver refusedUa(badUa, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refusedUa.Load());
+    EXPECT_EQ(refusedUa.Finish(), 2);
+    EXPECT_NE(err.find("--ua '=1' does not parse"), std::string::npos) << err;
+}
+
+TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    AddWidgets();
+    Brimrock::Headless::UiDriverOptions options;
+    options.ua = {"God mode=true", "Coins"};
+    std::string err;
+    Brimrock::Headless::UiDriver driver(options, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver.Load()) << err;
+    driver.SetCommands(Script("ua Game speed=2\n"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
+    EXPECT_FALSE(driver.Finish()) << err;
+    EXPECT_EQ(changes, (std::vector<std::string>{"speed 2", "god on", "coins"}));
 }

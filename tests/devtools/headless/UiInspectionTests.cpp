@@ -6,6 +6,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/render/ParticleSystem.h"
@@ -359,6 +361,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"background now\n", "line 1: background takes no argument"},
         {"hint\n", "line 1: hint needs an argument"},
         {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
+        {"ua\n", "line 1: ua needs the widget's text (ua TEXT[=VALUE])"},
+        {"ua =5\n", "line 1: ua needs the widget's text (ua TEXT[=VALUE])"},
+        {"key\n", "line 1: key needs a key name"},
+        {"key Hyper\n", "line 1: unknown key 'Hyper'"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -407,6 +413,55 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[1].argument, "Start?");
     EXPECT_EQ(commands[1].detail, "All full.\nGo on?");
     EXPECT_EQ(commands[2].detail, "");
+}
+
+TEST(UiScriptTest, DeveloperMenuValuesAndKeysParse)
+{
+    std::vector<UiScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(UiScript::Parse("ua God mode=true\nua \"Name = Ann Lee\"\nua Name=\nua Сохранить\nkey f1\nkey Escape\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::Ua);
+    EXPECT_EQ(commands[0].argument, "God mode");
+    EXPECT_TRUE(commands[0].hasValue);
+    EXPECT_EQ(commands[0].detail, "true");
+    EXPECT_EQ(commands[1].argument, "Name");
+    EXPECT_EQ(commands[1].detail, "Ann Lee");
+    EXPECT_TRUE(commands[2].hasValue) << "an empty value is a value";
+    EXPECT_EQ(commands[2].detail, "");
+    EXPECT_EQ(commands[3].argument, "Сохранить");
+    EXPECT_FALSE(commands[3].hasValue);
+    EXPECT_EQ(commands[4].kind, UiScriptCommand::Kind::Key);
+    EXPECT_EQ(commands[4].argument, "F1");
+    EXPECT_EQ(commands[4].code, static_cast<int>(Engine::KeyCode::F1));
+    EXPECT_EQ(commands[5].code, static_cast<int>(Engine::KeyCode::Escape));
+
+    UiScriptCommand given;
+    ASSERT_TRUE(UiScript::Ua("Speed=0.5", given, error)) << error;
+    EXPECT_EQ(given.origin, "--ua");
+    EXPECT_EQ(given.text, "ua Speed=0.5");
+    EXPECT_FALSE(UiScript::Ua("  ", given, error));
+}
+
+TEST_F(InspectionTest, AKeyCommandHoldsTheKeyDownForOneFrame)
+{
+    std::vector<std::int64_t> downFrames;
+    struct Watch : MonoBehaviour {
+        std::vector<std::int64_t>* frames = nullptr;
+        void Update() override
+        {
+            if (Input::GetKey(KeyCode::Escape)) frames->push_back(Time::FrameCount());
+        }
+    };
+    GameObject::Create("Watch")->AddComponent<Watch>()->frames = &downFrames;
+    UiDriver& driver = Driver();
+    driver.SetCommands(Script("key Escape\nexpect-text presses: 0\n"));
+    const std::int64_t start = Time::FrameCount();
+    Play(driver);
+    EXPECT_FALSE(driver.Finish()) << err_;
+    EXPECT_EQ(downFrames, (std::vector<std::int64_t>{start + 2})) << "pressed after the first frame, down for the next one only";
 }
 
 TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)

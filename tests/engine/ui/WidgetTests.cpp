@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/rx/Rx.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -325,4 +326,39 @@ TEST(UiSnapshotLayout, TextsWrapFitAndCutAsTheScreenShowsThem)
         EXPECT_EQ(layout.lines, c.lines) << c.name;
         EXPECT_FLOAT_EQ(layout.lineHeight, c.lineHeight) << c.name;
     }
+
+TEST_F(WidgetTest, ColorPickerShowsItsColourOnItsSlidersAndAnnouncesEachChange)
+{
+    auto* picker = Make<ColorPicker>("Picker");
+    Slider* sliders[4];
+    const char* names[] = {"R", "G", "B", "A"};
+    for (int i = 0; i < 4; ++i) sliders[i] = Make<Slider>(names[i]);
+    Image* preview = Make<Image>("Preview");
+    picker->redSlider = sliders[0];
+    picker->greenSlider = sliders[1];
+    picker->blueSlider = sliders[2];
+    picker->alphaSlider = sliders[3];
+    picker->preview = preview;
+    std::vector<Color> seen;
+    picker->onValueChanged.AddListener([&](const Color& c) { seen.push_back(c); });
+    // The sliders are wired when the picker wakes, as a template's copy does.
+    picker->Awake();
+
+    picker->SetCurrentColor(Color(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_FLOAT_EQ(sliders[1]->Value(), 0.5f);
+    EXPECT_EQ(preview->color, Color(1.0f, 0.5f, 0.25f, 1.0f));
+    picker->SetCurrentColor(Color(1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_EQ(seen.size(), 1u) << "the same colour again announces nothing; showing it moved no slider's listener";
+
+    sliders[2]->SetValue(0.75f); // the user moves blue
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), Color(1.0f, 0.5f, 0.75f, 1.0f));
+    picker->SetAlpha(0.2f);
+    EXPECT_FLOAT_EQ(sliders[3]->Value(), 0.2f);
+    picker->SetCurrentColorWithoutNotify(Color(2.0f, -1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(picker->CurrentColor(), Color(1.0f, 0.0f, 0.0f, 1.0f)) << "channels are kept within 0..1";
+    ASSERT_EQ(seen.size(), 3u);
+    picker->SendChangedEvent();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), Color(1.0f, 0.0f, 0.0f, 1.0f));
 }
