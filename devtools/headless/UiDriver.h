@@ -46,13 +46,8 @@ struct UiDriverOptions {
     // ISO 8601 text; empty keeps the clock the runtime starts with.
     std::string utcStart;
 
-<<<<<<< HEAD
     // --dump-ui, --snapshot-dir DIR, --snapshot-every N, --snapshot-names, --script FILE,
-    // --tap NAME (repeatable).
-=======
-    // --dump-ui, --snapshot-dir DIR, --script FILE, --tap NAME and --ua TEXT[=VALUE]
-    // (repeatable).
->>>>>>> main
+    // --tap NAME and --ua TEXT[=VALUE] (repeatable).
     void AddOptions(CLI::App& app);
     bool Any() const
     {

@@ -326,6 +326,7 @@ TEST(UiSnapshotLayout, TextsWrapFitAndCutAsTheScreenShowsThem)
         EXPECT_EQ(layout.lines, c.lines) << c.name;
         EXPECT_FLOAT_EQ(layout.lineHeight, c.lineHeight) << c.name;
     }
+}
 
 TEST_F(WidgetTest, ColorPickerShowsItsColourOnItsSlidersAndAnnouncesEachChange)
 {
