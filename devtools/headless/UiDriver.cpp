@@ -27,6 +27,8 @@
 #include "ui/core/PopupWindowController.h"
 #include "ui/menu/UiHintView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -89,7 +91,12 @@ std::shared_ptr<Pellik::IPopupWindowController> Popups()
 void UiDriverOptions::AddOptions(CLI::App& app)
 {
     app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
-    app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
+    app.add_option("--snapshot-dir", snapshotDir,
+                   "Write PNGs of the frame (main camera, with the UI) into DIR: at each UI dump with --dump-ui, "
+                   "else every second of game time");
+    app.add_option("--snapshot-every", snapshotEvery, "With --snapshot-dir: a picture every N frames instead")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--snapshot-names", snapshotNames, "Draw object names beside the plain renderers in the pictures");
     app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
     app.add_option("--ua", ua,
@@ -185,6 +192,16 @@ void UiDriver::Start()
 void UiDriver::OnFrameEnd()
 {
     if (options_.dumpUi) Dump(false);
+    if (!options_.snapshotDir.empty() && (!options_.dumpUi || options_.snapshotEvery > 0)) {
+        // Game time, so a slowed fight is not pictured more often than a plain one.
+        const long long step = options_.snapshotEvery > 0
+                                   ? static_cast<long long>(Engine::Time::FrameCount()) / options_.snapshotEvery
+                                   : static_cast<long long>(std::floor(Engine::Time::ScaledTime()));
+        if (step != lastSnapshotStep_) {
+            lastSnapshotStep_ = step;
+            Snapshot(Engine::Path::Combine(options_.snapshotDir, SnapshotName("frame")));
+        }
+    }
     while (!Stopped() && next_ < commands_.size()) {
         if (!RunCommand(commands_[next_])) break;
         ++next_;
@@ -201,17 +218,27 @@ void UiDriver::Dump(bool always)
     const std::string note = headerNote_ ? headerNote_() : std::string();
     out_("brimrock: ui, " + FrameText() + speed + note + "\n" + Indented(text));
     lastDump_ = std::move(text);
-    if (!options_.snapshotDir.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ui-frame-%06lld.png", static_cast<long long>(Engine::Time::FrameCount()));
-        Snapshot(Engine::Path::Combine(options_.snapshotDir, name));
-    }
+    if (!options_.snapshotDir.empty()) Snapshot(Engine::Path::Combine(options_.snapshotDir, SnapshotName("ui-frame")));
+}
+
+std::string UiDriver::SnapshotName(const char* prefix)
+{
+    const long long frame = static_cast<long long>(Engine::Time::FrameCount());
+    if (frame != snapshotFrame_) snapshotFrame_ = frame, namesThisFrame_.clear();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%06lld.png", prefix, frame);
+    // A second picture of one name in one frame gets a number, so neither replaces the other.
+    for (int n = 2; std::find(namesThisFrame_.begin(), namesThisFrame_.end(), name) != namesThisFrame_.end(); ++n)
+        std::snprintf(name, sizeof name, "%s-%06lld-%d.png", prefix, frame, n);
+    namesThisFrame_.emplace_back(name);
+    return name;
 }
 
 bool UiDriver::Snapshot(const std::string& file)
 {
     Engine::SnapshotOptions options;
     options.view = Engine::SnapshotView::MainCamera;
+    options.drawNames = options_.snapshotNames;
     return Engine::SceneSnapshot::WritePng(file, options);
 }
 

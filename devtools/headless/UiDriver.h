@@ -35,6 +35,10 @@ namespace Brimrock::Headless {
 struct UiDriverOptions {
     bool dumpUi = false;
     std::string snapshotDir;
+    // Pictures without --dump-ui: every this many frames; 0 takes one each second of game time.
+    int snapshotEvery = 0;
+    // Object names drawn beside the boxes of plain renderers.
+    bool snapshotNames = false;
     std::string scriptFile;
     std::vector<std::string> taps;
     // "TEXT[=VALUE]" for the developer menu, after the taps.
@@ -42,8 +46,8 @@ struct UiDriverOptions {
     // ISO 8601 text; empty keeps the clock the runtime starts with.
     std::string utcStart;
 
-    // --dump-ui, --snapshot-dir DIR, --script FILE, --tap NAME and --ua TEXT[=VALUE]
-    // (repeatable).
+    // --dump-ui, --snapshot-dir DIR, --snapshot-every N, --snapshot-names, --script FILE,
+    // --tap NAME and --ua TEXT[=VALUE] (repeatable).
     void AddOptions(CLI::App& app);
     bool Any() const
     {
@@ -90,6 +94,8 @@ public:
 private:
     void Dump(bool always);
     bool Snapshot(const std::string& file);
+    // "<prefix>-<frame>.png", numbered after the first in one frame.
+    std::string SnapshotName(const char* prefix);
     // Runs the current command; false when it has to wait (or the script stopped).
     bool RunCommand(const UiScriptCommand& command);
     // The commands that drive the game (states, pause, clock, developer menu).
@@ -112,6 +118,11 @@ private:
     std::optional<std::int64_t> keyDoneFrame_;
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
+    // The periodic pictures: the frame or the whole second of game time of the last one.
+    long long lastSnapshotStep_ = -1;
+    // The names of the pictures taken in the current frame, so a second one gets its own.
+    long long snapshotFrame_ = -1;
+    std::vector<std::string> namesThisFrame_;
     std::function<std::string()> headerNote_;
     Engine::Runtime::SystemId system_ = 0;
     std::optional<std::int64_t> utcStartTicks_;

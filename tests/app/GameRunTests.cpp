@@ -29,6 +29,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/File.h"
 #include "engine/log/LogCapture.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/ui/UiSnapshot.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -46,6 +48,7 @@
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "tests/support/UiOverlap.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -302,6 +307,47 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
         for (const char* gone : {"Can't buy", "Start anyway?", "Again", "OK"}) EXPECT_EQ(text.find(gone), std::string::npos) << text;
 }
 
+// The chest-slots question as the game asks it is longer than a line of its window: a
+// picture shows it wrapped, every word of it inside the window's body.
+TEST_F(GameRunTest, APicturedConfirmWindowShowsItsWholeQuestionInsideItsBody)
+{
+    const std::string question =
+        "All chest slots are full. A chest won in this battle will find no slot. Play anyway?";
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("confirm Start the battle? | " + question + "\nwait 5\nquit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    std::optional<Engine::UiDrawItem> shown;
+    std::optional<Engine::Rect> body;
+    Engine::Runtime::RunUntil([&] {
+        for (const Engine::UiDrawItem& item : Engine::UiSnapshot::Collect()) {
+            if (item.kind == Engine::UiDrawItem::Kind::Text && item.text == question) shown = item;
+            if (item.objectName == "Body" && item.kind == Engine::UiDrawItem::Kind::Image) body = item.screenRect;
+        }
+        return (shown && body) || driver.Stopped();
+    }, 600);
+    ASSERT_TRUE(shown && body) << err;
+
+    // Laid out as the snapshot draws it (half the screen's size).
+    const float scale = 0.5f;
+    const auto measure = [scale](std::string_view line, float height) {
+        return Engine::SnapshotCanvas::TextWidthAt(line, height, scale);
+    };
+    const Engine::UiSnapshot::TextLayout layout = Engine::UiSnapshot::LayOut(*shown, measure);
+    ASSERT_GT(layout.lines.size(), 1u) << "one line would run out of the window";
+    std::string joined;
+    for (const std::string& line : layout.lines) {
+        joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_LE(measure(line, layout.lineHeight), body->width) << line;
+        EXPECT_LE(measure(line, layout.lineHeight), shown->screenRect.width) << line;
+    }
+    EXPECT_EQ(joined, question) << "nothing cut";
+    EXPECT_LE(layout.lineHeight * static_cast<float>(layout.lines.size()), shown->screenRect.height);
+    EXPECT_TRUE(shown->screenRect.XMin() >= body->XMin() && shown->screenRect.XMax() <= body->XMax() &&
+                shown->screenRect.YMin() >= body->YMin() && shown->screenRect.YMax() <= body->YMax());
+}
+
 TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
 {
     std::string out;
@@ -470,10 +516,19 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
             for (const auto& [key, value] : e->Parameters()) line += " " + key + "=" + value;
             upgrades.push_back(line);
         });
+    // Every screen of the loop (the map, the battle's HUD, the won window, the chests, the
+    // collection) is looked at a few times a second: no two of its labels may cover each other.
+    std::set<std::string> overlaps;
+    const auto overlapCheck = Engine::Runtime::AddSystem(Engine::FramePhase::EndOfFrame, 2500, "test.overlaps", [&] {
+        if (Engine::Time::FrameCount() % 20 != 0) return;
+        for (std::string& line : BrimTest::OverlappingLabels()) overlaps.insert(std::move(line));
+    });
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 20000);
+    Engine::Runtime::RemoveSystem(overlapCheck);
     sub->Dispose();
     ASSERT_EQ(driver.Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    for (const std::string& line : overlaps) ADD_FAILURE() << "labels cover each other: " << line;
 
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
     const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";

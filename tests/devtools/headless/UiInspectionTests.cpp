@@ -498,3 +498,62 @@ TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)
     EXPECT_EQ(pngs, 3u); // two dumps and the script's own
     EXPECT_TRUE(File::Exists(dir + "/after.png"));
 }
+
+// Pictures without dumps: one each second of game time, or every N frames when asked; with
+// dumps, one at each dump (and the period only when asked for).
+struct PictureCase {
+    const char* name;
+    int every;
+    bool dump;
+    int frames;
+    std::vector<std::string> files;
+};
+
+class PictureTest : public InspectionTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureTest, PicturesComeAtTheirPeriodOrAtEachDump)
+{
+    const PictureCase& c = GetParam();
+    ASSERT_EQ(Time::FrameCount(), 1) << "the fixture has run one frame: the driver sees frame 2 first";
+    UiDriverOptions options;
+    options.snapshotDir = dataDir_ + "/pictures";
+    options.snapshotEvery = c.every;
+    options.dumpUi = c.dump;
+    UiDriver driver(options, [](const std::string&) {}, [this](const std::string& s) { err_ += s; });
+    ASSERT_TRUE(driver.Load()) << err_;
+    driver.Start();
+    Runtime::Run(c.frames);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshotDir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, PictureTest,
+    ::testing::Values(PictureCase{"EachSecondOfGameTime", 0, false, 130, {"frame-000002.png", "frame-000060.png", "frame-000120.png"}},
+                      PictureCase{"Every50Frames", 50, false, 110, {"frame-000002.png", "frame-000050.png", "frame-000100.png"}},
+                      // The first frame's dump and the period's picture share a frame.
+                      PictureCase{"DumpsAndAPeriod", 100, true, 101, {"frame-000002.png", "frame-000100.png", "ui-frame-000002.png"}},
+                      PictureCase{"DumpsAlone", 0, true, 101, {"ui-frame-000002.png"}}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InspectionTest, TwoPicturesOfOneFrameAreBothKept)
+{
+    UiDriverOptions options;
+    options.snapshotDir = dataDir_ + "/twice";
+    options.dumpUi = true;
+    UiDriver driver(options, [](const std::string&) {}, [](const std::string&) {});
+    ASSERT_TRUE(driver.Load());
+    // The frame's own dump, then the script's.
+    driver.SetCommands(Script("dump\n"));
+    driver.Start();
+    Runtime::Run(1);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshotDir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+}

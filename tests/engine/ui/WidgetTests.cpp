@@ -286,6 +286,48 @@ TEST_F(WidgetTest, ScrollPositionsAndSafeArea)
     EXPECT_FLOAT_EQ(safe->GetRectTransform()->GetRect().width, 740);
 }
 
+// A text as a picture lays it out: wrapped at spaces within its width, shrunk for best fit,
+// cut below its bottom; every case measures 10 screen pixels per character at size 20.
+TEST(UiSnapshotLayout, TextsWrapFitAndCutAsTheScreenShowsThem)
+{
+    const auto measure = [](std::string_view line, float height) {
+        return height * 0.5f * static_cast<float>(line.size());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        float width, height;
+        bool wrap, truncate, bestFit;
+        std::vector<std::string> lines;
+        float lineHeight;
+    };
+    const std::vector<Case> cases{
+        {"fits on one line", "short one", 200, 40, true, true, false, {"short one"}, 20},
+        {"wraps at spaces", "one two three four", 100, 100, true, true, false, {"one two", "three four"}, 20},
+        {"a word wider than the line keeps its line", "a enormousword b", 60, 100, true, true, false,
+         {"a", "enormousword", "b"}, 20},
+        {"breaks kept, each wrapped", "one two three\nfour", 100, 100, true, false, false, {"one two", "three", "four"}, 20},
+        {"overflow keeps one line", "one two three four", 100, 100, false, true, false, {"one two three four"}, 20},
+        {"cut below the bottom", "one two three four five six", 100, 45, true, true, false, {"one two", "three four"}, 20},
+        {"best fit shrinks until it fits", "one two three four", 100, 20, true, true, true, {"one two three four"}, 11},
+    };
+    for (const Case& c : cases) {
+        UiDrawItem item;
+        item.kind = UiDrawItem::Kind::Text;
+        item.text = c.text;
+        item.screenRect = Rect(0, 0, c.width, c.height);
+        item.fontSize = 20;
+        item.wrap = c.wrap;
+        item.truncate = c.truncate;
+        item.bestFit = c.bestFit;
+        item.bestFitMinSize = 4;
+        item.bestFitMaxSize = 20;
+        const UiSnapshot::TextLayout layout = UiSnapshot::LayOut(item, measure);
+        EXPECT_EQ(layout.lines, c.lines) << c.name;
+        EXPECT_FLOAT_EQ(layout.lineHeight, c.lineHeight) << c.name;
+    }
+}
+
 TEST_F(WidgetTest, ColorPickerShowsItsColourOnItsSlidersAndAnnouncesEachChange)
 {
     auto* picker = Make<ColorPicker>("Picker");
