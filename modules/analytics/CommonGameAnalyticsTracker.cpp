@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace Modules::Analytics {
 
@@ -54,8 +55,15 @@ void CommonGameAnalyticsTracker::Initialize()
     CheckRetention();
     CommonEvents::SendSessionStart();
     if (state.subscribed) return;
-    state.backgroundToken = AnalyticsPlatform::AddOnApplicationEnteredBackground(
-        [](bool isEnteredBackground) { OnApplicationEnteredBackground(isEnteredBackground); });
+    try {
+        state.backgroundToken = AnalyticsPlatform::AddOnApplicationEnteredBackground(
+            [](bool isEnteredBackground) { OnApplicationEnteredBackground(isEnteredBackground); });
+    } catch (const std::exception& e) {
+        // No phone under the game (a tool, a test): the sessions it reports end with the process.
+        CustomDebug::Log(std::string("[CommonGameAnalyticsTracker] The switch to the background cannot be followed: ") +
+                                e.what());
+        return;
+    }
     state.subscribed = state.backgroundToken != 0;
 }
 

@@ -141,3 +141,13 @@ TEST_F(Tracker, ASecondStartInOneProcessDoesNotSubscribeTwice)
     Settle();
     EXPECT_EQ(journal.Lines().size(), 1u);
 }
+
+TEST_F(Tracker, WithoutAPhoneUnderneathTheTrackerStillReportsTheSession)
+{
+    Modules::Analytics::AnalyticsPlatform::SetBackgroundSource(
+        [](std::function<void(bool)>) -> Engine::SignalToken { throw std::runtime_error("no Java VM"); },
+        [](Engine::SignalToken) { return false; });
+    EXPECT_NO_THROW(CommonGameAnalyticsTracker::Initialize());
+    ASSERT_EQ(journal.Lines().size(), 1u);
+    EXPECT_EQ(journal.Lines()[0].rfind("all: session_start(", 0), 0u);
+}
