@@ -146,27 +146,30 @@ void AnalyticsManager::StoreProperties()
 
 // ---------------------------------------------------------------- threads
 
-bool AnalyticsManager::PostedToMainThread(std::function<void(AnalyticsManager&)> call)
+bool AnalyticsManager::IsOffMainThread()
 {
-    if (!Engine::MainThread::IsInitialized() || Engine::MainThread::IsMainThread()) return false;
+    return Engine::MainThread::IsInitialized() && !Engine::MainThread::IsMainThread();
+}
+
+void AnalyticsManager::PostToMainThread(std::function<void(AnalyticsManager&)> call)
+{
     std::weak_ptr<Engine::Object> weak = weak_from_this();
     Engine::MainThread::Post([weak, call = std::move(call)] {
         if (auto self = std::static_pointer_cast<AnalyticsManager>(weak.lock())) call(*self);
     });
-    return true;
 }
 
 // ---------------------------------------------------------------- events
 
 void AnalyticsManager::SendEvent(const std::string& eventName, const std::optional<EventParameters>& parameters)
 {
-    Send(CachedEvent{AnalyticsServiceType(), eventName, parameters});
+    Send(AnalyticsServiceType(), eventName, parameters);
 }
 
 void AnalyticsManager::SendEvent(const AnalyticsServiceType& type, const std::string& eventName,
                                  const std::optional<EventParameters>& parameters)
 {
-    Send(CachedEvent{type, eventName, parameters});
+    Send(type, eventName, parameters);
 }
 
 void AnalyticsManager::SendEvent(const std::optional<std::vector<AnalyticsServiceType>>& types,
@@ -176,18 +179,26 @@ void AnalyticsManager::SendEvent(const std::optional<std::vector<AnalyticsServic
     for (const AnalyticsServiceType& type : *types) SendEvent(type, eventName, parameters);
 }
 
-void AnalyticsManager::Send(CachedEvent event)
+// The values are copied only where the call has to wait: in the cache or on its way to
+// the main thread.
+void AnalyticsManager::Send(const AnalyticsServiceType& type, const std::string& eventName,
+                            const std::optional<EventParameters>& parameters)
 {
-    if (PostedToMainThread([event](AnalyticsManager& self) { self.Send(event); })) return;
+    if (IsOffMainThread()) {
+        PostToMainThread([event = CachedEvent{type, eventName, parameters}](AnalyticsManager& self) {
+            self.Send(event.type, event.eventName, event.parameters);
+        });
+        return;
+    }
     auto processor = Services::AnalyticsProcessor();
     if (!processor || replayingEvents_) {
-        cachedEvents_.push_back(std::move(event));
+        cachedEvents_.push_back(CachedEvent{type, eventName, parameters});
         StoreEvents();
         return;
     }
-    if (!cachedEvents_.empty()) ReplayEvents(*processor, event);
-    if (event.type.IsNone()) processor->SendEvent(event.eventName, event.parameters);
-    else processor->SendEvent(event.type, event.eventName, event.parameters);
+    if (!cachedEvents_.empty()) ReplayEvents(*processor, CachedEvent{type, eventName, parameters});
+    if (type.IsNone()) processor->SendEvent(eventName, parameters);
+    else processor->SendEvent(type, eventName, parameters);
 }
 
 void AnalyticsManager::ReplayEvents(General::IAnalyticsProcessor& processor, const CachedEvent& live)
@@ -234,7 +245,10 @@ void AnalyticsManager::SetUserProperty(const std::optional<std::vector<Analytics
 
 void AnalyticsManager::Set(CachedUserProperty property)
 {
-    if (PostedToMainThread([property](AnalyticsManager& self) { self.Set(property); })) return;
+    if (IsOffMainThread()) {
+        PostToMainThread([property](AnalyticsManager& self) { self.Set(property); });
+        return;
+    }
     auto processor = Services::AnalyticsProcessor();
     if (!processor || replayingProperties_) {
         cachedUserProperties_.push_back(std::move(property));

@@ -88,15 +88,17 @@ public:
     static std::optional<std::deque<CachedUserProperty>> PropertiesFromJson(const std::string& text);
 
 private:
-    void Send(CachedEvent event);
+    void Send(const General::AnalyticsServiceType& type, const std::string& eventName,
+              const std::optional<General::EventParameters>& parameters);
     void Set(CachedUserProperty property);
     // Delivers the cache in order; on a throw keeps the rest and `live` behind it.
     void ReplayEvents(General::IAnalyticsProcessor& processor, const CachedEvent& live);
     void ReplayProperties(General::IAnalyticsProcessor& processor, const CachedUserProperty& live);
     void StoreEvents();
     void StoreProperties();
-    // True (and the call posted) when called off the main thread.
-    bool PostedToMainThread(std::function<void(AnalyticsManager&)> call);
+    static bool IsOffMainThread();
+    // Runs the call on the main thread in the next frame (dropped when the facade is gone).
+    void PostToMainThread(std::function<void(AnalyticsManager&)> call);
 
     std::deque<CachedEvent> cachedEvents_;
     std::deque<CachedUserProperty> cachedUserProperties_;

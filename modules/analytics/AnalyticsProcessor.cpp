@@ -211,7 +211,12 @@ AnalyticsProcessor::ServiceMap AnalyticsProcessor::AvailableAnalyticsServices() 
 
 bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, const std::string& name)
 {
-    auto sampling = Services::EventsSamplingService();
+    return IsAllowedBy(Services::EventsSamplingService().get(), type, name);
+}
+
+bool AnalyticsProcessor::IsAllowedBy(General::IEventsSamplingService* sampling, const AnalyticsServiceType& type,
+                                     const std::string& name)
+{
     if (!sampling) return true;
     const std::string& module = type.FullName();
     if (!sampling->IsBlockingEventsEnabledForModule(module)) return true;
@@ -222,10 +227,11 @@ bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, cons
 void AnalyticsProcessor::SendEvent(const std::string& eventName, const std::optional<EventParameters>& parameters)
 {
     const auto map = Snapshot();
+    const auto sampling = Services::EventsSamplingService();
     const bool watched = !OnEventRouted().Empty();
     std::vector<AnalyticsServiceType> reached;
     for (const auto& [type, service] : *map) {
-        if (!IsSendingAllowed(type, eventName)) continue;
+        if (!IsAllowedBy(sampling.get(), type, eventName)) continue;
         service->SendEvent(eventName, parameters);
         if (watched) reached.push_back(type);
     }
@@ -253,8 +259,9 @@ void AnalyticsProcessor::SendEvent(const AnalyticsServiceType& type, const std::
 void AnalyticsProcessor::SetUserProperty(const std::string& propertyName, const std::string& propertyValue)
 {
     const auto map = Snapshot();
+    const auto sampling = Services::EventsSamplingService();
     for (const auto& [type, service] : *map)
-        if (IsSendingAllowed(type, propertyName)) service->SetUserProperty(propertyName, propertyValue);
+        if (IsAllowedBy(sampling.get(), type, propertyName)) service->SetUserProperty(propertyName, propertyValue);
 }
 
 void AnalyticsProcessor::SetUserProperty(const AnalyticsServiceType& type, const std::string& propertyName,

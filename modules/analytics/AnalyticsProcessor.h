@@ -91,6 +91,8 @@ protected:
                                                const std::shared_ptr<General::IInitializable>& service) override;
 
 private:
+    static bool IsAllowedBy(General::IEventsSamplingService* sampling, const General::AnalyticsServiceType& type,
+                            const std::string& name);
     std::shared_ptr<const ServiceMap> Snapshot() const;
     void OnAggregate(General::InitializationStatus status);
     void OnStartTimeout(double seconds);
