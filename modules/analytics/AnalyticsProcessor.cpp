@@ -128,10 +128,21 @@ void AnalyticsProcessor::OnAggregate(InitializationStatus status)
     if (auto* scheduler = Corvel::Scheduling::Scheduler::InstanceIfExist())
         scheduler->UnscheduleAllMethodForTarget(weak_from_this().lock());
     if (status != InitializationStatus::Warning && status != InitializationStatus::Failed) {
-        if (onComplete_) onComplete_();
+        if (auto complete = TakeCallbacks().first) complete();
         return;
     }
-    if (onError_) onError_(this, status == InitializationStatus::Warning ? InitializationStatus::Warning : InitializationStatus::Failed);
+    if (auto error = TakeCallbacks().second)
+        error(this, status == InitializationStatus::Warning ? InitializationStatus::Warning : InitializationStatus::Failed);
+}
+
+std::pair<AnalyticsProcessor::OnComplete, AnalyticsProcessor::OnError> AnalyticsProcessor::TakeCallbacks()
+{
+    // The queue's callbacks hold the queue's record of this very object: kept after the
+    // one report, they would keep it alive for ever.
+    std::pair<OnComplete, OnError> callbacks{std::move(onComplete_), std::move(onError_)};
+    onComplete_ = nullptr;
+    onError_ = nullptr;
+    return callbacks;
 }
 
 void AnalyticsProcessor::OnStartTimeout(double seconds)
@@ -158,7 +169,7 @@ void AnalyticsProcessor::OnStartTimeout(double seconds)
     // A back-end that did report Failed keeps its outcome: the start-up stops.
     const InitializationStatus status =
         IsAnyServiceInitializationFailed() ? InitializationStatus::Failed : InitializationStatus::Warning;
-    if (onError_) onError_(this, status);
+    if (auto error = TakeCallbacks().second) error(this, status);
     StartTracker();
 }
 

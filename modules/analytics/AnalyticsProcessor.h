@@ -95,6 +95,7 @@ private:
                             const std::string& name);
     std::shared_ptr<const ServiceMap> Snapshot() const;
     void OnAggregate(General::InitializationStatus status);
+    std::pair<OnComplete, OnError> TakeCallbacks();
     void OnStartTimeout(double seconds);
     void StartTracker();
 
