@@ -25,6 +25,7 @@
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
+#include "modules/analytics/AnalyticsProcessor.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -62,6 +64,7 @@ struct Options {
     bool zeroDamage = false;
     bool healthBars = false;
     bool devMenu = false;
+    std::string analyticsLog;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -262,6 +265,30 @@ int Run(const Options& options)
     }
     // The desktop's way into the developer menu (a phone opens it with four fingers).
     Modules::UaMenu::DevContent::EnableKeyboardShortcut();
+    // --analytics-log: one JSON line per event the analytics dispatcher routes. It only
+    // watches: nothing it does changes what is sent.
+    std::ofstream analyticsLog;
+    Engine::SignalToken analyticsLogToken = 0;
+    if (!options.analyticsLog.empty()) {
+        analyticsLog.open(options.analyticsLog, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!analyticsLog) {
+            std::fprintf(stderr, "brimrock: --analytics-log '%s' cannot be written\n", options.analyticsLog.c_str());
+            Engine::Runtime::Shutdown();
+            return 2;
+        }
+        analyticsLogToken = Modules::Analytics::AnalyticsProcessor::OnEventRouted().Connect(
+            [&analyticsLog](const Modules::Analytics::RoutedEvent& event) {
+                analyticsLog << event.ToJsonLine() << '\n';
+                analyticsLog.flush();
+            });
+    }
+    struct LogDetach {
+        Engine::SignalToken token;
+        ~LogDetach()
+        {
+            if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
+        }
+    } analyticsLogDetach{analyticsLogToken};
     // The phone's Java side, with the thread dispatcher, before anything calls it.
     ZunKit::StartNativeSimulator(options.nativeSim);
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
@@ -360,6 +387,9 @@ int main(int argc, char** argv)
     app.add_flag("--print-save", options.printSave,
                  "Print the saved game's file and preference copies (state, where reading stopped, UtcTime, JSON) "
                  "and which one a load takes, then exit without starting the game");
+    app.add_option("--analytics-log", options.analyticsLog,
+                   "A developer option: write one JSON line per analytics event the dispatcher routes to FILE "
+                   "(event, addressed back-end, parameters in order, back-ends reached)");
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     if (auto error = ReadNumbers(numbers, options)) {

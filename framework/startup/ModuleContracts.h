@@ -11,6 +11,7 @@
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/ModuleRecords.h"
+#include "framework/startup/Initialization.h"
 
 #include <compare>
 #include <cstdint>
@@ -36,10 +37,7 @@ BRIM_MODULE_CONTRACT(IAdvertisingManager)
 BRIM_MODULE_CONTRACT(ISoundManager)
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
-BRIM_MODULE_CONTRACT(IAnalyticsProcessor)
-BRIM_MODULE_CONTRACT(IAnalyticsManagerSettings)
 BRIM_MODULE_CONTRACT(IPrivacyManager)
-BRIM_MODULE_CONTRACT(IEventsSamplingService)
 BRIM_MODULE_CONTRACT(IStoreManager)
 
 #undef BRIM_MODULE_CONTRACT
@@ -197,6 +195,96 @@ public:
     using IMultipleTypedUserPropertySetter::SetUserProperty;
     using ITypedUserPropertySetter::SetUserProperty;
     using IUserPropertySetter::SetUserProperty;
+};
+
+// An analytics back-end: started by the analytics dispatcher through the services
+// initializer (consent, then Initialize, which ends by raising OnServiceInitialized),
+// then handed events and user properties. It is addressed by its class: the class's full
+// name (AnalyticsServiceType::Of) is its module name in the sampling data.
+class IAnalyticsService : public IInitializable, public IEventLogger, public IUserPropertySetter {
+public:
+    // True for every back-end; nothing reads it.
+    virtual bool IsAsyncWorkAvailable() const = 0;
+    // The device id to report as the user id; given before Initialize.
+    virtual void SetDeviceId(const std::string& userId) = 0;
+};
+
+// The identifier of a back-end object: the full name of its registered class (none for
+// an object outside the type registry).
+inline AnalyticsServiceType AnalyticsServiceTypeOf(const IAnalyticsService& service)
+{
+    const auto* object = dynamic_cast<const Engine::Object*>(&service);
+    return object ? AnalyticsServiceType::Of(object->GetType()) : AnalyticsServiceType();
+}
+
+// What the analytics dispatcher starts: its back-ends in the order they get events, and
+// how long it waits for them to report their start.
+class IAnalyticsManagerSettings {
+public:
+    static constexpr double DefaultStartTimeoutSeconds = 10.0;
+    virtual ~IAnalyticsManagerSettings() = default;
+    virtual const std::vector<std::shared_ptr<IAnalyticsService>>& Services() const = 0;
+    // Seconds of real time after which the dispatcher stops waiting for silent back-ends.
+    virtual double StartTimeoutSeconds() const { return DefaultStartTimeoutSeconds; }
+};
+
+// The analytics dispatcher: starts the back-ends and routes what the facade forwards, to
+// every started back-end or to the addressed one, past the event-sampling gate.
+class IAnalyticsProcessor : public IInitializationResultNotifier,
+                            public IEventLogger,
+                            public ITypedEventLogger,
+                            public IUserPropertySetter,
+                            public ITypedUserPropertySetter {
+public:
+    using IEventLogger::SendEvent;
+    using ITypedEventLogger::SendEvent;
+    using ITypedUserPropertySetter::SetUserProperty;
+    using IUserPropertySetter::SetUserProperty;
+
+    // Hands out the device id, then starts the back-ends.
+    virtual void Initialize(std::vector<std::shared_ptr<IAnalyticsService>> analyticsServices) = 0;
+    // The started back-end of that class, or none (with the error "Service with type {0}
+    // is empty").
+    virtual std::shared_ptr<IAnalyticsService> GetService(const AnalyticsServiceType& type) = 0;
+    template <class T>
+    std::shared_ptr<T> GetService()
+    {
+        return std::dynamic_pointer_cast<T>(GetService(AnalyticsServiceType::Of(Engine::TypeOf<T>())));
+    }
+};
+
+// Whether a back-end ("module", by its class's full name) may receive an event for this
+// player.
+class IEventsSamplingService {
+public:
+    virtual ~IEventsSamplingService() = default;
+    // True exactly when the module has a drawn status and it says blocked.
+    virtual bool IsBlockingEventsEnabledForModule(const std::string& moduleName) = 0;
+    // The module's blocked event names, or an empty list for a module without one.
+    virtual std::vector<std::string> FindBlockedEventsListForModule(const std::string& moduleName) = 0;
+};
+
+// The extra parameters of purchase reports: a function per name that gives its current
+// text (the function may be empty).
+class IPurchaseAnalyticsParameters {
+public:
+    using ParameterFunction = std::function<std::string()>;
+    using ParameterMap = std::map<std::string, ParameterFunction>;
+    virtual ~IPurchaseAnalyticsParameters() = default;
+    virtual const ParameterMap& Parameters() const = 0;
+    // Replaces the function of a name that is there, else adds the name.
+    virtual void SetParameter(const std::string& parameterName, ParameterFunction parameterRetrievalFunction) = 0;
+};
+
+// The purchase-analytics provider that the store reports purchases to.
+class IPurchaseAnalytics {
+public:
+    virtual ~IPurchaseAnalytics() = default;
+    virtual std::string AnalyticsUserId() = 0;
+    virtual std::string AnalyticsAppId() = 0;
+    virtual void LogPurchase(const std::string& productId, const std::string& currencyCode, const std::string& price,
+                             const std::string& transactionId, const std::string& androidPurchaseDataJson,
+                             const std::string& androidPurchaseSignature, const std::string& androidPublicKey) = 0;
 };
 
 // The A/B-test service: the test-data records it holds, filled from the remote test

@@ -87,11 +87,13 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "state: None -> LoadingCore",
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.Analytics.AnalyticsManager : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Platform.SystemPopupService : Success",
                            "service Modules.Corvel.Scheduling.Scheduler : Success",
                            "service Modules.Corvel.Statistics.StatisticsManager : Success",
                            "service Modules.Corvel.Geo.GeoService : Warning",
+                           "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "state: LoadingCore -> InMenu",
                        }));

@@ -108,11 +108,7 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
 
     auto analytics = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsManagerSettings>(Services::AnalyticsManagerSettings());
     ASSERT_TRUE(analytics);
-    std::vector<std::string> backEnds;
-    for (const auto& service : analytics->Services()) backEnds.push_back(std::dynamic_pointer_cast<StandInProvider>(service)->Name());
-    EXPECT_EQ(backEnds, (std::vector<std::string>{"Modules.AppsFlyer.AppsFlyerAnalyticsServiceImplementor",
-                                                  "Modules.Firebase.FirebaseAnalyticsServiceImplementor",
-                                                  "Modules.AmplitudeAnalytics.AmplitudeAnalyticsServiceImplementor"}));
+    EXPECT_TRUE(analytics->Services().empty()) << "no analytics back-end is built yet";
 
     auto ads = std::dynamic_pointer_cast<Modules::Advertising::AdvertisingManagerSettings>(Services::AdvertisingManagerSettings());
     auto ab = std::dynamic_pointer_cast<Modules::AbTest::AbTestServiceSettings>(
@@ -162,9 +158,10 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
          },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
+          "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
           "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.Corvel.Statistics.StatisticsManager : Success",
-          "Modules.Corvel.Geo.GeoService : Warning",
+          "Modules.Corvel.Geo.GeoService : Warning", "Modules.Analytics.AnalyticsProcessor : Success",
           "Modules.General.RemoteAvailabilityService : Failed"},
          {"Application is not allowed to run",
           "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
