@@ -6,6 +6,7 @@
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
@@ -14,8 +15,6 @@
 #include "devtools/headless/UiScript.h"
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
@@ -39,6 +38,7 @@
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 
