@@ -1,10 +1,10 @@
 #include "game/flow/Player.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace Brimrock::Flow {

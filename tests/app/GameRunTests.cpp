@@ -6,6 +6,7 @@
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
@@ -18,8 +19,6 @@
 #include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
@@ -49,6 +48,7 @@
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/support/UiOverlap.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "engine/content/Serialization.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -12,6 +11,7 @@
 #include "framework/startup/Services.h"
 #include "game/combat/records/Abilities.h"
 #include "game/services/core/ISoundService.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "game/flow/scene/UiSchemeMainMenu.h"
+#include "composition/scene/UiSchemeMainMenu.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/types/TypeRegistry.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
 #include "ui/menu/screens/UiViewsMainMenuCards.h"
 #include "ui/menu/screens/UiViewsMainMenuLocations.h"

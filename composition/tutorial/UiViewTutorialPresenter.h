@@ -8,10 +8,10 @@
 // step. The run checks count the settings' infos, not the steps made. Main thread only.
 #pragma once
 
+#include "composition/tutorial/TutorialStep.h"
+#include "composition/tutorial/UiViewTutorial.h"
 #include "engine/rx/Disposables.h"
 #include "game/flow/IGameplayTutorial.h"
-#include "game/flow/tutorial/TutorialStep.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
 #include "ui/core/UiPresenter.h"
 
 #include <functional>

@@ -1,5 +1,7 @@
-#include "game/flow/tutorial/TutorialStep.h"
+#include "composition/tutorial/TutorialStep.h"
 
+#include "composition/tutorial/UiViewTutorial.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rx/AddTo.h"
@@ -7,8 +9,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "framework/common/CustomDebug.h"
 #include "game/flow/CardsDataService.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/analytics/TutorialStepNumberMapper.h"
 #include "game/services/events/IEventsService.h"

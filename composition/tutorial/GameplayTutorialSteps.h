@@ -16,9 +16,9 @@
 // Main thread only.
 #pragma once
 
+#include "composition/tutorial/TutorialStep.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector3.h"
-#include "game/flow/tutorial/TutorialStep.h"
 #include "game/services/data/Loot.h"
 #include "game/services/events/EventKinds.h"
 

@@ -1,6 +1,6 @@
-#include "game/flow/scene/MainSceneController.h"
+#include "composition/scene/MainSceneController.h"
 
-#include "devtools/game/IUaService.h"
+#include "composition/scene/UiSchemeInGame.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/di/SignalBus.h"
@@ -13,7 +13,7 @@
 #include "framework/common/CustomDebug.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/scene/UiSchemeInGame.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "ui/ingame/UiViewInGamePause.h"
 

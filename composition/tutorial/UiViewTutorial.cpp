@@ -1,4 +1,4 @@
-#include "game/flow/tutorial/UiViewTutorial.h"
+#include "composition/tutorial/UiViewTutorial.h"
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "game/flow/UiViewLoadingStart.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include "engine/content/Serialization.h"
 

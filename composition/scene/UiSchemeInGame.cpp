@@ -1,7 +1,7 @@
-#include "game/flow/scene/UiSchemeInGame.h"
+#include "composition/scene/UiSchemeInGame.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/types/TypeRegistry.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "ui/ingame/UiViewInGamePause.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"

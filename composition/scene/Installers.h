@@ -7,18 +7,18 @@
 // of the screens, data services and states still to come join at their places.
 #pragma once
 
+#include "composition/tutorial/UiViewTutorial.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 #include "engine/di/Installer.h"
 #include "game/flow/LocalStorageDao.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
 #include "ui/ingame/UiViewInGamePause.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
+#include "ui/menu/UiViewLoadingStart.h"
 #include "ui/menu/screens/UiViewPopupCardInfo.h"
 #include "ui/menu/screens/UiViewPopupSettings.h"
 #include "ui/menu/screens/UiViewsChestInfo.h"

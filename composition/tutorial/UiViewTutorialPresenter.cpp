@@ -1,6 +1,5 @@
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/di/SignalBus.h"
@@ -15,6 +14,7 @@
 #include "game/flow/StateChangeController.h"
 #include "game/level/ILevelService.h"
 #include "game/services/data/ShopRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "ui/core/UiSchemeBuilder.h"
 #include "ui/ingame/UiViewInGamePause.h"

@@ -15,7 +15,7 @@
 #include "game/flow/StateController.h"
 #include "game/services/data/Currency.h"
 #include "game/services/data/LevelRecords.h"
-#include "ui/ingame/CardPopupType.h"
+#include "game/services/events/CardPopupType.h"
 
 #include <memory>
 #include <vector>

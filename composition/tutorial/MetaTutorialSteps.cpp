@@ -1,10 +1,10 @@
-#include "game/flow/tutorial/MetaTutorialSteps.h"
+#include "composition/tutorial/MetaTutorialSteps.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rx/AddTo.h"
 #include "engine/ui/Selectable.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiViewCardItem.h"

@@ -10,9 +10,9 @@
 // RegisterMetaTutorialSteps(). Main thread only.
 #pragma once
 
+#include "composition/tutorial/TutorialStep.h"
 #include "engine/core/Handle.h"
 #include "engine/rx/Disposables.h"
-#include "game/flow/tutorial/TutorialStep.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,5 +1,6 @@
-#include "game/flow/scene/LoadingCoreStateController.h"
+#include "composition/scene/LoadingCoreStateController.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Objects.h"
 #include "engine/tween/Tweens.h"
 #include "engine/types/Exceptions.h"
@@ -7,9 +8,8 @@
 #include "framework/common/CustomDebug.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/pool/SceneObjectPool.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 namespace Brimrock::Flow {
 

@@ -1,7 +1,8 @@
 // The developer service of the services hub and its five tab contracts (cheats, gameplay,
 // debug, player data, camera). Readers ask the hub for IUaService and take the tab they
 // need. Commands are push streams that keep nothing; camera values are reactive values
-// that hand their current value to each new subscriber.
+// that hand their current value to each new subscriber. The developer menus implement
+// them (devtools/game/UaService); the hub makes that service by its registered name.
 #pragma once
 
 #include "engine/math/Color.h"

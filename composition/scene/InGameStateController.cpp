@@ -1,5 +1,7 @@
-#include "game/flow/scene/InGameStateController.h"
+#include "composition/scene/InGameStateController.h"
 
+#include "composition/scene/UiSchemeInGame.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/di/SignalBus.h"
 #include "engine/math/Vector3.h"
 #include "engine/rx/AddTo.h"
@@ -12,8 +14,6 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/scene/UiSchemeInGame.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelCompleteData.h"

@@ -1,5 +1,6 @@
-#include "game/flow/tutorial/GameplayTutorialSteps.h"
+#include "composition/tutorial/GameplayTutorialSteps.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Canvas.h"
 #include "framework/common/CustomDebug.h"
 #include "game/flow/CardsDataService.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"

@@ -1,5 +1,14 @@
-#include "game/flow/scene/Installers.h"
+#include "composition/scene/Installers.h"
 
+#include "composition/scene/InGameStateController.h"
+#include "composition/scene/InMenuStateController.h"
+#include "composition/scene/LoadingCoreStateController.h"
+#include "composition/scene/MainSceneController.h"
+#include "composition/scene/UiSchemeInGame.h"
+#include "composition/scene/UiSchemeMainMenu.h"
+#include "composition/tutorial/GameplayTutorialSteps.h"
+#include "composition/tutorial/MetaTutorialSteps.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/content/Serialization.h"
 #include "engine/di/DiContainer.h"
 #include "engine/di/DiException.h"
@@ -16,15 +25,6 @@
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
 #include "game/flow/TimeProvider.h"
-#include "game/flow/scene/InGameStateController.h"
-#include "game/flow/scene/InMenuStateController.h"
-#include "game/flow/scene/LoadingCoreStateController.h"
-#include "game/flow/scene/MainSceneController.h"
-#include "game/flow/scene/UiSchemeInGame.h"
-#include "game/flow/scene/UiSchemeMainMenu.h"
-#include "game/flow/tutorial/GameplayTutorialSteps.h"
-#include "game/flow/tutorial/MetaTutorialSteps.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/BrimrockAnalyticsService.h"
 #include "game/services/data/ShopRecords.h"
 #include "game/services/fps/FpsService.h"
@@ -174,6 +174,7 @@ void MainSceneUiInstaller::InstallBindings()
         CustomDebug::LogError("[MainSceneUiInstaller] CanvasUi not found");
     }
     if (Engine::Canvas* hints = Pellik::Utils::ExtensionsUi::GetCanvas(CanvasHintsTag)) {
+        // Also bound as the flow's IHintPresenter, through which the card service shows its hints.
         Pellik::DiContainerUiExtensions::BindViewPresenter<Pellik::UiHintView, Pellik::UiViewHintPresenter>(
             c, UiHintView.Get(), hints);
     } else {

@@ -1,8 +1,8 @@
-#include "game/flow/scene/InMenuStateController.h"
+#include "composition/scene/InMenuStateController.h"
 
+#include "composition/scene/UiSchemeMainMenu.h"
 #include "engine/types/TypeRegistry.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/scene/UiSchemeMainMenu.h"
 #include "game/services/core/ISoundService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "ui/menu/screens/UiViewsMainMenuButtonsBar.h"
