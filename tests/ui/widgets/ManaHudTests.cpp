@@ -39,7 +39,7 @@ protected:
         sounds = Modules::Audio::SoundManager::Instance();
         auto config = std::make_shared<Modules::Audio::SoundConfig>();
         config->clip = AudioClip::Create(UltimateBar::ProgressSound, 44100, 1, 44100);
-        sounds->AddSound(UltimateBar::ProgressSound, config);
+        sounds->AddSound(UltimateBar::ProgressSound, config, false, -1);
     }
     void Reset() override
     {
