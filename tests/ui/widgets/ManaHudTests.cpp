@@ -55,7 +55,8 @@ protected:
     {
         bus->CharacterUltimateEvents().ChangeUltimateProgress(std::make_shared<UltimateInfo>(progress, max));
     }
-    int SoundsPlayed() const { return static_cast<int>(sounds->GetTransform()->Children().size()); }
+    // Started, whether still playing or played out and reaped.
+    int SoundsPlayed() const { return sounds->StartedCount(); }
 
     // A mana bar as the in-game screen holds it, started by one frame.
     UltimateBar* MakeBar()
