@@ -441,8 +441,9 @@ void LevelRun::GiveCards()
     Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, ids);
 }
 
-// The game's sound manager with its sound table, as the game's loading makes it, so that
-// the characters' attack and hit sounds find their names.
+// The game's sound manager with its sound table, so that the characters' attack and hit
+// sounds find their names: the start-up queue's, or one made from the template as the
+// game's loading would when the queue made none.
 void LevelRun::PlaceSoundManager()
 {
     if (Modules::Audio::SoundManager::HasFoundInstance()) return;

@@ -26,6 +26,7 @@
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -41,6 +42,13 @@
 #include <vector>
 
 namespace {
+
+// "sounds: <n> started, peak <m> active, <k> missing keys" of the run's sound manager.
+std::string SoundsText()
+{
+    const Modules::Audio::SoundManager* sounds = Modules::Audio::SoundManager::InstanceIfExist();
+    return sounds ? sounds->CountsText() : std::string("sounds: 0 started, peak 0 active, 0 missing keys");
+}
 
 struct Options {
     long long frames = 600;
@@ -196,8 +204,8 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     if (!run.IsFinished()) run.CloseCurrentRoom();
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
-    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
-                ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
+    std::printf("brimrock: %s; %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
+                SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
                 Brimrock::LevelRun::HashText(run.EndStateHash()).c_str());
     if (!options.recordInput.empty()) {
         std::string error;
@@ -328,8 +336,8 @@ int Run(const Options& options)
         Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
                                   std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+        std::printf("brimrock: scene '%s', %s; %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
                     Engine::Runtime::LiveObjectCount(), options.seed);
         if (game.IsStopped()) {
             std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");

@@ -42,6 +42,8 @@
 #include "game/services/events/IEventsService.h"
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/core/ISoundService.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
@@ -95,6 +97,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.Corvel.Geo.GeoService : Warning",
                            "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
+                           "service Modules.Sound.SoundManager : Success",
                            "state: LoadingCore -> InMenu",
                        }));
     EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests []")
@@ -116,6 +119,25 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     // The content's tutorial makes its steps (switched off here, they never run).
     EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
     EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the geo lookup's alone";
+}
+
+TEST_F(GameRunTest, TheMenusSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
+{
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
+        << "the registry's manager is the singleton";
+    EXPECT_EQ(Engine::FindObjectsOfType<Modules::Audio::SoundManager>().size(), 1u)
+        << "loading took the queue's manager instead of making its own";
+    ASSERT_FALSE(manager->ActiveSounds().empty());
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "music_menu") << "the menu's music";
+    Brimrock::Services::ServicesHub::Instance().SoundService()->PlaySound("button_click", Engine::Vector3::zero);
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "button_click")
+        << "the game's sound service plays through it";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "SingletonComponent"));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "Create singleton"));
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
