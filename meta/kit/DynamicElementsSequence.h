@@ -15,14 +15,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Signal.h"
+#include "engine/ui/Canvas.h"
 #include "meta/kit/DynamicElement.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace Engine {
-class CanvasGroup;
-}
 
 namespace Modules::Quillon {
 
