@@ -195,7 +195,9 @@ TEST_F(RateUsTest, FourOrFiveStarsOpenTheStorePageAndEveryRatingIsRecorded)
         popup->rateStateButton.activeButton->Press();
         EXPECT_TRUE(RateUsSettings::Instance()->WasGameRated());
         EXPECT_EQ(capture.ContainsAny("OpenURL https://store.example.com/test-page"), stars >= 4);
-        if (stars >= 4) EXPECT_EQ(Application::LastOpenedURL(), "https://store.example.com/test-page");
+        if (stars >= 4) {
+            EXPECT_EQ(Application::LastOpenedURL(), "https://store.example.com/test-page");
+        }
         EXPECT_EQ(exits, 1);
         EXPECT_TRUE(popup->animator->GetBool("hide"));
         EXPECT_FALSE(popup->animator->GetBool("show"));

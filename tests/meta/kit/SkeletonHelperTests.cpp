@@ -186,7 +186,9 @@ TEST_F(SkeletonHelperTest, TheSequencePlayerQueuesEachNameAfterThePreviousDurati
             queued.emplace_back(e->AnimationName(), e->Delay(), e->Loop());
         EXPECT_EQ(queued, c.entries);
         EXPECT_EQ(capture.Count(LogType::Log), static_cast<std::size_t>(c.missingLogs));
-        if (c.missingLogs) EXPECT_TRUE(capture.Contains(LogType::Log, "No animation fly for asset Star (Engine.UiSkeleton)!"));
+        if (c.missingLogs) {
+            EXPECT_TRUE(capture.Contains(LogType::Log, "No animation fly for asset Star (Engine.UiSkeleton)!"));
+        }
     }
 
     // Without a skeleton each name is refused.
