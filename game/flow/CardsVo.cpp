@@ -6,9 +6,8 @@ namespace Brimrock::Flow {
 
 const ShardsCountMap::Entry* ShardsCountMap::Find(const std::string& cardId) const
 {
-    for (const Entry& entry : entries_)
-        if (entry.first == cardId) return &entry;
-    return nullptr;
+    auto it = positions_.find(cardId);
+    return it == positions_.end() ? nullptr : &entries_[it->second];
 }
 
 int ShardsCountMap::Get(const std::string& cardId) const
@@ -19,9 +18,14 @@ int ShardsCountMap::Get(const std::string& cardId) const
 
 int& ShardsCountMap::operator[](const std::string& cardId)
 {
-    for (Entry& entry : entries_)
-        if (entry.first == cardId) return entry.second;
-    return entries_.emplace_back(cardId, 0).second;
+    auto [it, added] = positions_.try_emplace(cardId, entries_.size());
+    if (!added) return entries_[it->second].second;
+    try {
+        return entries_.emplace_back(cardId, 0).second;
+    } catch (...) {
+        positions_.erase(it);
+        throw;
+    }
 }
 
 void ShardsCountMap::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
@@ -30,7 +34,7 @@ void ShardsCountMap::ReadJson(const Engine::Json::Value& value, Engine::Json::Re
         ctx.Error("expected an object of shard counts, found " + std::string(value.type_name()));
         return;
     }
-    entries_.clear();
+    Clear();
     for (auto it = value.begin(); it != value.end(); ++it) {
         const bool whole = it.value().is_number_integer();
         const long long count = whole ? it.value().get<long long>() : 0;
