@@ -99,6 +99,8 @@ private:
     std::size_t next_ = 0;
     std::optional<double> waitUntil_;
     std::optional<std::int64_t> tapDoneFrame_;
+    // A `foreground` whose return the game has not handled yet.
+    bool foregroundSent_ = false;
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
     std::function<std::string()> headerNote_;
