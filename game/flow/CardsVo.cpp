@@ -6,8 +6,8 @@ namespace Brimrock::Flow {
 
 const ShardsCountMap::Entry* ShardsCountMap::Find(const std::string& cardId) const
 {
-    auto it = positions_.find(cardId);
-    return it == positions_.end() ? nullptr : &entries_[it->second];
+    auto it = entries_.find(cardId);
+    return it == entries_.end() ? nullptr : &*it;
 }
 
 int ShardsCountMap::Get(const std::string& cardId) const
@@ -16,17 +16,7 @@ int ShardsCountMap::Get(const std::string& cardId) const
     return entry ? entry->second : 0;
 }
 
-int& ShardsCountMap::operator[](const std::string& cardId)
-{
-    auto [it, added] = positions_.try_emplace(cardId, entries_.size());
-    if (!added) return entries_[it->second].second;
-    try {
-        return entries_.emplace_back(cardId, 0).second;
-    } catch (...) {
-        positions_.erase(it);
-        throw;
-    }
-}
+int& ShardsCountMap::operator[](const std::string& cardId) { return entries_[cardId]; }
 
 void ShardsCountMap::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
 {
@@ -34,7 +24,7 @@ void ShardsCountMap::ReadJson(const Engine::Json::Value& value, Engine::Json::Re
         ctx.Error("expected an object of shard counts, found " + std::string(value.type_name()));
         return;
     }
-    Clear();
+    entries_.clear();
     for (auto it = value.begin(); it != value.end(); ++it) {
         const bool whole = it.value().is_number_integer();
         const long long count = whole ? it.value().get<long long>() : 0;
