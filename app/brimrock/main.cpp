@@ -297,8 +297,16 @@ int Run(const Options& options)
             if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
         }
     } analyticsLogDetach{analyticsLogToken};
-    // The phone's Java side, with the thread dispatcher, before anything calls it.
-    ZunKit::StartNativeSimulator(options.nativeSim);
+    // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
+    // file that cannot be used is a bad option: one line that names it.
+    try {
+        ZunKit::StartNativeSimulator(options.nativeSim);
+    } catch (const std::runtime_error& e) {
+        if (options.nativeSim.empty()) throw;
+        std::fprintf(stderr, "brimrock: %s\n", e.what());
+        Engine::Runtime::Shutdown();
+        return 2;
+    }
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();

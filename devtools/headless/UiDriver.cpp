@@ -531,7 +531,16 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
                      showing.fireDate.ToString() + ", platform id " + showing.platformId + "\n");
             break;
         }
-        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Foreground:
+            // The game hears of the return on the next frame: the command ends once it has,
+            // so that what follows (notifications, quit) sees the return handled.
+            if (!foregroundSent_) {
+                ZunKit::NativeScript::BringToForeground();
+                foregroundSent_ = true;
+            }
+            if (!ZunKit::NativeScript::ForegroundHandled()) return false;
+            foregroundSent_ = false;
+            break;
         case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
         case Kind::NativeCalls:
             for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -88,4 +89,38 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("seed 7\n"), std::string::npos) << good.output;
+}
+
+// A --native-sim file that cannot be used is a bad option: exit 2, one line naming the file.
+TEST(MainJobCommandLine, AnUnusableNativeSimulatorFileIsABadOption)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a number past a double", "[1e999]", ": JSON parse error: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {"an answer past a double", R"({"ZuNetworkReachabilityNetworkStatus": 1e999})", ": JSON parse error: "},
+        {"not JSON", "{", ": JSON parse error: "},
+        {"an unknown answer", R"({"NoSuchAnswer": 1})", ": unknown answer 'NoSuchAnswer'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = BrimTest::FreshDataDir("native-sim");
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/answers.json";
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.text.c_str(), out);
+        std::fclose(out);
+        const Outcome outcome = RunMainJob("--frames 1 --native-sim '" + file + "'");
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find("brimrock: " + file + c.message), std::string::npos) << outcome.output;
+        std::size_t lines = 0;
+        for (std::size_t at = outcome.output.find("brimrock: "); at != std::string::npos;
+             at = outcome.output.find("brimrock: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << "one line, and no fatal error: " << outcome.output;
+    }
 }

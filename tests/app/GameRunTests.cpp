@@ -284,6 +284,32 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
         << out;
 }
 
+// The game hears of a return to the front on the next frame; `foreground` ends only once
+// it has, so a command right after it sees the return handled (here: the reminder that was
+// scheduled on the way out is cancelled).
+TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "foreground\n"
+                              "notifications\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    const std::string last = "brimrock: notifications: cancel all\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+}
+
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
 {
     ASSERT_TRUE(run->Start("Main"));
