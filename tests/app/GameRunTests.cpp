@@ -179,6 +179,37 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(printed.back(), "state: InGame -> InGame");
 }
 
+// The developer menu's coins saturate; an amount the command cannot take is refused in one
+// line, and the script fails with its screen code.
+TEST_F(GameRunTest, DeveloperCoinsSaturateAndANegativeAmountIsRefused)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    auto play = [](const std::string& script, std::string& err) {
+        Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        driver.SetCommands(Script(script));
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 120);
+        return driver.Finish();
+    };
+    std::string err;
+    EXPECT_EQ(play("wait-state InMenu 1\ndev add-coins 2147483647\ndev add-coins 2147483647\nsave\n", err),
+              std::nullopt)
+        << err;
+    EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies();
+    ASSERT_TRUE(stored.Chosen());
+    EXPECT_EQ(stored.Chosen()->PlayerVo->CurrencySoft, 2147483647);
+
+    for (const char* amount : {"-5", "2147483648", "99999999999999999999999"}) {
+        SCOPED_TRACE(amount);
+        std::string refused;
+        EXPECT_EQ(play(std::string("dev add-coins ") + amount + "\n", refused), 6);
+        EXPECT_EQ(refused, std::string("brimrock: script line 1: dev add-coins ") + amount +
+                               ": the amount must be from 0 to 2147483647\n");
+        EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    }
+}
+
 TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
 {
     std::string err;
