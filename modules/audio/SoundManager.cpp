@@ -2,10 +2,12 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/types/Exceptions.h"
 #include "framework/startup/Services.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Modules::Audio {
 
@@ -57,7 +59,23 @@ IAudioSourceWrapper* SoundManager::Play(const std::string& key, const Engine::Ve
     if (found == soundConfigs_.end()) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
     const SoundConfig& config = *found->second;
 
-    std::erase_if(activeSounds_, [](const Engine::Handle<AudioSourceWrapper>& h) { return !h.IsAlive(); });
+    // A sound that has played out goes (its finish callback first), or every sound ever
+    // played would stay under the manager for the life of the process.
+    std::vector<Engine::Handle<AudioSourceWrapper>> done;
+    std::erase_if(activeSounds_, [&done](const Engine::Handle<AudioSourceWrapper>& h) {
+        AudioSourceWrapper* sound = h.Get();
+        if (!sound) return true;
+        Engine::AudioSource* source = sound->Source();
+        if (source && (source->IsPlaying() || source->loop)) return false;
+        done.push_back(h);
+        return true;
+    });
+    for (const auto& h : done) {
+        AudioSourceWrapper* sound = h.Get();
+        if (!sound) continue;
+        if (auto callback = std::exchange(sound->finishPlayCallback, nullptr)) callback(sound);
+        if (AudioSourceWrapper* still = h.Get()) Engine::Destroy(still->GetGameObject());
+    }
 
     Engine::GameObject* instance = Engine::GameObject::Create(key);
     instance->GetTransform()->SetParent(GetTransform(), true);

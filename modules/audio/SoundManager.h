@@ -1,6 +1,7 @@
 // The audio module's keyed sound service: a sound is played by a key that names its
-// configuration; every play makes one sound instance under the manager. One manager per
-// process (a singleton component, made on first access).
+// configuration; every play makes one sound instance under the manager, and removes those
+// that have played out (not looping, no longer playing). One manager per process (a
+// singleton component, made on first access).
 //
 // Least version: it plays configured keys at a position and applies the sound and music
 // switches; limits, fades, pause and mute reasons, ad blocking and the per-frame reaper

@@ -6,6 +6,7 @@
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "devtools/game/UaService.h"
 #include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
@@ -32,6 +33,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
+#include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "platform/native/AdvertisingIdentifierService.h"
@@ -751,4 +753,48 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
     EXPECT_FALSE(run->Start("Main"));
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::None);
     EXPECT_TRUE(printed.empty()) << printed.front();
+}
+
+// A battle's teardown releases what the battle made: its sounds once played out, its pooled
+// effects and projectiles (the pool forgets them when the level ends; one still in use
+// goes when it comes back). Three battles of the same location, each won and closed from
+// the menu, leave the live object count where the first left it.
+TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt)
+{
+    std::string err;
+    ASSERT_TRUE(run->Start("Main"));
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+    ASSERT_TRUE(ua);
+    auto play = [&](const std::string& script, long long frames) {
+        Brimrock::Headless::UiDriver next({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        next.SetCommands(Script(script));
+        next.Start();
+        Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, frames);
+        return next.Finish();
+    };
+    ASSERT_EQ(play("wait-state InMenu 1\nautopilot on\n", 100), std::nullopt) << err;
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    ASSERT_TRUE(context && context->HasRun());
+    auto player = context->ContainerPtr()->Resolve<Brimrock::Flow::IPlayer>();
+    std::vector<std::size_t> counts;
+    for (int battle = 0; battle < 3; ++battle) {
+        SCOPED_TRACE("battle " + std::to_string(battle + 1));
+        // The same location each time: what one battle loads, the next finds loaded.
+        player->SetCurrentLevel(1);
+        Brimrock::Services::ServicesHub::Instance().LevelService()->SetCurrentLevel(1);
+        ASSERT_EQ(play("state InGame\n", 10), std::nullopt) << err;
+        // The developer menu's kill command clears each room as it fills.
+        Engine::Runtime::RunUntil(
+            [&] {
+                ua->Gameplay().KillEnemies();
+                return Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)") != nullptr;
+            },
+            20000);
+        ASSERT_TRUE(Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)"));
+        ASSERT_EQ(play("tap ButtonClose\nwait-state InMenu 2\nwait 2\n", 600), std::nullopt) << err;
+        counts.push_back(Engine::Runtime::LiveObjectCount());
+    }
+    // A sound or an effect may still be playing out; hundreds of objects may not stay.
+    EXPECT_LE(counts[1], counts[0] + 8) << counts[0] << " then " << counts[1];
+    EXPECT_LE(counts[2], counts[0] + 8) << counts[0] << " then " << counts[2];
 }
