@@ -112,13 +112,13 @@ bool UiDriver::Load()
     if (!options_.scriptFile.empty()) {
         std::optional<std::string> text = Engine::File::TryReadAllText(options_.scriptFile);
         if (!text) {
-            err_("brimrock: the script '" + options_.scriptFile + "' cannot be read\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' cannot be read\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
         std::string error;
         if (!UiScript::Parse(*text, commands, error)) {
-            err_("brimrock: the script '" + options_.scriptFile + "' does not parse: " + error + "\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' does not parse: " + error + "\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -135,7 +135,7 @@ bool UiDriver::Load()
     if (!options_.utcStart.empty()) {
         Engine::DateTime start;
         if (!Engine::DateTime::TryParseIso8601(options_.utcStart, start)) {
-            err_("brimrock: --utc-start '" + options_.utcStart + "' is not an ISO 8601 date and time\n");
+            err_("brimrock: --utc-start '" + Engine::Excerpt(options_.utcStart) + "' is not an ISO 8601 date and time\n");
             exitCode_ = kExitUnreadable;
             return false;
         }

@@ -3,6 +3,7 @@
 #include "engine/content/Json.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/File.h"
+#include "engine/log/Excerpt.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
@@ -98,6 +99,9 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Characters of a stage's error that a load reports.
+constexpr std::size_t ErrorLength = 240;
 
 std::string DamageText(const std::vector<std::string>& damage)
 {
@@ -233,8 +237,18 @@ StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
     }
     if (Engine::PlayerPrefs::HasKey(PrefsKey)) {
         copies.preference.exists = true;
-        Decode(copies.preference, Engine::PlayerPrefs::GetString(PrefsKey), compressData_);
+        std::optional<std::string> text;
+        try {
+            text = Engine::PlayerPrefs::GetString(PrefsKey);
+        } catch (const std::exception& e) {
+            copies.preference.failedStage = "read";
+            copies.preference.error = e.what();
+        }
+        if (text) Decode(copies.preference, *text, compressData_);
     }
+    // What a damaged copy made a stage say may quote its bytes: printable, and in short.
+    for (StoredCopy<T>* copy : {&copies.file, &copies.preference})
+        if (!copy->error.empty()) copy->error = Engine::Excerpt(copy->error, ErrorLength);
 
     using Choice = typename StoredCopies<T>::Choice;
     // Clean copies first; a damaged one only when no clean one is there.

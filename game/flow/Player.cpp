@@ -42,7 +42,14 @@ Player::Player()
       currencyHard_(std::make_shared<Engine::ReactiveProperty<int>>(0))
 {
     if (auto ua = Services::ServicesHub::Instance().UaService())
-        addCoins_ = ua->Data().OnAddCoins()->Subscribe([this](int coins) { SetCurrencySoft(SaturatingAdd(currencySoft_->Value(), coins)); });
+        addCoins_ = ua->Data().OnAddCoins()->Subscribe([this](int coins) {
+            if (coins < 0) {
+                CustomDebug::LogWarning("[Player] The developer menu's add-coins takes an amount from 0; " +
+                                        std::to_string(coins) + " is refused");
+                return;
+            }
+            SetCurrencySoft(SaturatingAdd(currencySoft_->Value(), coins));
+        });
 }
 
 Player::~Player()

@@ -1,18 +1,23 @@
 // The main job started with bad numbers: one line that names the option and what it takes,
 // exit code 2, before anything is loaded; a level past the chapter's last is refused the
-// same way once the content tells how many there are.
+// same way once the content tells how many there are, and so are paths it cannot use and
+// decks no battle fields. Level runs cut by their frame cap end with their code.
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 #include <string>
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,12 +134,16 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     { std::ofstream(target) << "kept"; }
     std::filesystem::create_symlink(target, dir + "/link.json");
     ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::vector<std::string> refused = {"link.json", "pipe"};
+    // As root, a private copy of the null device stands for the machine's own.
+    if (::geteuid() == 0 && ::mknod((dir + "/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        refused.push_back("null");
 
     const Outcome empty = RunMainJob("--data-dir '' --frames 1", false);
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_EQ(empty.output, "brimrock: --data-dir must name a folder, not be empty\n");
 
-    for (const std::string name : {"link.json", "pipe"}) {
+    for (const std::string& name : refused) {
         SCOPED_TRACE(name);
         const Outcome outcome = RunMainJob("--level 1 --frames 5 --record-input '" + dir + "/" + name + "'");
         EXPECT_EQ(outcome.exitCode, 2);
@@ -143,6 +152,9 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.json"));
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "/pipe"));
+    if (refused.size() > 2) {
+        EXPECT_TRUE(std::filesystem::is_character_file(dir + "/null"));
+    }
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 

@@ -134,6 +134,13 @@ TEST_F(PlayerTest, TheDeveloperMenusCoinsRaiseTheSoftCurrency)
     ua->Data().AddCoins(100);
     EXPECT_EQ(soft, (std::vector<int>{120}));
     EXPECT_EQ(player->DataVo()->CurrencySoft, 120);
+
+    // The menu adds; it never takes away.
+    LogCapture capture;
+    ua->Data().AddCoins(-5);
+    EXPECT_EQ(player->DataVo()->CurrencySoft, 120);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "[Player] The developer menu's add-coins takes an amount from 0; -5 is "
+                                                   "refused"));
 }
 
 // Sums past either end of an int stay there instead of wrapping round.
