@@ -50,7 +50,7 @@ std::string GameDataToJson(const GameDataVo& data, const JsonSerializerSettings&
 // The most a record may hold; far beyond what the game grants (one card per kind from
 // rewards, a few chest slots), so only a damaged or forged copy comes near.
 inline constexpr std::size_t MaxStoredCards = 10000;      // cards, and deck entries
-inline constexpr std::size_t MaxStoredShardKinds = 10000; // card kinds with shards
+inline constexpr std::size_t MaxStoredShardKinds = 1000;  // card kinds with shards
 inline constexpr std::size_t MaxStoredChests = 1000;
 
 // Fills `data` (a fresh record) from parsed JSON; false with `error` naming the first

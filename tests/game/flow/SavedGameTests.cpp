@@ -693,7 +693,7 @@ TEST_F(SavedGameTest, TheReportNamesTheDamageAndOversizedListsAreRefused)
              R"(,"Deck":[],"ShardsCounts":{}},"Chests":[])",
          "CardsVo.Cards: 10001 cards, more than the 10000 a record may hold"},
         {R"("CardsVo":{"Cards":[],"Deck":[],"ShardsCounts":)" + shards + R"(},"Chests":[])",
-         "CardsVo.ShardsCounts: 10001 card kinds, more than the 10000 a record may hold"},
+         "CardsVo.ShardsCounts: 1001 card kinds, more than the 1000 a record may hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
