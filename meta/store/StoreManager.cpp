@@ -68,6 +68,8 @@ std::string ProductIdOf(const StoreItemPtr& item) { return item ? item->ProductI
 
 } // namespace
 
+StoreManager::StoreManager() = default;
+
 StoreManager::~StoreManager()
 {
     if (auto handler = reachability_.lock()) handler->RemoveNetworkReachabilityStatusChanged(reachabilityToken_);
@@ -206,9 +208,10 @@ void StoreManager::PurchaseItem(const std::string& identifier, PurchaseItemCallb
         PurchaseItem(item, std::move(callback));
         return;
     }
-    if (callback)
-        callback(std::make_shared<PurchaseItemResult>(nullptr, PurchaseItemResultCode::Failed,
-                                                      "StoreManager: an item with id '" + identifier + "' is not registered."));
+    const std::string message = "StoreManager: an item with id '" + identifier + "' is not registered.";
+    // The look-up logs an unknown id but not an empty one.
+    if (identifier.empty()) CustomDebug::LogError(message);
+    if (callback) callback(std::make_shared<PurchaseItemResult>(nullptr, PurchaseItemResultCode::Failed, message));
 }
 
 void StoreManager::PurchaseItem(const StoreItemPtr& item, PurchaseItemCallback callback)

@@ -120,7 +120,7 @@ public:
     static const std::vector<std::pair<Engine::Sdk::AppStore, std::string>>& SupportedStoreNames();
     static bool IsSupportedStore(Engine::Sdk::AppStore store);
 
-    StoreManager() = default;
+    StoreManager();
     ~StoreManager() override;
 
     // ---- IStoreManager

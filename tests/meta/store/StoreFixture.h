@@ -130,6 +130,8 @@ protected:
     {
         sim->ReportNetworkStatus(status);
         Settle();
+        // The status is set on the next frame; what it starts answers on the one after.
+        Engine::Runtime::Step();
         Engine::Runtime::Step();
     }
     // Frames until `seconds` of real time have passed.
