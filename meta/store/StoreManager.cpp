@@ -327,8 +327,14 @@ PurchaseProcessingResult StoreManager::ProcessPurchase(const Engine::Sdk::Purcha
     }
 
     auto item = StoreItemOf(product);
+    if (!item) {
+        // Nobody can hand out what the catalogue does not hold; kept pending, it would come
+        // back at every start.
+        CustomDebug::Log("StoreManager: a purchase of a product outside the catalogue is finished and ignored");
+        return PurchaseProcessingResult::Complete;
+    }
     auto result = std::make_shared<PurchaseItemResult>(item, product, state);
-    if (result->IsSucceeded() && item) Provider().SetStoreItemPurchasedInternal(item.get());
+    if (result->IsSucceeded()) Provider().SetStoreItemPurchasedInternal(item.get());
     return CompletePurchaseOperation(product, result, requested ? TakePurchase() : nullptr);
 }
 

@@ -163,21 +163,35 @@ TEST_F(PurchaseTest, ASilentPurchaseTimesOutAndItsLateDeliveryIsHandledWithoutAR
     EXPECT_EQ(results[0]->Message(), "timed out");
     EXPECT_TRUE(storeEvents.empty()) << "the platform has not answered yet";
 
-    PurchasingSim::ScriptPurchase({});
+    // The store is free again; the platform holds this one too.
     Buy("gems");
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_TRUE(results[1]->IsSucceeded()) << "the store is free again";
+    ASSERT_EQ(results.size(), 1u);
 
     storeAnswer = true;
     ASSERT_TRUE(PurchasingSim::DeliverHeldPurchase());
     Engine::Runtime::Step();
-    EXPECT_EQ(results.size(), 2u) << "the caller heard once";
-    ASSERT_EQ(storeEvents.size(), 2u);
-    EXPECT_EQ(storeEvents[1]->StoreItem()->Identifier(), "noads");
-    EXPECT_EQ(storeEvents[1]->TransactionState(), PurchaseTransactionState::RePurchased);
+    EXPECT_EQ(results.size(), 1u) << "the late noads is no answer to the gems in progress";
+    ASSERT_EQ(storeEvents.size(), 1u);
+    EXPECT_EQ(storeEvents[0]->StoreItem()->Identifier(), "noads");
+    EXPECT_EQ(storeEvents[0]->TransactionState(), PurchaseTransactionState::RePurchased);
     EXPECT_EQ(Preference(AppProductId("noads")), 1) << "nothing lost";
-    EXPECT_TRUE(PurchasingSim::UnconfirmedPurchases().empty());
     EXPECT_EQ(reporter->reports.back(), "noads RePurchased");
+
+    ASSERT_TRUE(PurchasingSim::DeliverHeldPurchase());
+    Engine::Runtime::Step();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1]->StoreItem()->Identifier(), "gems");
+    EXPECT_EQ(results[1]->TransactionState(), PurchaseTransactionState::Purchased);
+    EXPECT_TRUE(PurchasingSim::UnconfirmedPurchases().empty());
+}
+
+TEST_F(PurchaseTest, ADeliveryOfAProductOutsideTheCatalogueIsFinishedAndIgnored)
+{
+    // The platform names a product the catalogue lacks (a catalogue changed by an update).
+    const auto stranger = std::make_shared<Engine::Sdk::Product>();
+    EXPECT_EQ(store->ProcessPurchase({stranger}), Engine::Sdk::PurchaseProcessingResult::Complete);
+    EXPECT_TRUE(storeEvents.empty());
+    EXPECT_TRUE(reporter->reports.empty());
 }
 
 TEST_F(PurchaseTest, APurchaseNobodyFinishesStaysPendingUntilConfirmed)
