@@ -137,8 +137,9 @@ std::string StoreManager::Initialize(std::shared_ptr<IStoreSettings> settings,
     try {
         handler = ZunKit::ReachabilityHandler::Instance();
     } catch (const std::exception& e) {
-        // Without a way to hear of the network the store cannot wait for it.
-        CustomDebug::LogWarning(std::string("StoreManager: the network status cannot be read (") + e.what() +
+        // Without a way to hear of the network (a run without the phone's bridge, such as a
+        // level run) the store cannot wait for it.
+        CustomDebug::Log(std::string("StoreManager: the network status cannot be read (") + e.what() +
                                 "); the store platform starts now");
     }
     if (!handler || handler->NetworkStatus() != ZunKit::NetworkStatus::NotReachable) {
