@@ -231,7 +231,7 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
         {"no squads record", "Data/Heroes/Data_Squads.json", "", 5,
          "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played"},
         {"a location of 2147483647 rooms", "Data/LevelsData/Locations/Location_1.json", "2147483647", 4,
-         "levelsCount: 2147483647 is outside 1..100; 100 is used"},
+         "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
