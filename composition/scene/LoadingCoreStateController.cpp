@@ -9,6 +9,7 @@
 #include "game/flow/GameDataController.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/pool/SceneObjectPool.h"
+#include "modules/audio/SoundManager.h"
 #include "ui/menu/UiViewLoadingStart.h"
 
 namespace Brimrock::Flow {
@@ -52,7 +53,12 @@ void LoadingCoreStateController::InitializedDone()
 {
     if (loadingStartPresenter_) loadingStartPresenter_->Hide();
     Engine::Tweens::SetTweensCapacity(TweensCapacity, SequencesCapacity);
-    if (Engine::GameObject* soundTemplate = soundManagerTemplate_.Get()) soundManager_ = Engine::Instantiate(soundTemplate);
+    // The start-up queue's manager is the one when the queue made it: a second copy would
+    // only be a second singleton.
+    if (Modules::Audio::SoundManager::HasFoundInstance())
+        soundManager_ = Modules::Audio::SoundManager::Instance()->GetGameObject();
+    else if (Engine::GameObject* soundTemplate = soundManagerTemplate_.Get())
+        soundManager_ = Engine::Instantiate(soundTemplate);
     if (tutorialPresenter_) tutorialPresenter_->CheckData();
     const bool gameplayTutorial = tutorialPresenter_ && tutorialPresenter_->IsGameplayTutorialActive();
     StateChange().SetState(gameplayTutorial ? EGameState::InGame : EGameState::InMenu);

@@ -42,7 +42,8 @@ public:
     const std::shared_ptr<ServicesInitialization>& Initialization() const { return initialization_; }
     // Each queued service as it finishes, across entries.
     Engine::Signal<const ServiceReport&>& OnServiceReported() { return onServiceReported_; }
-    // The sound manager made from the template, once loading is done.
+    // The sound manager's object once loading is done: the start-up queue's, else the one
+    // made from the template then.
     Engine::GameObject* SoundManager() const { return soundManager_.Get(); }
 
     void OnServicesInitialized();
