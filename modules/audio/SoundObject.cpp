@@ -309,8 +309,15 @@ void SingleSoundObject::ApplySubItem() { Source()->clip = subItem ? subItem->cli
 
 void SingleSoundObject::ApplyPause()
 {
-    if (isPaused) Source()->Pause();
-    else Source()->UnPause();
+    Engine::AudioSource* s = Source();
+    if (isPaused) {
+        s->Pause();
+        return;
+    }
+    s->UnPause();
+    // The playing state was last copied from the paused source; left so until the next
+    // update, the end-of-frame check would take the resumed object for finished.
+    if (!startPending) isPlaying = s->IsPlaying();
 }
 
 void SingleSoundObject::ApplyMuteChange() { Source()->mute = mute; }
