@@ -154,13 +154,14 @@ TEST_P(RoutineEndTest, TheOwnersEndDropsThePendingStepsAndFreesTheRoutine)
     Routines::Start(owner, Steps(&owner->log, 5, &freed));
     Frames(1);
     ASSERT_EQ(owner->log.size(), 2u);
+    // Destroys between frames take effect at once: the owner is not touched after them.
+    const std::vector<std::string> before = owner->log;
     switch (GetParam().how) {
     case 0: object->SetActive(false); break;
     case 1: owner->SetEnabled(false); break;
     case 2: Destroy(object); break;
     case 3: Destroy(owner); break;
     }
-    const std::vector<std::string> before = owner->log;
     Frames(1);
     EXPECT_TRUE(freed);
     if (GetParam().how <= 1) {
