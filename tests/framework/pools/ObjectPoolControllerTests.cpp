@@ -58,7 +58,7 @@ TEST_F(ObjectPoolControllerTest, AnUnmarkedTemplateIsCopiedPlainlyAndItsInstance
     EXPECT_EQ(copy->GetTransform()->Position(), Vector3(0, 1, 0));
     const Engine::Handle<GameObject> kept(copy);
     ObjectPoolController::Destroy(copy);
-    ObjectPoolController::Destroy(copy); // twice in one frame is harmless
+    ObjectPoolController::Destroy(kept.Get()); // a second destroy of a gone object is harmless
     Engine::Runtime::Step();
     EXPECT_FALSE(kept.IsAlive());
     EXPECT_EQ(PoolManager::Instance().DefaultPool().FindGroup(shell), nullptr) << "no pool group for a plain template";

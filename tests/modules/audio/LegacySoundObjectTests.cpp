@@ -189,10 +189,12 @@ TEST_F(SoundObjectTest, DestroyingTheManagerStopsEverySound)
     ASSERT_TRUE(a && b);
     Engine::GameObject* elsewhere = Engine::GameObject::Create("Elsewhere");
     b->GetTransform()->SetParent(elsewhere->GetTransform());
+    const Engine::Handle<SoundObject> underManager(a);
+    const Engine::Handle<SoundObject> moved(b);
     Engine::Destroy(managerObject);
     Frames(1);
-    EXPECT_FALSE(Engine::IsAlive(a)) << "under the manager: gone with it";
-    ASSERT_TRUE(Engine::IsAlive(b));
+    EXPECT_FALSE(underManager.IsAlive()) << "under the manager: gone with it";
+    ASSERT_TRUE(moved.IsAlive());
     EXPECT_TRUE(b->IsStopped());
     EXPECT_FALSE(SourceOf(b)->IsPlaying());
 }
