@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,7 +233,7 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
         {"no squads record", "Data/Heroes/Data_Squads.json", "", 5,
          "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played"},
         {"a location of 2147483647 rooms", "Data/LevelsData/Locations/Location_1.json", "2147483647", 4,
-         "levelsCount: 2147483647 is outside 1..100; 100 is used"},
+         "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,4 +247,33 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
             EXPECT_NE(outcome.output.find("squad: (none)"), std::string::npos) << outcome.output;
         }
     }
+}
+
+// The README's table of options and the program's own --help list the same options, so the
+// two cannot drift apart; --help groups them and points at the reference.
+TEST(MainJobCommandLine, TheReadmeTableListsExactlyTheOptionsOfTheHelp)
+{
+    const Outcome help = RunMainJob("--help", false);
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    for (const char* group : {"Game:", "Level run (with --level):", "Headless tools:", "Phone simulator:",
+                              "Developer switches:", "docs/"})
+        EXPECT_NE(help.output.find(group), std::string::npos) << group << "\n" << help.output;
+
+    auto names = [](const std::string& text, const std::string& before) {
+        std::set<std::string> found;
+        for (std::size_t at = text.find(before + "--"); at != std::string::npos; at = text.find(before + "--", at + 1)) {
+            std::size_t end = at + before.size() + 2;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+            found.insert(text.substr(at + before.size(), end - at - before.size()));
+        }
+        return found;
+    };
+    // Each option opens a line of the help: "  --frames TEXT   Frames to run ...".
+    std::set<std::string> inHelp = names(help.output, "\n  ");
+    inHelp.erase("--help");
+    std::ifstream readme(BrimTest::ContentDir() + "/../README.md");
+    ASSERT_TRUE(readme) << "README.md beside the content folder";
+    const std::string text(std::istreambuf_iterator<char>(readme), {});
+    const std::set<std::string> inTable = names(text, "\n| `");
+    EXPECT_EQ(inTable, inHelp);
 }
