@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Modules::Quillon::ContentDatabase {
@@ -126,11 +127,31 @@ public:
 
     ContentItemPtr Get(const std::string& id) const override
     {
-        for (const auto& item : items)
-            if (item && item->Id() == id) return item;
+        // The pool asks for every entry it walks: an index of first occurrences answers
+        // in constant time. It is checked on each use and rebuilt when the list changed.
+        if (indexedCount_ != items.size()) Reindex();
+        auto found = index_.find(id);
+        if (found != index_.end() && found->second < items.size() && items[found->second] &&
+            items[found->second]->Id() == id)
+            return items[found->second];
+        Reindex();
+        found = index_.find(id);
+        if (found != index_.end()) return items[found->second];
         LogMissingContent(id);
         return nullptr;
     }
+
+private:
+    void Reindex() const
+    {
+        index_.clear();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]) index_.try_emplace(items[i]->Id(), i);
+        indexedCount_ = items.size();
+    }
+
+    mutable std::unordered_map<std::string, std::size_t> index_;
+    mutable std::size_t indexedCount_ = static_cast<std::size_t>(-1);
 };
 
 class DefaultContentDatabase final : public ContentDatabase<ContentItem> {};

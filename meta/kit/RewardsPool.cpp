@@ -106,19 +106,86 @@ void RewardsPoolSavedData::ReadJson(const Value& value, Engine::Json::ReadContex
     }
 }
 
-void RewardsPoolSavedData::WriteJson(Value& value, Engine::Json::WriteContext&) const
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped, the rest as it is
+// (the text is UTF-8 already).
+void AppendQuoted(std::string& out, const std::string& text)
 {
-    value = Value::object();
-    Value& reservedJson = value["reserved"] = Value::object();
-    for (const auto& [meta, id] : reserved) reservedJson[meta] = id;
-    Value& selectedJson = value["selected"] = Value::object();
-    for (const auto& [meta, id] : selected) selectedJson[meta] = id;
-    Value& receivedJson = value["received"] = Value::array();
-    for (const std::string& id : received) receivedJson.push_back(id);
-    Value& skippedJson = value["skipped"] = Value::array();
-    for (const std::string& id : skipped) skippedJson.push_back(id);
-    Value& loopsJson = value["loops"] = Value::object();
-    for (const auto& [meta, loop] : loops) loopsJson[meta] = loop;
+    static const char* const hex = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+template <class Map, class Write>
+void AppendObject(std::string& out, const char* name, const Map& map, Write write)
+{
+    out += '"';
+    out += name;
+    out += "\":{";
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first) out += ',';
+        first = false;
+        AppendQuoted(out, key);
+        out += ':';
+        write(out, value);
+    }
+    out += '}';
+}
+
+void AppendList(std::string& out, const char* name, const std::vector<std::string>& list)
+{
+    out += '"';
+    out += name;
+    out += "\":[";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        AppendQuoted(out, list[i]);
+    }
+    out += ']';
+}
+
+} // namespace
+
+// Written by hand rather than through a JSON tree: the pool saves the whole record on
+// every change, on the main thread.
+std::string RewardsPoolSavedData::ToJson() const
+{
+    std::string out;
+    out.reserve(64 + 24 * (reserved.Size() + selected.Size() + received.size() + skipped.size() + loops.Size()));
+    out += '{';
+    AppendObject(out, "reserved", reserved, AppendQuoted);
+    out += ',';
+    AppendObject(out, "selected", selected, AppendQuoted);
+    out += ',';
+    AppendList(out, "received", received);
+    out += ',';
+    AppendList(out, "skipped", skipped);
+    out += ',';
+    AppendObject(out, "loops", loops, [](std::string& o, int loop) { o += std::to_string(loop); });
+    out += '}';
+    return out;
 }
 
 // ---------------------------------------------------------------- pool
@@ -134,6 +201,7 @@ public:
     ~Question()
     {
         pool_.record_ = std::move(saved_);
+        pool_.receivedIndexed_ = false;
         pool_.questionOnly_ = wasQuestion_;
     }
     Question(const Question&) = delete;
@@ -168,17 +236,16 @@ RewardsPoolSavedData& RewardsPool::Data()
 void RewardsPool::Load()
 {
     record_.emplace();
+    receivedIndexed_ = false;
     auto state = DataState();
+    // The data-state service holds the record as its stored text.
+    std::string text;
     try {
-        RewardsPoolSavedData held;
-        if (state->TryGet(SavedDataKey, held)) {
-            *record_ = std::move(held);
-            return;
-        }
+        if (!state->TryGet(SavedDataKey, text)) text.clear();
     } catch (const Corvel::InvalidCastException&) {
-        // Another kind of value under the key in memory: read what the preferences hold.
+        text.clear();
     }
-    const std::string text = Corvel::CustomPlayerPrefs::GetString(SavedDataKey);
+    if (text.empty()) text = Corvel::CustomPlayerPrefs::GetString(SavedDataKey);
     if (text.empty()) return;
     const Value json = Value::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -196,13 +263,13 @@ void RewardsPool::Load()
         CustomDebug::LogWarning(std::string("[RewardsPool] The saved record under '") + SavedDataKey +
                                 "' has members of the wrong kind, left out: " + list);
     }
-    state->Set<RewardsPoolSavedData>(SavedDataKey, *record_, false);
+    state->Set<std::string>(SavedDataKey, text, false);
 }
 
 void RewardsPool::Save()
 {
     if (questionOnly_) return;
-    DataState()->Set<RewardsPoolSavedData>(SavedDataKey, Data(), true);
+    DataState()->Set<std::string>(SavedDataKey, Data().ToJson(), true);
 }
 
 const std::vector<RewardInfo>& RewardsPool::ListOrThrow(const std::string& listName) const
@@ -213,10 +280,14 @@ const std::vector<RewardInfo>& RewardsPool::ListOrThrow(const std::string& listN
     return found->second;
 }
 
-bool RewardsPool::IsMarkedReceived(const std::string& id) const
+bool RewardsPool::IsMarkedReceived(const std::string& id)
 {
-    const auto& received = record_->received;
-    if (std::find(received.begin(), received.end(), id) != received.end()) return true;
+    if (!receivedIndexed_) {
+        receivedCounts_.clear();
+        for (const std::string& received : record_->received) ++receivedCounts_[received];
+        receivedIndexed_ = true;
+    }
+    if (receivedCounts_.count(id)) return true;
     const auto& opened = InitiallyOpenedRewardsIds();
     return std::find(opened.begin(), opened.end(), id) != opened.end();
 }
@@ -368,6 +439,7 @@ void RewardsPool::MarkAsReceived(const std::string& id)
 {
     UnreserveReward(id);
     Data().received.push_back(id);
+    if (receivedIndexed_) ++receivedCounts_[id];
     Save();
 }
 
@@ -375,13 +447,17 @@ void RewardsPool::MarkAsNotReceived(const std::string& id)
 {
     auto& received = Data().received;
     auto found = std::find(received.begin(), received.end(), id);
-    if (found != received.end()) received.erase(found);
+    if (found != received.end()) {
+        received.erase(found);
+        if (receivedIndexed_ && --receivedCounts_[id] <= 0) receivedCounts_.erase(id);
+    }
     Save();
 }
 
 void RewardsPool::MarkAllAsNotReceived()
 {
     Data().received.clear();
+    receivedCounts_.clear();
     Save();
 }
 

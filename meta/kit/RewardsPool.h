@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Corvel {
@@ -80,7 +81,8 @@ struct RewardsPoolSavedData {
     // A member of the wrong kind (or an element of one) is left out with a warning in the
     // context; the rest is kept.
     void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
-    void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
+    // The record's stored text: compact JSON, members in the order above.
+    std::string ToJson() const;
     bool operator==(const RewardsPoolSavedData&) const = default;
 };
 
@@ -185,7 +187,7 @@ private:
     void Save();
     std::shared_ptr<ContentDatabase::IContentDatabase> Database();
     std::shared_ptr<Corvel::IDataStateService> DataState();
-    bool IsMarkedReceived(const std::string& id) const;
+    bool IsMarkedReceived(const std::string& id);
     const std::vector<RewardInfo>& ListOrThrow(const std::string& listName) const;
 
     std::optional<RewardsMap> rewardsOverride_;
@@ -193,6 +195,9 @@ private:
     std::optional<RewardsPoolSavedData> record_;
     std::shared_ptr<ContentDatabase::IContentDatabase> database_;
     std::shared_ptr<Corvel::IDataStateService> dataState_;
+    // How often each id is in "received": the draws ask for every entry they walk.
+    std::unordered_map<std::string, int> receivedCounts_;
+    bool receivedIndexed_ = false;
     // While a question runs: the draw works on a copy and saves nothing.
     bool questionOnly_ = false;
 };

@@ -252,8 +252,10 @@ TEST_F(Pools, TheRecordKeepsItsFiveMembersInOrderAndReadsBack)
     EXPECT_EQ(pool->GetSelectedItem("gallery"), "cape");
     EXPECT_FALSE(pool->GetSelectedItem("nobody"));
 
+    // Texts that JSON must escape read back as they were.
+    pool->SetSelectedItem("quote\"back\\slash", std::string("tab\tline\ncontrol\x01") + "\xC3\xA9");
     const auto held = pool->SavedData();
-    auto again = FreshPool({}, text);
+    auto again = FreshPool({}, Stored(kKey));
     EXPECT_EQ(again->SavedData(), held);
 }
 
