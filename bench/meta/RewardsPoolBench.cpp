@@ -72,7 +72,6 @@ void BM_RewardsPoolSeveralListDraw(benchmark::State& state)
         state.SkipWithError("the pool ran dry more often than its 200 entries allow");
         return;
     }
-    state.counters["received"] = benchmark::Counter(static_cast<double>(draws % (kLists * kEntries)));
     state.SetItemsProcessed(draws);
 }
 BENCHMARK(BM_RewardsPoolSeveralListDraw)->Unit(benchmark::kMicrosecond);
