@@ -175,13 +175,15 @@ TEST_F(Loader, DestroyOnHideRemovesTheScreenAndHandsTheSplashBack)
 {
     Make(0.0f, 0.5f);
     screen->destroyOnHide = true;
+    Engine::Handle<Engine::GameObject> handle(root);
     screen->Show();
     Frames(1);
     screen->Hide();
-    Frames(5);
+    Frames(3);
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(handle.IsAlive());
+    Frames(2);
     EXPECT_EQ(hides, 1);
-    Engine::Handle<Engine::GameObject> handle(root);
-    Frames(1);
     EXPECT_FALSE(handle.IsAlive());
     EXPECT_FALSE(Engine::Tweens::IsTweening(screen)) << "the zoom went with the screen";
     ASSERT_EQ(splash->unloaded.size(), 1u);
@@ -197,10 +199,11 @@ TEST_F(Loader, WithoutDestroyOnHideItShowsAgain)
     EXPECT_TRUE(Active(image));
     EXPECT_TRUE(Active(back));
     EXPECT_EQ(splash->loads, 2);
+    Engine::Handle<Engine::GameObject> handle(root);
     screen->Hide();
     EXPECT_EQ(hides, 2);
     Frames(1);
-    EXPECT_TRUE(Engine::Handle<Engine::GameObject>(root).IsAlive());
+    EXPECT_TRUE(handle.IsAlive());
 }
 
 } // namespace
