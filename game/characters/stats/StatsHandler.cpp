@@ -34,7 +34,7 @@ StatsHandler::StatsHandler(const Stats& stats, ICharacterManager* characterManag
         subscriptions_.push_back(eventsService_->CharacterEvents().CharacterHPRestore()->Subscribe(
             [this](ICharacterManager*) { RestoreHealth(); }));
     }
-    // Only this character's hits reach it (a handler without a character takes none).
+    // Only the hits on this character reach it.
     subscriptions_.push_back(eventsService_->CharacterEvents().SubscribeCharacterDamagedOf(
         characterManager_, [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }));
 }
