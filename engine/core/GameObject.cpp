@@ -3,6 +3,7 @@
 #include "engine/core/ActiveSelfWatch.h"
 #include "engine/core/BufferLender.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Routines.h"
 #include "engine/core/Scene.h"
 #include "engine/core/internal/RuntimeState.h"
 #include "engine/log/Debug.h"
@@ -65,6 +66,7 @@ void ObjectLifecycle::Refresh(Component* c)
             st.startQueue[static_cast<std::size_t>(c->startIndex_)] = nullptr;
         c->startIndex_ = -1;
         Guarded(c, [c] { c->OnDisable(); });
+        detail::StopRoutinesOnDisable(c);
     }
 }
 
