@@ -264,9 +264,10 @@ TEST_F(HeroTasksTest, TheWalkBackPutsTheKnightOnTheMeshOnEndAndOnAbort)
         EXPECT_FALSE(knight->NavMeshMover()->IsFreeState()) << c.name;
         EXPECT_FALSE(knight->NavMeshMover()->IsBlocked()) << c.name;
         EXPECT_TRUE(knight->NavMeshMover()->Agent()->Enabled()) << c.name;
-        if (c.abort)
+        if (c.abort) {
             EXPECT_GT(Vector3::Distance(knight->NavMeshMover()->Agent()->Destination(), c.slot), 1.0f)
                 << "the stick steers it from here, not the walk to where the squad stood";
+        }
     }
 }
 
