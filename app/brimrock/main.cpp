@@ -5,12 +5,14 @@
 // location room by room to its result instead (see LevelRun.h), the squad steered by the
 // joystick autopilot or a played touch script, and prints the squad, one line per room
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
-// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap) watch
-// and drive the run (devtools/headless/UiDriver.h).
+// the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap, --ua) watch
+// and drive the run (devtools/headless/UiDriver.h); F1 opens and closes the developer menu,
+// and --dev-menu opens it when the scene starts.
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
 #include "devtools/headless/UiDriver.h"
+#include "devtools/uamenu/DevContent.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -20,9 +22,12 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Excerpt.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
+#include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -31,12 +36,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
+
+// "sounds: <n> started, peak <m> active, <k> missing keys" of the run's sound manager.
+std::string SoundsText()
+{
+    const Modules::Audio::SoundManager* sounds = Modules::Audio::SoundManager::InstanceIfExist();
+    return sounds ? sounds->CountsText() : std::string("sounds: 0 started, peak 0 active, 0 missing keys");
+}
 
 struct Options {
     long long frames = 600;
@@ -59,8 +74,17 @@ struct Options {
     bool printSave = false;
     bool zeroDamage = false;
     bool healthBars = false;
+    bool devMenu = false;
+    std::string analyticsLog;
     Brimrock::Headless::UiDriverOptions ui;
 };
+
+// --dev-menu: the developer menu opens once the scene has started (it only shows).
+void OpenDevMenu(const Options& options)
+{
+    if (!options.devMenu) return;
+    if (Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance()) menu->SetActive(true);
+}
 
 // Frames a level run may take when --frames is not given: ten minutes of game time.
 constexpr long long LevelFrameLimit = 36000;
@@ -144,8 +168,24 @@ bool CheckIds(const char* option, const std::string& text, const std::vector<std
     }
     const auto unknown = unknownOf(ids);
     if (unknown.empty()) return true;
-    std::fprintf(stderr, "brimrock: %s: '%s' is no %s of the content\n", option, unknown.front().c_str(), what);
+    std::fprintf(stderr, "brimrock: %s: '%s' is no %s of the content\n", option, Engine::Excerpt(unknown.front()).c_str(),
+                 what);
     return false;
+}
+
+// The path options as given; the first refusal is the message to print.
+std::optional<std::string> CheckPaths(const CLI::Option& dataDir, const Options& options)
+{
+    // An empty folder would quietly become the user's own data folder.
+    if (dataDir.count() > 0 && options.dataDir.empty()) return "--data-dir must name a folder, not be empty";
+    // The recording replaces a plain file only; a link, a device or a folder stays as it is.
+    if (!options.recordInput.empty()) {
+        struct stat info {};
+        if (::lstat(options.recordInput.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return "--record-input '" + Engine::Excerpt(options.recordInput) +
+                   "' exists and is not a regular file; it is left as it is";
+    }
+    return std::nullopt;
 }
 
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
@@ -164,6 +204,12 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.zeroDamage = options.zeroDamage;
     runOptions.healthBars = options.healthBars;
     runOptions.spellPicks = DeckIds(options.spellPicks);
+    // Each card is a squad of heroes: a deck of thousands would never get through its start.
+    if (const std::size_t most = Brimrock::LevelRun::MaxSquadCards(); runOptions.deck.size() > most) {
+        std::fprintf(stderr, "brimrock: --deck names %zu squad cards; a battle fields at most %zu\n",
+                     runOptions.deck.size(), most);
+        return 2;
+    }
     if (!CheckIds("--deck", options.deck, runOptions.deck, "squad card", &Brimrock::LevelRun::UnknownSquadCards) ||
         !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
         return 2;
@@ -172,6 +218,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.pickCards = !ui.HasCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
+    OpenDevMenu(options);
     std::printf("brimrock: %s\n", run.SquadLine().c_str());
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
     const long long startFrame = Engine::Time::FrameCount();
@@ -182,9 +229,12 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     if (!run.IsFinished()) run.CloseCurrentRoom();
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
-    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
-                ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
+    std::printf("brimrock: %s; %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
+                SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
                 Brimrock::LevelRun::HashText(run.EndStateHash()).c_str());
+    // The result is out before anything is torn down: a fault in the teardown must not take
+    // the lines a pipe still buffers with it.
+    std::fflush(stdout);
     if (!options.recordInput.empty()) {
         std::string error;
         if (!run.RecordedInput().Save(options.recordInput, error)) {
@@ -224,7 +274,7 @@ int Run(const Options& options)
         language = Engine::ParseSystemLanguage(options.language);
         if (!language) {
             std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
-                         options.language.c_str());
+                         Engine::Excerpt(options.language).c_str());
             return 2;
         }
     }
@@ -234,7 +284,8 @@ int Run(const Options& options)
         std::string error;
         playInput = Brimrock::Headless::InputRecording::Load(options.playInput, error);
         if (!playInput) {
-            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", options.playInput.c_str(), error.c_str());
+            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", Engine::Excerpt(options.playInput).c_str(),
+                         error.c_str());
             return 2;
         }
     }
@@ -249,8 +300,42 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
-    // The phone's Java side, with the thread dispatcher, before anything calls it.
-    ZunKit::StartNativeSimulator(options.nativeSim);
+    // The desktop's way into the developer menu (a phone opens it with four fingers).
+    Modules::UaMenu::DevContent::EnableKeyboardShortcut();
+    // --analytics-log: one JSON line per event the analytics dispatcher routes. It only
+    // watches: nothing it does changes what is sent.
+    std::ofstream analyticsLog;
+    Engine::SignalToken analyticsLogToken = 0;
+    if (!options.analyticsLog.empty()) {
+        analyticsLog.open(options.analyticsLog, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!analyticsLog) {
+            std::fprintf(stderr, "brimrock: --analytics-log '%s' cannot be written\n", options.analyticsLog.c_str());
+            Engine::Runtime::Shutdown();
+            return 2;
+        }
+        analyticsLogToken = Modules::Analytics::AnalyticsProcessor::OnEventRouted().Connect(
+            [&analyticsLog](const Modules::Analytics::RoutedEvent& event) {
+                analyticsLog << event.ToJsonLine() << '\n';
+                analyticsLog.flush();
+            });
+    }
+    struct LogDetach {
+        Engine::SignalToken token;
+        ~LogDetach()
+        {
+            if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
+        }
+    } analyticsLogDetach{analyticsLogToken};
+    // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
+    // file that cannot be used is a bad option: one line that names it.
+    try {
+        ZunKit::StartNativeSimulator(options.nativeSim);
+    } catch (const std::runtime_error& e) {
+        if (options.nativeSim.empty()) throw;
+        std::fprintf(stderr, "brimrock: %s\n", e.what());
+        Engine::Runtime::Shutdown();
+        return 2;
+    }
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();
@@ -279,6 +364,7 @@ int Run(const Options& options)
         }
         if (language && !game.ChangeLanguage(*language))
             std::fprintf(stderr, "brimrock: --language: the scene '%s' has no game texts to switch\n", sceneName.c_str());
+        OpenDevMenu(options);
         ui.SetHeaderNote([&game] { return game.DumpNote(); });
         ui.Start();
         const long long startFrame = Engine::Time::FrameCount();
@@ -287,9 +373,10 @@ int Run(const Options& options)
         Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
                                   std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+        std::printf("brimrock: scene '%s', %s; %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
                     Engine::Runtime::LiveObjectCount(), options.seed);
+        std::fflush(stdout);
         if (game.IsStopped()) {
             std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");
             Engine::Runtime::Shutdown();
@@ -311,7 +398,7 @@ int main(int argc, char** argv)
     NumberTexts numbers;
     app.add_option("--frames", numbers.frames, "Frames to run (with --level: at most)");
     app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
-    app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
+    auto* dataDir = app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
@@ -334,6 +421,8 @@ int main(int argc, char** argv)
     app.add_flag("--health-bars", options.healthBars,
                  "With --level: a developer option: the developer switch for health bars, so every hero's and "
                  "enemy's bar shows at each hit");
+    app.add_flag("--dev-menu", options.devMenu,
+                 "A developer option: open the developer menu when the scene starts (F1 opens and closes it)");
     app.add_option("--engage-distance", numbers.engageDistance,
                    "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,
@@ -344,6 +433,9 @@ int main(int argc, char** argv)
     app.add_flag("--print-save", options.printSave,
                  "Print the saved game's file and preference copies (state, where reading stopped, UtcTime, JSON) "
                  "and which one a load takes, then exit without starting the game");
+    app.add_option("--analytics-log", options.analyticsLog,
+                   "A developer option: write one JSON line per analytics event the dispatcher routes to FILE "
+                   "(event, addressed back-end, parameters in order, back-ends reached)");
     options.ui.AddOptions(app);
     try {
         app.parse(argc, argv);
@@ -356,6 +448,10 @@ int main(int argc, char** argv)
         return 2;
     }
     if (auto error = ReadNumbers(numbers, options)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
+    if (auto error = CheckPaths(*dataDir, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;
     }

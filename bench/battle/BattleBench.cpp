@@ -14,6 +14,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/render/SnapshotStyle.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/managers/EnemyManager.h"
@@ -168,7 +170,40 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
 void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300); }
 void BM_StressRoomFrame(benchmark::State& state) { RunBattle(state, 200, 2000); }
 
+// A picture of the busy room at the default size, as --snapshot-dir takes one each second:
+// the room's blocks, every character, projectile and pickup, and the legend.
+void BM_BusyRoomSnapshot(benchmark::State& state)
+{
+    Battle room;
+    if (!room.Populate(60)) {
+        state.SkipWithError("the room was not populated whole");
+        return;
+    }
+    Engine::Runtime::Run(WarmUp);
+    Brimrock::Services::SceneObjectPool::DeactivateActivePools();
+    room.Launch(300);
+    Engine::Runtime::Step();
+    int styled = 0;
+    for (Engine::GameObject* go : Engine::GameObject::AllLive())
+        styled += go->ActiveInHierarchy() && go->GetComponent<Engine::SnapshotStyle>() ? 1 : 0;
+    // The room's cells, the heroes, the enemies and the volley must all be in the picture.
+    if (styled < 60 + Heroes + 300 || room.enemies->Enemies().size() < 54) {
+        const std::string why = "the busy room is not whole: " + std::to_string(styled) + " styled objects";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::size_t pixels = 0;
+    for (auto _ : state) {
+        auto picture = Engine::SceneSnapshot::Capture();
+        pixels = picture->GetPixels32().size();
+        benchmark::DoNotOptimize(picture);
+    }
+    state.counters["styled"] = styled;
+    state.counters["pixels"] = static_cast<double>(pixels);
+}
+
 } // namespace
 
 BENCHMARK(BM_BusyRoomFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StressRoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyRoomSnapshot)->Unit(benchmark::kMillisecond);

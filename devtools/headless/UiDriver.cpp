@@ -4,6 +4,7 @@
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiInspector.h"
+#include "devtools/uamenu/DevContent.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
@@ -13,6 +14,7 @@
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
+#include "engine/log/Excerpt.h"
 #include "engine/di/Context.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SceneSnapshot.h"
@@ -26,6 +28,8 @@
 #include "ui/core/PopupWindowController.h"
 #include "ui/menu/UiHintView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -88,9 +92,17 @@ std::shared_ptr<Pellik::IPopupWindowController> Popups()
 void UiDriverOptions::AddOptions(CLI::App& app)
 {
     app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
-    app.add_option("--snapshot-dir", snapshotDir, "Write a PNG of the frame (main camera, with the UI) at each UI dump");
+    app.add_option("--snapshot-dir", snapshotDir,
+                   "Write PNGs of the frame (main camera, with the UI) into DIR: at each UI dump with --dump-ui, "
+                   "else every second of game time");
+    app.add_option("--snapshot-every", snapshotEvery, "With --snapshot-dir: a picture every N frames instead")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--snapshot-names", snapshotNames, "Draw object names beside the plain renderers in the pictures");
     app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
     app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
+    app.add_option("--ua", ua,
+                   "Give the developer menu's widget of this label or button text a value, TEXT[=VALUE] "
+                   "(repeatable; after the script and the taps)");
     app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
 }
 
@@ -111,13 +123,22 @@ bool UiDriver::Load()
     if (!options_.scriptFile.empty()) {
         std::optional<std::string> text = Engine::File::TryReadAllText(options_.scriptFile);
         if (!text) {
-            err_("brimrock: the script '" + options_.scriptFile + "' cannot be read\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' cannot be read\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
         std::string error;
         if (!UiScript::Parse(*text, commands, error)) {
-            err_("brimrock: the script '" + options_.scriptFile + "' does not parse: " + error + "\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' does not parse: " + error + "\n");
+            exitCode_ = kExitUnreadable;
+            return false;
+        }
+    }
+    for (const std::string& value : options_.ua) {
+        UiScriptCommand ua;
+        std::string error;
+        if (!UiScript::Ua(value, ua, error)) {
+            err_("brimrock: --ua '" + value + "' does not parse: " + error + "\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -134,7 +155,7 @@ bool UiDriver::Load()
     if (!options_.utcStart.empty()) {
         Engine::DateTime start;
         if (!Engine::DateTime::TryParseIso8601(options_.utcStart, start)) {
-            err_("brimrock: --utc-start '" + options_.utcStart + "' is not an ISO 8601 date and time\n");
+            err_("brimrock: --utc-start '" + Engine::Excerpt(options_.utcStart) + "' is not an ISO 8601 date and time\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -155,6 +176,11 @@ void UiDriver::SetCommands(std::vector<UiScriptCommand> commands)
 {
     commands_ = std::move(commands);
     for (const std::string& tap : options_.taps) commands_.push_back(UiScript::Tap(tap));
+    for (const std::string& value : options_.ua) {
+        UiScriptCommand ua;
+        std::string error;
+        if (UiScript::Ua(value, ua, error)) commands_.push_back(std::move(ua));
+    }
     next_ = 0;
 }
 
@@ -167,6 +193,16 @@ void UiDriver::Start()
 void UiDriver::OnFrameEnd()
 {
     if (options_.dumpUi) Dump(false);
+    if (!options_.snapshotDir.empty() && (!options_.dumpUi || options_.snapshotEvery > 0)) {
+        // Game time, so a slowed fight is not pictured more often than a plain one.
+        const long long step = options_.snapshotEvery > 0
+                                   ? static_cast<long long>(Engine::Time::FrameCount()) / options_.snapshotEvery
+                                   : static_cast<long long>(std::floor(Engine::Time::ScaledTime()));
+        if (step != lastSnapshotStep_) {
+            lastSnapshotStep_ = step;
+            Snapshot(Engine::Path::Combine(options_.snapshotDir, SnapshotName("frame")));
+        }
+    }
     while (!Stopped() && next_ < commands_.size()) {
         if (!RunCommand(commands_[next_])) break;
         ++next_;
@@ -183,17 +219,27 @@ void UiDriver::Dump(bool always)
     const std::string note = headerNote_ ? headerNote_() : std::string();
     out_("brimrock: ui, " + FrameText() + speed + note + "\n" + Indented(text));
     lastDump_ = std::move(text);
-    if (!options_.snapshotDir.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ui-frame-%06lld.png", static_cast<long long>(Engine::Time::FrameCount()));
-        Snapshot(Engine::Path::Combine(options_.snapshotDir, name));
-    }
+    if (!options_.snapshotDir.empty()) Snapshot(Engine::Path::Combine(options_.snapshotDir, SnapshotName("ui-frame")));
+}
+
+std::string UiDriver::SnapshotName(const char* prefix)
+{
+    const long long frame = static_cast<long long>(Engine::Time::FrameCount());
+    if (frame != snapshotFrame_) snapshotFrame_ = frame, namesThisFrame_.clear();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%06lld.png", prefix, frame);
+    // A second picture of one name in one frame gets a number, so neither replaces the other.
+    for (int n = 2; std::find(namesThisFrame_.begin(), namesThisFrame_.end(), name) != namesThisFrame_.end(); ++n)
+        std::snprintf(name, sizeof name, "%s-%06lld-%d.png", prefix, frame, n);
+    namesThisFrame_.emplace_back(name);
+    return name;
 }
 
 bool UiDriver::Snapshot(const std::string& file)
 {
     Engine::SnapshotOptions options;
     options.view = Engine::SnapshotView::MainCamera;
+    options.drawNames = options_.snapshotNames;
     return Engine::SceneSnapshot::WritePng(file, options);
 }
 
@@ -231,7 +277,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
         if (!options_.snapshotDir.empty() && !Engine::Path::IsPathRooted(file))
             file = Engine::Path::Combine(options_.snapshotDir, file);
         if (!Snapshot(file)) {
-            Fail(kExitWriteFailed, command, "'" + file + "' cannot be written");
+            Fail(kExitWriteFailed, command, "'" + Engine::Excerpt(file) + "' cannot be written");
             return false;
         }
         return true;
@@ -284,6 +330,48 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Notifications: return RunPhoneCommand(command);
     case Kind::Hint:
     case Kind::Confirm: return RunPopupCommand(command);
+    case Kind::Ua: return RunUaCommand(command);
+    case Kind::Key: {
+        if (keyDoneFrame_) {
+            if (Engine::Time::FrameCount() < *keyDoneFrame_) return false;
+            keyDoneFrame_.reset();
+            return true;
+        }
+        // Down at the start of the next frame and up at the start of the one after (a
+        // release in the frame of its press is carried on), so the key is down for one frame.
+        const auto key = static_cast<Engine::KeyCode>(command.code);
+        Engine::ScriptedInput::PressKey(key);
+        Engine::ScriptedInput::ReleaseKey(key);
+        keyDoneFrame_ = Engine::Time::FrameCount() + 1;
+        return false;
+    }
+    }
+    return true;
+}
+
+bool UiDriver::RunUaCommand(const UiScriptCommand& command)
+{
+    using Modules::UaMenu::ApplyResult;
+    using Modules::UaMenu::DevContent;
+    DevContent* host = DevContent::Instance();
+    if (!host) {
+        Fail(kExitScreen, command, "ua: the developer menu cannot be built");
+        return false;
+    }
+    // Opened for the value and closed again, so its open and close notices run as for a user.
+    const bool wasOpen = host->IsActive();
+    const Engine::Handle<DevContent> menu(host);
+    host->SetActive(true);
+    const std::optional<std::string> value = command.hasValue ? std::optional<std::string>(command.detail) : std::nullopt;
+    const ApplyResult result = host->Apply(command.argument, value);
+    if (!wasOpen)
+        if (DevContent* still = menu.Get()) still->SetActive(false);
+    switch (result) {
+    case ApplyResult::Applied: return true;
+    case ApplyResult::NotThisWidget: Fail(kExitScreen, command, "ua: no widget '" + command.argument + "'"); return false;
+    case ApplyResult::DoesNotFit:
+        Fail(kExitScreen, command, "ua: '" + command.detail + "' does not fit '" + command.argument + "'");
+        return false;
     }
     return true;
 }
@@ -416,7 +504,13 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         }
         const std::string& what = command.argument;
         if (what == "reset") ua->Data().Reset();
-        else if (what == "add-coins") ua->Data().AddCoins(command.code);
+        else if (what == "add-coins") {
+            if (command.amount < 0 || command.amount > std::numeric_limits<int>::max()) {
+                Fail(kExitScreen, command, "the amount must be from 0 to 2147483647");
+                return false;
+            }
+            ua->Data().AddCoins(static_cast<int>(command.amount));
+        }
         else if (what == "add-chest") ua->Data().AddChest(command.detail);
         else if (what == "add-card") ua->Data().AddCard(command.detail);
         else if (what == "add-shards") ua->Data().AddShards(command.detail);
@@ -444,7 +538,16 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
                      showing.fireDate.ToString() + ", platform id " + showing.platformId + "\n");
             break;
         }
-        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Foreground:
+            // The game hears of the return on the next frame: the command ends once it has,
+            // so that what follows (notifications, quit) sees the return handled.
+            if (!foregroundSent_) {
+                ZunKit::NativeScript::BringToForeground();
+                foregroundSent_ = true;
+            }
+            if (!ZunKit::NativeScript::ForegroundHandled()) return false;
+            foregroundSent_ = false;
+            break;
         case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
         case Kind::NativeCalls:
             for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
@@ -464,7 +567,7 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
 
 void UiDriver::Fail(int code, const UiScriptCommand& command, const std::string& why)
 {
-    err_("brimrock: " + command.origin + ": " + command.text + ": " + why + "\n");
+    err_("brimrock: " + command.origin + ": " + Engine::Excerpt(command.text) + ": " + why + "\n");
     exitCode_ = code;
 }
 
@@ -473,7 +576,10 @@ std::optional<int> UiDriver::Finish()
     if (!Stopped() && next_ < commands_.size()) {
         const UiScriptCommand& command = commands_[next_];
         const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText;
-        const char* what = waits ? "the wait did not end" : tapDoneFrame_ ? "the tap did not finish" : "it did not get to run";
+        const char* what = waits           ? "the wait did not end"
+                           : tapDoneFrame_ ? "the tap did not finish"
+                           : keyDoneFrame_ ? "the key press did not finish"
+                                           : "it did not get to run";
         Fail(kExitUnfinished, command,
              std::string(what) + " before the run ended at " + FrameText() + " (raise --frames to give it time)");
     }

@@ -1,14 +1,16 @@
 // Watching and driving a headless run's UI from its command line: --dump-ui prints the
 // UI dump at the end of every frame in which it changed (and of the first), --snapshot-dir
-// writes a PNG of the frame at each dump, --script and --tap play commands (UiScript.h;
-// the taps of --tap run after the script's commands).
+// writes a PNG of the frame at each dump, --script, --tap and --ua play commands
+// (UiScript.h; the taps of --tap, then the values of --ua, run after the script's commands).
 //
 // The driver runs at the end of each frame, after the frame's destroys. Script commands
 // run one after another in that step until one has to wait: `wait` for its time, `tap` for
 // the two frames of its touch (so the next command sees what the tap did).
 //
-// Exit codes: 2 a script that does not parse (Load fails, before the run starts); 6 a tap
-// whose target is not shown, is covered or takes no touch, or an expectation that fails;
+// Exit codes: 2 a script or a --ua that does not parse (Load fails, before the run starts);
+// 6 a tap whose target is not shown, is covered or takes no touch, an expectation that
+// fails, or a developer menu value that no widget takes ("ua: no widget 'TEXT'", "ua:
+// 'VALUE' does not fit 'TEXT'");
 // 5 a script still waiting when the run ends (its frame limit); 1 a snapshot that cannot
 // be written; `quit N` quits the application with N. A failure stops the script at once,
 // and the run loop stops on Stopped().
@@ -33,14 +35,24 @@ namespace Brimrock::Headless {
 struct UiDriverOptions {
     bool dumpUi = false;
     std::string snapshotDir;
+    // Pictures without --dump-ui: every this many frames; 0 takes one each second of game time.
+    int snapshotEvery = 0;
+    // Object names drawn beside the boxes of plain renderers.
+    bool snapshotNames = false;
     std::string scriptFile;
     std::vector<std::string> taps;
+    // "TEXT[=VALUE]" for the developer menu, after the taps.
+    std::vector<std::string> ua;
     // ISO 8601 text; empty keeps the clock the runtime starts with.
     std::string utcStart;
 
-    // --dump-ui, --snapshot-dir DIR, --script FILE, --tap NAME (repeatable).
+    // --dump-ui, --snapshot-dir DIR, --snapshot-every N, --snapshot-names, --script FILE,
+    // --tap NAME and --ua TEXT[=VALUE] (repeatable).
     void AddOptions(CLI::App& app);
-    bool Any() const { return dumpUi || !snapshotDir.empty() || !scriptFile.empty() || !taps.empty() || !utcStart.empty(); }
+    bool Any() const
+    {
+        return dumpUi || !snapshotDir.empty() || !scriptFile.empty() || !taps.empty() || !ua.empty() || !utcStart.empty();
+    }
 };
 
 class UiDriver {
@@ -57,7 +69,7 @@ public:
     // on the run's clock when the runtime starts); false with the failure printed (exit
     // code 2) when one cannot be done.
     bool Load();
-    // Loads commands directly (tests); the taps of the options follow them.
+    // Loads commands directly (tests); the taps and the values of the options follow them.
     void SetCommands(std::vector<UiScriptCommand> commands);
     // Runs at the end of every frame from now on.
     void Start();
@@ -82,6 +94,8 @@ public:
 private:
     void Dump(bool always);
     bool Snapshot(const std::string& file);
+    // "<prefix>-<frame>.png", numbered after the first in one frame.
+    std::string SnapshotName(const char* prefix);
     // Runs the current command; false when it has to wait (or the script stopped).
     bool RunCommand(const UiScriptCommand& command);
     // The commands that drive the game (states, pause, clock, developer menu).
@@ -90,6 +104,8 @@ private:
     bool RunPhoneCommand(const UiScriptCommand& command);
     // hint and confirm: the hint layer and the popup canvas.
     bool RunPopupCommand(const UiScriptCommand& command);
+    // ua: a value for the developer menu.
+    bool RunUaCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;
@@ -99,8 +115,16 @@ private:
     std::size_t next_ = 0;
     std::optional<double> waitUntil_;
     std::optional<std::int64_t> tapDoneFrame_;
+    std::optional<std::int64_t> keyDoneFrame_;
+    // A `foreground` whose return the game has not handled yet.
+    bool foregroundSent_ = false;
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
+    // The periodic pictures: the frame or the whole second of game time of the last one.
+    long long lastSnapshotStep_ = -1;
+    // The names of the pictures taken in the current frame, so a second one gets its own.
+    long long snapshotFrame_ = -1;
+    std::vector<std::string> namesThisFrame_;
     std::function<std::string()> headerNote_;
     Engine::Runtime::SystemId system_ = 0;
     std::optional<std::int64_t> utcStartTicks_;

@@ -20,7 +20,8 @@
 //   clock +S           move the run's wall clock S seconds forward
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
-//                      skip-gameplay-tutorial
+//                      skip-gameplay-tutorial (N: any whole number parses; add-coins
+//                      refuses one below 0 or beyond 2147483647 when it runs)
 //   save               fire the game's SignalSaveGame (the whole record is written)
 //   print-save         print both stored copies of the saved game and the one a load takes
 //                      (lines "brimrock: save ...", as --print-save prints them)
@@ -32,6 +33,11 @@
 //   confirm CAPTION [| DESCRIPTION]
 //                      ask a confirm question on the popup canvas; its answer is printed
 //                      ("brimrock: confirm 'CAPTION': OK" or "Cancel")
+//   ua TEXT[=VALUE]    the developer menu's first widget whose label or button text is
+//                      TEXT takes VALUE as a user would give it ("true", a number, an
+//                      option's text, "#RRGGBBAA"; nothing for a button), the menu opened
+//                      for it and closed again when it was closed
+//   key NAME           press a key for one frame (a key name: "F1", "Escape", "A")
 //
 // In the texts of hint and confirm the two characters \n stand for a line break.
 // STATE is a state name of the game ("InMenu"); an unknown name does not parse.
@@ -39,6 +45,7 @@
 // of the line, trimmed; double quotes around it are taken off.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,13 +56,15 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Autopilot, Autopick, Clock, Dev, Save, PrintSave,
-        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm, WaitText,
+        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm, WaitText, Ua, Key,
     };
     Kind kind = Kind::Dump;
     std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off (autopilot, autopick)
-    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION
+    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION; ua's VALUE
+    bool hasValue = false; // ua: a VALUE was given (it may be empty)
     double seconds = 0.0; // wait, clock; wait-state, wait-text: the limit (negative: none)
-    int code = 0;         // quit; the developer command's N
+    int code = 0;         // quit; key: the key code
+    std::int64_t amount = 0; // the developer command's N (beyond 64 bits: the nearest end)
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;
     // The command as written.
@@ -69,6 +78,9 @@ public:
     static bool Parse(std::string_view script, std::vector<UiScriptCommand>& commands, std::string& error);
     // A tap given on the command line.
     static UiScriptCommand Tap(std::string name);
+    // A developer menu value given on the command line ("TEXT[=VALUE]"); false with
+    // `error` when it does not parse.
+    static bool Ua(std::string_view text, UiScriptCommand& command, std::string& error);
 };
 
 } // namespace Brimrock::Headless

@@ -9,15 +9,18 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SnapshotStyle.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/internal/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -136,7 +139,12 @@ struct Item {
     int layerValue;
     int order;
     std::function<void()> draw;
+    // Back to front: ground, structure, plain renderers, then items, actors, missiles, effects.
+    int group = 0;
 };
+
+// Plain renderers sit between what a room is made of and what moves in it.
+constexpr int kRendererGroup = static_cast<int>(SnapshotTier::Item);
 
 void PolyLine(Internal::Raster& r, const View& view, const std::vector<Vector3>& points, bool closed,
               const std::function<Color(float)>& colourAt, const std::function<float(float)>& widthAt)
@@ -257,6 +265,146 @@ void DrawGrid(Internal::Raster& r, const TopDownView& view)
     }
 }
 
+// The four corners of a box's top face in world space, in order around it.
+std::array<Vector3, 4> TopFace(const SnapshotStyle& style)
+{
+    const Vector3 c = style.box.center, e = style.box.extents;
+    const Transform* t = style.GetTransform();
+    return {t->TransformPoint({c.x - e.x, c.y + e.y, c.z - e.z}), t->TransformPoint({c.x + e.x, c.y + e.y, c.z - e.z}),
+            t->TransformPoint({c.x + e.x, c.y + e.y, c.z + e.z}), t->TransformPoint({c.x - e.x, c.y + e.y, c.z + e.z})};
+}
+
+// The XZ extent of styles: those that frame the view, or all of them.
+bool StyleExtent(const std::vector<SnapshotStyle*>& styles, bool framingOnly, float& minX, float& maxX, float& minZ,
+                 float& maxZ)
+{
+    bool any = false;
+    auto add = [&](const Vector3& p, float r) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.z) || !std::isfinite(r)) return;
+        if (!any) {
+            minX = p.x - r, maxX = p.x + r, minZ = p.z - r, maxZ = p.z + r;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, p.x - r), maxX = std::max(maxX, p.x + r);
+        minZ = std::min(minZ, p.z - r), maxZ = std::max(maxZ, p.z + r);
+    };
+    for (const SnapshotStyle* style : styles) {
+        if (framingOnly && !style->framesView) continue;
+        if (style->shape == SnapshotShape::Box) {
+            for (const Vector3& corner : TopFace(*style)) add(corner, 0.0f);
+        } else {
+            add(style->GetTransform()->TransformPoint(style->offset), std::max(style->radius, 0.0f));
+        }
+    }
+    return any;
+}
+
+// A faded colour for what is no longer in play: towards the background, half seen.
+Color Faded(const Color& c, const Color& background)
+{
+    const Color mixed = Color::Lerp(c, background, 0.55f);
+    return {mixed.r, mixed.g, mixed.b, 0.7f};
+}
+
+void DrawStyle(Internal::Raster& r, const View& view, const SnapshotStyle& style, const Color& background)
+{
+    const Color colour = style.IsDimmed() ? Faded(style.color, background) : style.color;
+    const Color edge = Darker(colour);
+    const Transform* t = style.GetTransform();
+    switch (style.shape) {
+    case SnapshotShape::Box: {
+        std::vector<Vector2> outline;
+        outline.reserve(4);
+        for (const Vector3& corner : TopFace(style))
+            if (auto p = view.Project(corner)) outline.push_back(*p);
+        if (outline.size() < 3) return;
+        r.FillPolygon(outline, colour);
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            r.Line(outline[i], outline[(i + 1) % outline.size()], {edge.r, edge.g, edge.b, colour.a});
+        return;
+    }
+    case SnapshotShape::Disc:
+    case SnapshotShape::Ring:
+    case SnapshotShape::Dot: {
+        const Vector3 centre = t->TransformPoint(style.offset);
+        auto c = view.Project(centre);
+        if (!c) return;
+        // Scaled with the object, as an effect grown to its reach is.
+        const Vector3 scale = t->LossyScale();
+        const float worldRadius = std::max(style.radius, 0.0f) * std::max(std::abs(scale.x), std::abs(scale.z));
+        float radius = worldRadius * view.PixelsPerUnit(centre);
+        if (style.shape == SnapshotShape::Dot) radius = std::max(radius, 3.0f);
+        else radius = std::max(radius, 2.0f);
+        if (style.shape == SnapshotShape::Ring) {
+            r.StrokeCircle(*c, radius, colour, 2.0f);
+            return;
+        }
+        r.FillCircle(*c, radius, colour);
+        if (style.shape == SnapshotShape::Disc) {
+            r.StrokeCircle(*c, radius, edge);
+            if (style.facingTick) {
+                Vector3 forward = t->Forward();
+                forward.y = 0.0f;
+                if (forward.SqrMagnitude() > 1e-6f) {
+                    auto tip = view.Project(centre + forward.Normalized() * std::max(worldRadius, 0.1f) * 1.5f);
+                    if (tip) r.Line(*c, *tip, {1.0f, 1.0f, 1.0f, style.IsDimmed() ? 0.4f : 0.95f}, 2.0f);
+                }
+            }
+        }
+        return;
+    }
+    case SnapshotShape::Stroke: {
+        const Vector3 head = t->TransformPoint(style.offset);
+        Vector3 back = t->Forward();
+        if (back.SqrMagnitude() < 1e-6f) back = Vector3::forward;
+        const Vector3 tail = head - back.Normalized() * std::max(style.length, 0.05f);
+        auto a = view.Project(tail), b = view.Project(head);
+        if (!a || !b) return;
+        const float px = std::clamp(style.radius * 2.0f * view.PixelsPerUnit(head), 2.0f, 6.0f);
+        r.Line(*a, *b, colour, px);
+        return;
+    }
+    }
+}
+
+// One line per colour with a legend name, in tier order, in the lower-right corner.
+void DrawLegend(Internal::Raster& r, const std::vector<SnapshotStyle*>& styles, int scale)
+{
+    struct Entry {
+        int tier;
+        std::string name;
+        Color colour;
+        SnapshotShape shape;
+    };
+    std::vector<Entry> entries;
+    for (const SnapshotStyle* style : styles) {
+        if (style->legend.empty()) continue;
+        const bool known = std::any_of(entries.begin(), entries.end(),
+                                       [style](const Entry& e) { return e.name == style->legend; });
+        if (!known) entries.push_back({static_cast<int>(style->tier), style->legend, style->color, style->shape});
+    }
+    if (entries.empty()) return;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tier < b.tier; });
+    const float line = static_cast<float>(Internal::Raster::kLineUnits * scale) + 2.0f;
+    const float swatch = line - 4.0f;
+    float widest = 0.0f;
+    for (const Entry& e : entries) widest = std::max(widest, Internal::Raster::TextWidth(e.name, scale));
+    const float boxW = swatch + 10.0f + widest, boxH = line * static_cast<float>(entries.size()) + 6.0f;
+    const float x0 = static_cast<float>(r.Width()) - boxW - 4.0f, y0 = static_cast<float>(r.Height()) - boxH - 4.0f;
+    r.FillRect(x0, y0, x0 + boxW, y0 + boxH, {0.0f, 0.0f, 0.0f, 0.55f});
+    float y = y0 + 3.0f;
+    for (const Entry& e : entries) {
+        const float cy = y + line * 0.5f;
+        if (e.shape == SnapshotShape::Box) r.FillRect(x0 + 3.0f, y + 2.0f, x0 + 3.0f + swatch, y + 2.0f + swatch, e.colour);
+        else if (e.shape == SnapshotShape::Ring) r.StrokeCircle({x0 + 3.0f + swatch * 0.5f, cy}, swatch * 0.45f, e.colour, 2.0f);
+        else if (e.shape == SnapshotShape::Stroke) r.Line({x0 + 3.0f, cy}, {x0 + 3.0f + swatch, cy}, e.colour, 3.0f);
+        else r.FillCircle({x0 + 3.0f + swatch * 0.5f, cy}, swatch * 0.45f, e.colour);
+        r.Text({x0 + swatch + 7.0f, y + 2.0f}, e.name, {1.0f, 1.0f, 1.0f, 0.9f}, scale);
+        y += line;
+    }
+}
+
 } // namespace
 
 // --- SnapshotCanvas ---
@@ -298,8 +446,34 @@ void SnapshotCanvas::DrawText(const Vector2& topLeft, std::string_view text, con
 
 float SnapshotCanvas::TextWidth(std::string_view text, float lineHeight) const
 {
-    const float h = (lineHeight > 0.0f ? lineHeight : kDefaultLineHeight) * scale_;
-    return Internal::Raster::TextWidth(text, TextScale(h)) / (scale_ > 0.0f ? scale_ : 1.0f);
+    return TextWidthAt(text, lineHeight, scale_);
+}
+
+float SnapshotCanvas::TextWidthAt(std::string_view text, float lineHeight, float scale)
+{
+    const float h = (lineHeight > 0.0f ? lineHeight : kDefaultLineHeight) * scale;
+    return Internal::Raster::TextWidth(text, TextScale(h)) / (scale > 0.0f ? scale : 1.0f);
+}
+
+void SnapshotCanvas::DrawTexture(const Rect& rect, const Texture2D& texture, const Rect& source, const Color& tint)
+{
+    if (texture.Width() <= 0 || texture.Height() <= 0 || texture.GetPixels32().empty()) return;
+    const Vector2 a = ToImage({rect.XMin(), rect.YMax()}); // top-left
+    const Vector2 b = ToImage({rect.XMax(), rect.YMin()}); // bottom-right
+    const int x0 = std::max(0, static_cast<int>(std::floor(a.x))), x1 = std::min(raster_->Width(), static_cast<int>(std::ceil(b.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(a.y))), y1 = std::min(raster_->Height(), static_cast<int>(std::ceil(b.y)));
+    const float w = b.x - a.x, h = b.y - a.y;
+    if (w <= 0.0f || h <= 0.0f) return;
+    for (int y = y0; y < y1; ++y) {
+        // Image rows run down, texture rows up.
+        const float v = 1.0f - (static_cast<float>(y) + 0.5f - a.y) / h;
+        const int ty = static_cast<int>(std::floor(source.y + v * source.height));
+        for (int x = x0; x < x1; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f - a.x) / w;
+            const int tx = static_cast<int>(std::floor(source.x + u * source.width));
+            raster_->Blend(x, y, texture.GetPixel(tx, ty) * tint);
+        }
+    }
 }
 
 // --- SceneSnapshot ---
@@ -316,11 +490,14 @@ void SceneSnapshot::RemoveOverlaySource(int id)
     std::erase_if(Sources(), [id](const Source& s) { return s.id == id; });
 }
 
-std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options)
+namespace {
+
+// The image size of the options: as asked, or half the screen, keeping the screen's shape
+// for a missing side.
+void ImageSize(const SnapshotOptions& options, int& width, int& height)
 {
-    // Size: as asked, or half the screen, keeping the screen's shape for a missing side.
     const float screenW = static_cast<float>(Screen::Width()), screenH = static_cast<float>(Screen::Height());
-    int width = options.width, height = options.height;
+    width = options.width, height = options.height;
     if (width <= 0 && height <= 0) {
         width = std::max(1, Screen::Width() / 2);
         height = std::max(1, Screen::Height() / 2);
@@ -329,18 +506,105 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
     } else if (height <= 0) {
         height = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * screenH / screenW)));
     }
+}
+
+// What a snapshot draws of the scene: the styled objects, and the renderers and texts that
+// no style covers.
+struct Drawn {
+    std::vector<SnapshotStyle*> styles;
+    std::vector<Renderer*> renderers;
+    std::vector<TextMesh*> texts;
+};
+
+Drawn CollectDrawn(const SnapshotOptions& options)
+{
+    Drawn drawn;
+    // Styled objects first: their renderers are drawn by the style, not as boxes.
+    std::unordered_set<const GameObject*> covering;
+    const std::vector<GameObject*> live = GameObject::AllLive();
+    for (GameObject* go : live) {
+        if (!go->ActiveInHierarchy() || !(options.layerMask & (1 << (go->Layer() & 31)))) continue;
+        if (auto* style = go->GetComponent<SnapshotStyle>(); style && style->IsActiveAndEnabled()) {
+            drawn.styles.push_back(style);
+            if (style->coversRenderers) covering.insert(go);
+        }
+    }
+    auto covered = [&covering](const GameObject* go) {
+        if (covering.empty()) return false;
+        for (const Transform* t = go->GetTransform(); t; t = t->Parent())
+            if (covering.count(t->GetGameObject())) return true;
+        return false;
+    };
+    for (GameObject* go : live) {
+        if (!go->ActiveInHierarchy() || !(options.layerMask & (1 << (go->Layer() & 31)))) continue;
+        bool checked = false, hidden = false;
+        for (Renderer* r : go->GetComponents<Renderer>()) {
+            if (!r->IsVisible()) continue;
+            if (!checked) hidden = covered(go), checked = true;
+            if (!hidden) drawn.renderers.push_back(r);
+        }
+        for (TextMesh* t : go->GetComponents<TextMesh>())
+            if (!t->text.empty()) drawn.texts.push_back(t);
+    }
+    return drawn;
+}
+
+// The top-down view over the room (the styles that frame the view), or without one over
+// everything drawn.
+SnapshotFrame FrameOf(const Drawn& drawn, const SnapshotOptions& options, int width, int height)
+{
+    float minX = -5, maxX = 5, minZ = -5, maxZ = 5;
+    if (!StyleExtent(drawn.styles, true, minX, maxX, minZ, maxZ)) {
+        const bool any = SceneExtent(drawn.renderers, drawn.texts, minX, maxX, minZ, maxZ);
+        float sx0 = minX, sx1 = maxX, sz0 = minZ, sz1 = maxZ;
+        if (StyleExtent(drawn.styles, false, sx0, sx1, sz0, sz1)) {
+            if (any) {
+                minX = std::min(minX, sx0), maxX = std::max(maxX, sx1);
+                minZ = std::min(minZ, sz0), maxZ = std::max(maxZ, sz1);
+            } else {
+                minX = sx0, maxX = sx1, minZ = sz0, maxZ = sz1;
+            }
+        }
+    }
+    float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
+    const float margin = std::max(0.0f, options.margin);
+    spanX *= 1.0f + 2.0f * margin;
+    spanZ *= 1.0f + 2.0f * margin;
+    SnapshotFrame frame;
+    frame.centerX = (minX + maxX) * 0.5f;
+    frame.centerZ = (minZ + maxZ) * 0.5f;
+    frame.pixelsPerUnit = std::min(static_cast<float>(width) / spanX, static_cast<float>(height) / spanZ);
+    frame.width = width;
+    frame.height = height;
+    return frame;
+}
+
+} // namespace
+
+Vector2 SnapshotFrame::ToImage(const Vector3& world) const
+{
+    return {static_cast<float>(width) * 0.5f + (world.x - centerX) * pixelsPerUnit,
+            static_cast<float>(height) * 0.5f - (world.z - centerZ) * pixelsPerUnit};
+}
+
+SnapshotFrame SceneSnapshot::TopDownFrame(const SnapshotOptions& options)
+{
+    int width = 0, height = 0;
+    ImageSize(options, width, height);
+    return FrameOf(CollectDrawn(options), options, width, height);
+}
+
+std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options)
+{
+    int width = 0, height = 0;
+    ImageSize(options, width, height);
     Internal::Raster raster(width, height, options.background);
     SnapshotCanvas canvas(raster);
 
-    std::vector<Renderer*> renderers;
-    std::vector<TextMesh*> texts;
-    for (GameObject* go : GameObject::AllLive()) {
-        if (!go->ActiveInHierarchy() || !(options.layerMask & (1 << (go->Layer() & 31)))) continue;
-        for (Renderer* r : go->GetComponents<Renderer>())
-            if (r->IsVisible()) renderers.push_back(r);
-        for (TextMesh* t : go->GetComponents<TextMesh>())
-            if (!t->text.empty()) texts.push_back(t);
-    }
+    const Drawn drawn = CollectDrawn(options);
+    const std::vector<SnapshotStyle*>& styles = drawn.styles;
+    const std::vector<Renderer*>& renderers = drawn.renderers;
+    const std::vector<TextMesh*>& texts = drawn.texts;
 
     std::unique_ptr<View> view;
     Camera* camera = options.view == SnapshotView::MainCamera ? Camera::Main() : nullptr;
@@ -349,25 +613,28 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
     if (camera) {
         view = std::make_unique<CameraView>(*camera, canvas);
     } else {
-        float minX = -5, maxX = 5, minZ = -5, maxZ = 5;
-        SceneExtent(renderers, texts, minX, maxX, minZ, maxZ);
-        float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
-        const float margin = std::max(0.0f, options.margin);
-        spanX *= 1.0f + 2.0f * margin;
-        spanZ *= 1.0f + 2.0f * margin;
-        const float ppu = std::min(static_cast<float>(width) / spanX, static_cast<float>(height) / spanZ);
-        auto topDown = std::make_unique<TopDownView>((minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, ppu, width, height);
+        const SnapshotFrame frame = FrameOf(drawn, options, width, height);
+        auto topDown = std::make_unique<TopDownView>(frame.centerX, frame.centerZ, frame.pixelsPerUnit, width, height);
         if (options.drawGrid) DrawGrid(raster, *topDown);
         view = std::move(topDown);
     }
 
-    // Scene items, painted back to front.
+    // Scene items, painted back to front: the room, the plain renderers, then what moves.
     std::vector<Item> items;
+    items.reserve(styles.size() + renderers.size() + texts.size());
     const int labelScale = TextScale(kDefaultLineHeight * 0.6f * canvas.Scale());
+    for (SnapshotStyle* style : styles) {
+        const Vector3 at = style->GetTransform()->TransformPoint(style->offset);
+        const int tier = static_cast<int>(style->tier);
+        Item item{view->DrawKey(Bounds(at, Vector3::zero)), 0, 0, {}};
+        item.group = tier < static_cast<int>(SnapshotTier::Item) ? tier : tier + 1;
+        item.draw = [&raster, &view, style, &options] { DrawStyle(raster, *view, *style, options.background); };
+        items.push_back(std::move(item));
+    }
     for (Renderer* r : renderers) {
         const Bounds b = r->WorldBounds();
         Item item{view->DrawKey(b), SortingLayer::GetLayerValueFromID(r->sortingLayerID), r->sortingOrder, {}};
-        const std::string name = r->GetGameObject()->Name();
+        item.group = kRendererGroup;
         if (auto* line = dynamic_cast<LineRenderer*>(r)) {
             item.draw = [&raster, &view, line] {
                 std::vector<Vector3> points;
@@ -376,6 +643,8 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
                          [line](float t) { return line->WidthAt(t); });
             };
         } else if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
+            // Trails show the path of what moves: over the characters, under the effects.
+            item.group = static_cast<int>(SnapshotTier::Missile) + 1;
             item.draw = [&raster, &view, trail] {
                 std::vector<Vector3> points = trail->GetPositions();
                 points.push_back(trail->GetTransform()->Position());
@@ -387,16 +656,16 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
             Color fill;
             if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) fill = sprite->color * r->EffectiveColor();
             else if (r->sharedMaterial || r->HasPropertyBlock()) fill = r->EffectiveColor();
-            else fill = ColourFromName(name);
+            else fill = ColourFromName(r->GetGameObject()->Name());
             const bool drawNames = options.drawNames;
-            item.draw = [&raster, &view, b, fill, name, drawNames, labelScale] {
+            GameObject* owner = r->GetGameObject();
+            item.draw = [&raster, &view, b, fill, owner, drawNames, labelScale] {
                 Vector2 lo, hi;
                 if (!view->ProjectBox(b, lo, hi)) return;
                 raster.FillRect(lo.x, lo.y, hi.x, hi.y, {fill.r, fill.g, fill.b, std::max(fill.a, 0.15f) * 0.85f});
                 raster.StrokeRect(lo.x, lo.y, hi.x, hi.y, Darker(fill));
-                if (drawNames && hi.x - lo.x > 4.0f) {
-                    raster.Text({lo.x + 2.0f, lo.y + 2.0f}, name, {1.0f, 1.0f, 1.0f, 0.9f}, labelScale);
-                }
+                if (drawNames && hi.x - lo.x > 4.0f)
+                    raster.Text({lo.x + 2.0f, lo.y + 2.0f}, owner->Name(), {1.0f, 1.0f, 1.0f, 0.9f}, labelScale);
             };
         }
         items.push_back(std::move(item));
@@ -404,6 +673,7 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
     for (TextMesh* t : texts) {
         const Vector3 p = t->GetTransform()->Position();
         Item item{view->DrawKey(Bounds(p, Vector3::zero)) + 1e-3f, 0, 0, {}};
+        item.group = static_cast<int>(SnapshotTier::Effect) + 1;
         item.draw = [&raster, &view, t, p, &canvas] {
             auto at = view->Project(p);
             if (!at) return;
@@ -414,6 +684,7 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
         items.push_back(std::move(item));
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.group != b.group) return a.group < b.group;
         if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
         if (a.key != b.key) return a.key < b.key;
         return a.order < b.order;
@@ -433,6 +704,8 @@ std::shared_ptr<Texture2D> SceneSnapshot::Capture(const SnapshotOptions& options
             }
         }
     }
+
+    if (options.drawLegend) DrawLegend(raster, styles, labelScale);
 
     const std::string caption = std::string(camera ? "camera view" : "top-down") + "  frame " +
                                 std::to_string(Time::FrameCount()) + "  " + std::to_string(renderers.size()) +

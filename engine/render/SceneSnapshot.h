@@ -1,10 +1,12 @@
 // A picture of the current frame for people: a PNG of the scene drawn as simple shapes.
 //
-// Renderers show as their bounds (filled boxes in their material's colour), sprite
-// renderers as their rectangles in their tint, line and trail renderers as lines, 3D
+// Objects with a SnapshotStyle show as their style says (the room's floor and walls,
+// characters as discs, projectiles as strokes, pickups as dots), with a legend of those
+// colours. Other renderers show as their bounds (filled boxes in their material's colour),
+// sprite renderers as their rectangles in their tint, line and trail renderers as lines, 3D
 // texts and this frame's gizmos as what they are. The view is either top-down (an
-// orthographic view from above over the bounds of every renderer: world X to the right,
-// world Z up the image) or through the main camera. Layers above the scene (the UI) come
+// orthographic view from above over the room: the styles that frame the view, or without
+// them every renderer; world X to the right, world Z up the image) or through the main camera. Layers above the scene (the UI) come
 // from overlay sources that draw in screen pixels on a SnapshotCanvas; the UI module
 // registers its own, so this module knows nothing about canvases.
 #pragma once
@@ -12,6 +14,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Texture2D.h"
 
 #include <cstdint>
@@ -39,8 +42,10 @@ struct SnapshotOptions {
     float margin = 0.08f;
     // Top-down: faint lines every world unit (every 10 when units get small).
     bool drawGrid = true;
-    // Object names beside their shapes.
-    bool drawNames = true;
+    // Object names beside their shapes (renderers drawn as boxes).
+    bool drawNames = false;
+    // A corner box naming the colours of the styles drawn (see SnapshotStyle).
+    bool drawLegend = true;
     bool drawGizmos = true;
     // The overlay sources (the UI layer).
     bool drawOverlays = true;
@@ -69,10 +74,28 @@ public:
     void DrawText(const Vector2& topLeft, std::string_view text, const Color& color, float lineHeight = 0.0f);
     // Width in screen pixels that DrawText would use for the longest line.
     float TextWidth(std::string_view text, float lineHeight = 0.0f) const;
+    // The same for a picture of `scale` image pixels per screen pixel (tools that lay
+    // texts out as a snapshot draws them).
+    static float TextWidthAt(std::string_view text, float lineHeight, float scale);
+    // The part `source` (texture pixels, origin bottom-left) of a texture stretched over a
+    // screen rectangle, tinted; nothing for a texture without pixels.
+    void DrawTexture(const Rect& screenRect, const Texture2D& texture, const Rect& source, const Color& tint);
 
 private:
     Internal::Raster* raster_;
     float scale_ = 1.0f;
+};
+
+// Where the top-down view puts the world: the picture's centre over (centerX, centerZ),
+// pixelsPerUnit image pixels per world unit, world X to the right and Z up.
+struct SnapshotFrame {
+    float centerX = 0.0f;
+    float centerZ = 0.0f;
+    float pixelsPerUnit = 1.0f;
+    int width = 0;
+    int height = 0;
+    // Image pixel (origin top-left) of a world point.
+    Vector2 ToImage(const Vector3& world) const;
 };
 
 class SceneSnapshot {
@@ -84,6 +107,8 @@ public:
     // Captures and writes a PNG (replacing the file whole). False, with an error logged,
     // when the file cannot be written.
     static bool WritePng(const std::string& path, const SnapshotOptions& options = {});
+    // The top-down view a capture with these options would use now.
+    static SnapshotFrame TopDownFrame(const SnapshotOptions& options = {});
 
     // Sources are called in the order added, after the scene is drawn. They stay for the
     // life of the process unless removed.

@@ -105,6 +105,7 @@ void Image::DescribeDrawing(UiDrawItem& item) const
 {
     item.kind = UiDrawItem::Kind::Image;
     item.sprite = sprite ? sprite->Name() : std::string();
+    item.spriteAsset = sprite;
     item.fillAmount = type == Type::Filled ? FillAmount() : 1.0f;
 }
 
@@ -121,6 +122,7 @@ void RawImage::DescribeDrawing(UiDrawItem& item) const
 {
     item.kind = UiDrawItem::Kind::RawImage;
     item.texture = texture ? texture->Name() : std::string();
+    item.textureAsset = texture;
 }
 
 } // namespace Engine

@@ -183,6 +183,12 @@ void Text::DescribeDrawing(UiDrawItem& item) const
     item.text = VisibleText();
     item.fontSize = fontSize;
     item.alignment = alignment;
+    item.wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    item.truncate = verticalOverflow == VerticalWrapMode::Truncate;
+    item.bestFit = resizeTextForBestFit;
+    item.bestFitMinSize = resizeTextMinSize;
+    item.bestFitMaxSize = resizeTextMaxSize;
+    item.lineSpacing = lineSpacing;
 }
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 // Registers the UI classes for content (prefabs name them by type) and Instantiate.
 #include "engine/content/Serialization.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Effects.h"
 #include "engine/ui/EventSystem.h"
@@ -33,6 +34,7 @@ BRIM_COMPONENT(Slider, "Engine", .Base<Selectable>())
 BRIM_COMPONENT(ScrollRect, "Engine", .Base<UIBehaviour>())
 BRIM_COMPONENT(Dropdown, "Engine", .Base<Selectable>())
 BRIM_COMPONENT(InputField, "Engine", .Base<Selectable>())
+BRIM_COMPONENT(ColorPicker, "Engine", .Base<UIBehaviour>())
 BRIM_COMPONENT(LayoutElement, "Engine", .Base<UIBehaviour>())
 BRIM_COMPONENT(HorizontalLayoutGroup, "Engine", .Base<LayoutGroup>())
 BRIM_COMPONENT(VerticalLayoutGroup, "Engine", .Base<LayoutGroup>())

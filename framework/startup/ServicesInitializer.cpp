@@ -53,6 +53,11 @@ std::string StackTraceOf(const std::exception_ptr& error)
 
 ServicesInitializer::~ServicesInitializer() = default;
 
+std::weak_ptr<ServicesInitializer> ServicesInitializer::WeakSelf()
+{
+    return std::static_pointer_cast<ServicesInitializer>(shared_from_this());
+}
+
 std::vector<std::shared_ptr<IInitializable>> ServicesInitializer::AvailableServices() const
 {
     std::lock_guard lock(serviceInitializationLock_);
@@ -65,11 +70,23 @@ std::size_t ServicesInitializer::PendingCount() const
     return initializingServices_.size();
 }
 
+std::vector<std::shared_ptr<IInitializable>> ServicesInitializer::PendingServices() const
+{
+    std::lock_guard lock(serviceInitializationLock_);
+    return initializingServices_;
+}
+
+bool ServicesInitializer::IsAnyServiceInitializationFailed() const
+{
+    std::lock_guard lock(serviceInitializationLock_);
+    return isAnyServiceInitializationFailed_;
+}
+
 void ServicesInitializer::StartDirect(const std::shared_ptr<IInitializable>& service, bool isConsentShouldBeSet)
 {
     if (isConsentShouldBeSet) service->SetUserConsent(true);
     // The handler stays subscribed; it holds the initializer weakly.
-    std::weak_ptr<ServicesInitializer> weak = weak_from_this();
+    std::weak_ptr<ServicesInitializer> weak = WeakSelf();
     service->OnServiceInitialized().Connect([weak](IInitializable* s, InitializationStatus status) {
         if (auto self = weak.lock()) self->Service_OnServiceInitialized(s, status);
     });
@@ -154,20 +171,22 @@ void ServicesInitializer::Service_OnServiceInitialized(IInitializable* service, 
         isAnyServiceInitializationFailed_ = true;
         const auto* object = dynamic_cast<const Engine::Object*>(service);
         const std::string name = object ? object->GetType()->FullName() : std::string("provider");
-        CustomDebug::LogError("Service " + name + " initialized " + "with status " + ToString(status));
+        CustomDebug::LogError("Service " + name + " initialized " + "with status " + Modules::General::ToString(status));
         auto it = std::find_if(availableServices_.begin(), availableServices_.end(), [service](const auto& s) { return s.get() == service; });
         if (it != availableServices_.end()) {
+            std::shared_ptr<IInitializable> removed = *it;
             availableServices_.erase(it);
-            AvailableServices_OnCollectionChanged();
+            AvailableServices_OnCollectionChanged(ServicesCollectionChange::Remove, removed);
         }
-    } else if (held) {
+    } else if (held && std::find(availableServices_.begin(), availableServices_.end(), held) == availableServices_.end()) {
+        // A provider that reports success a second time is in the set already.
         availableServices_.push_back(held);
-        AvailableServices_OnCollectionChanged();
+        AvailableServices_OnCollectionChanged(ServicesCollectionChange::Add, held);
     }
     if (pending != initializingServices_.end()) initializingServices_.erase(pending);
     if (!initializingServices_.empty()) return;
     const InitializationStatus aggregate = isAnyServiceInitializationFailed_ ? InitializationStatus::Failed : InitializationStatus::Success;
-    std::weak_ptr<ServicesInitializer> weak = weak_from_this();
+    std::weak_ptr<ServicesInitializer> weak = WeakSelf();
     Corvel::Scheduling::Scheduler::Instance()->CallMethodWithDelay(
         weak_from_this().lock(),
         [weak, aggregate] {

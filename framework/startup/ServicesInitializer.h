@@ -6,6 +6,7 @@
 
 #include "engine/core/Signal.h"
 #include "engine/threading/Task.h"
+#include "engine/types/Object.h"
 #include "framework/startup/Initialization.h"
 
 #include <exception>
@@ -16,7 +17,12 @@
 
 namespace Modules::General {
 
-class ServicesInitializer : public std::enable_shared_from_this<ServicesInitializer> {
+// How the set of started providers changed.
+enum class ServicesCollectionChange { Add, Remove };
+
+// An engine object, so that a manager built on it can be made by the initialization
+// queue like any other service (one shared-ownership root for both).
+class ServicesInitializer : public Engine::Object {
 public:
     ServicesInitializer() = default;
     virtual ~ServicesInitializer();
@@ -32,14 +38,19 @@ public:
     // Providers that reported without failure (a copy, taken under the lock).
     std::vector<std::shared_ptr<IInitializable>> AvailableServices() const;
     std::size_t PendingCount() const;
+    // Providers started that have not reported yet (a copy, taken under the lock).
+    std::vector<std::shared_ptr<IInitializable>> PendingServices() const;
+    bool IsAnyServiceInitializationFailed() const;
 
 protected:
     virtual void BeforeInitializationCallback(InitializationStatus) {}
     virtual void AfterInitializationCallback(InitializationStatus) {}
-    // Called under the lock, on the reporting thread, whenever the available set changes.
-    virtual void AvailableServices_OnCollectionChanged() {}
+    // Called under the lock, on the reporting thread, whenever the available set changes,
+    // with the provider added or removed.
+    virtual void AvailableServices_OnCollectionChanged(ServicesCollectionChange, const std::shared_ptr<IInitializable>&) {}
 
 private:
+    std::weak_ptr<ServicesInitializer> WeakSelf();
     void StartDirect(const std::shared_ptr<IInitializable>& service, bool isConsentShouldBeSet);
     void Service_OnServiceInitialized(IInitializable* service, InitializationStatus status);
     // Reports a start that threw as Failed and logs the error with its task and stack trace.

@@ -12,9 +12,11 @@
 #include "game/flow/AbTestRecords.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
-#include "modules/analytics/AnalyticsServiceTypes.h"
+#include "modules/analytics/AnalyticsPlatform.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
+#include "platform/native/DeviceInfo.h"
+#include "platform/native/ZuApplicationStateRegister.h"
 #include "platform/notifications/NotificationManager.h"
 
 #include <chrono>
@@ -124,13 +126,17 @@ int ServicesInitialization::SettleNetworkStart(double maxSeconds)
 
 void ServicesInitialization::InitializeAnalytics()
 {
-    using Modules::Analytics::AnalyticsServiceTypes;
-    std::vector<std::shared_ptr<Modules::General::IInitializable>> backEnds{
-        std::make_shared<StandInProvider>(AnalyticsServiceTypes::AppsFlyerFullName),
-        std::make_shared<StandInProvider>(AnalyticsServiceTypes::FirebaseFullName),
-        std::make_shared<StandInProvider>(AnalyticsServiceTypes::AmplitudeFullName),
-    };
-    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>(std::move(backEnds));
+    // The device id and the background switch come from the platform bridge, which the
+    // analytics module cannot reach by itself.
+    Modules::Analytics::AnalyticsPlatform::SetDeviceIdSource(
+        [](Modules::Analytics::AnalyticsPlatform::DeviceIdCallback callback) {
+            ZunKit::DeviceInfo::RequestDeviceId(std::move(callback));
+        });
+    Modules::Analytics::AnalyticsPlatform::SetBackgroundSource(&ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground,
+                                                               &ZunKit::ZuApplicationStateRegister::RemoveOnApplicationEnteredBackground);
+    // No back-end is built yet: the dispatcher starts none, completes with None and routes
+    // every event to nobody.
+    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>();
     Services::CreateServiceSingleton<Modules::General::IAnalyticsManagerSettings, Modules::Analytics::AnalyticsManagerSettings>(
         analytics_);
 }

@@ -1,5 +1,5 @@
 // The start of the makers' modules while the game loads: the module settings handed to
-// Services (analytics back-ends, advertising, A/B tests), the local notifications switched
+// Services (analytics, advertising, A/B tests), the local notifications switched
 // on, then the initialization queue over its configuration asset.
 //
 // One per entry into the loading state. It reports each queued service as it finishes
@@ -32,8 +32,8 @@ class AbTestServiceSettings;
 
 namespace Brimrock::Flow {
 
-// Starts at once and reports Success. Stands in for the analytics back-ends and the ad
-// simulator until their modules exist; its name is the class it stands in for.
+// Starts at once and reports Success. Stands in for the ad simulator until its module
+// exists; its name is the class it stands in for.
 class StandInProvider final : public Engine::Object, public Modules::General::IInitializable {
 public:
     StandInProvider() = default;

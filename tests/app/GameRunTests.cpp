@@ -6,22 +6,31 @@
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
+#include "devtools/game/UaService.h"
 #include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
+#include "devtools/uamenu/ButtonWidgets.h"
+#include "devtools/uamenu/DevContent.h"
+#include "devtools/uamenu/SliderWidget.h"
+#include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/io/File.h"
 #include "engine/log/LogCapture.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/ui/UiSnapshot.h"
 #include "framework/common/BuildSettings.h"
 #include "framework/startup/Services.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -32,13 +41,18 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
+#include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/core/ISoundService.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "tests/support/UiOverlap.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +60,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -75,12 +91,15 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "state: None -> LoadingCore",
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.Analytics.AnalyticsManager : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Platform.SystemPopupService : Success",
                            "service Modules.Corvel.Scheduling.Scheduler : Success",
                            "service Modules.Corvel.Statistics.StatisticsManager : Success",
                            "service Modules.Corvel.Geo.GeoService : Warning",
+                           "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
+                           "service Modules.Sound.SoundManager : Success",
                            "state: LoadingCore -> InMenu",
                        }));
     EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests []")
@@ -102,6 +121,25 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     // The content's tutorial makes its steps (switched off here, they never run).
     EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
     EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the geo lookup's alone";
+}
+
+TEST_F(GameRunTest, TheMenusSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
+{
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
+        << "the registry's manager is the singleton";
+    EXPECT_EQ(Engine::FindObjectsOfType<Modules::Audio::SoundManager>().size(), 1u)
+        << "loading took the queue's manager instead of making its own";
+    ASSERT_FALSE(manager->ActiveSounds().empty());
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "music_menu") << "the menu's music";
+    Brimrock::Services::ServicesHub::Instance().SoundService()->PlaySound("button_click", Engine::Vector3::zero);
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "button_click")
+        << "the game's sound service plays through it";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "SingletonComponent"));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "Create singleton"));
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
@@ -179,6 +217,37 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(printed.back(), "state: InGame -> InGame");
 }
 
+// The developer menu's coins saturate; an amount the command cannot take is refused in one
+// line, and the script fails with its screen code.
+TEST_F(GameRunTest, DeveloperCoinsSaturateAndANegativeAmountIsRefused)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    auto play = [](const std::string& script, std::string& err) {
+        Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        driver.SetCommands(Script(script));
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 120);
+        return driver.Finish();
+    };
+    std::string err;
+    EXPECT_EQ(play("wait-state InMenu 1\ndev add-coins 2147483647\ndev add-coins 2147483647\nsave\n", err),
+              std::nullopt)
+        << err;
+    EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies();
+    ASSERT_TRUE(stored.Chosen());
+    EXPECT_EQ(stored.Chosen()->PlayerVo->CurrencySoft, 2147483647);
+
+    for (const char* amount : {"-5", "2147483648", "99999999999999999999999"}) {
+        SCOPED_TRACE(amount);
+        std::string refused;
+        EXPECT_EQ(play(std::string("dev add-coins ") + amount + "\n", refused), 6);
+        EXPECT_EQ(refused, std::string("brimrock: script line 1: dev add-coins ") + amount +
+                               ": the amount must be from 0 to 2147483647\n");
+        EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    }
+}
+
 TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
 {
     std::string err;
@@ -248,6 +317,32 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
         << out;
 }
 
+// The game hears of a return to the front on the next frame; `foreground` ends only once
+// it has, so a command right after it sees the return handled (here: the reminder that was
+// scheduled on the way out is cancelled).
+TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "foreground\n"
+                              "notifications\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    const std::string last = "brimrock: notifications: cancel all\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+}
+
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
 {
     ASSERT_TRUE(run->Start("Main"));
@@ -293,6 +388,47 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
     // The hint closed and the windows went; the menu's map stays.
     for (const std::string& text : Brimrock::Headless::UiInspector::ShownTexts())
         for (const char* gone : {"Can't buy", "Start anyway?", "Again", "OK"}) EXPECT_EQ(text.find(gone), std::string::npos) << text;
+}
+
+// The chest-slots question as the game asks it is longer than a line of its window: a
+// picture shows it wrapped, every word of it inside the window's body.
+TEST_F(GameRunTest, APicturedConfirmWindowShowsItsWholeQuestionInsideItsBody)
+{
+    const std::string question =
+        "All chest slots are full. A chest won in this battle will find no slot. Play anyway?";
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, {}, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("confirm Start the battle? | " + question + "\nwait 5\nquit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    std::optional<Engine::UiDrawItem> shown;
+    std::optional<Engine::Rect> body;
+    Engine::Runtime::RunUntil([&] {
+        for (const Engine::UiDrawItem& item : Engine::UiSnapshot::Collect()) {
+            if (item.kind == Engine::UiDrawItem::Kind::Text && item.text == question) shown = item;
+            if (item.objectName == "Body" && item.kind == Engine::UiDrawItem::Kind::Image) body = item.screenRect;
+        }
+        return (shown && body) || driver.Stopped();
+    }, 600);
+    ASSERT_TRUE(shown && body) << err;
+
+    // Laid out as the snapshot draws it (half the screen's size).
+    const float scale = 0.5f;
+    const auto measure = [scale](std::string_view line, float height) {
+        return Engine::SnapshotCanvas::TextWidthAt(line, height, scale);
+    };
+    const Engine::UiSnapshot::TextLayout layout = Engine::UiSnapshot::LayOut(*shown, measure);
+    ASSERT_GT(layout.lines.size(), 1u) << "one line would run out of the window";
+    std::string joined;
+    for (const std::string& line : layout.lines) {
+        joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_LE(measure(line, layout.lineHeight), body->width) << line;
+        EXPECT_LE(measure(line, layout.lineHeight), shown->screenRect.width) << line;
+    }
+    EXPECT_EQ(joined, question) << "nothing cut";
+    EXPECT_LE(layout.lineHeight * static_cast<float>(layout.lines.size()), shown->screenRect.height);
+    EXPECT_TRUE(shown->screenRect.XMin() >= body->XMin() && shown->screenRect.XMax() <= body->XMax() &&
+                shown->screenRect.YMin() >= body->YMin() && shown->screenRect.YMax() <= body->YMax());
 }
 
 TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBackWithTheRewardsSaved)
@@ -463,10 +599,19 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
             for (const auto& [key, value] : e->Parameters()) line += " " + key + "=" + value;
             upgrades.push_back(line);
         });
+    // Every screen of the loop (the map, the battle's HUD, the won window, the chests, the
+    // collection) is looked at a few times a second: no two of its labels may cover each other.
+    std::set<std::string> overlaps;
+    const auto overlapCheck = Engine::Runtime::AddSystem(Engine::FramePhase::EndOfFrame, 2500, "test.overlaps", [&] {
+        if (Engine::Time::FrameCount() % 20 != 0) return;
+        for (std::string& line : BrimTest::OverlappingLabels()) overlaps.insert(std::move(line));
+    });
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 20000);
+    Engine::Runtime::RemoveSystem(overlapCheck);
     sub->Dispose();
     ASSERT_EQ(driver.Finish(), 0) << err << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    for (const std::string& line : overlaps) ADD_FAILURE() << "labels cover each other: " << line;
 
     const std::string map = "UiViewsMainMenuLocations(Clone)/Body/";
     const std::string slot = map + "CollectionChestSlotItems/ChestSlot(Clone)/ButtonOpen/";
@@ -720,4 +865,210 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
     EXPECT_FALSE(run->Start("Main"));
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::None);
     EXPECT_TRUE(printed.empty()) << printed.front();
+}
+
+namespace {
+
+// The developer menu over the running game with a few widgets, as its tabs will add them;
+// persistence switched on, so the values are kept in the run's data folder.
+class DevMenuRunTest : public GameRunTest {
+protected:
+    void AddWidgets()
+    {
+        using namespace Modules::UaMenu;
+        DevContent* menu = DevContent::Instance();
+        ASSERT_NE(menu, nullptr);
+        DevContent::SetIsSerializationEnabled(true);
+        const int page = menu->Tabs()->AddTab(TabIcon::Dice);
+        god = std::make_shared<TumblerModel>();
+        god->SetLabel("God mode");
+        god->onChange = [this](bool v) { changes.push_back(std::string("god ") + (v ? "on" : "off")); };
+        menu->AddWidget(god, page);
+        speed = std::make_shared<SliderModel>();
+        speed->SetLabel("Game speed");
+        speed->SetMax(2);
+        speed->SetValue(1);
+        speed->onChange = [this](float v) { changes.push_back("speed " + Engine::Invariant::ToString(v)); };
+        menu->AddWidget(speed, page);
+        auto coins = std::make_shared<ButtonModel>();
+        coins->SetLabel("Coins");
+        coins->SetButton("Add 100");
+        coins->onClick = [this] { changes.push_back("coins"); };
+        menu->AddWidget(coins, page);
+    }
+    void TearDown() override
+    {
+        Modules::UaMenu::DevContent::SetIsSerializationEnabled(false);
+        GameRunTest::TearDown();
+    }
+
+    std::shared_ptr<Modules::UaMenu::TumblerModel> god;
+    std::shared_ptr<Modules::UaMenu::SliderModel> speed;
+    std::vector<std::string> changes;
+};
+
+} // namespace
+
+TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTakesAndKeepsItsValues)
+{
+    Modules::UaMenu::DevContent::EnableKeyboardShortcut();
+    ASSERT_TRUE(run->Start("Main"));
+    Engine::Runtime::RunUntil([&] { return run->State() == Brimrock::Flow::EGameState::InMenu; }, 120);
+    AddWidgets();
+    Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance();
+    std::vector<bool> notices;
+    const auto token = Modules::UaMenu::DevContent::OnActiveStateChanged().Connect([&](bool open) { notices.push_back(open); });
+
+    // The main scene switched multi-touch off: four fingers reach the game as one.
+    EXPECT_FALSE(Engine::Input::MultiTouchEnabled());
+    for (int finger = 0; finger < 4; ++finger) Engine::ScriptedInput::BeginTouch(finger, {100.0f * static_cast<float>(finger + 1), 300.0f});
+    Engine::Runtime::Step();
+    EXPECT_EQ(Engine::Input::TouchCount(), 1);
+    for (int finger = 0; finger < 4; ++finger) Engine::ScriptedInput::EndTouch(finger);
+    Engine::Runtime::Run(2);
+    EXPECT_FALSE(menu->IsActive());
+
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("key F1\n"
+                              "dump\n"
+                              "tap widget_3/Button\n"
+                              "ua Game speed=0.5\n"
+                              "key F1\n"
+                              "ua God mode=true\n"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 60);
+    EXPECT_FALSE(driver.Finish()) << err;
+    EXPECT_EQ(changes, (std::vector<std::string>{"coins", "speed 0.5", "god on"}));
+    EXPECT_EQ(notices, (std::vector<bool>{true, false, true, false})) << "ua opens a closed menu for its value";
+    EXPECT_FALSE(menu->IsActive());
+
+    // The open menu in the dump: its canvas over the game's, the tab strip, the page's widgets.
+    EXPECT_NE(out.find("canvas UaMenu (overlay, order 1000)"), std::string::npos) << out;
+    EXPECT_NE(out.find("SafeArea/Header/Tabs/Tab0 [button]"), std::string::npos) << out;
+    const std::string page = "SafeArea/Pages/Page0/Viewport/Content/";
+    EXPECT_NE(out.find(page + "widget_1/Label \"God mode\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_1/Button/Off/Text \"OFF\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_2/Slider [slider 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_2/Value \"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find(page + "widget_3/Button/Text \"Add 100\""), std::string::npos) << out;
+
+    // Closing wrote the values; a later run's menu takes them back.
+    const auto text = Engine::File::TryReadAllText(Modules::UaMenu::DevContent::GetUaDataPath());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"God mode\""), std::string::npos) << *text;
+    Modules::UaMenu::DevContent::OnActiveStateChanged().Disconnect(token);
+    Engine::Destroy(menu->GetGameObject());
+    Engine::Runtime::Step();
+    changes.clear();
+    AddWidgets();
+    EXPECT_TRUE(god->Value());
+    EXPECT_EQ(speed->Value(), 0.5f);
+    EXPECT_EQ(changes, (std::vector<std::string>{"god on", "speed 0.5"}));
+}
+
+TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotParseWith2)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    AddWidgets();
+    struct Case {
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"ua Fly mode=true\n", "script line 1: ua Fly mode=true: ua: no widget 'Fly mode'"},
+        {"ua God mode=maybe\n", "script line 1: ua God mode=maybe: ua: 'maybe' does not fit 'God mode'"},
+        {"ua Game speed=3\n", "script line 1: ua Game speed=3: ua: '3' does not fit 'Game speed'"},
+        {"ua Coins=5\n", "script line 1: ua Coins=5: ua: '5' does not fit 'Coins'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string err;
+        Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        driver.SetCommands(Script(c.script));
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
+        EXPECT_EQ(driver.Finish(), 6);
+        EXPECT_NE(err.find(c.failure), std::string::npos) << err;
+    }
+    EXPECT_FALSE(god->Value());
+    EXPECT_EQ(speed->Value(), 1.0f);
+    EXPECT_TRUE(changes.empty()) << "nothing changed";
+    EXPECT_FALSE(Modules::UaMenu::DevContent::Instance()->IsActive()) << "the menu closed again";
+
+    // Before the run: a script line or a --ua that does not parse.
+    const std::string script = dataDir_ + "/bad-key.txt";
+    Engine::File::WriteAllText(script, "key F1\nkey Hyper\n");
+    std::string err;
+    Brimrock::Headless::UiDriverOptions badScript;
+    badScript.scriptFile = script;
+    Brimrock::Headless::UiDriver refused(badScript, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refused.Load());
+    EXPECT_EQ(refused.Finish(), 2);
+    EXPECT_NE(err.find("line 2: unknown key 'Hyper'"), std::string::npos) << err;
+    Brimrock::Headless::UiDriverOptions badUa;
+    badUa.ua = {"God mode=true", "=1"};
+    Brimrock::Headless::UiDriver refusedUa(badUa, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    EXPECT_FALSE(refusedUa.Load());
+    EXPECT_EQ(refusedUa.Finish(), 2);
+    EXPECT_NE(err.find("--ua '=1' does not parse"), std::string::npos) << err;
+}
+
+TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    AddWidgets();
+    Brimrock::Headless::UiDriverOptions options;
+    options.ua = {"God mode=true", "Coins"};
+    std::string err;
+    Brimrock::Headless::UiDriver driver(options, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+    ASSERT_TRUE(driver.Load()) << err;
+    driver.SetCommands(Script("ua Game speed=2\n"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
+    EXPECT_FALSE(driver.Finish()) << err;
+    EXPECT_EQ(changes, (std::vector<std::string>{"speed 2", "god on", "coins"}));
+// A battle's teardown releases what the battle made: its sounds once played out, its pooled
+// effects and projectiles (the pool forgets them when the level ends; one still in use
+// goes when it comes back). Three battles of the same location, each won and closed from
+// the menu, leave the live object count where the first left it.
+TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt)
+{
+    std::string err;
+    ASSERT_TRUE(run->Start("Main"));
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+    ASSERT_TRUE(ua);
+    auto play = [&](const std::string& script, long long frames) {
+        Brimrock::Headless::UiDriver next({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        next.SetCommands(Script(script));
+        next.Start();
+        Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, frames);
+        return next.Finish();
+    };
+    ASSERT_EQ(play("wait-state InMenu 1\nautopilot on\n", 100), std::nullopt) << err;
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    ASSERT_TRUE(context && context->HasRun());
+    auto player = context->ContainerPtr()->Resolve<Brimrock::Flow::IPlayer>();
+    std::vector<std::size_t> counts;
+    for (int battle = 0; battle < 3; ++battle) {
+        SCOPED_TRACE("battle " + std::to_string(battle + 1));
+        // The same location each time: what one battle loads, the next finds loaded.
+        player->SetCurrentLevel(1);
+        Brimrock::Services::ServicesHub::Instance().LevelService()->SetCurrentLevel(1);
+        ASSERT_EQ(play("state InGame\n", 10), std::nullopt) << err;
+        // The developer menu's kill command clears each room as it fills.
+        Engine::Runtime::RunUntil(
+            [&] {
+                ua->Gameplay().KillEnemies();
+                return Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)") != nullptr;
+            },
+            20000);
+        ASSERT_TRUE(Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)"));
+        ASSERT_EQ(play("tap ButtonClose\nwait-state InMenu 2\nwait 2\n", 600), std::nullopt) << err;
+        counts.push_back(Engine::Runtime::LiveObjectCount());
+    }
+    // A sound or an effect may still be playing out; hundreds of objects may not stay.
+    EXPECT_LE(counts[1], counts[0] + 8) << counts[0] << " then " << counts[1];
+    EXPECT_LE(counts[2], counts[0] + 8) << counts[0] << " then " << counts[2];
 }

@@ -16,6 +16,7 @@
 #include "game/combat/IAttackController.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/IVfxService.h"
+#include "game/level/assets/SnapshotStyles.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
@@ -120,6 +121,7 @@ void SummonMinion(const SummonerAttackSkill& skill, const std::shared_ptr<Summon
     ICharacterManager* minion = enemies ? enemies->EnemySpawn(id, point, false) : nullptr;
     Engine::Transform* root = RootOf(minion);
     if (!root) return;
+    Level::SnapshotStyles::MarkMinion(minion);
     root->SetPosition(point - Engine::Vector3::up * skill.spawnPointMinionOffsetY);
     state->spawnedMinions.push_back({minion, Engine::Handle<ICharacterManager>(minion)});
     const Engine::Handle<ICharacterManager> handle(minion);

@@ -3,6 +3,7 @@
 #include "game/level/assets/AssetPaths.h"
 #include "game/level/assets/EnemyAssetService.h"
 #include "game/level/assets/HeroAssetService.h"
+#include "game/level/assets/SnapshotStyles.h"
 #include "game/level/internal/CharacterKinds.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
@@ -63,6 +64,7 @@ Character::ICharacterManager* EnemyAssetService::InstantiateEnemy(const std::str
     if (!isBoss && AreHealthBarsEnabled()) AddHealthBar(assembly);
     CharacterAssembly::Run(EnemyPart::DropLoot, assembly);
     if (isBoss) CharacterAssembly::Run(EnemyPart::Boss, assembly);
+    SnapshotStyles::StyleCharacter(assembly.skin, assembly.manager, isBoss);
     return assembly.manager;
 }
 
@@ -114,6 +116,7 @@ Character::ICharacterManager* HeroAssetService::InstantiateCurrentHero(Engine::T
                           HeroPart::Vfx, HeroPart::HealthBar, HeroPart::Messages, HeroPart::VisualRadius,
                           HeroPart::FinalAutoMovement})
         CharacterAssembly::Run(part, assembly);
+    SnapshotStyles::StyleCharacter(assembly.skin, assembly.manager, false);
     return assembly.manager;
 }
 

@@ -1,3 +1,4 @@
+#include "game/level/assets/SnapshotStyles.h"
 #include "game/level/builder/BlockyLevel.h"
 
 #include "engine/content/Resources.h"
@@ -198,6 +199,7 @@ GameObject* BlockyLevel::PlaceObject(const std::vector<std::string>* assetPaths,
         Corvel::CustomDebug::LogWarning("[BlockyLevel] PlaceObject: no block asset at \"" + path + "\"");
         return nullptr;
     }
+    if (info) SnapshotStyles::StyleBlockTemplate(*asset, *info);
     const Engine::Quaternion turn = Engine::Quaternion::Euler(0.0f, rotation, 0.0f);
     Engine::Transform* container = container_.Get();
     // Made in its place: its colliders join the physics world where they stay, instead of

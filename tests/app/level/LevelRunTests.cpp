@@ -15,6 +15,11 @@
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
 #include "engine/core/Objects.h"
+#include "engine/content/Json.h"
+#include "engine/io/File.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/render/SnapshotStyle.h"
+#include "game/level/builder/BlockyLevel.h"
 #include "engine/threading/MainThread.h"
 #include "engine/ui/Text.h"
 #include "engine/core/Time.h"
@@ -48,14 +53,19 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/input/InputManager.h"
+#include "game/services/core/ISoundService.h"
+#include "modules/audio/SoundManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
+#include "tests/support/UiOverlap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -436,6 +446,25 @@ TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereIt
     EXPECT_FALSE(ua->Cheats().IsZeroDamage()) << "the cheat is the run's only";
 }
 
+TEST_F(LevelRunTest, TheRunsSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
+{
+    Engine::LogCapture capture;
+    StartRun(FirstPlainLocation());
+    auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
+        << "the registry's manager is the singleton";
+    EXPECT_EQ(Engine::FindObjectsOfType<Modules::Audio::SoundManager>().size(), 1u) << "no second copy";
+    Engine::Runtime::RunUntil([manager] { return manager->StartedCount() >= 5; }, 36000);
+    EXPECT_GE(manager->StartedCount(), 5) << "the fight's sounds";
+    Brimrock::Services::ServicesHub::Instance().SoundService()->PlaySound("button_click", Engine::Vector3::zero);
+    EXPECT_EQ(manager->ActiveSounds().back()->GetTransform()->Parent(), manager->GetTransform())
+        << "the game's sound service plays through it";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "SingletonComponent"));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "Create singleton"));
+    EXPECT_TRUE(manager->MissingKeys().empty());
+}
+
 TEST_F(LevelRunTest, TheDevelopersKillSwitchTakesOverTheFightWhenAsked)
 {
     StartRun(KillSwitchAfter(0.0f));
@@ -592,6 +621,96 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 // the stars show what the level has won at each cleared room, the run coins count the
 // level's coins, the character counts follow the squad and the mana bar follows the
 // squad's charge.
+// Room 1 of location 1 as a person sees it from above: each floor and wall tile of its map
+// in its kind's colour where nothing stands on it, the heroes as blue discs and the enemies
+// as red ones where they are.
+TEST_F(LevelRunTest, TheFirstRoomIsPicturedFromAboveTileByTileWithItsHeroesAndEnemies)
+{
+    StartRun(FirstPlainLocation());
+    auto enemies = Hub().EnemyService();
+    Engine::Runtime::RunUntil([&] { return enemies && !enemies->Enemies().empty() && Engine::Time::FrameCount() > 120; }, 1200);
+    ASSERT_FALSE(enemies->Enemies().empty());
+
+    Engine::SnapshotOptions options;
+    options.drawOverlays = false;
+    options.drawGrid = false;
+    options.drawLegend = false;
+    const Engine::SnapshotFrame frame = Engine::SceneSnapshot::TopDownFrame(options);
+    const auto picture = Engine::SceneSnapshot::Capture(options);
+    auto at = [&](const Engine::Vector3& world) {
+        const Engine::Vector2 p = frame.ToImage(world);
+        // Textures keep their bottom row first.
+        return picture->GetPixel32(static_cast<int>(p.x), picture->Height() - 1 - static_cast<int>(p.y));
+    };
+
+    // What moves, to be left out of the tile checks.
+    std::vector<Engine::Vector3> busy;
+    for (Engine::GameObject* go : Engine::GameObject::AllLive())
+        if (auto* style = go->GetComponent<Engine::SnapshotStyle>(); style && go->ActiveInHierarchy() &&
+                                                                     style->tier >= Engine::SnapshotTier::Item)
+            busy.push_back(go->GetTransform()->Position());
+    auto free = [&](float x, float z) {
+        return std::none_of(busy.begin(), busy.end(), [&](const Engine::Vector3& p) {
+            return std::abs(p.x - x) < 1.3f && std::abs(p.z - z) < 1.3f;
+        });
+    };
+
+    Engine::GameObject* container = Engine::GameObject::Find(Brimrock::Level::BlockyLevel::ContainerName);
+    ASSERT_NE(container, nullptr);
+    const auto map = Engine::File::TryReadAllText(BrimTest::ContentDir() + "/Resources/Data/RoomsData/Maps/Location1_Room1.json");
+    ASSERT_TRUE(map);
+    Engine::Json::Value tiles;
+    std::string error;
+    ASSERT_TRUE(Engine::Json::Parse(*map, tiles, error)) << error;
+    // The kind seen from above in each cell: a wall over the floor under it.
+    std::map<std::pair<int, int>, std::string> top;
+    for (const auto& tile : tiles["tiles"]) {
+        const std::string name = tile["name"].get<std::string>();
+        auto& seen = top[{tile["x"].get<int>(), tile["z"].get<int>()}];
+        if (name == "Wall" || name == "Floor") { if (seen != "Wall") seen = name; }
+        else seen = "other";
+    }
+    const std::map<std::string, Engine::Color32> colours{{"Floor", Engine::Color32(61, 79, 64, 255)},
+                                                         {"Wall", Engine::Color32(148, 140, 128, 255)}};
+    int checked = 0;
+    for (const auto& [cell, kind] : top) {
+        auto colour = colours.find(kind);
+        if (colour == colours.end()) continue;
+        const Engine::Vector3 centre =
+            container->GetTransform()->TransformPoint({cell.first + 0.5f, 0.0f, cell.second + 0.5f});
+        if (!free(centre.x, centre.z)) continue;
+        const Engine::Color32 seen = at(centre);
+        EXPECT_TRUE(std::abs(seen.r - colour->second.r) <= 3 && std::abs(seen.g - colour->second.g) <= 3 &&
+                    std::abs(seen.b - colour->second.b) <= 3)
+            << kind << " at " << cell.first << ", " << cell.second << ": " << int(seen.r) << " " << int(seen.g) << " "
+            << int(seen.b);
+        ++checked;
+    }
+    EXPECT_GT(checked, 60) << "most of the room is empty floor and wall this early";
+
+    // A disc around each character: most of the points half its radius off its centre
+    // take its side's hue.
+    auto disc = [&](Brimrock::Character::ICharacterManager* character, auto hue) {
+        const Engine::Vector3 c = character->SkinHandler()->SkinRoot()->Position();
+        int matching = 0;
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 0.785f;
+            matching += hue(at(c + Engine::Vector3(std::cos(a), 0.0f, std::sin(a)) * 0.2f)) ? 1 : 0;
+        }
+        return matching;
+    };
+    auto blue = [](Engine::Color32 p) { return p.b > 200 && p.r < 120 && p.g < 190; };
+    auto red = [](Engine::Color32 p) { return p.r > 200 && p.g < 110 && p.b < 110; };
+    auto squad = Hub().HeroesGroupService();
+    ASSERT_FALSE(squad->Heroes().empty());
+    for (auto* hero : squad->Heroes()) EXPECT_GE(disc(hero, blue), 4) << "a hero's disc is blue";
+    for (auto* enemy : enemies->Enemies()) {
+        if (!enemy->StatsHandler()->IsDead()) {
+            EXPECT_GE(disc(enemy, red), 4) << "an enemy's disc is red";
+        }
+    }
+}
+
 TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
 {
     StartRun(FirstPlainLocation());
@@ -625,8 +744,16 @@ TEST_F(LevelRunTest, TheInGameScreenFollowsTheRun)
             starsShown.emplace_back(filled, live ? live->ProgressionController()->GetProgress() : -1);
         });
     }));
+    // A few times a second the HUD's labels are looked at: none may cover another.
+    std::set<std::string> overlaps;
+    const auto overlapCheck = Engine::Runtime::AddSystem(Engine::FramePhase::EndOfFrame, 2500, "test.overlaps", [&] {
+        if (Engine::Time::FrameCount() % 20 != 0) return;
+        for (std::string& line : BrimTest::OverlappingLabels()) overlaps.insert(std::move(line));
+    });
     Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    Engine::Runtime::RemoveSystem(overlapCheck);
     ASSERT_TRUE(run->IsFinished());
+    for (const std::string& line : overlaps) ADD_FAILURE() << "labels cover each other: " << line;
 
     EXPECT_EQ(seen, (std::vector<std::string>{"changed 0: 1 0 0 final", "finished 0: 2 0 0 final", "changed 1: 2 1 0 final",
                                               "finished 1: 2 2 0 final", "changed 2: 2 2 1", "finished 2: 2 2 2"}));

@@ -6,6 +6,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/render/ParticleSystem.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 using namespace UiCoreTest;
 using Brimrock::Headless::UiDriver;
@@ -359,6 +363,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"background now\n", "line 1: background takes no argument"},
         {"hint\n", "line 1: hint needs an argument"},
         {"confirm | Sure?\n", "line 1: confirm needs an argument (confirm CAPTION [| DESCRIPTION])"},
+        {"ua\n", "line 1: ua needs the widget's text (ua TEXT[=VALUE])"},
+        {"ua =5\n", "line 1: ua needs the widget's text (ua TEXT[=VALUE])"},
+        {"key\n", "line 1: key needs a key name"},
+        {"key Hyper\n", "line 1: unknown key 'Hyper'"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -369,8 +377,29 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         EXPECT_TRUE(commands.empty());
     }
 
+    // A hostile line is quoted in short, its control bytes escaped.
+    const std::string longWord(1 << 20, 'x');
+    const std::pair<std::string, std::string> hostile[] = {
+        {longWord + "\n", "line 1: unknown command '" + std::string(80, 'x') + "... (1048576 bytes)'"},
+        {"wait " + longWord + "\n", "line 1: wait needs a number of seconds, 0 or more (got '" + std::string(80, 'x') +
+                                        "... (1048576 bytes)')"},
+        {"\x1b[2J\x07\n", "line 1: unknown command '\\x1b[2J\\x07'"},
+        {std::string("dev add-coins 1\0\xff", 17) + "\n", "line 1: dev add-coins needs a whole number (got '1\\x00\\xff')"},
+    };
+    for (const auto& [script, message] : hostile) {
+        SCOPED_TRACE(message);
+        std::vector<UiScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(UiScript::Parse(script, commands, error));
+        EXPECT_EQ(error, message);
+    }
+
     std::vector<UiScriptCommand> commands;
     std::string error;
+    // Any whole number is an amount; the command refuses what it cannot take when it runs.
+    ASSERT_TRUE(UiScript::Parse("dev add-coins -5\ndev add-coins 99999999999999999999999\n", commands, error)) << error;
+    EXPECT_EQ(commands[0].amount, -5);
+    EXPECT_EQ(commands[1].amount, std::numeric_limits<std::int64_t>::max());
     ASSERT_TRUE(UiScript::Parse("wait 1.5\r\nsnapshot shots/a.png\nquit\n", commands, error)) << error;
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_DOUBLE_EQ(commands[0].seconds, 1.5);
@@ -389,7 +418,7 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_LT(commands[1].seconds, 0.0) << "no limit";
     EXPECT_DOUBLE_EQ(commands[2].seconds, 3600.0);
     EXPECT_EQ(commands[3].argument, "add-coins");
-    EXPECT_EQ(commands[3].code, 100);
+    EXPECT_EQ(commands[3].amount, 100);
     EXPECT_EQ(commands[4].detail, "hero 1");
     EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
     EXPECT_EQ(commands[6].kind, UiScriptCommand::Kind::Autopilot);
@@ -407,6 +436,55 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[1].argument, "Start?");
     EXPECT_EQ(commands[1].detail, "All full.\nGo on?");
     EXPECT_EQ(commands[2].detail, "");
+}
+
+TEST(UiScriptTest, DeveloperMenuValuesAndKeysParse)
+{
+    std::vector<UiScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(UiScript::Parse("ua God mode=true\nua \"Name = Ann Lee\"\nua Name=\nua Сохранить\nkey f1\nkey Escape\n",
+                                commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::Ua);
+    EXPECT_EQ(commands[0].argument, "God mode");
+    EXPECT_TRUE(commands[0].hasValue);
+    EXPECT_EQ(commands[0].detail, "true");
+    EXPECT_EQ(commands[1].argument, "Name");
+    EXPECT_EQ(commands[1].detail, "Ann Lee");
+    EXPECT_TRUE(commands[2].hasValue) << "an empty value is a value";
+    EXPECT_EQ(commands[2].detail, "");
+    EXPECT_EQ(commands[3].argument, "Сохранить");
+    EXPECT_FALSE(commands[3].hasValue);
+    EXPECT_EQ(commands[4].kind, UiScriptCommand::Kind::Key);
+    EXPECT_EQ(commands[4].argument, "F1");
+    EXPECT_EQ(commands[4].code, static_cast<int>(Engine::KeyCode::F1));
+    EXPECT_EQ(commands[5].code, static_cast<int>(Engine::KeyCode::Escape));
+
+    UiScriptCommand given;
+    ASSERT_TRUE(UiScript::Ua("Speed=0.5", given, error)) << error;
+    EXPECT_EQ(given.origin, "--ua");
+    EXPECT_EQ(given.text, "ua Speed=0.5");
+    EXPECT_FALSE(UiScript::Ua("  ", given, error));
+}
+
+TEST_F(InspectionTest, AKeyCommandHoldsTheKeyDownForOneFrame)
+{
+    std::vector<std::int64_t> downFrames;
+    struct Watch : MonoBehaviour {
+        std::vector<std::int64_t>* frames = nullptr;
+        void Update() override
+        {
+            if (Input::GetKey(KeyCode::Escape)) frames->push_back(Time::FrameCount());
+        }
+    };
+    GameObject::Create("Watch")->AddComponent<Watch>()->frames = &downFrames;
+    UiDriver& driver = Driver();
+    driver.SetCommands(Script("key Escape\nexpect-text presses: 0\n"));
+    const std::int64_t start = Time::FrameCount();
+    Play(driver);
+    EXPECT_FALSE(driver.Finish()) << err_;
+    EXPECT_EQ(downFrames, (std::vector<std::int64_t>{start + 2})) << "pressed after the first frame, down for the next one only";
 }
 
 TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)
@@ -442,4 +520,63 @@ TEST_F(InspectionTest, LoadingAScriptFileAndDumpingOnChangeWithSnapshots)
     for (const auto& entry : std::filesystem::directory_iterator(dir)) pngs += entry.path().extension() == ".png";
     EXPECT_EQ(pngs, 3u); // two dumps and the script's own
     EXPECT_TRUE(File::Exists(dir + "/after.png"));
+}
+
+// Pictures without dumps: one each second of game time, or every N frames when asked; with
+// dumps, one at each dump (and the period only when asked for).
+struct PictureCase {
+    const char* name;
+    int every;
+    bool dump;
+    int frames;
+    std::vector<std::string> files;
+};
+
+class PictureTest : public InspectionTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureTest, PicturesComeAtTheirPeriodOrAtEachDump)
+{
+    const PictureCase& c = GetParam();
+    ASSERT_EQ(Time::FrameCount(), 1) << "the fixture has run one frame: the driver sees frame 2 first";
+    UiDriverOptions options;
+    options.snapshotDir = dataDir_ + "/pictures";
+    options.snapshotEvery = c.every;
+    options.dumpUi = c.dump;
+    UiDriver driver(options, [](const std::string&) {}, [this](const std::string& s) { err_ += s; });
+    ASSERT_TRUE(driver.Load()) << err_;
+    driver.Start();
+    Runtime::Run(c.frames);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshotDir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, PictureTest,
+    ::testing::Values(PictureCase{"EachSecondOfGameTime", 0, false, 130, {"frame-000002.png", "frame-000060.png", "frame-000120.png"}},
+                      PictureCase{"Every50Frames", 50, false, 110, {"frame-000002.png", "frame-000050.png", "frame-000100.png"}},
+                      // The first frame's dump and the period's picture share a frame.
+                      PictureCase{"DumpsAndAPeriod", 100, true, 101, {"frame-000002.png", "frame-000100.png", "ui-frame-000002.png"}},
+                      PictureCase{"DumpsAlone", 0, true, 101, {"ui-frame-000002.png"}}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InspectionTest, TwoPicturesOfOneFrameAreBothKept)
+{
+    UiDriverOptions options;
+    options.snapshotDir = dataDir_ + "/twice";
+    options.dumpUi = true;
+    UiDriver driver(options, [](const std::string&) {}, [](const std::string&) {});
+    ASSERT_TRUE(driver.Load());
+    // The frame's own dump, then the script's.
+    driver.SetCommands(Script("dump\n"));
+    driver.Start();
+    Runtime::Run(1);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(options.snapshotDir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
 }

@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/render/SnapshotStyle.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "tests/support/EngineFixture.h"
@@ -175,3 +176,128 @@ TEST_F(Snapshot, ABrokenOverlaySourceIsLoggedAndTheRestStillDraws)
 }
 
 } // namespace
+
+namespace {
+
+// A 6 x 4 room of styled floor cells with a wall row, far from a stray renderer.
+class StyledSnapshot : public BrimTest::EngineTest {
+protected:
+    SnapshotStyle* Cell(const char* name, float x, float z, const Color& colour, SnapshotTier tier)
+    {
+        GameObject* go = GameObject::Create(name);
+        go->GetTransform()->SetPosition({x, 0, z});
+        auto* style = go->AddComponent<SnapshotStyle>();
+        style->shape = SnapshotShape::Box;
+        style->tier = tier;
+        style->color = colour;
+        style->legend = name;
+        style->framesView = true;
+        return style;
+    }
+    void SetUp() override
+    {
+        BrimTest::EngineTest::SetUp();
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 4; ++z) Cell("floor", x + 0.5f, z + 0.5f, kFloor, SnapshotTier::Ground);
+        for (int x = 0; x < 6; ++x) Cell("wall", x + 0.5f, 4.5f, kWall, SnapshotTier::Structure);
+        // Far off: it must not shrink the room to a corner.
+        GameObject* stray = GameObject::Create("Stray");
+        stray->AddComponent<MeshRenderer>();
+        stray->GetTransform()->SetPosition({400, 0, -300});
+    }
+    static Color32 At(const Texture2D& t, const SnapshotFrame& frame, const Vector3& world)
+    {
+        const Vector2 p = frame.ToImage(world);
+        return t.GetPixel32(static_cast<int>(p.x), t.Height() - 1 - static_cast<int>(p.y));
+    }
+    static constexpr Color kFloor{0.2f, 0.6f, 0.2f, 1.0f};
+    static constexpr Color kWall{0.7f, 0.7f, 0.7f, 1.0f};
+    SnapshotOptions options_ = [] {
+        SnapshotOptions o;
+        o.drawGrid = false;
+        o.drawLegend = false;
+        return o;
+    }();
+};
+
+} // namespace
+
+TEST_F(StyledSnapshot, TheRoomFramesTheTopDownViewAndEachCellShowsItsKind)
+{
+    const SnapshotFrame frame = SceneSnapshot::TopDownFrame(options_);
+    EXPECT_NEAR(frame.centerX, 3.0f, 1e-4f);
+    EXPECT_NEAR(frame.centerZ, 2.5f, 1e-4f);
+    EXPECT_GT(frame.pixelsPerUnit, 60.0f) << "the room fills the picture's width";
+    const auto t = SceneSnapshot::Capture(options_);
+    EXPECT_EQ(At(*t, frame, {0.5f, 0, 0.5f}), Color32(kFloor));
+    EXPECT_EQ(At(*t, frame, {5.5f, 0, 3.5f}), Color32(kFloor));
+    EXPECT_EQ(At(*t, frame, {2.5f, 0, 4.5f}), Color32(kWall)) << "structure over the ground";
+}
+
+TEST_F(StyledSnapshot, ShapesDrawByTierWithDimmedDiscsFadedAndCoveredRenderersLeftOut)
+{
+    GameObject* hero = GameObject::Create("Hero");
+    hero->GetTransform()->SetPosition({1.5f, 0, 1.5f});
+    auto* disc = hero->AddComponent<SnapshotStyle>();
+    disc->shape = SnapshotShape::Disc;
+    disc->tier = SnapshotTier::Actor;
+    disc->color = Color::blue;
+    disc->radius = 0.4f;
+    bool dead = false;
+    disc->dimmed = [&dead] { return dead; };
+    // The body's own red box is the disc's to draw.
+    GameObject* body = GameObject::Create("Body");
+    body->GetTransform()->SetParent(hero->GetTransform(), false);
+    body->AddComponent<MeshFilter>()->localBounds = Bounds(Vector3::zero, {2, 2, 2});
+    body->AddComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>();
+    body->GetComponent<MeshRenderer>()->sharedMaterial->color = Color::red;
+
+    GameObject* coin = GameObject::Create("Coin");
+    coin->GetTransform()->SetPosition({4.5f, 0, 1.5f});
+    auto* dot = coin->AddComponent<SnapshotStyle>();
+    dot->shape = SnapshotShape::Dot;
+    dot->color = Color::yellow;
+
+    const SnapshotFrame frame = SceneSnapshot::TopDownFrame(options_);
+    auto alive = SceneSnapshot::Capture(options_);
+    const Vector3 beside{1.5f, 0, 1.3f}; // clear of the facing tick
+    EXPECT_EQ(At(*alive, frame, beside), Color32(Color::blue));
+    EXPECT_EQ(At(*alive, frame, {4.5f, 0, 1.5f}), Color32(Color::yellow));
+    int reds = 0;
+    for (const Color32& p : alive->GetPixels32()) reds += p.r > 200 && p.g < 60 && p.b < 60 ? 1 : 0;
+    EXPECT_EQ(reds, 0) << "a styled object's renderers are not drawn as boxes";
+
+    dead = true;
+    const Color32 faded = At(*SceneSnapshot::Capture(options_), frame, beside);
+    EXPECT_LT(faded.b, 200) << "a dimmed disc is faded";
+    EXPECT_GT(faded.b, faded.r) << "and keeps its hue";
+}
+
+TEST_F(StyledSnapshot, NamesAreDrawnOnlyWhenAskedAndTheLegendNamesTheStylesColours)
+{
+    GameObject* crate = GameObject::Create("Crate");
+    crate->AddComponent<MeshFilter>()->localBounds = Bounds(Vector3::zero, {3, 1, 2});
+    crate->AddComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>();
+    crate->GetComponent<MeshRenderer>()->sharedMaterial->color = Color(0.1f, 0.1f, 0.5f, 1.0f);
+    crate->GetTransform()->SetPosition({3, 0, 2});
+    auto whites = [](const Texture2D& t) {
+        int n = 0;
+        for (const Color32& p : t.GetPixels32()) n += p.r > 220 && p.g > 220 && p.b > 220 ? 1 : 0;
+        return n;
+    };
+    auto plain = SceneSnapshot::Capture(options_);
+    options_.drawNames = true;
+    auto named = SceneSnapshot::Capture(options_);
+    // The caption in the corner is white in both.
+    EXPECT_GT(whites(*named), whites(*plain) + 20) << "the crate's name";
+
+    options_.drawNames = false;
+    options_.drawLegend = true;
+    auto legend = SceneSnapshot::Capture(options_);
+    // The lower-right corner holds the legend's swatches: the wall's grey among them.
+    int greys = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = legend->Width() - 160; x < legend->Width(); ++x)
+            greys += legend->GetPixel32(x, y) == Color32(kWall) ? 1 : 0;
+    EXPECT_GT(greys, 20);
+}

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/rx/Rx.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -283,4 +284,82 @@ TEST_F(WidgetTest, ScrollPositionsAndSafeArea)
     Runtime::Step();
     EXPECT_EQ(safe->UnsafeMargins(), Vector4(30, 0, 30, 0));
     EXPECT_FLOAT_EQ(safe->GetRectTransform()->GetRect().width, 740);
+}
+
+// A text as a picture lays it out: wrapped at spaces within its width, shrunk for best fit,
+// cut below its bottom; every case measures 10 screen pixels per character at size 20.
+TEST(UiSnapshotLayout, TextsWrapFitAndCutAsTheScreenShowsThem)
+{
+    const auto measure = [](std::string_view line, float height) {
+        return height * 0.5f * static_cast<float>(line.size());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        float width, height;
+        bool wrap, truncate, bestFit;
+        std::vector<std::string> lines;
+        float lineHeight;
+    };
+    const std::vector<Case> cases{
+        {"fits on one line", "short one", 200, 40, true, true, false, {"short one"}, 20},
+        {"wraps at spaces", "one two three four", 100, 100, true, true, false, {"one two", "three four"}, 20},
+        {"a word wider than the line keeps its line", "a enormousword b", 60, 100, true, true, false,
+         {"a", "enormousword", "b"}, 20},
+        {"breaks kept, each wrapped", "one two three\nfour", 100, 100, true, false, false, {"one two", "three", "four"}, 20},
+        {"overflow keeps one line", "one two three four", 100, 100, false, true, false, {"one two three four"}, 20},
+        {"cut below the bottom", "one two three four five six", 100, 45, true, true, false, {"one two", "three four"}, 20},
+        {"best fit shrinks until it fits", "one two three four", 100, 20, true, true, true, {"one two three four"}, 11},
+    };
+    for (const Case& c : cases) {
+        UiDrawItem item;
+        item.kind = UiDrawItem::Kind::Text;
+        item.text = c.text;
+        item.screenRect = Rect(0, 0, c.width, c.height);
+        item.fontSize = 20;
+        item.wrap = c.wrap;
+        item.truncate = c.truncate;
+        item.bestFit = c.bestFit;
+        item.bestFitMinSize = 4;
+        item.bestFitMaxSize = 20;
+        const UiSnapshot::TextLayout layout = UiSnapshot::LayOut(item, measure);
+        EXPECT_EQ(layout.lines, c.lines) << c.name;
+        EXPECT_FLOAT_EQ(layout.lineHeight, c.lineHeight) << c.name;
+    }
+}
+
+TEST_F(WidgetTest, ColorPickerShowsItsColourOnItsSlidersAndAnnouncesEachChange)
+{
+    auto* picker = Make<ColorPicker>("Picker");
+    Slider* sliders[4];
+    const char* names[] = {"R", "G", "B", "A"};
+    for (int i = 0; i < 4; ++i) sliders[i] = Make<Slider>(names[i]);
+    Image* preview = Make<Image>("Preview");
+    picker->redSlider = sliders[0];
+    picker->greenSlider = sliders[1];
+    picker->blueSlider = sliders[2];
+    picker->alphaSlider = sliders[3];
+    picker->preview = preview;
+    std::vector<Color> seen;
+    picker->onValueChanged.AddListener([&](const Color& c) { seen.push_back(c); });
+    // The sliders are wired when the picker wakes, as a template's copy does.
+    picker->Awake();
+
+    picker->SetCurrentColor(Color(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_FLOAT_EQ(sliders[1]->Value(), 0.5f);
+    EXPECT_EQ(preview->color, Color(1.0f, 0.5f, 0.25f, 1.0f));
+    picker->SetCurrentColor(Color(1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_EQ(seen.size(), 1u) << "the same colour again announces nothing; showing it moved no slider's listener";
+
+    sliders[2]->SetValue(0.75f); // the user moves blue
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), Color(1.0f, 0.5f, 0.75f, 1.0f));
+    picker->SetAlpha(0.2f);
+    EXPECT_FLOAT_EQ(sliders[3]->Value(), 0.2f);
+    picker->SetCurrentColorWithoutNotify(Color(2.0f, -1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(picker->CurrentColor(), Color(1.0f, 0.0f, 0.0f, 1.0f)) << "channels are kept within 0..1";
+    ASSERT_EQ(seen.size(), 3u);
+    picker->SendChangedEvent();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), Color(1.0f, 0.0f, 0.0f, 1.0f));
 }

@@ -50,8 +50,8 @@ struct Throwing : Provider {
 
 struct Recording : ServicesInitializer {
     std::vector<std::string> calls;
-    void BeforeInitializationCallback(InitializationStatus s) override { calls.push_back(std::string("before:") + ToString(s)); }
-    void AfterInitializationCallback(InitializationStatus s) override { calls.push_back(std::string("after:") + ToString(s)); }
+    void BeforeInitializationCallback(InitializationStatus s) override { calls.push_back(std::string("before:") + Modules::General::ToString(s)); }
+    void AfterInitializationCallback(InitializationStatus s) override { calls.push_back(std::string("after:") + Modules::General::ToString(s)); }
 };
 
 } // namespace InitTest

@@ -31,8 +31,12 @@ struct StatsStub : Engine::Object, IStatisticsManager {
 };
 struct Stats : StatsStub {};
 struct OtherStats : StatsStub {};
-struct Settings : Engine::Object, IAnalyticsManagerSettings {};
-struct NotSettings : Engine::Object, IAnalyticsManagerSettings {};
+struct NoBackEnds : IAnalyticsManagerSettings {
+    const std::vector<std::shared_ptr<IAnalyticsService>>& Services() const override { return none; }
+    std::vector<std::shared_ptr<IAnalyticsService>> none;
+};
+struct Settings : Engine::Object, NoBackEnds {};
+struct NotSettings : Engine::Object, NoBackEnds {};
 
 } // namespace ServicesTest
 
