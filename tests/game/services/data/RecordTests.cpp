@@ -399,7 +399,7 @@ TEST_F(Records, RoomCountsAndTimingsOutsideWhatARunCanPlayAreRefusedByField)
         {R"({"startSpawnDelay": -1})", [](const Location&, const GameTimingsData& t) { return t.startSpawnDelay; }, 0.0, "startSpawnDelay: -1 is outside 0..60; 0 is used"},
         {R"({"enemiesDestroyDelay": "NaN"})", [](const Location&, const GameTimingsData& t) { return t.enemiesDestroyDelay; }, 1.0, "enemiesDestroyDelay: NaN is outside 0..60; 1 is used"},
         {R"({"enemiesAppearDelay": 0})", [](const Location&, const GameTimingsData& t) { return t.enemiesAppearDelay; }, 0.0, ""},
-        {R"({"onHitShakeMoves": 2000000000})", [](const Location&, const GameTimingsData& t) { return t.onHitShakeMoves; }, 3, "onHitShakeMoves: 2000000000 is outside 0..1000; 3 is used"},
+        {R"({"onHitShakeMoves": 2000000000})", [](const Location&, const GameTimingsData& t) { return t.onHitShakeMoves; }, 3, "onHitShakeMoves: 2e+09 is outside 0..1000; 3 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
