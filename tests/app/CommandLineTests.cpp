@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -309,36 +310,63 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
         << hostile.output;
 }
 
-// A level without a record it cannot be played without, or with a location of more rooms
-// than a run can hold, does not run to its frame cap: the first ends as failed at once with
-// one error naming the record (exit 5), the second plays the rooms it can, with a warning.
+// A level without a record or block it cannot be played without, or with content it can
+// only play after a mend (a location of more rooms than a run can hold, rooms with no
+// ground, enemies no shot reaches), does not run to its frame cap: the first ends as failed
+// at once with one error naming the file (exit 5), the second plays, with a warning.
 TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
 {
+    using Damage = std::function<void(const BrimTest::ContentCopy&)>;
+    auto removed = [](const char* file) -> Damage { return [file](const auto& kit) { kit.Remove(file); }; };
     struct Case {
         const char* name;
-        const char* file;
-        std::string replacement; // empty: the file is removed
+        Damage damage;
         int exitCode;
         std::string mention;
+        bool squadless = false;
     };
     const Case cases[] = {
-        {"no hero-group record", "Data/Heroes/Data_HeroesGroup.json", "", 5,
-         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing: the level cannot be played"},
-        {"no squads record", "Data/Heroes/Data_Squads.json", "", 5,
-         "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played"},
-        {"a location of 2147483647 rooms", "Data/LevelsData/Locations/Location_1.json", "2147483647", 4,
-         "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
+        {"no hero-group record", removed("Data/Heroes/Data_HeroesGroup.json"), 5,
+         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing: the level cannot be played", true},
+        {"no squads record", removed("Data/Heroes/Data_Squads.json"), 5,
+         "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played", true},
+        {"a location of 2147483647 rooms",
+         [](const auto& kit) {
+             kit.Replace("Data/LevelsData/Locations/Location_1.json", "\"levelsCount\": 3", "\"levelsCount\": 2147483647");
+         },
+         4, "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
+        {"the exit block's arrays emptied",
+         [](const auto& kit) {
+             kit.Write("Prefabs/Locations/Forest/Forest_Exit.json",
+                       R"({"$type": "GameObject", "layer": 16, "components": [], "children": []})");
+         },
+         5, "the exit block \"Prefabs/Locations/Forest/Forest_Exit\" of the theme \"Forest\" makes no exit arc with a "
+            "trigger box: the level cannot be played"},
+        {"a room map with no floor",
+         [](const auto& kit) {
+             kit.ReplaceEvery("Data/RoomsData/Maps/Location1_Room1.json", R"(\{"name": "Floor"[^}]*\},\s*)", "");
+         },
+         4, "The map \"Data/RoomsData/Maps/Location1_Room1\" of room 1 of Location_1 has no walkable ground (its "
+            "navigation mesh is empty); the default map is built"},
+        {"enemy skins with every number 0",
+         [](const auto& kit) {
+             for (const auto& entry : std::filesystem::directory_iterator(kit.File("Prefabs/Enemies/Skins")))
+                 kit.ReplaceEvery("Prefabs/Enemies/Skins/" + entry.path().filename().string(),
+                                  R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0");
+         },
+         4, "Enemies_Skins_Goblin.json: the hit collider's layer: 0 leaves the enemy out of reach of every shot; 8 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrimTest::ContentCopy kit("command-line-records");
-        if (c.replacement.empty()) std::filesystem::remove(kit.File(c.file));
-        else kit.Replace(c.file, "\"levelsCount\": 3", "\"levelsCount\": " + c.replacement);
+        c.damage(kit);
         const Outcome outcome = RunMainJob("--level 1 --seed 7 --frames 1200", true, kit.Root());
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
         EXPECT_NE(outcome.output.find(c.mention), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("squad: (none)") != std::string::npos, c.squadless) << outcome.output;
         if (c.exitCode == 5) {
-            EXPECT_NE(outcome.output.find("squad: (none)"), std::string::npos) << outcome.output;
+            // At once, in the room it could not start.
+            EXPECT_NE(outcome.output.find("finished: lost in room 1"), std::string::npos) << outcome.output;
         }
     }
 }

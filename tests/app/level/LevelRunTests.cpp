@@ -898,8 +898,9 @@ using DamagedKitRunTest = BrimTest::OnContentCopy<LevelRunTest>;
 
 } // namespace
 
-// Content numbers far outside what the game can play (or NaN) are refused by file and
-// field, and the level is still played to its end.
+// Content numbers far outside what the game can play (or NaN, or a skin's hit collider of
+// no size off the enemy layer) are refused by file and field, rooms with no ground to walk
+// are played on the default map, and the level is still played to its end.
 TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelStillFinishes)
 {
     kit->Replace("Data/RoomsData/Data_Spawns.json", "\"count\": 3}", "\"count\": 1000000000}");
@@ -909,6 +910,14 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"endDifficulty\": 1.3", "\"endDifficulty\": \"NaN\"");
     kit->Replace("Prefabs/Enemies/Skins/Enemies_Skins_Goblin.json", "\"radius\": 0.4", "\"radius\": \"NaN\"");
+    const std::string archer = "Prefabs/Enemies/Skins/Enemies_Skins_SkeletonArcher.json";
+    kit->Replace(archer, "\"layer\": 8", "\"layer\": 0");
+    kit->Replace(archer, "\"center\": [0, 0.9, 0], \"radius\": 0.4, \"height\": 1.8",
+                 "\"center\": [0, 0, 0], \"radius\": 0, \"height\": 0");
+    // No floor at all, and every tile piled in one cell.
+    kit->ReplaceEvery("Data/RoomsData/Maps/Location1_Room1.json", R"(\{"name": "Floor"[^}]*\},\s*)", "");
+    kit->ReplaceEvery("Data/RoomsData/Maps/Location1_Room2.json", R"("x": -?\d+, "y": -?\d+, "z": -?\d+)",
+                      R"("x": 0, "y": 0, "z": 0)");
     const std::string goblin = "Data/Enemies/Infos/Data_Enemies_Infos_Goblin.json";
     const std::string coins = "\"coins\": ";
     const std::string text = kit->Read(goblin);
@@ -940,6 +949,17 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     EXPECT_TRUE(warned({"Location_1.json", "endDifficulty: NaN is outside 0..1000; 1 is used"}));
     EXPECT_TRUE(warned({"Enemies_Skins_Goblin.json", "radius: NaN is outside 0..10000; 0.5 is used"}));
     EXPECT_TRUE(warned({"Data_Enemies_Infos_Goblin.json", "coins: 2.14748365e+09 is outside 0..100000; 0 is used"}));
+    for (const char* field : {"layer: 0", "radius: 0", "height: 0"})
+        EXPECT_TRUE(warned({"Enemies_Skins_SkeletonArcher.json", std::string("the hit collider's ") + field +
+                                                                     " leaves the enemy out of reach of every shot"}))
+            << field;
+    for (const char* map : {"Location1_Room1", "Location1_Room2"})
+        EXPECT_TRUE(warned({map, "has no walkable ground (its navigation mesh is empty); the default map is built"}))
+            << map;
+    ASSERT_EQ(result.rooms.size(), 3u);
+    EXPECT_EQ(result.rooms[0].mapPath, "Data/RoomsData/SpecialMaps/DefaultMap");
+    EXPECT_EQ(result.rooms[1].mapPath, "Data/RoomsData/SpecialMaps/DefaultMap");
+    EXPECT_EQ(result.rooms[2].mapPath, "Data/RoomsData/Maps/Location1_Room3");
     EXPECT_GE(result.levelCoins, 0);
     ASSERT_TRUE(result.softCurrencyAfter.has_value());
     EXPECT_GE(*result.softCurrencyAfter, 0);
