@@ -18,6 +18,7 @@
 #include "modules/advertising/AdvertisingManagerSettings.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "tests/support/AbTestServiceStub.h"
 #include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ struct QuickService : Engine::Object, IInitializableService {
     }
 };
 // An A/B service whose availability record switches the application off.
-struct SwitchedOffAbTests : Engine::Object, IAbTestService {
+struct SwitchedOffAbTests : Engine::Object, BrimTest::AbTestServiceStub {
     std::shared_ptr<IAbTestData> GetTestData(Engine::TypeId type) override
     {
         auto data = std::make_shared<RemoteAvailabilityAbTestData>();
