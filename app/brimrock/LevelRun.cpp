@@ -39,6 +39,7 @@
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "modules/audio/SoundManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -396,6 +397,14 @@ void LevelRun::ReadMana()
     if (!room || !spells) return;
     room->mana = spells->Progress();
     room->maxMana = spells->MaxProgress();
+}
+
+std::size_t LevelRun::MaxSquadCards()
+{
+    auto group = Data::DataHub::Instance().HeroesGroup();
+    if (!group) return 100;
+    const long long most = static_cast<long long>(group->maxHeroesCardsInDeck) + group->maxHeroesCardsInSpells;
+    return static_cast<std::size_t>(std::clamp<long long>(most, 1, 100));
 }
 
 std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::string>& deck)

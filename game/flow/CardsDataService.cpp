@@ -121,7 +121,8 @@ std::uint32_t CardsDataService::AddNewCard(const std::string& cardId, bool updat
 bool CardsDataService::AddCardShards(const std::string& cardId, int count)
 {
     if (!CheckKind(cardId, "AddCardShards")) return false;
-    cardsVo_->ShardsCounts[cardId] += count;
+    int& shards = cardsVo_->ShardsCounts[cardId];
+    shards = SaturatingAdd(shards, count);
     if (GetFirstCard(cardId)) return true;
     const std::uint32_t id = AddNewCard(cardId, true);
     if (id != 0 && IsHeroCard(cardId)) {
