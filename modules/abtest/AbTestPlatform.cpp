@@ -70,14 +70,14 @@ bool AbTestPlatform::IsNetworkReachable()
     return !reachable || reachable();
 }
 
-StoreTarget AbTestPlatform::AndroidTarget()
+Corvel::AndroidTarget AbTestPlatform::AndroidTarget()
 {
     Target target;
     {
         std::lock_guard guard(TheSources().lock);
         target = TheSources().target;
     }
-    return target ? target() : StoreTarget::GooglePlay;
+    return target ? target() : Corvel::AndroidTarget::GooglePlay;
 }
 
 } // namespace Modules::AbTest

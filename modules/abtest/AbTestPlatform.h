@@ -11,6 +11,7 @@
 
 #include "engine/threading/CancellationToken.h"
 #include "engine/threading/Task.h"
+#include "framework/common/BuildInfo.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,9 +19,6 @@
 #include <string>
 
 namespace Modules::AbTest {
-
-// The store target of the build (the numbers of PlatformInfo's AndroidTarget).
-enum class StoreTarget : int { None = 0, GooglePlay = 1, Amazon = 2, Samsung = 3, Huawei = 4 };
 
 // One answer to a manifest request: the HTTP code (below 100 when nothing answered), the
 // body when there was one, and the "ETag" header without its surrounding quotes.
@@ -39,7 +37,7 @@ public:
                                                                    std::optional<std::string> eTag,
                                                                    Engine::CancellationToken token)>;
     using Reachability = std::function<bool()>;
-    using Target = std::function<StoreTarget()>;
+    using Target = std::function<Corvel::AndroidTarget()>;
 
     static void SetManifestGet(ManifestGet get);
     static void SetReachability(Reachability reachable);
@@ -50,7 +48,7 @@ public:
     static Engine::Task<ManifestAnswer> GetManifest(std::string endpoint, std::string path, std::optional<std::string> eTag,
                                                     Engine::CancellationToken token);
     static bool IsNetworkReachable();
-    static StoreTarget AndroidTarget();
+    static Corvel::AndroidTarget AndroidTarget();
 };
 
 } // namespace Modules::AbTest

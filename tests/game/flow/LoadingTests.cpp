@@ -121,12 +121,15 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
               "Modules.Advertising.EditorAdvertisingServiceImplementor");
     EXPECT_EQ(ab->ProjectName(), "brimrock");
-    ASSERT_EQ(ab->TestData().size(), 3u);
+    // The records the RequiredAbDataStorage asset lists come first, then the game's three.
+    const auto& held = ab->TestsData();
+    ASSERT_GE(held.size(), 3u);
+    const std::size_t game = held.size() - 3;
     ASSERT_EQ(ads->AbTestData().size(), 1u);
-    EXPECT_EQ(ab->TestData()[0].second, ads->AbTestData()[0]) << "one advertising A/B object serves both";
-    EXPECT_EQ(ab->TestData()[0].first, Engine::TypeOf<AdvertisingAbTestData>());
-    EXPECT_EQ(ab->TestData()[1].first, Engine::TypeOf<TemplateAbData>());
-    EXPECT_EQ(ab->TestData()[2].first, Engine::TypeOf<RemoteAvailabilityAbTestData>());
+    EXPECT_EQ(held[game].second, ads->AbTestData()[0]) << "one advertising A/B object serves both";
+    EXPECT_EQ(held[game].first, Engine::TypeOf<AdvertisingAbTestData>());
+    EXPECT_EQ(held[game + 1].first, Engine::TypeOf<TemplateAbData>());
+    EXPECT_EQ(held[game + 2].first, Engine::TypeOf<RemoteAvailabilityAbTestData>());
     auto adData = std::dynamic_pointer_cast<AdvertisingAbTestData>(ads->AbTestData()[0]);
     EXPECT_FALSE(adData->isNeedShowInterstitialInLevel);
     EXPECT_TRUE(adData->showInLevelInterstitialAfterFailMatch);
