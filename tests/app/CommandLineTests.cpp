@@ -138,6 +138,8 @@ TEST(MainJobCommandLine, AnUnusableNativeSimulatorFileIsABadOption)
             ++lines;
         EXPECT_EQ(lines, 1u) << "one line, and no fatal error: " << outcome.output;
     }
+}
+
 // A level run stopped by its frame cap reports its rooms as they stand and tears down
 // cleanly, whatever the squad carried when the cap came (its pooled effects among them).
 TEST(MainJobCommandLine, ACappedLevelRunReportsItsRoomsAndEndsWithItsCode)

@@ -1029,6 +1029,8 @@ TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
     Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
     EXPECT_FALSE(driver.Finish()) << err;
     EXPECT_EQ(changes, (std::vector<std::string>{"speed 2", "god on", "coins"}));
+}
+
 // A battle's teardown releases what the battle made: its sounds once played out, its pooled
 // effects and projectiles (the pool forgets them when the level ends; one still in use
 // goes when it comes back). Three battles of the same location, each won and closed from
