@@ -32,7 +32,8 @@ bool IsReachable()
     try {
         return ZunKit::ReachabilityHandler::Instance()->NetworkStatus() != ZunKit::NetworkStatus::NotReachable;
     } catch (const std::exception& e) {
-        Corvel::CustomDebug::LogError(std::string("[ABTest] The network status cannot be read: ") + e.what());
+        // No Java side (a run without the phone's simulator): nothing tells of the network.
+        Corvel::CustomDebug::Log(std::string("[ABTest] No network status (") + e.what() + "): the network counts as reachable");
         return true;
     }
 }

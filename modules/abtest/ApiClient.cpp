@@ -2,6 +2,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
@@ -33,10 +34,19 @@ std::string ErrorText(const std::exception_ptr& error)
 
 } // namespace
 
-ApiClient::ApiClient(std::shared_ptr<General::IEventLogger> logger)
-    : eventLogger(std::move(logger)), random_([](int min, int max) { return Engine::Random::Range(min, max); })
+namespace {
+
+// Draws of the client's own, made from the run's seed: the game's shared stream stays the
+// same whether or not a group is drawn.
+General::IAbTestDataModel::RandomRange OwnDraws()
 {
+    auto generator = std::make_shared<Engine::RandomGenerator>(static_cast<std::int32_t>(Engine::Runtime::Config().seed ^ 0x0AB7E57u));
+    return [generator](int min, int max) { return generator->Range(min, max); };
 }
+
+} // namespace
+
+ApiClient::ApiClient(std::shared_ptr<General::IEventLogger> logger) : eventLogger(std::move(logger)), random_(OwnDraws()) {}
 
 // ---------------------------------------------------------------- remote model storage
 

@@ -84,7 +84,7 @@ public:
     void SendTestExitEvent();
     void SendConfigChangedEvent(const std::string& alias);
 
-    // The group draw's random source (the engine's shared generator by default).
+    // The group draw's random source (by default a generator of its own from the run's seed).
     void SetRandom(General::IAbTestDataModel::RandomRange random) { random_ = std::move(random); }
 
 protected:

@@ -1,5 +1,6 @@
 #include "modules/analytics/SamplingService.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
@@ -92,7 +93,13 @@ void SamplingService::InitializeService(std::shared_ptr<Corvel::Ioc::IServiceCon
         if (onErrorCallback) onErrorCallback(this, General::InitializationStatus::Failed);
         return;
     }
-    if (!random_) random_ = [](int min, int max) { return Engine::Random::Range(min, max); };
+    if (!random_) {
+        // A generator of its own, from the run's seed: the game's shared stream stays the same
+        // whether or not a module is drawn.
+        auto generator =
+            std::make_shared<Engine::RandomGenerator>(static_cast<std::int32_t>(Engine::Runtime::Config().seed ^ 0x5A3F1E5u));
+        random_ = [generator](int min, int max) { return generator->Range(min, max); };
+    }
     const std::string text = dataStorage_->Get<std::string>(StorageKey, std::string());
     serviceStorage_ = SamplingServiceStorage();
     if (!text.empty()) {

@@ -57,7 +57,7 @@ public:
     void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> container, OnComplete onCompleteCallback,
                            OnError onErrorCallback) override;
 
-    // A uniform whole number in [min, max) (the engine's shared generator by default).
+    // A uniform whole number in [min, max) (by default a generator of its own from the run's seed).
     void SetRandom(std::function<int(int, int)> random) { random_ = std::move(random); }
     const SamplingServiceStorage& Storage() const { return serviceStorage_; }
 
