@@ -495,6 +495,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;
     }
+    // The options of a level run: without --level they would be ignored, values that
+    // --level refuses among them.
+    if (!options.level)
+        for (const char* name : {"--clear-after", "--deck", "--spell-picks", "--zero-damage", "--health-bars",
+                                 "--engage-distance", "--record-input", "--play-input"})
+            if (app.get_option(name)->count() > 0) {
+                std::fprintf(stderr, "brimrock: %s is an option of a level run: give --level N with it\n", name);
+                return 2;
+            }
     if (auto error = CheckPaths(*dataDir, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;

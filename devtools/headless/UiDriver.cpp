@@ -524,6 +524,8 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         else if (what == "skip-chest-timer") ua->Data().SkipChestTimer();
         else if (what == "skip-tutorial") ua->Gameplay().SkipTutorial();
         else if (what == "skip-gameplay-tutorial") ua->Gameplay().SkipGameplayTutorial();
+        else if (what == "zero-damage") ua->Cheats().SetIsZeroDamage(command.code != 0);
+        else if (what == "health-bars") ua->UaDebug().SetAreHealthBarsEnabled(command.code != 0);
         return true;
     }
     default: return true;
@@ -582,7 +584,8 @@ std::optional<int> UiDriver::Finish()
 {
     if (!Stopped() && next_ < commands_.size()) {
         const UiScriptCommand& command = commands_[next_];
-        const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText;
+        const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText ||
+                           command.kind == UiScriptCommand::Kind::WaitState;
         const char* what = waits           ? "the wait did not end"
                            : tapDoneFrame_ ? "the tap did not finish"
                            : keyDoneFrame_ ? "the key press did not finish"

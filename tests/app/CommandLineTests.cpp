@@ -105,10 +105,29 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
     EXPECT_NE(tutorial.output.find("brimrock: --level 0: the first location is the tutorial's battle"), std::string::npos)
         << tutorial.output;
 
-    const Outcome good = RunMainJob("--frames 2 --seed +7 --engage-distance 6.5");
+    const Outcome good = RunMainJob("--frames 2 --seed +7");
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("seed 7\n"), std::string::npos) << good.output;
+}
+
+// A level run's options on the game path would be ignored, a value --level refuses among
+// them: each is refused, naming it, before anything runs.
+TEST(MainJobCommandLine, TheOptionsOfALevelRunAreRefusedWithoutALevel)
+{
+    const char* const cases[] = {
+        "--zero-damage", "--deck Nope", "--deck Ranger", "--spell-picks Heal", "--health-bars",
+        "--clear-after 3", "--engage-distance 4", "--record-input touches.json",
+    };
+    for (const char* arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const Outcome outcome = RunMainJob(std::string("--frames 2 ") + arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        const std::string option = std::string(arguments).substr(0, std::string(arguments).find(' '));
+        EXPECT_EQ(outcome.output, "brimrock: " + option + " is an option of a level run: give --level N with it\n");
+    }
+    const Outcome level = RunMainJob("--level 1 --frames 2 --zero-damage --deck Ranger");
+    EXPECT_EQ(level.exitCode, 4) << "played to the frame cap: " << level.output;
 }
 
 // A --native-sim file that cannot be used is a bad option: exit 2, one line naming the file.
