@@ -26,6 +26,8 @@
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
+#include "framework/startup/Services.h"
+#include "modules/abtest/AbTestService.h"
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
@@ -76,6 +78,7 @@ struct Options {
     bool healthBars = false;
     bool devMenu = false;
     std::string analyticsLog;
+    std::string abDump;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -327,6 +330,28 @@ int Run(const Options& options)
             if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
         }
     } analyticsLogDetach{analyticsLogToken};
+    // --ab-dump: the A/B records as the start filled them, appended to FILE as one compact
+    // JSON object per start. It only reads them.
+    if (!options.abDump.empty()) {
+        std::ofstream probe(options.abDump, std::ios::out | std::ios::app | std::ios::binary);
+        if (!probe) {
+            std::fprintf(stderr, "brimrock: --ab-dump '%s' cannot be written\n", options.abDump.c_str());
+            Engine::Runtime::Shutdown();
+            return 2;
+        }
+    }
+    const Engine::SignalToken abDumpToken =
+        options.abDump.empty() ? 0 : Modules::AbTest::AbTestService::OnAbTestServiceInitialized().Connect([&options] {
+            if (auto abTests = Modules::General::Services::AbTestService())
+                Modules::AbTest::AbTestService::DumpTestsData(options.abDump, abTests->TestsData());
+        });
+    struct AbDumpDetach {
+        Engine::SignalToken token;
+        ~AbDumpDetach()
+        {
+            if (token) Modules::AbTest::AbTestService::OnAbTestServiceInitialized().Disconnect(token);
+        }
+    } abDumpDetach{abDumpToken};
     // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
     // file that cannot be used is a bad option: one line that names it.
     try {
@@ -459,6 +484,10 @@ int main(int argc, char** argv)
     app.add_option("--analytics-log", options.analyticsLog,
                    "Write one JSON line per analytics event the dispatcher routes to FILE (event, addressed back-end, "
                    "parameters in order, back-ends reached)")
+        ->group(developer);
+    app.add_option("--ab-dump", options.abDump,
+                   "Append the A/B test-data records, as the start filled them from the A/B manifest, to FILE as one "
+                   "compact JSON object")
         ->group(developer);
     options.ui.AddOptions(app);
     try {

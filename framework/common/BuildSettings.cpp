@@ -22,6 +22,7 @@ const Setting Settings[] = {
     {"BRIM_GEO_ENDPOINT", "geoEndpoint", &BuildSettings::geoEndpoint},
     {"BRIM_GEO_AUTH_KEY", "geoAuthKey", &BuildSettings::geoAuthKey},
     {"BRIM_TIME_SERVER", "timeServer", &BuildSettings::timeServer},
+    {"BRIM_AB_ENDPOINT", "abTestEndpoint", &BuildSettings::abTestEndpoint},
     {"BRIM_DEVICE_ID_HASH_SALT", "deviceIdHashSalt", &BuildSettings::deviceIdHashSalt},
 };
 

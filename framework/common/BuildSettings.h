@@ -1,10 +1,11 @@
 // Settings of the build that stay out of the repository: the geo endpoint and its
-// credential, the time server, and the salt of stored device ids. Read once, at first
+// credential, the time server, the A/B server, and the salt of stored device ids. Read once, at first
 // use, from the environment, else from a local JSON file that git ignores:
 //
 //   BRIM_GEO_ENDPOINT         "geoEndpoint"       base url of the geo lookup, path "/api"
 //   BRIM_GEO_AUTH_KEY         "geoAuthKey"        its HTTP Basic credential (Base64)
 //   BRIM_TIME_SERVER          "timeServer"        host (https) or origin of the time server
+//   BRIM_AB_ENDPOINT          "abTestEndpoint"    base url of the A/B manifests, path "/v2"
 //   BRIM_DEVICE_ID_HASH_SALT  "deviceIdHashSalt"  32 lower-case letters and digits
 //
 // The file is $BRIM_LOCAL_SETTINGS, else "brimrock.local.json" in the working folder (a
@@ -30,6 +31,7 @@ struct BuildSettings {
     // A credential: never shown or logged.
     std::string geoAuthKey;
     std::string timeServer;
+    std::string abTestEndpoint;
     std::string deviceIdHashSalt = DevelopmentDeviceIdHashSalt;
 
     // Loaded on the first call and kept for the process (a test's override aside).

@@ -598,8 +598,72 @@ public:
                              const std::string& androidPurchaseSignature, const std::string& androidPublicKey) = 0;
 };
 
+// The remote test configuration as the A/B-test service received it (the manifest's
+// "config" and "ab_test" sections); the developer menu lists its groups.
+class IRemoteConfigModel {
+public:
+    virtual ~IRemoteConfigModel() = default;
+    virtual const std::optional<std::string>& Version() const = 0;
+    virtual void SetVersion(std::optional<std::string> value) = 0;
+    // The members applied to every test-data record; an object when present.
+    virtual const std::optional<Engine::Json::Value>& Data() const = 0;
+    virtual void SetData(std::optional<Engine::Json::Value> value) = 0;
+};
+
+class IAbTestDataModel {
+public:
+    // A drawn group: its name and its value in the manifest.
+    struct DrawnGroup {
+        std::string name;
+        Engine::Json::Value data;
+    };
+    // A uniform whole number in [min, max).
+    using RandomRange = std::function<int(int min, int max)>;
+
+    virtual ~IAbTestDataModel() = default;
+    // The share of users, in percent, who enter the test at all.
+    virtual int Percent() const = 0;
+    virtual void SetPercent(int value) = 0;
+    // Group name -> group object; an object when present.
+    virtual const std::optional<Engine::Json::Value>& Data() const = 0;
+    virtual void SetData(std::optional<Engine::Json::Value> value) = 0;
+    // Draws a group with two numbers of `random` (none: no group).
+    virtual std::optional<DrawnGroup> GetRandomTestData(const RandomRange& random) const = 0;
+};
+
+class IAbTestManifestModel {
+public:
+    virtual ~IAbTestManifestModel() = default;
+    virtual std::shared_ptr<IRemoteConfigModel> RemoteConfig() const = 0;
+    // A model of another class stores nothing.
+    virtual void SetRemoteConfig(std::shared_ptr<IRemoteConfigModel> value) = 0;
+    virtual std::shared_ptr<IAbTestDataModel> AbTest() const = 0;
+    virtual void SetAbTest(std::shared_ptr<IAbTestDataModel> value) = 0;
+};
+
+// The group and entity tag of a stored manifest.
+class IAbTestManifestInfo {
+public:
+    virtual ~IAbTestManifestInfo() = default;
+    virtual const std::optional<std::string>& AbTestGroupName() const = 0;
+    virtual const std::optional<std::string>& ETag() const = 0;
+};
+
+// What the A/B-test service keeps between starts: the stored manifest and its format version.
+class IAbTestServiceData {
+public:
+    virtual ~IAbTestServiceData() = default;
+    virtual const std::optional<std::string>& ManifestVersion() const = 0;
+    virtual const std::optional<Engine::Json::Value>& ManifestData() const = 0;
+    // True once something changed it in this process (not stored).
+    virtual bool IsModified() const = 0;
+    virtual void SetModified() = 0;
+    // The stored manifest's group and tag; none without manifest data.
+    virtual std::shared_ptr<IAbTestManifestInfo> GetManifestInfo() const = 0;
+};
+
 // The A/B-test service: the test-data records it holds, filled from the remote test
-// configuration.
+// configuration once per start, and the developer's operations on the stored manifest.
 class IAbTestService {
 public:
     static constexpr const char* NotReadyMessage = "The service is not ready.";
@@ -610,6 +674,19 @@ public:
     using TestDataCollection = std::vector<std::pair<Engine::TypeId, std::shared_ptr<IAbTestData>>>;
 
     virtual ~IAbTestService() = default;
+
+    // The start has ended (with or without a manifest).
+    virtual bool IsReady() const = 0;
+    virtual const TestDataCollection& TestsData() const = 0;
+    virtual void SetTestsData(TestDataCollection value) = 0;
+    // The developer's switch to the test server's manifest (kept in the data state).
+    virtual bool ShouldUseTestUrl() const = 0;
+    virtual void SetShouldUseTestUrl(bool value) = 0;
+    // The remote model after the start: the one received, else the stored one; none before.
+    virtual std::shared_ptr<IAbTestManifestModel> RemoteManifestModel() const = 0;
+    // "hardcoded": the group of a user who is in no test.
+    virtual std::string GetDefaultGroupName() const = 0;
+    virtual std::optional<std::string> CurrentGroupName() const = 0;
 
     // The first held record whose class is `type` or derives from it (none when that
     // entry holds none). Throws InvalidOperationException (NotReadyMessage) while the
@@ -624,6 +701,15 @@ public:
     {
         return std::dynamic_pointer_cast<T>(GetTestData(Engine::TypeOf<T>()));
     }
+
+    // The stored service data, or a new empty one.
+    virtual std::shared_ptr<IAbTestServiceData> LoadServiceData() = 0;
+    // Stores a manifest made of the model's "config" section and the given group (the
+    // developer menu forcing a group) and fills the records from it at once.
+    virtual void SetManifest(std::shared_ptr<IAbTestManifestModel> model, std::optional<std::string> groupName,
+                             std::optional<Engine::Json::Value> groupData, std::optional<std::string> eTag) = 0;
+    // Forgets the stored manifest and deletes every preference of the application.
+    virtual void ResetAbTestData() = 0;
 
     // The look-up rule above, for implementations.
     static std::shared_ptr<IAbTestData> FindTestData(bool isReady, const TestDataCollection& held, Engine::TypeId type)

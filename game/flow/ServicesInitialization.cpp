@@ -9,6 +9,7 @@
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
+#include "game/flow/AbTestBridge.h"
 #include "game/flow/AbTestRecords.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
@@ -159,6 +160,7 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
     Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
                                      Modules::Advertising::AdvertisingManagerSettings>(advertising_);
 
+    AbTestBridge::Install();
     abTest_ = std::make_shared<Modules::AbTest::AbTestServiceSettings>(
         AbProjectName, std::vector<std::shared_ptr<Modules::General::IAbTestData>>{
                            advertisingAbTestData, std::make_shared<TemplateAbData>(),

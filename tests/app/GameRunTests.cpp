@@ -97,10 +97,12 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Platform.SystemPopupService : Success",
                            "service Modules.Corvel.Scheduling.Scheduler : Success",
+                           "service Modules.AbTest.AbTestService : Success",
                            "service Modules.Corvel.Statistics.StatisticsManager : Success",
                            "service Modules.Corvel.Geo.GeoService : Warning",
                            "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
+                           "service Modules.Analytics.SamplingService : Success",
                            "service Modules.Sound.SoundManager : Success",
                            "state: LoadingCore -> InMenu",
                        }));
