@@ -27,5 +27,6 @@ void InstallDeviceIdentity(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
 void InstallGamesServices(NativeSimulator& sim);
 void InstallZuNotificationManager(NativeSimulator& sim);
+void InstallZuAppsFlyer(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal
