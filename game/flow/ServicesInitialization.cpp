@@ -11,16 +11,22 @@
 #include "framework/startup/Services.h"
 #include "game/flow/AbTestRecords.h"
 #include "modules/abtest/AbTestServiceSettings.h"
+#include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AnalyticsPlatform.h"
+#include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
+#include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
+#include "platform/http/QueryGet.h"
 #include "platform/native/DeviceInfo.h"
+#include "platform/native/ZuAndroidJavaSingletone.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "platform/notifications/NotificationManager.h"
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 namespace Brimrock::Flow {
@@ -35,6 +41,11 @@ namespace {
 
 // The class the in-house ad simulator will be; the stand-in carries its name.
 constexpr const char* AdSimulatorFullName = "Modules.Advertising.EditorAdvertisingServiceImplementor";
+
+// The native library's AppsFlyer class: "com.zunkit.ZuAppsFlyer.ZuAppsFlyer".
+struct ZuAppsFlyerClass {
+    static constexpr std::string_view TypeName = "ZuAppsFlyer";
+};
 
 std::string ClassNameOf(const Engine::ObjectPtr& service)
 {
@@ -134,9 +145,21 @@ void ServicesInitialization::InitializeAnalytics()
         });
     Modules::Analytics::AnalyticsPlatform::SetBackgroundSource(&ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground,
                                                                &ZunKit::ZuApplicationStateRegister::RemoveOnApplicationEnteredBackground);
-    // No back-end is built yet: the dispatcher starts none, completes with None and routes
-    // every event to nobody.
-    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>();
+    Modules::Analytics::AnalyticsPlatform::SetAppsFlyerNative(
+        [](const std::string& method, const Engine::Sdk::JavaArgs& args) {
+            return ZunKit::ZuAndroidJavaSingletone<ZuAppsFlyerClass>::CallStatic<Engine::Sdk::JavaValue>(method, args);
+        });
+    Modules::Analytics::AnalyticsPlatform::SetHttpGet(&Http::QueryGet::Send);
+    // The back-ends in the order they start and get events.
+    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>(
+        std::vector<std::shared_ptr<Modules::General::IAnalyticsService>>{
+            std::make_shared<Modules::AppsFlyer::AppsFlyerAnalyticsServiceImplementor>(
+                Modules::AppsFlyer::ZuAppsFlyerSettings::GetAppsFlyerSettings(std::nullopt)),
+            std::make_shared<Modules::Firebase::FirebaseAnalyticsServiceImplementor>(
+                Modules::Firebase::ZuFirebaseSettings::Instance()),
+            std::make_shared<Modules::AmplitudeAnalytics::AmplitudeAnalyticsServiceImplementor>(
+                Modules::AmplitudeAnalytics::AmplitudeSettings::Instance()),
+        });
     Services::CreateServiceSingleton<Modules::General::IAnalyticsManagerSettings, Modules::Analytics::AnalyticsManagerSettings>(
         analytics_);
 }
