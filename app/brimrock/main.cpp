@@ -7,7 +7,8 @@
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
 // the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap, --ua) watch
 // and drive the run (devtools/headless/UiDriver.h); F1 opens and closes the developer menu,
-// and --dev-menu opens it when the scene starts.
+// and --dev-menu opens it when the scene starts; --appsflyer-test-panel opens the
+// attribution SDK's test panel.
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
@@ -22,10 +23,12 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "engine/sdk/CrashReporter.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/analytics/TestAppsFlyer.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -64,13 +67,16 @@ struct Options {
     bool zeroDamage = false;
     bool healthBars = false;
     bool devMenu = false;
+    bool appsFlyerTestPanel = false;
     std::string analyticsLog;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
-// --dev-menu: the developer menu opens once the scene has started (it only shows).
+// --dev-menu: the developer menu opens once the scene has started (it only shows);
+// --appsflyer-test-panel: the attribution SDK's test panel, drawn over everything.
 void OpenDevMenu(const Options& options)
 {
+    if (options.appsFlyerTestPanel) Modules::AppsFlyer::TestAppsFlyer::Open();
     if (!options.devMenu) return;
     if (Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance()) menu->SetActive(true);
 }
@@ -289,8 +295,10 @@ int Run(const Options& options)
             if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
         }
     } analyticsLogDetach{analyticsLogToken};
-    // The phone's Java side, with the thread dispatcher, before anything calls it.
+    // The phone's Java side, with the thread dispatcher, before anything calls it; the
+    // crash reporter hears of every exception logged from now on.
     ZunKit::StartNativeSimulator(options.nativeSim);
+    Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();
@@ -377,6 +385,9 @@ int main(int argc, char** argv)
                  "enemy's bar shows at each hit");
     app.add_flag("--dev-menu", options.devMenu,
                  "A developer option: open the developer menu when the scene starts (F1 opens and closes it)");
+    app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
+                 "A developer option: open the attribution SDK's test panel (six buttons: app id, whether a developer "
+                 "key is set, consent, start, a test event, a test purchase) when the scene starts");
     app.add_option("--engage-distance", numbers.engageDistance,
                    "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
     auto* record = app.add_option("--record-input", options.recordInput,

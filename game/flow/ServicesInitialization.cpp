@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/rx/Observable.h"
+#include "engine/threading/MainThread.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/common/ModuleRecords.h"
@@ -14,6 +15,7 @@
 #include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AnalyticsPlatform.h"
+#include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
 #include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
@@ -123,10 +125,22 @@ int ServicesInitialization::SettleNetworkStart(double maxSeconds)
             std::dynamic_pointer_cast<ZunKit::CheckServerTimeService>(Services::GetService<ZunKit::IServerTimeChecker>());
         return (started_ && !complete_ && !stopped_) || (timeCheck && timeCheck->IsChecking());
     };
+    // The analytics back-ends report from their own threads (the native library's, the
+    // pool), not from frames: frames stepped while they work would make a run's frame count,
+    // and so its end state, depend on those threads' timing.
+    auto backEndsPending = [this] {
+        auto processor = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsProcessor>(current_);
+        return processor && processor->AreBackEndsPending();
+    };
     const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Engine::Runtime::Config().frameDelta));
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
     int frames = 0;
     while (waiting() && Clock::now() < deadline) {
+        if (backEndsPending()) {
+            Engine::MainThread::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         const auto next = Clock::now() + frame;
         Engine::Runtime::Step();
         ++frames;
