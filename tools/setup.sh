@@ -3,7 +3,7 @@
 # Safe to run again; uses sudo when not root.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache lld
+  build-essential cmake ninja-build pkg-config ccache lld python3
   nlohmann-json3-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   libbullet-dev librecast-dev libsqlite3-dev libspdlog-dev libfmt-dev
   libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev

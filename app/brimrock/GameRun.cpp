@@ -1,5 +1,6 @@
 #include "app/brimrock/GameRun.h"
 
+#include "composition/scene/LoadingCoreStateController.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
 #include "engine/di/Context.h"
@@ -12,7 +13,6 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/scene/LoadingCoreStateController.h"
 #include "ui/core/Localization.h"
 
 #include <cstdio>

@@ -39,6 +39,7 @@
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "modules/audio/SoundManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -398,6 +399,14 @@ void LevelRun::ReadMana()
     room->maxMana = spells->MaxProgress();
 }
 
+std::size_t LevelRun::MaxSquadCards()
+{
+    auto group = Data::DataHub::Instance().HeroesGroup();
+    if (!group) return 100;
+    const long long most = static_cast<long long>(group->maxHeroesCardsInDeck) + group->maxHeroesCardsInSpells;
+    return static_cast<std::size_t>(std::clamp<long long>(most, 1, 100));
+}
+
 std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::string>& deck)
 {
     std::vector<std::string> unknown;
@@ -441,8 +450,9 @@ void LevelRun::GiveCards()
     Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(cards, ids);
 }
 
-// The game's sound manager with its sound table, as the game's loading makes it, so that
-// the characters' attack and hit sounds find their names.
+// The game's sound manager with its sound table, so that the characters' attack and hit
+// sounds find their names: the start-up queue's, or one made from the template as the
+// game's loading would when the queue made none.
 void LevelRun::PlaceSoundManager()
 {
     if (Modules::Audio::SoundManager::HasFoundInstance()) return;

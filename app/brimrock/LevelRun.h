@@ -173,6 +173,10 @@ public:
     // The touches the autopilot fed so far (with recordInput).
     const Headless::InputRecording& RecordedInput() const { return recorded_; }
 
+    // The most squad cards a battle can field: the deck, then the squad cards the spell
+    // offers may add (maxHeroesCardsInDeck + maxHeroesCardsInSpells of the heroes group;
+    // 100 when the content has no heroes group).
+    static std::size_t MaxSquadCards();
     // Squad card ids of `deck` that the squads data does not know.
     static std::vector<std::string> UnknownSquadCards(const std::vector<std::string>& deck);
     // Spell ids of `picks` that the spells data does not know.

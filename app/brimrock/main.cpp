@@ -23,12 +23,14 @@
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Excerpt.h"
 #include "engine/sdk/CrashReporter.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/TestAppsFlyer.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 
@@ -43,7 +45,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
+
+// "sounds: <n> started, peak <m> active, <k> missing keys" of the run's sound manager.
+std::string SoundsText()
+{
+    const Modules::Audio::SoundManager* sounds = Modules::Audio::SoundManager::InstanceIfExist();
+    return sounds ? sounds->CountsText() : std::string("sounds: 0 started, peak 0 active, 0 missing keys");
+}
 
 struct Options {
     long long frames = 600;
@@ -163,8 +174,24 @@ bool CheckIds(const char* option, const std::string& text, const std::vector<std
     }
     const auto unknown = unknownOf(ids);
     if (unknown.empty()) return true;
-    std::fprintf(stderr, "brimrock: %s: '%s' is no %s of the content\n", option, unknown.front().c_str(), what);
+    std::fprintf(stderr, "brimrock: %s: '%s' is no %s of the content\n", option, Engine::Excerpt(unknown.front()).c_str(),
+                 what);
     return false;
+}
+
+// The path options as given; the first refusal is the message to print.
+std::optional<std::string> CheckPaths(const CLI::Option& dataDir, const Options& options)
+{
+    // An empty folder would quietly become the user's own data folder.
+    if (dataDir.count() > 0 && options.dataDir.empty()) return "--data-dir must name a folder, not be empty";
+    // The recording replaces a plain file only; a link, a device or a folder stays as it is.
+    if (!options.recordInput.empty()) {
+        struct stat info {};
+        if (::lstat(options.recordInput.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return "--record-input '" + Engine::Excerpt(options.recordInput) +
+                   "' exists and is not a regular file; it is left as it is";
+    }
+    return std::nullopt;
 }
 
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
@@ -183,6 +210,12 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.zeroDamage = options.zeroDamage;
     runOptions.healthBars = options.healthBars;
     runOptions.spellPicks = DeckIds(options.spellPicks);
+    // Each card is a squad of heroes: a deck of thousands would never get through its start.
+    if (const std::size_t most = Brimrock::LevelRun::MaxSquadCards(); runOptions.deck.size() > most) {
+        std::fprintf(stderr, "brimrock: --deck names %zu squad cards; a battle fields at most %zu\n",
+                     runOptions.deck.size(), most);
+        return 2;
+    }
     if (!CheckIds("--deck", options.deck, runOptions.deck, "squad card", &Brimrock::LevelRun::UnknownSquadCards) ||
         !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
         return 2;
@@ -202,9 +235,12 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     if (!run.IsFinished()) run.CloseCurrentRoom();
 
     for (const auto& room : run.Result().rooms) std::printf("brimrock: %s\n", run.RoomLine(room).c_str());
-    std::printf("brimrock: %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
-                ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
+    std::printf("brimrock: %s; %s; %lld frames, %.2f s of game time, seed %u; end-state hash %s\n", run.Summary().c_str(),
+                SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(), options.seed,
                 Brimrock::LevelRun::HashText(run.EndStateHash()).c_str());
+    // The result is out before anything is torn down: a fault in the teardown must not take
+    // the lines a pipe still buffers with it.
+    std::fflush(stdout);
     if (!options.recordInput.empty()) {
         std::string error;
         if (!run.RecordedInput().Save(options.recordInput, error)) {
@@ -244,7 +280,7 @@ int Run(const Options& options)
         language = Engine::ParseSystemLanguage(options.language);
         if (!language) {
             std::fprintf(stderr, "brimrock: --language '%s' is not a language name (English, Russian, ...) or number\n",
-                         options.language.c_str());
+                         Engine::Excerpt(options.language).c_str());
             return 2;
         }
     }
@@ -254,7 +290,8 @@ int Run(const Options& options)
         std::string error;
         playInput = Brimrock::Headless::InputRecording::Load(options.playInput, error);
         if (!playInput) {
-            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", options.playInput.c_str(), error.c_str());
+            std::fprintf(stderr, "brimrock: --play-input '%s': %s\n", Engine::Excerpt(options.playInput).c_str(),
+                         error.c_str());
             return 2;
         }
     }
@@ -295,9 +332,17 @@ int Run(const Options& options)
             if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
         }
     } analyticsLogDetach{analyticsLogToken};
-    // The phone's Java side, with the thread dispatcher, before anything calls it; the
-    // crash reporter hears of every exception logged from now on.
-    ZunKit::StartNativeSimulator(options.nativeSim);
+    // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
+    // file that cannot be used is a bad option: one line that names it. The crash reporter
+    // hears of every exception logged from then on.
+    try {
+        ZunKit::StartNativeSimulator(options.nativeSim);
+    } catch (const std::runtime_error& e) {
+        if (options.nativeSim.empty()) throw;
+        std::fprintf(stderr, "brimrock: %s\n", e.what());
+        Engine::Runtime::Shutdown();
+        return 2;
+    }
     Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
@@ -336,9 +381,10 @@ int Run(const Options& options)
         Engine::Runtime::RunUntil([&] { return ui.Stopped() || game.IsStopped(); },
                                   std::max<long long>(0, options.frames - settled));
         const long long ran = Engine::Time::FrameCount() - startFrame;
-        std::printf("brimrock: scene '%s', %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
-                    sceneName.c_str(), game.Summary().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
+        std::printf("brimrock: scene '%s', %s; %s; %lld frames, %.2f s of game time, %zu objects, seed %u\n",
+                    sceneName.c_str(), game.Summary().c_str(), SoundsText().c_str(), ran, Engine::Time::ScaledTimeAsDouble(),
                     Engine::Runtime::LiveObjectCount(), options.seed);
+        std::fflush(stdout);
         if (game.IsStopped()) {
             std::fprintf(stderr, "brimrock: loading stopped: a module service reported an error (see the log)\n");
             Engine::Runtime::Shutdown();
@@ -360,7 +406,7 @@ int main(int argc, char** argv)
     NumberTexts numbers;
     app.add_option("--frames", numbers.frames, "Frames to run (with --level: at most)");
     app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
-    app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
+    auto* dataDir = app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
     app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
@@ -404,6 +450,10 @@ int main(int argc, char** argv)
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     if (auto error = ReadNumbers(numbers, options)) {
+        std::fprintf(stderr, "brimrock: %s\n", error->c_str());
+        return 2;
+    }
+    if (auto error = CheckPaths(*dataDir, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;
     }

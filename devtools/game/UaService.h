@@ -3,10 +3,10 @@
 // the menu host and its widgets (which change them) arrive with the developer menus.
 #pragma once
 
-#include "devtools/game/IUaService.h"
 #include "engine/rx/Subject.h"
 #include "engine/types/Object.h"
 #include "game/services/core/IPrefsService.h"
+#include "game/services/dev/IUaService.h"
 
 #include <memory>
 

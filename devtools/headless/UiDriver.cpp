@@ -14,6 +14,7 @@
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
+#include "engine/log/Excerpt.h"
 #include "engine/di/Context.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SceneSnapshot.h"
@@ -124,13 +125,13 @@ bool UiDriver::Load()
     if (!options_.scriptFile.empty()) {
         std::optional<std::string> text = Engine::File::TryReadAllText(options_.scriptFile);
         if (!text) {
-            err_("brimrock: the script '" + options_.scriptFile + "' cannot be read\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' cannot be read\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
         std::string error;
         if (!UiScript::Parse(*text, commands, error)) {
-            err_("brimrock: the script '" + options_.scriptFile + "' does not parse: " + error + "\n");
+            err_("brimrock: the script '" + Engine::Excerpt(options_.scriptFile) + "' does not parse: " + error + "\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -156,7 +157,7 @@ bool UiDriver::Load()
     if (!options_.utcStart.empty()) {
         Engine::DateTime start;
         if (!Engine::DateTime::TryParseIso8601(options_.utcStart, start)) {
-            err_("brimrock: --utc-start '" + options_.utcStart + "' is not an ISO 8601 date and time\n");
+            err_("brimrock: --utc-start '" + Engine::Excerpt(options_.utcStart) + "' is not an ISO 8601 date and time\n");
             exitCode_ = kExitUnreadable;
             return false;
         }
@@ -278,7 +279,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
         if (!options_.snapshotDir.empty() && !Engine::Path::IsPathRooted(file))
             file = Engine::Path::Combine(options_.snapshotDir, file);
         if (!Snapshot(file)) {
-            Fail(kExitWriteFailed, command, "'" + file + "' cannot be written");
+            Fail(kExitWriteFailed, command, "'" + Engine::Excerpt(file) + "' cannot be written");
             return false;
         }
         return true;
@@ -506,7 +507,13 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         }
         const std::string& what = command.argument;
         if (what == "reset") ua->Data().Reset();
-        else if (what == "add-coins") ua->Data().AddCoins(command.code);
+        else if (what == "add-coins") {
+            if (command.amount < 0 || command.amount > std::numeric_limits<int>::max()) {
+                Fail(kExitScreen, command, "the amount must be from 0 to 2147483647");
+                return false;
+            }
+            ua->Data().AddCoins(static_cast<int>(command.amount));
+        }
         else if (what == "add-chest") ua->Data().AddChest(command.detail);
         else if (what == "add-card") ua->Data().AddCard(command.detail);
         else if (what == "add-shards") ua->Data().AddShards(command.detail);
@@ -534,7 +541,16 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
                      showing.fireDate.ToString() + ", platform id " + showing.platformId + "\n");
             break;
         }
-        case Kind::Foreground: ZunKit::NativeScript::BringToForeground(); break;
+        case Kind::Foreground:
+            // The game hears of the return on the next frame: the command ends once it has,
+            // so that what follows (notifications, quit) sees the return handled.
+            if (!foregroundSent_) {
+                ZunKit::NativeScript::BringToForeground();
+                foregroundSent_ = true;
+            }
+            if (!ZunKit::NativeScript::ForegroundHandled()) return false;
+            foregroundSent_ = false;
+            break;
         case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
         case Kind::NativeCalls:
             for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
@@ -558,7 +574,7 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
 
 void UiDriver::Fail(int code, const UiScriptCommand& command, const std::string& why)
 {
-    err_("brimrock: " + command.origin + ": " + command.text + ": " + why + "\n");
+    err_("brimrock: " + command.origin + ": " + Engine::Excerpt(command.text) + ": " + why + "\n");
     exitCode_ = code;
 }
 

@@ -116,6 +116,8 @@ private:
     std::optional<double> waitUntil_;
     std::optional<std::int64_t> tapDoneFrame_;
     std::optional<std::int64_t> keyDoneFrame_;
+    // A `foreground` whose return the game has not handled yet.
+    bool foregroundSent_ = false;
     std::optional<int> exitCode_;
     std::optional<std::string> lastDump_;
     // The periodic pictures: the frame or the whole second of game time of the last one.

@@ -4,6 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/core/Objects.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/log/Excerpt.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
@@ -246,7 +247,7 @@ TapCheck UiInspector::CheckTap(std::string_view name)
     const std::string buttons = "; shown buttons: " + List(ShownButtons());
     GameObject* target = FindShown(name);
     if (!target) {
-        check.error = std::string(name) + " is not shown" + buttons;
+        check.error = Engine::Excerpt(name) + " is not shown" + buttons;
         return check;
     }
     const std::string path = target->GetTransform()->HierarchyPath();

@@ -2,9 +2,12 @@
 
 #include "engine/core/NumberText.h"
 #include "engine/input/KeyCode.h"
+#include "engine/log/Excerpt.h"
 #include "game/flow/EGameState.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Brimrock::Headless {
 
@@ -27,7 +30,7 @@ std::string ParseSeconds(std::string_view rest, const char* what, double& out)
 {
     double seconds = 0.0;
     if (!Engine::Invariant::TryParseDouble(rest, seconds) || !std::isfinite(seconds) || seconds < 0.0)
-        return std::string(what) + " needs a number of seconds, 0 or more (got '" + std::string(rest) + "')";
+        return std::string(what) + " needs a number of seconds, 0 or more (got '" + Engine::Excerpt(rest) + "')";
     out = seconds;
     return {};
 }
@@ -35,7 +38,7 @@ std::string ParseSeconds(std::string_view rest, const char* what, double& out)
 std::string ParseState(std::string_view name, const char* what, UiScriptCommand& command)
 {
     if (name.empty()) return std::string(what) + " needs a state name";
-    if (!Brimrock::Flow::ParseGameState(name)) return "unknown state '" + std::string(name) + "'";
+    if (!Brimrock::Flow::ParseGameState(name)) return "unknown state '" + Engine::Excerpt(name) + "'";
     command.argument = std::string(name);
     return {};
 }
@@ -72,7 +75,7 @@ std::string ParseQuit(std::string_view, std::string_view rest, UiScriptCommand& 
 {
     std::int32_t code = 0;
     if (!rest.empty() && (!Engine::Invariant::TryParseInt32(rest, code) || code < 0 || code > 255))
-        return "quit takes an exit code from 0 to 255 (got '" + std::string(rest) + "')";
+        return "quit takes an exit code from 0 to 255 (got '" + Engine::Excerpt(rest) + "')";
     command.code = code;
     return {};
 }
@@ -101,7 +104,7 @@ std::string ParseOneState(std::string_view word, std::string_view rest, UiScript
 
 std::string ParseClock(std::string_view, std::string_view rest, UiScriptCommand& command)
 {
-    if (rest.empty() || rest.front() != '+') return "clock needs +S, the seconds to move forward (got '" + std::string(rest) + "')";
+    if (rest.empty() || rest.front() != '+') return "clock needs +S, the seconds to move forward (got '" + Engine::Excerpt(rest) + "')";
     return ParseSeconds(rest.substr(1), "clock", command.seconds);
 }
 
@@ -121,17 +124,24 @@ std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& c
     const Dev* dev = nullptr;
     for (const Dev& d : kDev)
         if (d.name == what) dev = &d;
-    if (!dev) return "unknown developer command '" + std::string(what) + "'";
+    if (!dev) return "unknown developer command '" + Engine::Excerpt(what) + "'";
     command.argument = std::string(what);
     switch (dev->arg) {
     case Arg::None:
         if (!arg.empty()) return "dev " + command.argument + " takes no argument";
         return {};
     case Arg::Number: {
-        std::int32_t amount = 0;
-        if (!Engine::Invariant::TryParseInt32(arg, amount))
-            return "dev " + command.argument + " needs a whole number (got '" + std::string(arg) + "')";
-        command.code = amount;
+        // Any whole number parses; the command itself refuses an amount it cannot take
+        // (negative, beyond an int) when it runs.
+        std::string_view digits = arg;
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return "dev " + command.argument + " needs a whole number (got '" + Engine::Excerpt(arg) + "')";
+        std::int64_t amount = 0;
+        if (!Engine::Invariant::TryParseInt64(arg, amount))
+            amount = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        command.amount = amount;
         return {};
     }
     case Arg::Id:
@@ -145,14 +155,14 @@ std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& c
 std::string ParseNetwork(std::string_view, std::string_view rest, UiScriptCommand& command)
 {
     if (rest != "none" && rest != "wwan" && rest != "wifi")
-        return "network needs none, wwan or wifi (got '" + std::string(rest) + "')";
+        return "network needs none, wwan or wifi (got '" + Engine::Excerpt(rest) + "')";
     command.argument = std::string(rest);
     return {};
 }
 
 std::string ParseOnOff(std::string_view word, std::string_view rest, UiScriptCommand& command)
 {
-    if (rest != "on" && rest != "off") return std::string(word) + " needs on or off (got '" + std::string(rest) + "')";
+    if (rest != "on" && rest != "off") return std::string(word) + " needs on or off (got '" + Engine::Excerpt(rest) + "')";
     command.argument = std::string(rest);
     return {};
 }
@@ -247,7 +257,7 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
             command.kind = e.kind;
             return e.parse(word, rest, command);
         }
-    return "unknown command '" + std::string(word) + "'";
+    return "unknown command '" + Engine::Excerpt(word) + "'";
 }
 
 } // namespace

@@ -20,7 +20,8 @@
 //   clock +S           move the run's wall clock S seconds forward
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
-//                      skip-gameplay-tutorial
+//                      skip-gameplay-tutorial (N: any whole number parses; add-coins
+//                      refuses one below 0 or beyond 2147483647 when it runs)
 //   save               fire the game's SignalSaveGame (the whole record is written)
 //   print-save         print both stored copies of the saved game and the one a load takes
 //                      (lines "brimrock: save ...", as --print-save prints them)
@@ -46,6 +47,7 @@
 // of the line, trimmed; double quotes around it are taken off.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +65,8 @@ struct UiScriptCommand {
     std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION; ua's VALUE
     bool hasValue = false; // ua: a VALUE was given (it may be empty)
     double seconds = 0.0; // wait, clock; wait-state, wait-text: the limit (negative: none)
-    int code = 0;         // quit; the developer command's N; key: the key code
+    int code = 0;         // quit; key: the key code
+    std::int64_t amount = 0; // the developer command's N (beyond 64 bits: the nearest end)
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;
     // The command as written.

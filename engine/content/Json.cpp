@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Engine::Json {
 
@@ -56,23 +57,133 @@ std::size_t TooDeepAt(std::string_view text)
     return std::string_view::npos;
 }
 
+// "line L, column C" of a byte offset, as the package's own messages name places.
+std::string PlaceOf(std::string_view text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// Builds the value from the package's reading events. Nothing is thrown: an error of the
+// package (a syntax error, a number too large for a double) ends the reading with its
+// message and place. Members go through the object's own name table, so an object of n
+// members reads in O(n).
+class ValueBuilder {
+public:
+    explicit ValueBuilder(Value& root) : root_(root) {}
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool v) { return Add(v); }
+    bool number_integer(Value::number_integer_t v) { return Add(v); }
+    bool number_unsigned(Value::number_unsigned_t v) { return Add(v); }
+    bool number_float(Value::number_float_t v, const Value::string_t& /*text*/) { return Add(v); }
+    bool string(Value::string_t& v) { return Add(std::move(v)); }
+    bool binary(Value::binary_t& v) { return Add(Value::binary(std::move(v))); }
+    bool start_object(std::size_t /*size*/)
+    {
+        open_.push_back(Place(Value(Value::value_t::object)));
+        return true;
+    }
+    bool key(Value::string_t& name)
+    {
+        // A name written twice keeps its first place; the later value replaces the earlier.
+        member_ = &(*open_.back())[std::move(name)];
+        return true;
+    }
+    bool end_object()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t /*size*/)
+    {
+        open_.push_back(Place(Value(Value::value_t::array)));
+        return true;
+    }
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::json::exception& e)
+    {
+        failedAt = position;
+        message = e.what();
+        return false;
+    }
+
+    std::size_t failedAt = 0;
+    std::string message;
+
+private:
+    template <class V>
+    bool Add(V&& v)
+    {
+        Place(Value(std::forward<V>(v)));
+        return true;
+    }
+    Value* Place(Value&& v)
+    {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Value& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        *member_ = std::move(v);
+        return member_;
+    }
+
+    Value& root_;
+    std::vector<Value*> open_;
+    Value* member_ = nullptr;
+};
+
 } // namespace
 
 bool Parse(std::string_view text, Value& out, std::string& error)
 {
+    // The package stops at a NUL as at the end of the text, which would take what follows
+    // one for no text at all; JSON holds no NUL anywhere, in a text or between values.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "JSON parse error: a NUL byte at " + PlaceOf(text, nul) + " (byte " + std::to_string(nul) +
+                "); JSON text holds none";
+        return false;
+    }
     if (const std::size_t at = TooDeepAt(text); at != std::string_view::npos) {
         error = "JSON parse error: nested deeper than " + std::to_string(MaxNestingDepth) + " levels at byte " +
                 std::to_string(at);
         return false;
     }
+    Value parsed;
+    ValueBuilder builder(parsed);
+    bool ok = false;
     try {
-        out = Value::parse(text.begin(), text.end(), nullptr, true, false);
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's text names the line and column ("at line 3, column 7").
-        error = std::string("JSON parse error: ") + e.what();
+        ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
+    } catch (const nlohmann::json::exception& e) {
+        builder.message = e.what();
+        builder.failedAt = 0;
+        ok = false;
+    }
+    if (!ok) {
+        // The package's syntax errors name the line and column themselves ("at line 3,
+        // column 7"); its others (a number too large for a double) only say what.
+        error = "JSON parse error: " + builder.message;
+        if (builder.message.find(" line ") == std::string::npos && builder.failedAt > 0)
+            error += " at " + PlaceOf(text, builder.failedAt - 1);
         return false;
     }
+    out = std::move(parsed);
+    return true;
 }
 
 std::string Dump(const Value& value, int indent) { return value.dump(indent); }

@@ -41,6 +41,8 @@
 #include "engine/math/VectorInt.h"
 #include "engine/types/TypeRegistry.h"
 
+#include "engine/content/JsonMembers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -57,8 +59,9 @@
 
 namespace Engine::Json {
 
-// Keeps member order as written.
-using Value = nlohmann::ordered_json;
+// Keeps member order as written; finding a member by name costs O(1) in a large object
+// (see JsonMembers.h).
+using Value = nlohmann::basic_json<OrderedMembers>;
 
 struct ReadContext {
     // The content file being read, for messages.
@@ -569,6 +572,9 @@ void RegisterJsonType()
 }
 
 // Parses text; on failure returns false and writes a message naming the line and column.
+// Never throws for any text: every error of the JSON package (a syntax error, a number too
+// large for a double such as 1e999) is a false with its message, and so is anything after
+// the value, a NUL byte included.
 bool Parse(std::string_view text, Value& out, std::string& error);
 std::string Dump(const Value& value, int indent = -1);
 

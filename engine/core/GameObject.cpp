@@ -144,6 +144,13 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
 {
     std::vector<GameObject*> order;
     PreOrder(root, order);
+    // This destroy's own objects, to tell them from those that callbacks move into or out
+    // of the tree while it runs.
+    std::vector<const GameObject*> members(order.begin(), order.end());
+    std::sort(members.begin(), members.end());
+    auto member = [&members](const Transform* t) {
+        return std::binary_search(members.begin(), members.end(), t->GetGameObject());
+    };
     std::vector<std::shared_ptr<GameObject>> keep;
     auto& st = State();
     for (GameObject* go : order) {
@@ -160,14 +167,29 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
         for (auto& c : comps)
             if (c->awoken_ && !c->destroyed_) Guarded(c.get(), [&c] { c->OnDestroy(); });
     }
-    // Detach the root from its parent or scene.
-    Transform* t = root->transform_;
-    if (Transform* parent = t->parent_) {
-        std::erase(parent->children_, t);
-        t->parent_ = nullptr;
-        Guarded(parent, [parent] { parent->OnTransformChildrenChanged(); });
-    } else if (root->scene_) {
-        root->scene_->RemoveRoot(t);
+    // An object given to the tree by those callbacks goes with its new parent; no destroyed
+    // parent may be left to point at it.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::vector<Transform*> newcomers;
+        for (Transform* child : order[i]->transform_->children_)
+            if (!member(child)) newcomers.push_back(child);
+        for (Transform* child : newcomers)
+            if (child->IsAlive() && child->parent_ == order[i]->transform_) DestroyGameObjectNow(child->GetGameObject());
+    }
+    // Detach the root from its parent or scene, and so every object of the tree that those
+    // callbacks moved out of it (a pool taking its item back as its holder goes): a scene's
+    // root list or an outside parent must never keep a destroyed object.
+    for (GameObject* go : order) {
+        Transform* t = go->transform_;
+        Transform* parent = t->parent_;
+        if (go != root && parent && member(parent)) continue;
+        if (parent) {
+            std::erase(parent->children_, t);
+            t->parent_ = nullptr;
+            if (parent->IsAlive()) Guarded(parent, [parent] { parent->OnTransformChildrenChanged(); });
+        } else if (go->scene_) {
+            go->scene_->RemoveRoot(t);
+        }
     }
     for (GameObject* go : order) {
         for (auto& c : go->components_) {

@@ -94,18 +94,27 @@ void Scene::AddRoot(Transform* root, int index)
 
 void Scene::RemoveRoot(Transform* root)
 {
-    // The slot is only a hint: it is stale once the transform became a child.
-    const auto slot = static_cast<std::size_t>(root->rootSlot_);
-    if (root->rootSlot_ >= 0 && slot < roots_.size() && roots_[slot] == root) {
-        roots_[slot] = nullptr;
-    } else {
-        auto it = std::find(roots_.begin(), roots_.end(), root);
-        if (it == roots_.end()) return;
-        *it = nullptr;
-    }
-    root->rootSlot_ = -1;
-    ++holes_;
-    if (holes_ * 2 > roots_.size()) Compact();
+    // False when `scene` does not list the root.
+    auto take = [root](const Scene& scene) {
+        // The slot is only a hint: it is stale once the transform became a child.
+        const auto slot = static_cast<std::size_t>(root->rootSlot_);
+        if (root->rootSlot_ >= 0 && slot < scene.roots_.size() && scene.roots_[slot] == root) {
+            scene.roots_[slot] = nullptr;
+        } else {
+            auto it = std::find(scene.roots_.begin(), scene.roots_.end(), root);
+            if (it == scene.roots_.end()) return false;
+            *it = nullptr;
+        }
+        root->rootSlot_ = -1;
+        ++scene.holes_;
+        if (scene.holes_ * 2 > scene.roots_.size()) scene.Compact();
+        return true;
+    };
+    if (take(*this)) return;
+    // The object's scene and the list that holds it disagree: whichever scene really lists
+    // it gives it up, so that no root list keeps an object that is about to go.
+    for (const auto& other : State().scenes)
+        if (other.get() != this && take(*other)) return;
 }
 
 // ---------------------------------------------------------------- runtime access

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -82,19 +83,49 @@ void SyncParentFolder(const std::string& path)
     ::close(fd);
 }
 
+// What is at `path` without following a link: 0 when nothing is, else the st_mode bits.
+mode_t ModeAt(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode;
+}
+
+// The temporary of an atomic write, made by this call alone: a name that already holds
+// something other than a plain file (a link, a device, a folder) is never written through.
+int OpenTemporary(const std::string& temp)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        const int error = errno;
+        if (error != EEXIST) throw IOException(Describe("Could not create the temporary file", temp, error), temp);
+        // A plain file there is the leftover of a write cut short: it goes.
+        if (!S_ISREG(ModeAt(temp)) || (::unlink(temp.c_str()) != 0 && errno != ENOENT))
+            throw IOException("Could not create the temporary file '" + temp + "': something that is not a file "
+                              "of ours is in its place", temp);
+    }
+    throw IOException("Could not create the temporary file '" + temp + "': it keeps coming back", temp);
+}
+
 void WriteAtomic(const std::string& path, const void* data, size_t size)
 {
+    // Renaming over a link, a device or a pipe would replace it with a plain file.
+    if (const mode_t mode = ModeAt(path); mode != 0 && !S_ISREG(mode))
+        throw IOException("Could not replace '" + path + "': it exists and is not a regular file", path);
     const std::string temp = path + ".tmp";
-    try {
-        WriteFile(temp, data, size, O_TRUNC, true);
-    } catch (...) {
+    const int fd = OpenTemporary(temp);
+    int error = WriteFully(fd, data, size);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
-        throw;
+        throw IOException(Describe("Could not write file", temp, error), temp);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
+        const int renameError = errno;
         ::unlink(temp.c_str());
-        throw IOException(Describe("Could not replace file", path, error), path);
+        throw IOException(Describe("Could not replace file", path, renameError), path);
     }
     SyncParentFolder(path);
 }

@@ -31,7 +31,10 @@ public:
 
     // Crash-safe replacement: writes "<path>.tmp", flushes it to the disk, then renames it
     // over the target. A reader sees either the old or the new content, never a mix, and no
-    // temporary file is left behind on success or on a reported failure.
+    // temporary file is left behind on success or on a reported failure. A target that
+    // exists and is not a regular file (a link, a device, a folder) is refused, never
+    // replaced; the temporary is created by this call alone (a leftover plain file of a
+    // write cut short is removed first; anything else in its place fails the write).
     static void WriteAllTextAtomic(const std::string& path, std::string_view text);
     static void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
 

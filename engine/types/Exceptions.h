@@ -65,6 +65,13 @@ public:
     explicit KeyNotFoundException(const std::string& message) : std::out_of_range(message) {}
 };
 
+// Something required was absent where the operation needed it (a configuration without
+// its clip, say).
+class NullReferenceException : public std::logic_error {
+public:
+    explicit NullReferenceException(const std::string& message) : std::logic_error(message) {}
+};
+
 class IndexOutOfRangeException : public std::out_of_range {
 public:
     IndexOutOfRangeException() : std::out_of_range("Index was outside the bounds of the array.") {}

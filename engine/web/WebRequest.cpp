@@ -48,11 +48,18 @@ bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const
                                         [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
-std::string DownloadHandler::Text() const
+namespace {
+bool HasByteOrderMark(const std::string& data) { return data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+} // namespace
+
+std::string DownloadHandler::Text() const { return HasByteOrderMark(data_) ? data_.substr(3) : data_; }
+
+std::string DownloadHandler::TakeText()
 {
-    std::size_t skip = 0;
-    if (data_.size() >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) skip = 3;
-    return std::string(data_.begin() + static_cast<std::ptrdiff_t>(skip), data_.end());
+    std::string text = std::move(data_);
+    data_.clear();
+    if (HasByteOrderMark(text)) text.erase(0, 3);
+    return text;
 }
 
 // --- WebRequestAsyncOperation ---
@@ -164,6 +171,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest()
                    [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
     t->timeoutSeconds = std::max(0, timeout);
     t->redirectLimit = redirectLimit;
+    t->maxBodyBytes = maxBodyBytes;
     t->handler = downloadHandler;
     if (auto* file = dynamic_cast<DownloadHandlerFile*>(downloadHandler.get())) t->filePath = file->Path();
     t->keepBody = downloadHandler && downloadHandler->KeepsData();
@@ -340,6 +348,19 @@ bool WebRequest::MayFollowRedirect(std::string_view from, std::string_view to, b
     if (!secureEnough) return false;
     if (!carriesSecret) return true;
     return source->scheme == target->scheme && source->host == target->host && source->port == target->port;
+}
+
+bool WebRequest::SameOrigin(std::string_view a, std::string_view b)
+{
+    const auto first = Internal::ParseOrigin(a);
+    const auto second = Internal::ParseOrigin(b);
+    return first && second && first->scheme == second->scheme && first->host == second->host && first->port == second->port;
+}
+
+std::string WebRequest::UrlOrigin(std::string_view url)
+{
+    const auto origin = Internal::ParseOrigin(url);
+    return origin ? Internal::OriginText(*origin) : std::string{};
 }
 
 std::string WebRequest::EscapeURL(std::string_view text)

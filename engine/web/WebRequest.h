@@ -117,6 +117,12 @@ public:
     int timeout = 0;
     int redirectLimit = 5;
     bool chunkedTransfer = false;
+    // The most bytes of body a handler that keeps it in memory takes, counted as the body
+    // is handed over (after any Content-Encoding is undone, so a small compressed answer
+    // cannot grow past it); 0 = no limit. A longer body stops the transfer: a
+    // DataProcessingError with response code 0, "Answer larger than the limit of N bytes",
+    // and no body. A file handler's body is streamed to disk and not limited.
+    std::uint64_t maxBodyBytes = 0;
     // Null: the body is discarded.
     std::shared_ptr<DownloadHandler> downloadHandler;
     std::shared_ptr<UploadHandlerRaw> uploadHandler;
@@ -173,6 +179,11 @@ public:
 
     // Whether a redirect from `from` to `to` (absolute URLs) may be followed; see the banner.
     static bool MayFollowRedirect(std::string_view from, std::string_view to, bool carriesSecret);
+    // Whether two absolute URLs have one origin: scheme, host (without regard to case) and
+    // port (the scheme's default when none is named). False when either is no such URL.
+    static bool SameOrigin(std::string_view a, std::string_view b);
+    // "scheme://host:port" of an absolute URL, for messages; empty when it is none.
+    static std::string UrlOrigin(std::string_view url);
 
     // Percent-encoding of everything but letters, digits and "-_.~", and its reverse
     // ('+' reads as a space).

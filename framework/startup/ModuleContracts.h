@@ -8,6 +8,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Signal.h"
+#include "engine/math/Vector3.h"
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/ModuleRecords.h"
@@ -25,7 +26,165 @@
 #include <utility>
 #include <vector>
 
+namespace Engine {
+class AudioClip;
+class AudioMixerGroup;
+class AudioSource;
+enum class AudioRolloffMode;
+} // namespace Engine
+
+// ---------------------------------------------------------------- sound
+
+namespace Modules::Audio {
+
+// Which switch a sound follows: the sound switch (Common) or the music switch (Music).
+enum class SoundType : int { Common = 0, Music = 1 };
+
+// One sound instance of the sound manager: an engine audio source with the manager's
+// bookkeeping. Callers keep it (as a handle: the manager destroys the instances it owns
+// once they end) to stop, pause, mute or fade it.
+class IAudioSourceWrapper {
+public:
+    using FinishCallback = std::function<void(IAudioSourceWrapper*)>;
+
+    virtual ~IAudioSourceWrapper() = default;
+    // The engine audio source is still there.
+    virtual bool IsValid() const = 0;
+    // Played to its end: not looping, started once, and its playback time back at 0. An
+    // instance whose clip could not be had counts as done as well, looping or not.
+    virtual bool IsDone() const = 0;
+    // What the manager calls when it reaps the instance (may be empty).
+    virtual const FinishCallback& FinishPlayCallback() const = 0;
+    // The engine audio source that plays the sound; none once it is gone.
+    virtual Engine::AudioSource* Source() const = 0;
+    // Seconds into the clip.
+    virtual float Time() const = 0;
+    virtual bool IsMuted() const = 0;
+    virtual void SetIsMuted(bool value) = 0;
+    virtual float Volume() const = 0;
+    virtual void SetVolume(float value) = 0;
+    virtual bool Loop() const = 0;
+    virtual void SetLoop(bool value) = 0;
+};
+
+// One sound's clip and audio-source settings. Volumes, pitches and the other numbers are
+// passed to the source as they are (no clamping).
+class ISoundConfig {
+public:
+    virtual ~ISoundConfig() = default;
+    virtual std::shared_ptr<Engine::AudioClip> Clip() const = 0;
+    virtual void SetClip(std::shared_ptr<Engine::AudioClip> value) = 0;
+    virtual std::shared_ptr<Engine::AudioMixerGroup> OutputGroup() const = 0;
+    virtual void SetOutputGroup(std::shared_ptr<Engine::AudioMixerGroup> value) = 0;
+    virtual bool Loop() const = 0;
+    virtual void SetLoop(bool value) = 0;
+    virtual int Priority() const = 0;
+    virtual void SetPriority(int value) = 0;
+    virtual float Volume() const = 0;
+    virtual void SetVolume(float value) = 0;
+    virtual float Pitch() const = 0;
+    virtual void SetPitch(float value) = 0;
+    virtual float StereoPan() const = 0;
+    virtual void SetStereoPan(float value) = 0;
+    virtual float SpatialBlend() const = 0;
+    virtual void SetSpatialBlend(float value) = 0;
+    virtual float DopplerLevel() const = 0;
+    virtual void SetDopplerLevel(float value) = 0;
+    virtual int Spread() const = 0;
+    virtual void SetSpread(int value) = 0;
+    virtual Engine::AudioRolloffMode RolloffMode() const = 0;
+    virtual void SetRolloffMode(Engine::AudioRolloffMode value) = 0;
+    virtual float MinDistance() const = 0;
+    virtual void SetMinDistance(float value) = 0;
+    virtual float MaxDistance() const = 0;
+    virtual void SetMaxDistance(float value) = 0;
+    // Sets the direct clip.
+    virtual void Initialize(std::shared_ptr<Engine::AudioClip> currentClip) = 0;
+};
+
+} // namespace Modules::Audio
+
 namespace Modules::General {
+
+// The keyed sound service: a sound is played by a key that names its configuration, and
+// each play makes one instance. Two switches (sound for Common sounds, music for Music
+// ones) and a block (while an ad shows) decide what is heard; pause and mute requests
+// carry a reason, and the same reason lifts them. Operations that take an instance do
+// nothing (Stop answers false) for none or for an instance of another kind. Main thread.
+class ISoundManager {
+public:
+    using IAudioSourceWrapper = Audio::IAudioSourceWrapper;
+    using FinishPlayCallback = Audio::IAudioSourceWrapper::FinishCallback;
+
+    static constexpr const char* SoundNotFoundFormat = "Sound with key {0} not found";
+    static constexpr const char* SoundWithoutClipFormat = "SoundConfig with key {0} has no sound";
+
+    virtual ~ISoundManager() = default;
+
+    // The switch, and false while blocked. Setting one mutes or unmutes the active
+    // instances that follow it; the manager never stores the switches anywhere.
+    virtual bool IsSoundEnabled() const = 0;
+    virtual void SetIsSoundEnabled(bool value) = 0;
+    virtual bool IsMusicEnabled() const = 0;
+    virtual void SetIsMusicEnabled(bool value) = 0;
+    // True mutes every active instance (no reason recorded); false applies both switches
+    // again. Nothing is stored.
+    virtual void SetIsMutedGlobally(bool value) = 0;
+    // Adds the key when it is absent and replaces its configuration only when asked; then a
+    // limiter above 0 sets the key's limit of active sounds. A configuration that is none
+    // or of another kind is ignored.
+    virtual void AddSound(const std::string& key, std::shared_ptr<Audio::ISoundConfig> config, bool replaceIfExists,
+                          int limiter) = 0;
+    // As above with a new configuration of that clip and every default.
+    virtual void AddSound(const std::string& key, std::shared_ptr<Engine::AudioClip> clip, bool replaceIfExists,
+                          int limiter) = 0;
+    virtual bool ContainsSound(const std::string& key) const = 0;
+    // One instance at the position, neither started nor active: its caller owns it.
+    // Throws KeyNotFoundException (SoundNotFoundFormat) for a key without configuration
+    // and NullReferenceException (SoundWithoutClipFormat) for a configuration without any
+    // clip, unless the manager silences both; a silenced missing key gives none.
+    virtual IAudioSourceWrapper* InstantiateSound(const std::string& key, const Engine::Vector3& position,
+                                                  FinishPlayCallback finishPlayCallback) = 0;
+    // At the manager's own position.
+    virtual IAudioSourceWrapper* Play(const std::string& key, FinishPlayCallback finishPlayCallback) = 0;
+    // Registers the clip under the key when the key is absent, then plays the key.
+    virtual IAudioSourceWrapper* AddSoundAndPlay(const std::string& key, std::shared_ptr<Engine::AudioClip> soundClip,
+                                                 FinishPlayCallback finishPlayCallback) = 0;
+    // The limits first (the global one, then the key's), then a new instance, started and
+    // active: the manager reaps it once done and calls its callback then.
+    virtual IAudioSourceWrapper* Play(const std::string& key, const Engine::Vector3& position,
+                                      FinishPlayCallback finishPlayCallback) = 0;
+    // Starts the instance and raises its volume from 0 to the target over `duration`
+    // seconds of real time; the callback runs once, when the fade ends. No limit applies
+    // and the instance does not become active.
+    virtual void PlaySoundWithFade(IAudioSourceWrapper* instance, float targetVolume, float duration,
+                                   FinishPlayCallback finishPlayCallback) = 0;
+    // Lowers the volume to 0 over `duration` seconds of real time, then queues the
+    // instance for removal and calls back. An instance the manager does not own is left
+    // to its owner, silent.
+    virtual void StopSoundWithFade(IAudioSourceWrapper* instance, float duration,
+                                   std::function<void()> callbackSoundFinishFadeOut) = 0;
+    // Starts an instance the caller owns, after the global limit.
+    virtual void Play(IAudioSourceWrapper* instance) = 0;
+    virtual void Pause(IAudioSourceWrapper* instance, const std::string& reason) = 0;
+    virtual void PauseAll(const std::string& reason) = 0;
+    virtual void Unpause(IAudioSourceWrapper* instance, const std::string& reason) = 0;
+    virtual void UnpauseAll(const std::string& reason) = 0;
+    virtual void Mute(IAudioSourceWrapper* instance, const std::string& reason) = 0;
+    virtual void MuteAll(const std::string& reason) = 0;
+    virtual void Unmute(IAudioSourceWrapper* instance, const std::string& reason) = 0;
+    virtual void UnmuteAll(const std::string& reason) = 0;
+    // True when the instance was active and is now queued for removal at the next frame.
+    virtual bool Stop(IAudioSourceWrapper* instance) = 0;
+    virtual void StopAll() = 0;
+    virtual void SetMuted(IAudioSourceWrapper* instance, bool isMuted, const std::string& reason) = 0;
+    virtual void SetMutedAll(bool isMuted, const std::string& reason) = 0;
+    // Sets the sound switch.
+    virtual void ToggleSoundAvailability(bool isEnabled) = 0;
+    // While blocked both switches read false; true mutes every active instance with the
+    // reason, false lifts that reason again.
+    virtual void SetBlocked(bool isBlocked, const std::string& reason) = 0;
+};
 
 #define BRIM_MODULE_CONTRACT(Name)     \
     class Name {                       \
@@ -34,7 +193,6 @@ namespace Modules::General {
     };
 
 BRIM_MODULE_CONTRACT(IAdvertisingManager)
-BRIM_MODULE_CONTRACT(ISoundManager)
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 BRIM_MODULE_CONTRACT(IPrivacyManager)

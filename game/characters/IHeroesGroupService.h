@@ -9,7 +9,7 @@
 
 #include "engine/math/Vector3.h"
 #include "game/services/data/CardRecords.h"
-#include "ui/ingame/CardPopupType.h"
+#include "game/services/events/CardPopupType.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,5 @@
 #include "game/flow/CardsDataService.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/di/SignalBus.h"
 #include "engine/rx/AddTo.h"
 #include "engine/types/Exceptions.h"
@@ -12,8 +11,8 @@
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
-#include "ui/menu/UiHintView.h"
 
 #include <algorithm>
 #include <set>
@@ -29,7 +28,7 @@ CardsContent CardsContent::FromDataHub()
 }
 
 CardsDataService::CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                                   std::shared_ptr<Pellik::UiViewHintPresenter> uiViewHintPresenter, CardsContent content)
+                                   std::shared_ptr<IHintPresenter> uiViewHintPresenter, CardsContent content)
     : signalBus_(std::move(signalBus)),
       player_(std::move(player)),
       uiViewHintPresenter_(std::move(uiViewHintPresenter)),
@@ -42,7 +41,7 @@ CardsDataService::CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus,
 }
 
 CardsDataService::CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                                   std::shared_ptr<Pellik::UiViewHintPresenter> uiViewHintPresenter)
+                                   std::shared_ptr<IHintPresenter> uiViewHintPresenter)
     : CardsDataService(std::move(signalBus), std::move(player), std::move(uiViewHintPresenter), CardsContent::FromDataHub())
 {
 }
@@ -122,7 +121,8 @@ std::uint32_t CardsDataService::AddNewCard(const std::string& cardId, bool updat
 bool CardsDataService::AddCardShards(const std::string& cardId, int count)
 {
     if (!CheckKind(cardId, "AddCardShards")) return false;
-    cardsVo_->ShardsCounts[cardId] += count;
+    int& shards = cardsVo_->ShardsCounts[cardId];
+    shards = SaturatingAdd(shards, count);
     if (GetFirstCard(cardId)) return true;
     const std::uint32_t id = AddNewCard(cardId, true);
     if (id != 0 && IsHeroCard(cardId)) {
@@ -269,8 +269,9 @@ const char* ToString(CardsDataService::UpgradeError error)
 } // namespace Brimrock::Flow
 
 BRIM_INTERFACE(Brimrock::Flow::ICardsDataService, "Brimrock.Flow")
+BRIM_INTERFACE(Brimrock::Flow::IHintPresenter, "Brimrock.Flow")
 BRIM_TYPE(Brimrock::Flow::CardsDataService, "Brimrock.Flow",
           .Implements<Brimrock::Flow::ICardsDataService, Brimrock::Flow::ISetLoadedData, Brimrock::Flow::IReset>()
               .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>,
-                    std::shared_ptr<Pellik::UiViewHintPresenter>>()
+                    std::shared_ptr<Brimrock::Flow::IHintPresenter>>()
               .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Flow::IPlayer>>())

@@ -20,6 +20,7 @@
 #include "engine/types/Object.h"
 #include "game/flow/CardsVo.h"
 #include "game/flow/GameData.h"
+#include "game/flow/IHintPresenter.h"
 #include "game/combat/records/Spells.h"
 #include "game/combat/records/Squads.h"
 
@@ -31,10 +32,6 @@
 
 namespace Engine {
 class SignalBus;
-}
-
-namespace Pellik {
-class UiViewHintPresenter;
 }
 
 namespace Brimrock::Data {
@@ -118,11 +115,11 @@ public:
 
     // Without a hint presenter (a scene without the hint layer) the reasons are only logged.
     CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                     std::shared_ptr<Pellik::UiViewHintPresenter> uiViewHintPresenter);
+                     std::shared_ptr<IHintPresenter> uiViewHintPresenter);
     CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player);
     // Over content of the caller's (tests).
     CardsDataService(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<IPlayer> player,
-                     std::shared_ptr<Pellik::UiViewHintPresenter> uiViewHintPresenter, CardsContent content);
+                     std::shared_ptr<IHintPresenter> uiViewHintPresenter, CardsContent content);
 
     static std::string GetTextNotEnoughMoney() { return "Can't buy\nNot enough money"; }
     static std::string GetTextNotEnoughShards() { return "Can't buy\nNot enough shards"; }
@@ -171,7 +168,7 @@ private:
 
     std::shared_ptr<Engine::SignalBus> signalBus_;
     std::shared_ptr<IPlayer> player_;
-    std::shared_ptr<Pellik::UiViewHintPresenter> uiViewHintPresenter_;
+    std::shared_ptr<IHintPresenter> uiViewHintPresenter_;
     CardsContent content_;
     Engine::CompositeDisposable disposables_;
     Engine::SubjectPtr<Engine::Unit> onExternalChange_;

@@ -6,9 +6,8 @@ namespace Brimrock::Flow {
 
 const ShardsCountMap::Entry* ShardsCountMap::Find(const std::string& cardId) const
 {
-    for (const Entry& entry : entries_)
-        if (entry.first == cardId) return &entry;
-    return nullptr;
+    auto it = entries_.find(cardId);
+    return it == entries_.end() ? nullptr : &*it;
 }
 
 int ShardsCountMap::Get(const std::string& cardId) const
@@ -17,12 +16,7 @@ int ShardsCountMap::Get(const std::string& cardId) const
     return entry ? entry->second : 0;
 }
 
-int& ShardsCountMap::operator[](const std::string& cardId)
-{
-    for (Entry& entry : entries_)
-        if (entry.first == cardId) return entry.second;
-    return entries_.emplace_back(cardId, 0).second;
-}
+int& ShardsCountMap::operator[](const std::string& cardId) { return entries_[cardId]; }
 
 void ShardsCountMap::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
 {

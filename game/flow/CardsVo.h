@@ -14,10 +14,13 @@
 namespace Brimrock::Flow {
 
 // Shards per card kind, kept in the order the kinds were first counted (the saved record
-// lists them so). JSON form: an object with one whole number per kind.
+// lists them so), found by kind in O(1) however many there are (the ordered map of JSON
+// objects), so that counting n kinds, as a read of the record does, costs O(n). JSON
+// form: an object with one whole number per kind.
 class ShardsCountMap {
 public:
-    using Entry = std::pair<std::string, int>;
+    using Entries = Engine::Json::OrderedMembers<std::string, int>;
+    using Entry = Entries::value_type;
 
     // The count of a kind; 0 when none was ever counted.
     int Get(const std::string& cardId) const;
@@ -28,10 +31,13 @@ public:
     std::size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
     void Clear() { entries_.clear(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    Entries::const_iterator begin() const { return entries_.begin(); }
+    Entries::const_iterator end() const { return entries_.end(); }
 
-    friend bool operator==(const ShardsCountMap&, const ShardsCountMap&) = default;
+    friend bool operator==(const ShardsCountMap& a, const ShardsCountMap& b)
+    {
+        return static_cast<const Entries::Container&>(a.entries_) == static_cast<const Entries::Container&>(b.entries_);
+    }
 
     // A member that is not a 32-bit whole number is an error of the read and is left out;
     // a kind written twice keeps its first place and its last value.
@@ -41,7 +47,7 @@ public:
 private:
     const Entry* Find(const std::string& cardId) const;
 
-    std::vector<Entry> entries_;
+    Entries entries_;
 };
 
 struct CardsVo {

@@ -1,6 +1,5 @@
 #include "game/flow/ChestDataService.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/di/SignalBus.h"
 #include "engine/math/Random.h"
 #include "engine/rx/AddTo.h"
@@ -13,6 +12,7 @@
 #include "game/flow/TimeProvider.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

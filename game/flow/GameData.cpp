@@ -1,9 +1,11 @@
 #include "game/flow/GameData.h"
 
+#include "engine/log/Excerpt.h"
 #include "engine/types/TypeRegistry.h"
 #include "game/flow/JsonCustomResolver.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -65,22 +67,50 @@ Value ChestsValue(const ChestList& chests)
 }
 
 // Reading: each step names its place ("PlayerVo.CurrencySoft", "Chests[1].Guid") in the
-// first error and stops there.
+// first error and stops there. What a damaged copy may still be read past (a member that is
+// missing or unknown, a negative amount) is listed in `damage` by its place instead.
 class Reader {
 public:
     std::string error;
+    std::vector<std::string> damage;
 
     bool Fail(const std::string& where, const std::string& what)
     {
         if (error.empty()) error = where + ": " + what;
         return false;
     }
+    void Damaged(const std::string& where, const std::string& what) { damage.push_back(where + ": " + what); }
 
     // The member when present; null when missing.
     static const Value* Member(const Value& object, const char* name)
     {
         auto it = object.find(name);
         return it == object.end() ? nullptr : &*it;
+    }
+
+    // Every member the writer writes must be there, and nothing else: the packed text has no
+    // checksum, so a flipped bit in a name shows only as one member missing and one unknown.
+    // (A member that a later version adds is read as optional, since stored copies of the
+    // versions before it lack it; every member below has been written since the first one.)
+    void Members(const Value& object, const std::string& where, std::initializer_list<const char*> names)
+    {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool known = false;
+            for (const char* name : names) known = known || it.key() == name;
+            if (!known) Damaged(where.empty() ? Quoted(it.key()) : where + "." + Quoted(it.key()), "an unknown member");
+        }
+        for (const char* name : names)
+            if (!object.contains(name)) Damaged(Join(where, name), "missing (its default is used)");
+    }
+    // A hostile name is quoted in short, its control bytes escaped.
+    static std::string Quoted(const std::string& name) { return Engine::Excerpt(name); }
+
+    // A list of a kind the game holds only so many of.
+    bool Bounded(const Value& list, const std::string& where, std::size_t limit, const char* what)
+    {
+        if (list.size() <= limit) return true;
+        return Fail(where, std::to_string(list.size()) + " " + what + ", more than the " + std::to_string(limit) +
+                               " a record may hold");
     }
 
     bool Object(const Value& v, const std::string& where)
@@ -113,13 +143,23 @@ public:
         } else {
             return Fail(where, "expected a whole number, found " + Engine::Json::detail::TypeNameOf(v));
         }
-        return Fail(where, v.dump() + " does not fit the field");
+        return Fail(where, Engine::Excerpt(v.dump()) + " does not fit the field");
     }
     template <class I>
     bool OptionalWhole(const Value& object, const char* name, const std::string& where, I& out)
     {
         const Value* v = Member(object, name);
         return !v || Whole(*v, Join(where, name), out);
+    }
+    // An amount of a currency: never below 0 in a record the game wrote.
+    bool Amount(const Value& object, const char* name, const std::string& where, int& out)
+    {
+        if (!OptionalWhole(object, name, where, out)) return false;
+        if (out < 0) {
+            Damaged(Join(where, name), std::to_string(out) + " is negative (0 is used)");
+            out = 0;
+        }
+        return true;
     }
 
     // Text; null reads as empty text (or as none when `none` is given).
@@ -139,7 +179,7 @@ public:
     bool Date(const Value& v, const std::string& where, Engine::DateTime& out)
     {
         if (v.is_string() && Engine::DateTime::TryParseIso8601(v.get_ref<const std::string&>(), out)) return true;
-        return Fail(where, "expected a date text, found " + v.dump());
+        return Fail(where, "expected a date text, found " + Engine::Excerpt(v.dump()));
     }
 
     static std::string Join(const std::string& where, const char* name)
@@ -152,9 +192,10 @@ public:
     {
         const std::string where = "PlayerVo";
         if (!Object(v, where)) return false;
+        Members(v, where, {"Name", "CurrencySoft", "CurrencyHard", "CurrentRoom", "CurrentLevel", "CurrentChapter",
+                           "CurrentTutorialStep"});
         if (const Value* name = Member(v, "Name"); name && !Text(*name, Join(where, "Name"), p.Name)) return false;
-        return OptionalWhole(v, "CurrencySoft", where, p.CurrencySoft) &&
-               OptionalWhole(v, "CurrencyHard", where, p.CurrencyHard) &&
+        return Amount(v, "CurrencySoft", where, p.CurrencySoft) && Amount(v, "CurrencyHard", where, p.CurrencyHard) &&
                OptionalWhole(v, "CurrentRoom", where, p.CurrentRoom) &&
                OptionalWhole(v, "CurrentLevel", where, p.CurrentLevel) &&
                OptionalWhole(v, "CurrentChapter", where, p.CurrentChapter) &&
@@ -164,6 +205,7 @@ public:
     bool Card(const Value& v, const std::string& where, Data::CardVo& card)
     {
         if (!Object(v, where)) return false;
+        Members(v, where, {"Id", "CardId", "Level"});
         if (!OptionalWhole(v, "Id", where, card.Id)) return false;
         if (const Value* id = Member(v, "CardId"); id && !Text(*id, Join(where, "CardId"), card.CardId)) return false;
         return OptionalWhole(v, "Level", where, card.Level);
@@ -173,22 +215,28 @@ public:
     {
         const std::string where = "CardsVo";
         if (!Object(v, where)) return false;
+        Members(v, where, {"Cards", "Deck", "ShardsCounts"});
         if (const Value* list = Member(v, "Cards"); list && !list->is_null()) {
-            if (!Array(*list, "CardsVo.Cards")) return false;
+            if (!Array(*list, "CardsVo.Cards") || !Bounded(*list, "CardsVo.Cards", MaxStoredCards, "cards"))
+                return false;
             cards.Cards.resize(list->size());
             for (std::size_t i = 0; i < list->size(); ++i)
                 if (!Card((*list)[i], At("CardsVo.Cards", i), cards.Cards[i])) return false;
         }
         if (const Value* deck = Member(v, "Deck"); deck && !deck->is_null()) {
-            if (!Array(*deck, "CardsVo.Deck")) return false;
+            if (!Array(*deck, "CardsVo.Deck") || !Bounded(*deck, "CardsVo.Deck", MaxStoredCards, "deck entries"))
+                return false;
             cards.Deck.resize(deck->size());
             for (std::size_t i = 0; i < deck->size(); ++i)
                 if (!Whole((*deck)[i], At("CardsVo.Deck", i), cards.Deck[i])) return false;
         }
         if (const Value* shards = Member(v, "ShardsCounts"); shards && !shards->is_null()) {
-            if (!Object(*shards, "CardsVo.ShardsCounts")) return false;
+            if (!Object(*shards, "CardsVo.ShardsCounts") ||
+                !Bounded(*shards, "CardsVo.ShardsCounts", MaxStoredShardKinds, "card kinds"))
+                return false;
             for (auto it = shards->begin(); it != shards->end(); ++it)
-                if (!Whole(it.value(), "CardsVo.ShardsCounts." + it.key(), cards.ShardsCounts[it.key()])) return false;
+                if (!Whole(it.value(), "CardsVo.ShardsCounts." + Quoted(it.key()), cards.ShardsCounts[it.key()]))
+                    return false;
         }
         return true;
     }
@@ -196,13 +244,14 @@ public:
     bool Chest(const Value& v, const std::string& where, ChestVo& chest)
     {
         if (!Object(v, where)) return false;
+        Members(v, where, {"Id", "Guid", "IsUnlock", "StartUnlockTime"});
         if (const Value* id = Member(v, "Id"); id && !Text(*id, Join(where, "Id"), chest.Id)) return false;
         if (const Value* guid = Member(v, "Guid");
             guid && !(guid->is_string() && Engine::Guid::TryParse(guid->get_ref<const std::string&>(), chest.Guid)))
-            return Fail(Join(where, "Guid"), "expected a GUID text, found " + guid->dump());
+            return Fail(Join(where, "Guid"), "expected a GUID text, found " + Engine::Excerpt(guid->dump()));
         if (const Value* unlock = Member(v, "IsUnlock")) {
             if (!unlock->is_boolean())
-                return Fail(Join(where, "IsUnlock"), "expected true or false, found " + unlock->dump());
+                return Fail(Join(where, "IsUnlock"), "expected true or false, found " + Engine::Excerpt(unlock->dump()));
             chest.IsUnlock = unlock->get<bool>();
         }
         const Value* time = Member(v, "StartUnlockTime");
@@ -225,14 +274,16 @@ std::string GameDataToJson(const GameDataVo& data, const JsonSerializerSettings&
     return v.dump(-1, ' ', false, Value::error_handler_t::replace);
 }
 
-bool GameDataFromJson(const Value& json, GameDataVo& data, std::string& error)
+bool GameDataFromJson(const Value& json, GameDataVo& data, std::string& error, std::vector<std::string>* damage)
 {
     Reader r;
     auto done = [&](bool ok) {
         if (!ok) error = r.error;
+        if (damage) *damage = std::move(r.damage);
         return ok;
     };
     if (!r.Object(json, "the record")) return done(false);
+    r.Members(json, "", {"ApplicationVersion", "UtcTime", "PlayerVo", "CardsVo", "Chests"});
     if (const Value* version = Reader::Member(json, "ApplicationVersion")) {
         bool none = false;
         std::string text;
@@ -250,7 +301,7 @@ bool GameDataFromJson(const Value& json, GameDataVo& data, std::string& error)
         if (!r.Cards(*cards, *data.CardsVo)) return done(false);
     }
     if (const Value* chests = Reader::Member(json, "Chests"); chests && !chests->is_null()) {
-        if (!r.Array(*chests, "Chests")) return done(false);
+        if (!r.Array(*chests, "Chests") || !r.Bounded(*chests, "Chests", MaxStoredChests, "chests")) return done(false);
         data.Chests = std::make_shared<ChestList>(chests->size());
         for (std::size_t i = 0; i < chests->size(); ++i)
             if (!r.Chest((*chests)[i], Reader::At("Chests", i), (*data.Chests)[i])) return done(false);

@@ -11,10 +11,12 @@
 //    "Chests":[{"Id":..,"Guid":"8-4-4-4-12 lower case","IsUnlock":false,
 //               "StartUnlockTime":"0001-01-01T00:00:00"}]}
 // Dates are ISO 8601 with 1-7 fraction digits when there is a fraction and "Z" for UTC
-// (see Engine::DateTime::ToIso8601). Reading takes a missing member as its default and
-// ignores members it does not know; a member of the wrong kind, a number that does not
-// fit its field, a null where a value belongs or a date or GUID that does not parse is an
-// error naming its place.
+// (see Engine::DateTime::ToIso8601). The writer writes every member, so a copy that lacks
+// one, holds one it does not know or holds a negative currency amount is damaged: reading
+// goes on (a missing member takes its default, an unknown one is ignored, a negative amount
+// is 0) and lists each damage by its place. A member of the wrong kind, a number that does
+// not fit its field, a null where a value belongs, a date or GUID that does not parse, or
+// more cards, card kinds or chests than a record may hold is an error naming its place.
 #pragma once
 
 #include "engine/content/Json.h"
@@ -23,9 +25,11 @@
 #include "game/flow/ChestVo.h"
 #include "game/flow/Player.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Brimrock::Flow {
 
@@ -43,9 +47,17 @@ class JsonSerializerSettings;
 
 // The stored JSON text of the record.
 std::string GameDataToJson(const GameDataVo& data, const JsonSerializerSettings& settings);
+// The most a record may hold; far beyond what the game grants (one card per kind from
+// rewards, a few chest slots), so only a damaged or forged copy comes near.
+inline constexpr std::size_t MaxStoredCards = 10000;      // cards, and deck entries
+inline constexpr std::size_t MaxStoredShardKinds = 1000;  // card kinds with shards
+inline constexpr std::size_t MaxStoredChests = 1000;
+
 // Fills `data` (a fresh record) from parsed JSON; false with `error` naming the first
-// place that does not read.
-bool GameDataFromJson(const Engine::Json::Value& json, GameDataVo& data, std::string& error);
+// place that does not read. `damage` (when given) gets one "place: what" per damage found
+// in a copy that reads.
+bool GameDataFromJson(const Engine::Json::Value& json, GameDataVo& data, std::string& error,
+                      std::vector<std::string>* damage = nullptr);
 
 // A record put into use, and whether it was made from the defaults.
 struct LoadedData {

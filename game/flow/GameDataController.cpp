@@ -1,6 +1,5 @@
 #include "game/flow/GameDataController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Application.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
@@ -13,6 +12,7 @@
 #include "game/flow/GameSignals.h"
 #include "game/level/ILevelService.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>

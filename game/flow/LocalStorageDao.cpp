@@ -3,6 +3,7 @@
 #include "engine/content/Json.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/File.h"
+#include "engine/log/Excerpt.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
@@ -12,6 +13,9 @@
 #include "game/flow/JsonCustomResolver.h"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace Brimrock::Flow {
 
@@ -29,10 +33,12 @@ struct StoredRecord<GameDataVo> {
     {
         return GameDataToJson(vo, settings);
     }
-    // False with `error` when the JSON is not a usable record.
-    static bool FromJson(const Engine::Json::Value& json, GameDataVo& vo, std::string& error)
+    // False with `error` when the JSON is not a usable record; `damage` lists what a
+    // usable one was read past.
+    static bool FromJson(const Engine::Json::Value& json, GameDataVo& vo, std::string& error,
+                         std::vector<std::string>& damage)
     {
-        if (!GameDataFromJson(json, vo, error)) return false;
+        if (!GameDataFromJson(json, vo, error, &damage)) return false;
         if (vo.PlayerVo) return true;
         error = "the record has no PlayerVo";
         return false;
@@ -41,9 +47,10 @@ struct StoredRecord<GameDataVo> {
 };
 
 template <class T>
-void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
+void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compressed, DataStage& stage)
 {
     std::string json;
+    stage = DataStage::Deflate;
     try {
         json = compressed ? DataCompressor::UnzipStr2Str(text) : text;
     } catch (const DataCompressorException& e) {
@@ -51,6 +58,7 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
         copy.error = e.what();
         return;
     }
+    stage = DataStage::Json;
     Engine::Json::Value value;
     std::string error;
     if (!Engine::Json::Parse(json, value, error)) {
@@ -60,15 +68,91 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
     }
     copy.json = value.dump(-1, ' ', false, Engine::Json::Value::error_handler_t::replace);
     auto record = std::make_shared<T>();
-    if (!StoredRecord<T>::FromJson(value, *record, error)) {
+    if (!StoredRecord<T>::FromJson(value, *record, error, copy.damage)) {
         copy.failedStage = ToString(DataStage::Json);
         copy.error = "not a saved game: " + error;
+        copy.damage.clear();
         return;
     }
     copy.record = std::move(record);
 }
 
+// Whatever a copy holds, and whatever a stage throws on it (a number beyond range, memory
+// running out), only that copy is lost to the load, with the stage it got to.
+template <class T>
+void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
+{
+    DataStage stage = DataStage::Deflate;
+    auto failed = [&](const std::string& what) {
+        copy.failedStage = ToString(stage);
+        copy.error = what;
+        copy.damage.clear();
+        copy.record.reset();
+    };
+    try {
+        DecodeUnguarded(copy, text, compressed, stage);
+    } catch (const std::exception& e) {
+        failed(stage == DataStage::Json ? "not JSON: " + std::string(e.what()) : std::string(e.what()));
+    } catch (...) {
+        failed("an exception of unknown type");
+    }
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Characters of a stage's error that a load reports.
+constexpr std::size_t ErrorLength = 240;
+
+std::string DamageText(const std::vector<std::string>& damage)
+{
+    std::string text;
+    for (const std::string& d : damage) text += (text.empty() ? "" : "; ") + d;
+    return text;
+}
+
+// The first name of "<base>", "<base>.1", "<base>.2", ... that nothing holds (not even a
+// dangling link), so that a copy kept earlier is never replaced by a later one; empty when
+// none is free.
+std::string FreeName(const std::string& base)
+{
+    namespace fs = std::filesystem;
+    for (int n = 0; n < 100000; ++n) {
+        std::string name = n == 0 ? base : base + "." + std::to_string(n);
+        std::error_code ec;
+        if (fs::symlink_status(name, ec).type() == fs::file_type::not_found) return name;
+    }
+    return {};
+}
+
+// Moves the file to a free name of `base`; the name, or empty with `error` set.
+std::string MoveToFreeName(const std::string& path, const std::string& base, std::string& error)
+{
+    const std::string name = FreeName(base);
+    if (name.empty()) {
+        error = "no free name '" + base + ".N' is left";
+        return {};
+    }
+    try {
+        Engine::File::Move(path, name, false);
+        return name;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return {};
+    }
+}
+
+// Writes the text as a new file under a free name of `base`; the name, or empty with `error` set.
+std::string WriteToFreeName(const std::string& text, const std::string& base, std::string& error)
+{
+    const std::string name = FreeName(base);
+    if (name.empty()) {
+        error = "no free name '" + base + ".N' is left";
+        return {};
+    }
+    if (FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(name, text)) return name;
+    error = "it could not be written";
+    return {};
+}
 
 } // namespace
 
@@ -95,6 +179,7 @@ std::vector<std::string> StoredCopies<T>::Describe() const
         }
         line += "present";
         if (!copy->failedStage.empty()) line += "; reading stopped at " + copy->failedStage + ": " + copy->error;
+        if (!copy->damage.empty()) line += "; damaged: " + DamageText(copy->damage);
         if (copy->record) line += "; UtcTime " + StoredRecord<T>::Time(*copy->record).ToIso8601(true);
         if (!copy->json.empty()) line += "; " + copy->json;
         lines.push_back(std::move(line));
@@ -136,28 +221,49 @@ StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
 
     if (HasFile(path)) {
         copies.file.exists = true;
-        std::string text;
+        std::optional<std::string> text;
         try {
-            text = Engine::File::ReadAllText(path);
-            Decode(copies.file, text, compressData_);
+            text = Engine::File::TryReadAllText(path);
         } catch (const std::exception& e) {
-            copies.file.failedStage = "read";
             copies.file.error = e.what();
+        } catch (...) {
+            copies.file.error = "an exception of unknown type";
+        }
+        if (text) Decode(copies.file, *text, compressData_);
+        else {
+            copies.file.failedStage = "read";
+            if (copies.file.error.empty()) copies.file.error = "the file cannot be read";
         }
     }
     if (Engine::PlayerPrefs::HasKey(PrefsKey)) {
         copies.preference.exists = true;
-        Decode(copies.preference, Engine::PlayerPrefs::GetString(PrefsKey), compressData_);
+        std::optional<std::string> text;
+        try {
+            text = Engine::PlayerPrefs::GetString(PrefsKey);
+        } catch (const std::exception& e) {
+            copies.preference.failedStage = "read";
+            copies.preference.error = e.what();
+        }
+        if (text) Decode(copies.preference, *text, compressData_);
     }
+    // What a damaged copy made a stage say may quote its bytes: printable, and in short.
+    for (StoredCopy<T>* copy : {&copies.file, &copies.preference})
+        if (!copy->error.empty()) copy->error = Engine::Excerpt(copy->error, ErrorLength);
 
     using Choice = typename StoredCopies<T>::Choice;
-    const auto& fileRecord = copies.file.record;
-    const auto& prefRecord = copies.preference.record;
-    if (fileRecord && prefRecord)
-        copies.choice = StoredRecord<T>::Time(*fileRecord) > StoredRecord<T>::Time(*prefRecord) ? Choice::File
-                                                                                                 : Choice::Preference;
-    else if (fileRecord) copies.choice = Choice::File;
-    else if (prefRecord) copies.choice = Choice::Preference;
+    // Clean copies first; a damaged one only when no clean one is there.
+    for (const bool clean : {true, false}) {
+        auto candidate = [clean](const StoredCopy<T>& copy) { return copy.record && copy.Clean() == clean; };
+        const bool file = candidate(copies.file);
+        const bool preference = candidate(copies.preference);
+        if (file && preference)
+            copies.choice = StoredRecord<T>::Time(*copies.file.record) > StoredRecord<T>::Time(*copies.preference.record)
+                                ? Choice::File
+                                : Choice::Preference;
+        else if (file) copies.choice = Choice::File;
+        else if (preference) copies.choice = Choice::Preference;
+        if (copies.choice != Choice::None) break;
+    }
     return copies;
 }
 
@@ -166,11 +272,22 @@ void LocalStorageDao<T>::Load(typename IDao<T>::LoadResponse response, bool /*re
                               bool /*onlyStore*/)
 {
     StoredCopies<T> copies = ReadCopies();
-    for (const StoredCopy<T>* copy : {&copies.file, &copies.preference})
+    using Choice = typename StoredCopies<T>::Choice;
+    const StoredCopy<T>* taken = copies.choice == Choice::File         ? &copies.file
+                                 : copies.choice == Choice::Preference ? &copies.preference
+                                                                       : nullptr;
+    for (const StoredCopy<T>* copy : {&copies.file, &copies.preference}) {
         if (copy->exists && !copy->record)
             CustomDebug::LogError("[LocalStorageDao] The saved game's " + copy->name + " is skipped: reading stopped at " +
                                   copy->failedStage + ": " + copy->error);
-    moveFileAside_ = copies.file.exists && !copies.file.record;
+        else if (copy->record && !copy->damage.empty())
+            CustomDebug::LogError("[LocalStorageDao] The saved game's " + copy->name + " is damaged (" +
+                                  DamageText(copy->damage) + "): " +
+                                  (copy == taken ? std::string("it is used, no clean copy being there")
+                                                 : taken ? "the " + taken->name + " is used" : std::string()));
+    }
+    moveFileAside_ = copies.file.exists && !copies.file.Clean();
+    movePreferenceAside_ = copies.preference.exists && !copies.preference.Clean();
     if (response) response(true, copies.Chosen(), 0);
 }
 
@@ -190,24 +307,74 @@ void LocalStorageDao<T>::Save(const T& vo, typename IDao<T>::SaveResponse respon
     const std::string path = GetPath();
     if (moveFileAside_) {
         // Kept for a look at what went wrong, instead of being overwritten.
-        try {
-            if (HasFile(path)) Engine::File::Move(path, path + ".corrupt", true);
-            CustomDebug::LogWarning("[LocalStorageDao] The unreadable saved game file was moved to " +
-                                    Quoted(path + ".corrupt"));
-        } catch (const std::exception& e) {
-            CustomDebug::LogError("[LocalStorageDao] The unreadable saved game file could not be moved aside (" +
-                                  std::string(e.what()) + "); it is overwritten");
+        std::string error;
+        if (HasFile(path)) {
+            const std::string aside = MoveToFreeName(path, path + ".corrupt", error);
+            if (!aside.empty())
+                CustomDebug::LogWarning("[LocalStorageDao] The saved game's damaged file was moved to " + Quoted(aside));
+            else
+                CustomDebug::LogError("[LocalStorageDao] The saved game's damaged file could not be moved aside (" +
+                                      error + "); it is overwritten");
         }
         moveFileAside_ = false;
+    }
+    if (movePreferenceAside_) {
+        std::string error;
+        if (Engine::PlayerPrefs::HasKey(PrefsKey)) {
+            const std::string aside =
+                WriteToFreeName(Engine::PlayerPrefs::GetString(PrefsKey), path + ".preference.corrupt", error);
+            if (!aside.empty())
+                CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's damaged preference ") +
+                                        Quoted(PrefsKey) + " was kept as " + Quoted(aside));
+            else
+                CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's damaged preference ") +
+                                      Quoted(PrefsKey) + " could not be kept (" + error + "); it is overwritten");
+        }
+        movePreferenceAside_ = false;
     }
     const bool fileStored = FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(path, text);
     if (!fileStored) CustomDebug::LogError("[LocalStorageDao] The saved game's file " + Quoted(path) + " was not written");
 
+    const bool hadPreference = Engine::PlayerPrefs::HasKey(PrefsKey);
+    const std::string oldPreference = hadPreference && fileStored ? Engine::PlayerPrefs::GetString(PrefsKey) : std::string();
     Engine::PlayerPrefs::SetString(PrefsKey, text);
     const bool prefStored = Engine::PlayerPrefs::Save();
     if (!prefStored)
         CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
                               " was not written to the disk");
+
+    // The copy that failed still holds an older save, which may carry a later time than
+    // this one: it must not be the one the next load takes.
+    if (prefStored && !fileStored && HasFile(path)) {
+        std::string error;
+        const std::string aside = MoveToFreeName(path, path + ".stale", error);
+        if (!aside.empty())
+            CustomDebug::LogWarning("[LocalStorageDao] The saved game's file could not take this save; its older "
+                                    "contents were moved to " + Quoted(aside));
+        else
+            CustomDebug::LogError("[LocalStorageDao] The saved game's file could not take this save, nor be moved "
+                                  "aside (" + error + "): the next start may load its older contents");
+    }
+    if (fileStored && !prefStored && hadPreference) {
+        // Once a session: after the first failure the key holds only this session's saves,
+        // and a store running in memory would otherwise leave a file at every save.
+        std::string aside;
+        std::string error;
+        if (!preferenceKeptStale_) {
+            aside = WriteToFreeName(oldPreference, path + ".stale", error);
+            preferenceKeptStale_ = true;
+        }
+        Engine::PlayerPrefs::DeleteKey(PrefsKey);
+        if (Engine::PlayerPrefs::Save())
+            CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
+                                    " could not take this save and was deleted" +
+                                    (aside.empty() ? std::string() : "; its older contents were kept as " + Quoted(aside)));
+        else
+            CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
+                                  " could not take this save, nor be deleted: if the store holds an older save, the "
+                                  "next start may take it" +
+                                  (aside.empty() ? std::string() : " (its contents were kept as " + Quoted(aside) + ")"));
+    }
 
     const bool stored = fileStored || prefStored;
     if (response) response(stored, stored ? 0 : 1);

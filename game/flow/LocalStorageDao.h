@@ -1,17 +1,27 @@
 // The store of the saved game. Each save writes the record as packed text (DataCompressor)
 // twice: to the file persistent-data folder + fileName ("/gamedata") and to the preference
-// "GameData", flushed at once. A load reads both and takes the file copy only when its
-// UtcTime is strictly later than the preference copy's (equal times take the preference).
+// "GameData", flushed at once.
 //
-// A copy that cannot be used (the file cannot be read; not Base64; not a raw DEFLATE
-// stream; not JSON of the record; a record without PlayerVo) is skipped with an error
-// naming the copy and the stage; the other copy, or none, is used. A bad file copy is
-// moved to "gamedata.corrupt" (replacing an older one) by the next save, before that save
-// writes the file.
+// A load reads and decodes both copies, each inside its own guard, so nothing a copy holds
+// can stop a start. A copy that cannot be used (the file cannot be read; not Base64; not a
+// raw DEFLATE stream; not JSON of the record; a record without PlayerVo) is skipped with an
+// error naming the copy and the stage. A copy that reads but is damaged (a member missing
+// or unknown, a negative currency amount: see GameData.h) is named in an error with each
+// damaged member's place. A load takes the later of the clean copies (the file only when its
+// UtcTime is strictly later; equal times take the preference); with no clean copy, the later
+// of the damaged ones; with neither, none.
 //
-// The file is written to "<file>.tmp" and renamed over it, so a crash leaves the old or the
-// new text. A copy that cannot be stored is logged as an error naming it; a save reports
-// (true, 0) when at least one copy was stored in full and (false, 1) when neither was.
+// A copy a load found unusable or damaged is kept before the next save replaces it: the
+// file is moved to the first free name of "gamedata.corrupt", "gamedata.corrupt.1", ...,
+// the preference's text written to the first free one of "gamedata.preference.corrupt", ...
+//
+// The file is written through Engine::File::WriteAllTextAtomic, so a crash leaves the old or
+// the new text. A copy that cannot be stored is logged as an error naming it; a save reports
+// (true, 0) when at least one copy was stored in full and (false, 1) when neither was. When
+// one copy is stored and the other is not, the other's old contents must not win the next
+// load (its UtcTime may be later, the clock having gone back): the file is moved to the
+// first free name of "gamedata.stale", "gamedata.stale.1", ...; the preference's old text
+// is written to such a file (once a session) and the key deleted.
 // Main thread only: loads and saves complete before they return.
 #pragma once
 
@@ -55,10 +65,14 @@ struct StoredCopy {
     // Where reading stopped ("read", "Base64", "DEFLATE", "JSON"); empty when it did not.
     std::string failedStage;
     std::string error;
+    // The damage of a copy that reads, one "place: what" each (see GameData.h).
+    std::vector<std::string> damage;
     // The record's JSON, compact, whenever the text unpacked to JSON.
     std::string json;
     // The record, when the copy is usable.
     std::shared_ptr<T> record;
+
+    bool Clean() const { return record && damage.empty(); }
 };
 
 template <class T>
@@ -72,7 +86,7 @@ struct StoredCopies {
     // The chosen record, or none.
     std::shared_ptr<T> Chosen() const;
     // One line per copy ("file '<path>': ..." with its state, the stage where reading
-    // stopped, its UtcTime and its JSON), then "load takes: ...".
+    // stopped, its damage, its UtcTime and its JSON), then "load takes: ...".
     std::vector<std::string> Describe() const;
 };
 
@@ -99,8 +113,11 @@ private:
     bool compressData_ = true;
     std::string fileName_;
     std::shared_ptr<JsonSerializerSettings> jsonSerializerSettings_;
-    // The last load found the file copy unusable: the next save moves it aside first.
+    // The last load found that copy unusable or damaged: the next save keeps it first.
     bool moveFileAside_ = false;
+    bool movePreferenceAside_ = false;
+    // The preference's older contents were written to a stale file once this session.
+    bool preferenceKeptStale_ = false;
 };
 
 struct GameDataVo;

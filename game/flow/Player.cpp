@@ -1,15 +1,24 @@
 #include "game/flow/Player.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace Brimrock::Flow {
 
 using Corvel::CustomDebug;
+
+int SaturatingAdd(int amount, long long change)
+{
+    const long long sum = static_cast<long long>(amount) + change;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 std::string PlayerVo::ToString() const
 {
@@ -33,7 +42,14 @@ Player::Player()
       currencyHard_(std::make_shared<Engine::ReactiveProperty<int>>(0))
 {
     if (auto ua = Services::ServicesHub::Instance().UaService())
-        addCoins_ = ua->Data().OnAddCoins()->Subscribe([this](int coins) { SetCurrencySoft(coins + currencySoft_->Value()); });
+        addCoins_ = ua->Data().OnAddCoins()->Subscribe([this](int coins) {
+            if (coins < 0) {
+                CustomDebug::LogWarning("[Player] The developer menu's add-coins takes an amount from 0; " +
+                                        std::to_string(coins) + " is refused");
+                return;
+            }
+            SetCurrencySoft(SaturatingAdd(currencySoft_->Value(), coins));
+        });
 }
 
 Player::~Player()
@@ -139,8 +155,8 @@ void Player::ApplyRewards(const std::vector<Data::CurrencyVo>& rewards)
 void Player::ApplyReward(const Data::CurrencyVo& currency)
 {
     switch (currency.Type) {
-    case Data::ECurrencyType::Hard: SetCurrencyHard(currencyHard_->Value() + currency.Amount); return;
-    case Data::ECurrencyType::Soft: SetCurrencySoft(currencySoft_->Value() + currency.Amount); return;
+    case Data::ECurrencyType::Hard: SetCurrencyHard(SaturatingAdd(currencyHard_->Value(), currency.Amount)); return;
+    case Data::ECurrencyType::Soft: SetCurrencySoft(SaturatingAdd(currencySoft_->Value(), currency.Amount)); return;
     }
     throw Engine::ArgumentOutOfRangeException("currency.Type", "Unknown currency type " +
                                                                    std::to_string(static_cast<int>(currency.Type)));

@@ -18,6 +18,10 @@
 
 namespace Brimrock::Flow {
 
+// An amount after a change, held within int: a sum past either end stays at that end
+// rather than wrapping (the developer menu adds any amount, rewards add up).
+int SaturatingAdd(int amount, long long change);
+
 // The saved profile (field order is the stored order).
 struct PlayerVo {
     std::string Name;

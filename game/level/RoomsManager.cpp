@@ -101,12 +101,21 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
                                             std::to_string(settingsCell) + " m");
     }
     currentMapPath_ = map->LoadedPath();
-    // Not even the default map could be read: the room has nothing to stand on.
+    // Not even the default map could be read: the room has nothing to stand on. Or the room
+    // fell back to the default map and that cannot be walked either (its blocks, from the
+    // same theme, are what is broken): waiting for a clear would wait for the frame cap.
     const std::string defaultMap = std::string("the default map \"") + BlockyLevelData::DefaultMapPath + "\"";
+    const std::string maps = path.empty() || path == BlockyLevelData::DefaultMapPath
+                                 ? defaultMap
+                                 : "the room map \"" + path + "\" and " + defaultMap;
     unbuildable_.clear();
     if (!map->GetGridCache())
-        unbuildable_ = (path.empty() ? defaultMap : "the room map \"" + path + "\" and " + defaultMap) +
-                       " cannot be built";
+        unbuildable_ = maps + " cannot be built";
+    else if (surface && map->LoadedPath() == BlockyLevelData::DefaultMapPath && !mapFallbackReason_.empty() &&
+             (surface->LastBakeOverBudget() || !lastBakeSucceeded_))
+        unbuildable_ = maps + " cannot be played: " +
+                       (surface->LastBakeOverBudget() ? "the default map too is beyond the navigation bake's work budget"
+                                                      : "the default map's navigation mesh is empty");
     blockyLevelData_ = std::move(map);
     // Next frame: the prediction costs a map read, this frame has done enough.
     std::weak_ptr<char> alive = alive_;

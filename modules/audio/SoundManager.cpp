@@ -1,85 +1,529 @@
 #include "modules/audio/SoundManager.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Serialization.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tweens.h"
 #include "engine/types/Exceptions.h"
+#include "framework/common/CustomDebug.h"
 #include "framework/startup/Services.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Modules::Audio {
+
+using Corvel::CustomDebug;
+using WrapperHandle = Engine::Handle<AudioSourceWrapper>;
+
+namespace {
+
+bool IsGoing(const Engine::SceneObject* object) { return !object || !object->IsAlive() || object->IsDestroyRequested(); }
+
+// The instance behind a handle while it lives and no destroy is pending.
+AudioSourceWrapper* Live(const WrapperHandle& handle)
+{
+    AudioSourceWrapper* instance = handle.Get();
+    if (IsGoing(instance) || IsGoing(instance->GetGameObject())) return nullptr;
+    return instance;
+}
+
+// An instance argument the manager can work on: one of its own kind, still there.
+AudioSourceWrapper* AsWrapper(IAudioSourceWrapper* instance)
+{
+    auto* wrapper = dynamic_cast<AudioSourceWrapper*>(instance);
+    if (IsGoing(wrapper) || IsGoing(wrapper->GetGameObject())) return nullptr;
+    return wrapper;
+}
+
+std::string Replace0(const char* format, const std::string& key)
+{
+    std::string text = format;
+    text.replace(text.find("{0}"), 3, key);
+    return text;
+}
+
+std::string ExceptionText(const std::exception_ptr& error)
+{
+    if (!error) return "the load was cancelled";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- table
+
+void SoundConfigTable::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
+{
+    entries.Clear();
+    if (value.is_null()) return;
+    if (!value.is_object()) {
+        ctx.Warning("expected an object of key -> SoundConfig, found " + Engine::Json::detail::TypeNameOf(value) +
+                    "; the table stays empty");
+        return;
+    }
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        // Each entry reads on its own, so one broken sound costs only itself.
+        Engine::Json::ReadContext entry;
+        entry.file = ctx.file;
+        entry.where = (ctx.where.empty() ? std::string() : ctx.where + ".") + it.key();
+        entry.prefabRoot = ctx.prefabRoot;
+        std::shared_ptr<SoundConfig> config;
+        if (!it.value().is_null()) Engine::Json::Read(it.value(), config, entry);
+        if (!config && entry.errors.empty()) entry.Error("no configuration");
+        ctx.warnings.insert(ctx.warnings.end(), entry.warnings.begin(), entry.warnings.end());
+        for (auto& work : entry.deferred) ctx.deferred.push_back(std::move(work));
+        if (!entry.errors.empty()) {
+            for (const std::string& error : entry.errors) ctx.warnings.push_back(error + "; the sound is skipped");
+            continue;
+        }
+        entries.InsertOrAssign(it.key(), std::move(config));
+    }
+}
+
+void SoundConfigTable::WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const
+{
+    value = Engine::Json::Value::object();
+    for (const auto& [key, config] : entries) Engine::Json::Write(value[key], config, ctx);
+}
+
+// ---------------------------------------------------------------- creation and start
 
 void SoundManager::OnCreated()
 {
     SingletonComponent<SoundManager>::OnCreated();
-    // The switches start from the player's statistics when they are registered.
-    auto statistics = General::Services::StatisticsManager();
+    ReadSwitches();
+}
+
+void SoundManager::ReadSwitches()
+{
+    auto statistics = StatisticsService();
     SetIsSoundEnabled(statistics ? statistics->IsSoundEnabled() : true);
     SetIsMusicEnabled(statistics ? statistics->IsMusicEnabled() : true);
-    for (const SoundEntry& entry : sounds) AddSound(entry.key, entry.config);
+}
+
+void SoundManager::InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> /*container*/,
+                                     OnComplete onCompleteCallback, OnError /*onErrorCallback*/)
+{
+    ReadSwitches();
+    if (onCompleteCallback) onCompleteCallback();
+    PreloadSoundConfigs();
+}
+
+std::shared_ptr<Modules::General::IStatisticsManager> SoundManager::StatisticsService()
+{
+    if (!statisticsService_) statisticsService_ = Modules::General::Services::StatisticsManager();
+    return statisticsService_;
+}
+
+void SoundManager::PreloadSoundConfigs()
+{
+    for (const auto& [key, config] : soundConfigs.entries) {
+        // Only a link has anything to load ahead.
+        if (!config || !config->ShouldUsePreload() || !config->IsAddressableAsset()) continue;
+        const std::string name = key;
+        config->LoadAddressableAsync().ContinueWith([name](const Engine::Task<std::shared_ptr<Engine::AudioClip>>& load) {
+            const std::exception_ptr error = load.Exception();
+            if (!load.IsCompletedSuccessfully())
+                CustomDebug::LogWarning("SoundConfig with key " + name + ": clip load failed: " + ExceptionText(error));
+        });
+    }
+}
+
+// ---------------------------------------------------------------- switches
+
+template <class Fn>
+void SoundManager::ForEachActive(Fn&& fn)
+{
+    // By index: what an instance does may add sounds (never remove them: removal waits
+    // for the pass).
+    for (std::size_t i = 0; i < activeSounds_.size(); ++i)
+        if (AudioSourceWrapper* instance = Live(activeSounds_[i])) fn(instance);
+}
+
+void SoundManager::ApplySwitch(SoundType type, bool audible)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) {
+        if (instance->TypeOfSound() == type) SetMuted(instance, !audible, std::string());
+    });
 }
 
 void SoundManager::SetIsSoundEnabled(bool value)
 {
     isSoundEnabled_ = value;
-    ApplySwitch(SoundType::Common, value);
+    ApplySwitch(SoundType::Common, isSoundEnabled_ && !isBlocked_);
 }
 
 void SoundManager::SetIsMusicEnabled(bool value)
 {
     isMusicEnabled_ = value;
-    ApplySwitch(SoundType::Music, value);
+    ApplySwitch(SoundType::Music, isMusicEnabled_ && !isBlocked_);
 }
 
-void SoundManager::ApplySwitch(SoundType type, bool enabled)
+void SoundManager::SetIsMutedGlobally(bool value)
 {
-    for (const auto& handle : activeSounds_) {
-        AudioSourceWrapper* sound = handle.Get();
-        if (!sound || sound->typeOfSound != type) continue;
-        if (Engine::AudioSource* source = sound->Source()) source->mute = !enabled;
+    if (value) {
+        SetMutedAll(true, std::string());
+        return;
+    }
+    SetIsSoundEnabled(isSoundEnabled_);
+    SetIsMusicEnabled(isMusicEnabled_);
+}
+
+void SoundManager::SetBlocked(bool isBlocked, const std::string& reason)
+{
+    isBlocked_ = isBlocked;
+    if (isBlocked) MuteAll(reason);
+    else UnmuteAll(reason);
+}
+
+// ---------------------------------------------------------------- table
+
+void SoundManager::AddSound(const std::string& key, std::shared_ptr<ISoundConfig> config, bool replaceIfExists,
+                            int limiter)
+{
+    auto sound = std::dynamic_pointer_cast<SoundConfig>(config);
+    if (!sound) return;
+    if (!soundConfigs.entries.Contains(key)) soundConfigs.entries.InsertOrAssign(key, std::move(sound));
+    else if (replaceIfExists) soundConfigs.entries.InsertOrAssign(key, std::move(sound));
+    if (limiter > 0) soundsLimiter[key] = limiter;
+}
+
+void SoundManager::AddSound(const std::string& key, std::shared_ptr<Engine::AudioClip> clip, bool replaceIfExists,
+                            int limiter)
+{
+    auto config = std::make_shared<SoundConfig>();
+    config->SetName(key);
+    config->clip = std::move(clip);
+    AddSound(key, std::static_pointer_cast<ISoundConfig>(config), replaceIfExists, limiter);
+}
+
+std::shared_ptr<SoundConfig> SoundManager::FindConfig(const std::string& key) const
+{
+    const auto* found = soundConfigs.entries.Find(key);
+    return found ? *found : nullptr;
+}
+
+// ---------------------------------------------------------------- limits
+
+bool SoundManager::IsActive(const WrapperHandle& instance) const
+{
+    return std::find(activeSounds_.begin(), activeSounds_.end(), instance) != activeSounds_.end();
+}
+
+void SoundManager::QueueForRemoval(const WrapperHandle& instance)
+{
+    if (IsActive(instance)) soundsToRemove_.push_back(instance);
+}
+
+void SoundManager::ApplyGlobalLimit()
+{
+    // The list only shrinks at the pass: plays in one frame at the limit each take the
+    // sound that is last at that moment, which may be the one the previous play started.
+    if (!activeSounds_.empty() && static_cast<long long>(activeSounds_.size()) + 1 > maxSoundsCount)
+        QueueForRemoval(activeSounds_.back());
+}
+
+void SoundManager::CheckActiveSounds(const std::string& key)
+{
+    ApplyGlobalLimit();
+    auto list = activeSoundsByKey_.find(key);
+    if (list == activeSoundsByKey_.end()) return;
+    std::erase_if(list->second, [](const WrapperHandle& h) {
+        AudioSourceWrapper* instance = Live(h);
+        return !instance || !instance->IsValid();
+    });
+    auto limit = soundsLimiter.find(key);
+    if (limit == soundsLimiter.end() || list->second.empty()) return;
+    if (static_cast<long long>(list->second.size()) + 1 > limit->second) {
+        WrapperHandle newest = list->second.back();
+        list->second.pop_back();
+        QueueForRemoval(newest);
     }
 }
 
-void SoundManager::AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists)
+void SoundManager::AddToActiveSounds(const std::string& key, AudioSourceWrapper* instance)
 {
-    if (!config) return;
-    auto found = soundConfigs_.find(key);
-    if (found == soundConfigs_.end())
-        soundConfigs_.emplace(key, std::move(config));
-    else if (replaceIfExists)
-        found->second = std::move(config);
+    activeSounds_.emplace_back(instance);
+    activeSoundsByKey_[key].emplace_back(instance);
+    ++startedCount_;
+}
+
+// ---------------------------------------------------------------- instances
+
+void SoundManager::NoteMissingKey(const std::string& key)
+{
+    if (std::find(missingKeys_.begin(), missingKeys_.end(), key) != missingKeys_.end()) return;
+    missingKeys_.push_back(key);
+    // Unsilenced, the error reaches the caller, who reports it.
+    if (silenceNoSoundExceptions) CustomDebug::LogWarning(Replace0(SoundNotFoundFormat, key), this);
+}
+
+AudioSourceWrapper* SoundManager::MakeInstance(const std::string& key)
+{
+    Engine::GameObject* made = nullptr;
+    AudioSourceWrapper* instance = nullptr;
+    if (Engine::GameObject* original = audioSourceWrapperTemplate.Get()) {
+        const auto* templateWrapper = original->GetComponent<AudioSourceWrapper>();
+        if (templateWrapper && templateWrapper->source.IsAlive()) {
+            instance = Engine::Instantiate(templateWrapper, GetTransform(), false);
+            made = instance ? instance->GetGameObject() : nullptr;
+        }
+        if (!instance || !instance->source.IsAlive()) {
+            if (made) Engine::Destroy(made);
+            if (!templateReported_)
+                CustomDebug::LogError("[SoundManager] The template '" + original->Name() +
+                                          "' has no AudioSourceWrapper with an audio source: no sound is played",
+                                      this);
+            templateReported_ = true;
+            return nullptr;
+        }
+    } else {
+        // A manager made by the singleton base has no template: a plain source serves.
+        made = Engine::GameObject::Create(key);
+        made->GetTransform()->SetParent(GetTransform(), false);
+        auto* source = made->AddComponent<Engine::AudioSource>();
+        source->playOnAwake = false;
+        instance = made->AddComponent<AudioSourceWrapper>();
+        instance->source = source;
+    }
+    made->SetName(key);
+    return instance;
+}
+
+IAudioSourceWrapper* SoundManager::InstantiateSound(const std::string& key, const Engine::Vector3& position,
+                                                    FinishPlayCallback finishPlayCallback)
+{
+    std::shared_ptr<SoundConfig> config = FindConfig(key);
+    if (!config) {
+        NoteMissingKey(key);
+        if (silenceNoSoundExceptions) return nullptr;
+        throw Engine::KeyNotFoundException(Replace0(SoundNotFoundFormat, key));
+    }
+    if (!config->HasClipSource() && !silenceNoSoundExceptions)
+        throw Engine::NullReferenceException(Replace0(SoundWithoutClipFormat, key));
+    // A manager on its way out makes nothing more.
+    if (IsGoing(this) || IsGoing(GetGameObject())) return nullptr;
+    AudioSourceWrapper* instance = MakeInstance(key);
+    if (!instance) return nullptr;
+    instance->GetTransform()->SetPosition(position);
+    instance->Initialize(*config, std::move(finishPlayCallback), key);
+    const bool audible = (instance->TypeOfSound() == SoundType::Music ? isMusicEnabled_ : isSoundEnabled_) && !isBlocked_;
+    instance->SetIsMuted(!audible);
+    return instance;
+}
+
+IAudioSourceWrapper* SoundManager::Play(const std::string& key, FinishPlayCallback finishPlayCallback)
+{
+    return Play(key, GetTransform()->Position(), std::move(finishPlayCallback));
+}
+
+IAudioSourceWrapper* SoundManager::AddSoundAndPlay(const std::string& key, std::shared_ptr<Engine::AudioClip> soundClip,
+                                                   FinishPlayCallback finishPlayCallback)
+{
+    if (!ContainsSound(key)) AddSound(key, std::move(soundClip), false, -1);
+    return Play(key, std::move(finishPlayCallback));
 }
 
 IAudioSourceWrapper* SoundManager::Play(const std::string& key, const Engine::Vector3& position,
-                                        FinishCallback finishPlayCallback)
+                                        FinishPlayCallback finishPlayCallback)
 {
-    auto found = soundConfigs_.find(key);
-    if (found == soundConfigs_.end()) throw Engine::KeyNotFoundException("Sound with key " + key + " not found");
-    const SoundConfig& config = *found->second;
+    // Both limits come before the look-up: a play that then fails has still made room.
+    CheckActiveSounds(key);
+    auto* instance = static_cast<AudioSourceWrapper*>(InstantiateSound(key, position, std::move(finishPlayCallback)));
+    if (!instance) return nullptr;
+    instance->Play();
+    AddToActiveSounds(key, instance);
+    return instance;
+}
 
-    std::erase_if(activeSounds_, [](const Engine::Handle<AudioSourceWrapper>& h) { return !h.IsAlive(); });
+IAudioSourceWrapper* SoundManager::PlaySoundWithFade(const std::string& key, float targetVolume, float duration,
+                                                     FinishPlayCallback finishPlayCallback)
+{
+    CheckActiveSounds(key);
+    auto* instance = static_cast<AudioSourceWrapper*>(InstantiateSound(key, GetTransform()->Position(), nullptr));
+    if (!instance) return nullptr;
+    PlaySoundWithFade(instance, targetVolume, duration, std::move(finishPlayCallback));
+    AddToActiveSounds(key, instance);
+    return instance;
+}
 
-    Engine::GameObject* instance = Engine::GameObject::Create(key);
-    instance->GetTransform()->SetParent(GetTransform(), true);
-    instance->GetTransform()->SetPosition(position);
-    auto* source = instance->AddComponent<Engine::AudioSource>();
-    source->playOnAwake = false;
-    source->clip = config.clip;
-    source->loop = config.loop;
-    source->volume = config.volume;
-    source->pitch = config.pitch;
-    auto* wrapper = instance->AddComponent<AudioSourceWrapper>();
-    wrapper->source = source;
-    wrapper->typeOfSound = config.soundType;
-    wrapper->finishPlayCallback = std::move(finishPlayCallback);
-    source->mute = !(config.soundType == SoundType::Music ? isMusicEnabled_ : isSoundEnabled_);
-    source->Play();
-    activeSounds_.emplace_back(wrapper);
-    return wrapper;
+void SoundManager::PlaySoundWithFade(IAudioSourceWrapper* instance, float targetVolume, float duration,
+                                     FinishPlayCallback finishPlayCallback)
+{
+    AudioSourceWrapper* wrapper = AsWrapper(instance);
+    if (!wrapper) return;
+    const WrapperHandle handle(wrapper);
+    // Real time: a paused game (time scale 0) still fades.
+    wrapper->SetVolume(0.0f);
+    Engine::Tweens::To([] { return 0.0f; },
+                       [handle, targetVolume](float progress) {
+                           if (AudioSourceWrapper* live = handle.Get()) live->SetVolume(targetVolume * progress);
+                       },
+                       1.0f, duration)
+        ->SetUpdate(true)
+        ->SetTarget(wrapper)
+        ->OnComplete([handle, callback = std::move(finishPlayCallback)] {
+            // An instance gone meanwhile is not handed out.
+            if (AudioSourceWrapper* live = handle.Get(); live && callback) callback(live);
+        });
+    wrapper->Play();
+}
+
+void SoundManager::StopSoundWithFade(IAudioSourceWrapper* instance, float duration,
+                                     std::function<void()> callbackSoundFinishFadeOut)
+{
+    AudioSourceWrapper* wrapper = AsWrapper(instance);
+    if (!wrapper) return;
+    const float startVolume = wrapper->Volume();
+    const WrapperHandle handle(wrapper);
+    const Engine::Handle<SoundManager> self(this);
+    Engine::Tweens::To([] { return 0.0f; },
+                       [handle, startVolume](float progress) {
+                           if (AudioSourceWrapper* live = handle.Get()) live->SetVolume(startVolume * (1.0f - progress));
+                       },
+                       1.0f, duration)
+        ->SetUpdate(true)
+        ->SetTarget(wrapper)
+        ->OnComplete([handle, self, callback = std::move(callbackSoundFinishFadeOut)] {
+            // The pass destroys it only when the manager owns it.
+            if (SoundManager* manager = self.Get()) manager->soundsToRemove_.push_back(handle);
+            if (callback) callback();
+        });
+}
+
+void SoundManager::Play(IAudioSourceWrapper* instance)
+{
+    AudioSourceWrapper* wrapper = AsWrapper(instance);
+    if (!wrapper) return;
+    ApplyGlobalLimit();
+    wrapper->Play();
+}
+
+void SoundManager::Pause(IAudioSourceWrapper* instance, const std::string& reason)
+{
+    if (AudioSourceWrapper* wrapper = AsWrapper(instance)) wrapper->Pause(reason);
+}
+
+void SoundManager::PauseAll(const std::string& reason)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) { instance->Pause(reason); });
+}
+
+void SoundManager::Unpause(IAudioSourceWrapper* instance, const std::string& reason)
+{
+    if (AudioSourceWrapper* wrapper = AsWrapper(instance)) wrapper->Unpause(reason);
+}
+
+void SoundManager::UnpauseAll(const std::string& reason)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) { instance->Unpause(reason); });
+}
+
+void SoundManager::Mute(IAudioSourceWrapper* instance, const std::string& reason)
+{
+    if (AudioSourceWrapper* wrapper = AsWrapper(instance)) wrapper->Mute(reason);
+}
+
+void SoundManager::MuteAll(const std::string& reason)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) { instance->Mute(reason); });
+}
+
+void SoundManager::Unmute(IAudioSourceWrapper* instance, const std::string& reason)
+{
+    if (AudioSourceWrapper* wrapper = AsWrapper(instance)) wrapper->Unmute(reason);
+}
+
+void SoundManager::UnmuteAll(const std::string& reason)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) { instance->Unmute(reason); });
+}
+
+void SoundManager::SetMuted(IAudioSourceWrapper* instance, bool isMuted, const std::string& reason)
+{
+    if (isMuted) Mute(instance, reason);
+    else Unmute(instance, reason);
+}
+
+void SoundManager::SetMutedAll(bool isMuted, const std::string& reason)
+{
+    ForEachActive([&](AudioSourceWrapper* instance) { SetMuted(instance, isMuted, reason); });
+}
+
+bool SoundManager::Stop(IAudioSourceWrapper* instance)
+{
+    AudioSourceWrapper* wrapper = AsWrapper(instance);
+    if (!wrapper) return false;
+    const WrapperHandle handle(wrapper);
+    if (!IsActive(handle)) return false;
+    soundsToRemove_.push_back(handle);
+    return true;
+}
+
+void SoundManager::StopAll()
+{
+    for (std::size_t i = 0; i < activeSounds_.size(); ++i) Stop(activeSounds_[i].Get());
+}
+
+// ---------------------------------------------------------------- per frame
+
+void SoundManager::ReapSounds()
+{
+    bool dirty = false;
+    const float deltaTime = Engine::Time::UnscaledDeltaTime();
+    for (const WrapperHandle& handle : activeSounds_) {
+        AudioSourceWrapper* instance = Live(handle);
+        if (!instance) {
+            dirty = true;
+            continue;
+        }
+        instance->CustomUpdate(deltaTime);
+        if (instance->IsDone()) soundsToRemove_.push_back(handle);
+    }
+    // Only what is queued now: a finish callback that plays or stops queues for the next pass.
+    const std::size_t queued = soundsToRemove_.size();
+    for (std::size_t i = 0; i < queued; ++i) {
+        const WrapperHandle handle = soundsToRemove_[i];
+        AudioSourceWrapper* instance = Live(handle);
+        if (!instance) continue;
+        auto at = std::find(activeSounds_.begin(), activeSounds_.end(), handle);
+        if (at == activeSounds_.end()) continue;
+        activeSounds_.erase(at);
+        if (const FinishPlayCallback& callback = instance->FinishPlayCallback()) {
+            // One failing callback neither stops the pass nor keeps its sound alive.
+            try {
+                FinishPlayCallback run = callback;
+                run(instance);
+            } catch (const std::exception& e) {
+                CustomDebug::LogError(std::string("[SoundManager] A finish callback failed: ") + e.what(), this);
+            }
+        }
+        if (AudioSourceWrapper* still = handle.Get()) Engine::Destroy(still->GetGameObject());
+    }
+    soundsToRemove_.erase(soundsToRemove_.begin(), soundsToRemove_.begin() + static_cast<std::ptrdiff_t>(queued));
+    if (dirty) std::erase_if(activeSounds_, [](const WrapperHandle& h) { return Live(h) == nullptr; });
+    peakActiveCount_ = std::max(peakActiveCount_, static_cast<int>(activeSounds_.size()));
+}
+
+std::string SoundManager::CountsText() const
+{
+    return "sounds: " + std::to_string(startedCount_) + " started, peak " + std::to_string(peakActiveCount_) +
+           " active, " + std::to_string(missingKeys_.size()) + " missing keys";
 }
 
 } // namespace Modules::Audio
 
-BRIM_ASSET(Modules::Audio::SoundConfig, "Modules.Sound")
-BRIM_COMPONENT(Modules::Audio::AudioSourceWrapper, "Modules.Sound")
-BRIM_COMPONENT(Modules::Audio::SoundManager, "Modules.Sound", .Implements<Modules::General::ISoundManager>())
+BRIM_COMPONENT(Modules::Audio::SoundManager, "Modules.Sound",
+               .Implements<Modules::General::ISoundManager>()
+                   .Implements<Modules::General::IInitializableService>()
+                   .Attribute(Modules::General::InitQueueServiceAttribute(
+                       Modules::Audio::SoundManager::InitQueueOrder, Engine::TypeOf<Modules::General::ISoundManager>())))

@@ -1,93 +1,170 @@
-// The audio module's keyed sound service: a sound is played by a key that names its
-// configuration; every play makes one sound instance under the manager. One manager per
-// process (a singleton component, made on first access).
+// The audio module's keyed sound service. A sound is played by a key that names its
+// SoundConfig; every play copies the instance template (an AudioSourceWrapper on an
+// object) under the manager. The manager keeps at most maxSoundsCount sounds active and at
+// most soundsLimiter[key] of a key, applies the sound and music switches and the block
+// that silences everything while an ad shows, and once a frame reaps the instances that
+// ended or were stopped: their finish callbacks run, their objects are destroyed.
 //
-// Least version: it plays configured keys at a position and applies the sound and music
-// switches; limits, fades, pause and mute reasons, ad blocking and the per-frame reaper
-// arrive with the audio module.
+// One manager per process (a singleton component). The start-up queue makes it from its
+// template (content: Prefabs/Framework/SoundManager), registers it in Services and
+// initializes it; the game and the level run take that one when it exists. A manager that
+// the singleton base makes on first access has no template: its instances are plain
+// objects with an audio source.
+//
+// Both limits pick the newest sound to make room, not the oldest (the oldest is usually
+// the looping music). Stops are deferred to the per-frame pass, so limits, stops and
+// fades never destroy objects while the lists are walked.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/content/Asset.h"
-#include "engine/core/Component.h"
+#include "engine/content/Json.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/Vector3.h"
+#include "framework/common/OrderedMap.h"
 #include "framework/common/SingletonComponent.h"
+#include "framework/startup/Initialization.h"
 #include "framework/startup/ModuleContracts.h"
-#include "modules/audio/IAudioSourceWrapper.h"
+#include "modules/audio/AudioSourceWrapper.h"
+#include "modules/audio/SoundConfig.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Modules::Audio {
 
-// One sound's clip and audio-source settings.
-class SoundConfig : public Engine::ScriptableObject {
-public:
-    std::shared_ptr<Engine::AudioClip> clip;
-    SoundType soundType = SoundType::Common;
-    bool loop = false;
-    float volume = 1.0f; // 0..1
-    float pitch = 1.0f;
-    BRIM_FIELDS(clip, soundType, loop, volume, pitch)
+// The sound table in the order its author listed it. Content form: an object of key ->
+// SoundConfig. An entry that cannot be read is skipped with a warning naming the file and
+// the key, and the rest of the table still loads.
+struct SoundConfigTable {
+    Corvel::OrderedMap<std::string, std::shared_ptr<SoundConfig>> entries;
+
+    void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
+    void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 };
 
-// The component on one sound instance.
-class AudioSourceWrapper final : public Engine::MonoBehaviour, public IAudioSourceWrapper {
+class SoundManager final : public Corvel::SingletonComponent<SoundManager>,
+                           public Modules::General::ISoundManager,
+                           public Modules::General::IInitializableService {
 public:
-    bool IsValid() const override { return source.IsAlive(); }
-    Engine::AudioSource* Source() const override { return source.Get(); }
+    static constexpr int InitQueueOrder = 21;
 
-    Engine::Handle<Engine::AudioSource> source;
-    SoundType typeOfSound = SoundType::Common;
-    std::function<void(IAudioSourceWrapper*)> finishPlayCallback;
-};
+    // Missing keys and configurations without a clip raise no errors: a missing key plays
+    // nothing (one warning per key), a configuration without a clip makes an instance
+    // that ends at the next frame.
+    bool silenceNoSoundExceptions = false;
+    SoundConfigTable soundConfigs;
+    // An object carrying an AudioSourceWrapper whose source is set.
+    Engine::Handle<Engine::GameObject> audioSourceWrapperTemplate;
+    int maxSoundsCount = 10;
+    // Key -> most active sounds of that key.
+    std::map<std::string, int> soundsLimiter;
+    BRIM_FIELDS(silenceNoSoundExceptions, soundConfigs, audioSourceWrapperTemplate, maxSoundsCount, soundsLimiter)
 
-// One configured sound of a manager's template.
-struct SoundEntry {
-    std::string key;
-    std::shared_ptr<SoundConfig> config;
-    BRIM_FIELDS(key, config)
-};
+    // ---- ISoundManager
+    bool IsSoundEnabled() const override { return isSoundEnabled_ && !isBlocked_; }
+    void SetIsSoundEnabled(bool value) override;
+    bool IsMusicEnabled() const override { return isMusicEnabled_ && !isBlocked_; }
+    void SetIsMusicEnabled(bool value) override;
+    void SetIsMutedGlobally(bool value) override;
+    void AddSound(const std::string& key, std::shared_ptr<ISoundConfig> config, bool replaceIfExists,
+                  int limiter) override;
+    void AddSound(const std::string& key, std::shared_ptr<Engine::AudioClip> clip, bool replaceIfExists,
+                  int limiter) override;
+    bool ContainsSound(const std::string& key) const override { return soundConfigs.entries.Contains(key); }
+    IAudioSourceWrapper* InstantiateSound(const std::string& key, const Engine::Vector3& position,
+                                          FinishPlayCallback finishPlayCallback) override;
+    IAudioSourceWrapper* Play(const std::string& key, FinishPlayCallback finishPlayCallback) override;
+    IAudioSourceWrapper* AddSoundAndPlay(const std::string& key, std::shared_ptr<Engine::AudioClip> soundClip,
+                                         FinishPlayCallback finishPlayCallback) override;
+    IAudioSourceWrapper* Play(const std::string& key, const Engine::Vector3& position,
+                              FinishPlayCallback finishPlayCallback) override;
+    void PlaySoundWithFade(IAudioSourceWrapper* instance, float targetVolume, float duration,
+                           FinishPlayCallback finishPlayCallback) override;
+    void StopSoundWithFade(IAudioSourceWrapper* instance, float duration,
+                           std::function<void()> callbackSoundFinishFadeOut) override;
+    void Play(IAudioSourceWrapper* instance) override;
+    void Pause(IAudioSourceWrapper* instance, const std::string& reason) override;
+    void PauseAll(const std::string& reason) override;
+    void Unpause(IAudioSourceWrapper* instance, const std::string& reason) override;
+    void UnpauseAll(const std::string& reason) override;
+    void Mute(IAudioSourceWrapper* instance, const std::string& reason) override;
+    void MuteAll(const std::string& reason) override;
+    void Unmute(IAudioSourceWrapper* instance, const std::string& reason) override;
+    void UnmuteAll(const std::string& reason) override;
+    bool Stop(IAudioSourceWrapper* instance) override;
+    void StopAll() override;
+    void SetMuted(IAudioSourceWrapper* instance, bool isMuted, const std::string& reason) override;
+    void SetMutedAll(bool isMuted, const std::string& reason) override;
+    void ToggleSoundAvailability(bool isEnabled) override { SetIsSoundEnabled(isEnabled); }
+    void SetBlocked(bool isBlocked, const std::string& reason) override;
 
-class SoundManager final : public Corvel::SingletonComponent<SoundManager>, public General::ISoundManager {
-public:
-    using FinishCallback = std::function<void(IAudioSourceWrapper*)>;
+    // A keyed fade-in: the limits, a new instance without a finish callback, the fade
+    // (whose callback is the only one), then the instance is active.
+    IAudioSourceWrapper* PlaySoundWithFade(const std::string& key, float targetVolume, float duration,
+                                           FinishPlayCallback finishPlayCallback);
 
-    // The sounds a template configures; added (AddSound) when the manager is created.
-    std::vector<SoundEntry> sounds;
-    BRIM_FIELDS(sounds)
+    // ---- IInitializableService: reads the switches again, completes, then starts the
+    // preloads. It never reports an error.
+    void InitializeService(std::shared_ptr<Corvel::Ioc::IServiceContainer> container, OnComplete onCompleteCallback,
+                           OnError onErrorCallback) override;
 
-    // The switches: setting one mutes or unmutes the live sounds that follow it.
-    bool IsSoundEnabled() const { return isSoundEnabled_; }
-    void SetIsSoundEnabled(bool value);
-    bool IsMusicEnabled() const { return isMusicEnabled_; }
-    void SetIsMusicEnabled(bool value);
+    // The registry's statistics service, kept once found.
+    std::shared_ptr<Modules::General::IStatisticsManager> StatisticsService();
+    // Starts the asynchronous clip load of every linked configuration marked for preload.
+    void PreloadSoundConfigs();
 
-    // Adds the key when absent; replaces its configuration only when asked. A null
-    // configuration is ignored.
-    void AddSound(const std::string& key, std::shared_ptr<SoundConfig> config, bool replaceIfExists = false);
-    bool ContainsSound(const std::string& key) const { return soundConfigs_.count(key) > 0; }
+    // The per-frame pass (also the component's Update).
+    void ReapSounds();
 
-    // Plays the sound configured under `key` at the world position. A key without a
-    // configuration throws KeyNotFoundException "Sound with key <key> not found".
-    IAudioSourceWrapper* Play(const std::string& key, const Engine::Vector3& position, FinishCallback finishPlayCallback);
+    // ---- state, for tests, dumps and the main job's summary
+    const std::vector<Engine::Handle<AudioSourceWrapper>>& ActiveSounds() const { return activeSounds_; }
+    std::size_t QueuedForRemovalCount() const { return soundsToRemove_.size(); }
+    bool IsBlocked() const { return isBlocked_; }
+    std::shared_ptr<SoundConfig> FindConfig(const std::string& key) const;
+    // Sounds made active by keyed plays since the manager was made.
+    int StartedCount() const { return startedCount_; }
+    // The most sounds active after a per-frame pass.
+    int PeakActiveCount() const { return peakActiveCount_; }
+    // Keys played without a configuration, each once, in the order first seen.
+    const std::vector<std::string>& MissingKeys() const { return missingKeys_; }
+    // "sounds: <n> started, peak <m> active, <k> missing keys".
+    std::string CountsText() const;
+
+    void Update() override { ReapSounds(); }
 
 protected:
     void OnCreated() override;
 
 private:
-    void ApplySwitch(SoundType type, bool enabled);
+    void ReadSwitches();
+    void CheckActiveSounds(const std::string& key);
+    void ApplyGlobalLimit();
+    void AddToActiveSounds(const std::string& key, AudioSourceWrapper* instance);
+    void QueueForRemoval(const Engine::Handle<AudioSourceWrapper>& instance);
+    bool IsActive(const Engine::Handle<AudioSourceWrapper>& instance) const;
+    AudioSourceWrapper* MakeInstance(const std::string& key);
+    void NoteMissingKey(const std::string& key);
+    void ApplySwitch(SoundType type, bool audible);
+    template <class Fn>
+    void ForEachActive(Fn&& fn);
 
-    std::map<std::string, std::shared_ptr<SoundConfig>> soundConfigs_;
     std::vector<Engine::Handle<AudioSourceWrapper>> activeSounds_;
+    std::vector<Engine::Handle<AudioSourceWrapper>> soundsToRemove_;
+    std::unordered_map<std::string, std::vector<Engine::Handle<AudioSourceWrapper>>> activeSoundsByKey_;
+    std::shared_ptr<Modules::General::IStatisticsManager> statisticsService_;
     bool isSoundEnabled_ = true;
     bool isMusicEnabled_ = true;
+    bool isBlocked_ = false;
+    bool templateReported_ = false;
+    int startedCount_ = 0;
+    int peakActiveCount_ = 0;
+    std::vector<std::string> missingKeys_;
 };
 
 } // namespace Modules::Audio

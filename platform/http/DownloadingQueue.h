@@ -6,7 +6,8 @@
 //   queue->Enqueue(request);
 //   DownloadFileResponse done = co_await request->Task();   // (200, path, tag), (304, null, tag), (code, null, null)
 //
-// A request is canceled (its task ends as canceled, its file is removed) when its own token
+// A request is canceled (its task ends as canceled; a file already at its path stays as it
+// was) when its own token
 // or the run's token is cancelled, or when one download takes longer than DownloadTimeout;
 // one whose own token fires before its turn is not downloaded at all. A cancelled run
 // cancels every request still queued. Main thread only.

@@ -1,6 +1,5 @@
 #include "platform/http/EngineHttpClient.h"
 
-#include "engine/io/File.h"
 #include "engine/io/IOException.h"
 #include "engine/log/Debug.h"
 #include "engine/types/Exceptions.h"
@@ -23,13 +22,13 @@ bool IsHeaderName(std::string_view name, std::string_view wanted)
 
 bool MaySendClientAuthorization(const IHttpClient& client, const std::string& url)
 {
-    // Another client type decides for itself which hosts see its headers.
+    // Another client type decides for itself which origins see its headers.
     const auto* engineClient = dynamic_cast<const EngineHttpClient*>(&client);
-    if (!engineClient || engineClient->TargetsEndpointHost(url)) return true;
-    const std::string host = Engine::WebRequest::UrlHost(url);
+    if (!engineClient || engineClient->TargetsEndpointOrigin(url)) return true;
+    const std::string origin = Engine::WebRequest::UrlOrigin(url);
     Engine::Debug::LogWarningFormat("[EngineHttpClient] The client's Authorization header is left out of a request to {0}: "
-                                    "that host is not the endpoint's.",
-                                    host.empty() ? std::string("(a url without a host)") : host);
+                                    "that origin is not the endpoint's.",
+                                    origin.empty() ? std::string("(a url without a host)") : origin);
     return false;
 }
 
@@ -41,17 +40,6 @@ using Engine::CancellationToken;
 using Engine::Task;
 using Engine::WebRequest;
 
-// Removes a download's file; a failure is logged, never thrown, since it happens while
-// another outcome (an error, a cancellation, an answer) is already being reported.
-void RemoveOutput(const std::string& path)
-{
-    try {
-        Engine::File::Delete(path);
-    } catch (const std::exception& e) {
-        Engine::Debug::LogWarningFormat("[EngineHttpClient] Cannot remove the download '{0}': {1}", path, e.what());
-    }
-}
-
 std::string EscapeQueryText(std::string_view text) { return WebRequest::EscapeURL(text); }
 
 // Lets go of the web request however the send ends.
@@ -61,9 +49,10 @@ struct DisposeOnExit {
 };
 
 // Sends the web request and looks at it every PollInterval until it is done. Any error on
-// the way, the caller's cancellation included, aborts it at once and removes `output`
-// (when given) before the error propagates.
-Task<void> Exchange(std::shared_ptr<WebRequest> web, CancellationToken token, std::string output)
+// the way, the caller's cancellation included, aborts it at once before the error
+// propagates (a download's file is then left as it was: the engine writes it only when an
+// answer arrived whole).
+Task<void> Exchange(std::shared_ptr<WebRequest> web, CancellationToken token)
 {
     std::exception_ptr failure;
     try {
@@ -74,7 +63,6 @@ Task<void> Exchange(std::shared_ptr<WebRequest> web, CancellationToken token, st
     }
     if (failure) {
         web->AbortNow();
-        if (!output.empty()) RemoveOutput(output);
         std::rethrow_exception(failure);
     }
     if (web->IsNetworkError()) Engine::Debug::LogError("Network exception");
@@ -124,12 +112,13 @@ using HttpPostResponse = BodyResponse<IHttpPostResponse>;
 
 class HttpDownloadFileResponse final : public IHttpDownloadFileResponse {
 public:
-    HttpDownloadFileResponse(std::int32_t code, ResponseHeaders headers, std::string outputPath)
-        : code_(code), headers_(std::move(headers)), outputPath_(std::move(outputPath))
+    HttpDownloadFileResponse(std::int32_t code, ResponseHeaders headers, std::string outputPath, bool written)
+        : code_(code), headers_(std::move(headers)), outputPath_(std::move(outputPath)), written_(written)
     {
     }
     NullableString ETag() const override { return TagOf(headers_); }
     const std::string& OutputPath() const override { return outputPath_; }
+    bool FileWritten() const override { return written_; }
     std::int32_t ResponseCode() const override { return code_; }
     const ResponseHeaders& Headers() const override { return headers_; }
 
@@ -137,11 +126,20 @@ private:
     std::int32_t code_;
     ResponseHeaders headers_;
     std::string outputPath_;
+    bool written_;
 };
 
-NullableString BodyOf(const WebRequest& web)
+// The body, handed over from the web request (held once); none when the answer was too
+// large to keep, with the error line that names the url and the limit.
+NullableString BodyOf(WebRequest& web, const std::string& url)
 {
-    return web.downloadHandler ? NullableString(web.downloadHandler->Text()) : std::nullopt;
+    if (web.Result() == Engine::WebRequestResult::DataProcessingError && web.maxBodyBytes > 0) {
+        Engine::Debug::LogErrorFormat("[EngineHttpClient] The answer of {0} is larger than the limit of {1} bytes; the "
+                                      "transfer was stopped",
+                                      url, std::to_string(web.maxBodyBytes));
+        return std::nullopt;
+    }
+    return web.downloadHandler ? NullableString(web.downloadHandler->TakeText()) : std::nullopt;
 }
 
 // What the three request kinds share: the client, the complete url, their own headers and
@@ -153,6 +151,8 @@ public:
         : client_(std::move(client)), url_(std::move(url)), headers_(std::move(headers))
     {
     }
+
+    const EngineHttpClient& Client() const { return *client_; }
 
     std::shared_ptr<IHttpClient> HttpClient() const override { return client_; }
     StringDictionary& Headers() override { return headers_; }
@@ -205,9 +205,11 @@ public:
     {
         const auto keepAlive = shared_from_this();
         DisposeOnExit web{WebRequest::Get(BuildUrl())};
+        web.web->maxBodyBytes = Client().MaxBodyBytes();
         ApplyHeaders(*web.web);
-        co_await Exchange(web.web, cancellationToken, {});
-        co_return std::make_shared<HttpGetResponse>(CodeOf(*web.web), HeadersOf(*web.web), BodyOf(*web.web));
+        co_await Exchange(web.web, cancellationToken);
+        NullableString body = BodyOf(*web.web, Url());
+        co_return std::make_shared<HttpGetResponse>(CodeOf(*web.web), HeadersOf(*web.web), std::move(body));
     }
 };
 
@@ -226,9 +228,11 @@ public:
         const auto keepAlive = shared_from_this();
         const std::string contentType = Headers().Get("Content-Type").value_or("application/json");
         DisposeOnExit web{WebRequest::Post(BuildUrl(), postData_, contentType)};
+        web.web->maxBodyBytes = Client().MaxBodyBytes();
         ApplyHeaders(*web.web);
-        co_await Exchange(web.web, cancellationToken, {});
-        co_return std::make_shared<HttpPostResponse>(CodeOf(*web.web), HeadersOf(*web.web), BodyOf(*web.web));
+        co_await Exchange(web.web, cancellationToken);
+        NullableString body = BodyOf(*web.web, Url());
+        co_return std::make_shared<HttpPostResponse>(CodeOf(*web.web), HeadersOf(*web.web), std::move(body));
     }
 
 private:
@@ -251,18 +255,14 @@ public:
         DisposeOnExit web{std::make_shared<WebRequest>(BuildUrl(), "GET")};
         web.web->DownloadToFile(outputPath_);
         ApplyHeaders(*web.web);
-        co_await Exchange(web.web, cancellationToken, outputPath_);
-        if (web.web->Result() == Engine::WebRequestResult::DataProcessingError) {
-            // The answer came but its file could not be stored: no code would tell the
-            // caller that the file is missing.
-            RemoveOutput(outputPath_);
+        co_await Exchange(web.web, cancellationToken);
+        // The answer came but its file could not be stored (what was at the path is
+        // still there): no code would tell the caller.
+        if (web.web->Result() == Engine::WebRequestResult::DataProcessingError)
             throw Engine::IOException(web.web->Error(), outputPath_);
-        }
-        const std::int32_t code = CodeOf(*web.web);
-        // A code of 0 or less is this engine's "no answer".
-        if (code <= 0 || code == HttpResponseCode::NotModified || code >= HttpResponseCode::BadRequest)
-            RemoveOutput(outputPath_);
-        co_return std::make_shared<HttpDownloadFileResponse>(code, HeadersOf(*web.web), outputPath_);
+        const auto* file = dynamic_cast<const Engine::DownloadHandlerFile*>(web.web->downloadHandler.get());
+        const bool written = file && file->FileWritten();
+        co_return std::make_shared<HttpDownloadFileResponse>(CodeOf(*web.web), HeadersOf(*web.web), outputPath_, written);
     }
 
 private:
@@ -274,13 +274,12 @@ private:
 EngineHttpClient::EngineHttpClient(std::string endpoint) : endpoint_(std::move(endpoint))
 {
     while (!endpoint_.empty() && endpoint_.back() == '/') endpoint_.pop_back();
-    endpointHost_ = WebRequest::UrlHost(endpoint_);
 }
 
-bool EngineHttpClient::TargetsEndpointHost(std::string_view url) const
+bool EngineHttpClient::TargetsEndpointOrigin(std::string_view url) const
 {
     if (url.starts_with('/')) return true;
-    return !endpointHost_.empty() && WebRequest::UrlHost(url) == endpointHost_;
+    return WebRequest::SameOrigin(url, endpoint_);
 }
 
 std::string EngineHttpClient::CompleteUrl(const std::string& url) const

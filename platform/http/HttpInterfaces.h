@@ -61,8 +61,12 @@ public:
 class IHttpDownloadFileResponse : public IHttpResponse {
 public:
     virtual NullableString ETag() const = 0;
-    // The request's output path, also when the file was removed.
+    // The request's output path, also when no new file was written there.
     virtual const std::string& OutputPath() const = 0;
+    // Whether this answer's body was written to OutputPath. False for every answer that
+    // brought no new body in full (304, 400 and above, no answer): whatever was at the
+    // path before is still there, unchanged, and nothing is there when nothing was.
+    virtual bool FileWritten() const = 0;
 };
 
 // Something that can be sent and answers with a response of type TResponse (a request, or
@@ -119,8 +123,10 @@ public:
     // "application/json".
     virtual std::shared_ptr<IHttpPostRequest> Post(const std::string& url, std::string postData) = 0;
     // Writes the answer to outputPath (an empty path is an ArgumentException naming
-    // "outputPath"); the file is removed again when the answer is missing, 304, or 400 and
-    // above, and when the send fails or is cancelled.
+    // "outputPath"), replacing a file there only once a 2xx answer arrived in full. A
+    // missing answer, 304, 400 and above, a failed or cancelled send write nothing and
+    // leave an existing file at the path as it was (a cached copy survives a 304, and a
+    // failing request cannot delete what another request to the same path wrote).
     virtual std::shared_ptr<IHttpDownloadFileRequest> DownloadFile(const std::string& url, std::string outputPath) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/threading/MainThread.h"
 #include "engine/types/Exceptions.h"
 #include "platform/native/ThreadDispatcher.h"
+#include "platform/native/ZuActivity.h"
 
 namespace ZunKit {
 
@@ -57,6 +58,8 @@ void SwitchVisibility(bool visible)
 void NativeScript::SendToBackground() { SwitchVisibility(false); }
 
 void NativeScript::BringToForeground() { SwitchVisibility(true); }
+
+bool NativeScript::ForegroundHandled() { return ZuActivity::PendingVisibleReports() == 0; }
 
 void NativeScript::SetNetwork(std::string_view word)
 {

@@ -27,7 +27,8 @@ std::shared_ptr<Engine::Sdk::NativeSimulator> StartNativeSimulator(const std::st
 // The script's moves. Main thread, between frames; each returns once the simulator's
 // native thread has delivered its report (the main thread's queue runs meanwhile, so the
 // switch to the background has been handled when it returns; the return to the front is
-// handled on the next frame). Engine::InvalidOperationException when no simulator runs.
+// handled on the next frame, and ForegroundHandled says when it has been).
+// Engine::InvalidOperationException when no simulator runs.
 class NativeScript {
 public:
     // Longest wait for the native thread (beyond the background switch's own 2 s).
@@ -37,6 +38,8 @@ public:
     static void SendToBackground();
     // "foreground": resumed and focused, then the activity reports it is visible.
     static void BringToForeground();
+    // Whether every return to the front has reached the game's subscribers.
+    static bool ForegroundHandled();
     // "network none|wwan|wifi": the device's network changes; the engine's reading follows
     // and the native library reports the new status. Engine::ArgumentException for
     // another word.

@@ -7,6 +7,7 @@
 #include "platform/native/internal/MainThreadHandOff.h"
 #include "platform/native/internal/SharedEvent.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace ZunKit {
@@ -21,12 +22,17 @@ struct Visibility {
     // Held while a subscription decides whether to register the native callback.
     std::mutex subscribing;
     Internal::SharedEvent<bool> subscribers;
+    // Returns to the front handed to the next frame and not delivered yet.
+    std::atomic<int> pendingReturns{0};
 };
 
 Visibility& TheVisibility()
 {
     static auto* v = new Visibility();
-    static const bool hooked = (Engine::Runtime::ShuttingDown().Connect([] { TheVisibility().subscribers.Clear(); }), true);
+    static const bool hooked = (Engine::Runtime::ShuttingDown().Connect([] {
+        TheVisibility().subscribers.Clear();
+        TheVisibility().pendingReturns = 0;
+    }), true);
     (void)hooked;
     return *v;
 }
@@ -65,8 +71,28 @@ void ZuActivity::InvokeOnChangeVisibleState(bool isVisible)
                                          "The switch to the background");
         return;
     }
-    Internal::CallOnNextFrame([] { TheVisibility().subscribers.Raise(true); }, false);
+    ++v.pendingReturns;
+    struct Delivered {
+        ~Delivered()
+        {
+            auto& v = TheVisibility();
+            if (v.pendingReturns > 0) --v.pendingReturns;
+        }
+    };
+    try {
+        Internal::CallOnNextFrame(
+            [] {
+                Delivered delivered;
+                TheVisibility().subscribers.Raise(true);
+            },
+            false);
+    } catch (...) {
+        Delivered undo;
+        throw;
+    }
 }
+
+int ZuActivity::PendingVisibleReports() { return TheVisibility().pendingReturns.load(); }
 
 void ZuActivity::SetDebugEnable(bool value) { Facade::CallStatic(MethodSetDebugEnable, {value}); }
 

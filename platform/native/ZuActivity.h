@@ -7,8 +7,8 @@
 // the application went to the background (false) runs the subscribers on the main
 // thread, in the order they subscribed, before the report returns: a report from another
 // thread waits for them there, at most BackgroundSwitchWaitSeconds. A report that it is
-// visible again (true) runs them on the main thread's next frame. Reports while nobody
-// subscribes are dropped.
+// visible again (true) runs them on the main thread's next frame (PendingVisibleReports
+// counts those still waiting). Reports while nobody subscribes are dropped.
 #pragma once
 
 #include "engine/core/Signal.h"
@@ -58,6 +58,8 @@ public:
     static std::size_t OnChangeVisibleStateCount();
     // The target of the native visibility callback.
     static void InvokeOnChangeVisibleState(bool isVisible);
+    // Reports of a return to the front whose subscribers have not run yet.
+    static int PendingVisibleReports();
 
     static void SetDebugEnable(bool value);
     static void ShowToast(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/storage/Base64.h"
 #include "platform/storage/Converters.h"
+#include "platform/storage/internal/BsonCheck.h"
 #include "platform/storage/internal/StreamCloser.h"
 
 namespace Corvel {
@@ -55,6 +56,9 @@ std::vector<std::uint8_t> StandardBsonSerializer::ToBson(const Engine::Object* v
 
 Engine::ObjectPtr StandardBsonSerializer::FromBson(const std::vector<std::uint8_t>& bytes, Engine::TypeId type) const
 {
+    // Before the package reads it: its reader would recurse through any depth and take a
+    // malformed document on trust.
+    Internal::CheckBsonDocument(bytes);
     return CreateDefaultSerializer().ReadObject(JsonValue::from_bson(bytes), type);
 }
 

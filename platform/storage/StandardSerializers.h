@@ -3,7 +3,9 @@
 //
 // StandardJsonSerializer: UTF-8 JSON text without a byte-order mark (one is honoured on
 // reading). StandardBsonSerializer: one BSON document, whose root must be an object; its
-// string form is the standard padded Base64 of the document's bytes.
+// string form is the standard padded Base64 of the document's bytes. A document is checked
+// whole before it is read (sizes, NULs, booleans, UTF-8, nothing after it, at most 256
+// levels deep; see internal/BsonCheck.h): a malformed one is the package's parse error.
 //
 // Both close every stream they are given, also when they fail; the package's errors
 // (nlohmann::json::exception, JsonSerializationException, the Base64 reader's) propagate

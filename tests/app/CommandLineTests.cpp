@@ -1,14 +1,23 @@
 // The main job started with bad numbers: one line that names the option and what it takes,
 // exit code 2, before anything is loaded; a level past the chapter's last is refused the
-// same way once the content tells how many there are.
+// same way once the content tells how many there are, and so are paths it cannot use and
+// decks no battle fields. Level runs cut by their frame cap end with their code.
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +26,12 @@ struct Outcome {
     std::string output; // stdout and stderr
 };
 
-Outcome RunMainJob(const std::string& arguments)
+// The main job over the repository's content; with `dataDir`, in a fresh data folder.
+Outcome RunMainJob(const std::string& arguments, bool dataDir = true)
 {
-    const std::string command = std::string(BRIMROCK_EXE) + " --content-dir '" + BrimTest::ContentDir() +
-                                "' --data-dir '" + BrimTest::FreshDataDir("command-line") + "' " + arguments + " 2>&1";
+    const std::string command = std::string(BRIMROCK_EXE) + " --content-dir '" + BrimTest::ContentDir() + "' " +
+                                (dataDir ? "--data-dir '" + BrimTest::FreshDataDir("command-line") + "' " : "") +
+                                arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -29,6 +40,11 @@ Outcome RunMainJob(const std::string& arguments)
     const int status = ::pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
@@ -88,4 +104,108 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("seed 7\n"), std::string::npos) << good.output;
+}
+
+// A --native-sim file that cannot be used is a bad option: exit 2, one line naming the file.
+TEST(MainJobCommandLine, AnUnusableNativeSimulatorFileIsABadOption)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a number past a double", "[1e999]", ": JSON parse error: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        {"an answer past a double", R"({"ZuNetworkReachabilityNetworkStatus": 1e999})", ": JSON parse error: "},
+        {"not JSON", "{", ": JSON parse error: "},
+        {"an unknown answer", R"({"NoSuchAnswer": 1})", ": unknown answer 'NoSuchAnswer'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = BrimTest::FreshDataDir("native-sim");
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/answers.json";
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.text.c_str(), out);
+        std::fclose(out);
+        const Outcome outcome = RunMainJob("--frames 1 --native-sim '" + file + "'");
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find("brimrock: " + file + c.message), std::string::npos) << outcome.output;
+        std::size_t lines = 0;
+        for (std::size_t at = outcome.output.find("brimrock: "); at != std::string::npos;
+             at = outcome.output.find("brimrock: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << "one line, and no fatal error: " << outcome.output;
+    }
+}
+
+// A level run stopped by its frame cap reports its rooms as they stand and tears down
+// cleanly, whatever the squad carried when the cap came (its pooled effects among them).
+TEST(MainJobCommandLine, ACappedLevelRunReportsItsRoomsAndEndsWithItsCode)
+{
+    for (const int level : {1, 2, 3})
+        for (const int cap : {900, 1500}) {
+            const std::string arguments = "--level " + std::to_string(level) + " --seed 7 --frames " + std::to_string(cap);
+            SCOPED_TRACE(arguments);
+            const Outcome outcome = RunMainJob(arguments);
+            EXPECT_EQ(outcome.exitCode, 4) << outcome.output;
+            EXPECT_NE(outcome.output.find("brimrock: squad: "), std::string::npos);
+            EXPECT_NE(outcome.output.find("brimrock: room 1: map "), std::string::npos) << outcome.output;
+            EXPECT_NE(outcome.output.find("did not finish"), std::string::npos);
+            EXPECT_NE(outcome.output.find(std::to_string(cap) + " frames, "), std::string::npos);
+            EXPECT_NE(outcome.output.find("; end-state hash "), std::string::npos);
+        }
+}
+
+// What the main job would write over, or where it would keep its data, is checked before
+// anything runs: one line naming the option, exit code 2, and nothing at the path changes.
+TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
+{
+    const std::string dir = BrimTest::FreshDataDir("command-line-paths");
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/kept.json";
+    { std::ofstream(target) << "kept"; }
+    std::filesystem::create_symlink(target, dir + "/link.json");
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::vector<std::string> refused = {"link.json", "pipe"};
+    // As root, a private copy of the null device stands for the machine's own.
+    if (::geteuid() == 0 && ::mknod((dir + "/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        refused.push_back("null");
+
+    const Outcome empty = RunMainJob("--data-dir '' --frames 1", false);
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_EQ(empty.output, "brimrock: --data-dir must name a folder, not be empty\n");
+
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = RunMainJob("--level 1 --frames 5 --record-input '" + dir + "/" + name + "'");
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.output, "brimrock: --record-input '" + dir + "/" + name +
+                                      "' exists and is not a regular file; it is left as it is\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.json"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "/pipe"));
+    if (refused.size() > 2) {
+        EXPECT_TRUE(std::filesystem::is_character_file(dir + "/null"));
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+
+    // A deck far beyond what a battle fields is refused at once, not spawned for minutes.
+    std::string deck = "Mage";
+    for (int i = 1; i < 17000; ++i) deck += ",Mage";
+    const Outcome huge = RunMainJob("--level 1 --frames 5 --deck " + deck);
+    EXPECT_EQ(huge.exitCode, 2);
+    EXPECT_TRUE(EndsWith(huge.output, "\nbrimrock: --deck names 17000 squad cards; a battle fields at most 4\n"))
+        << huge.output;
+    const Outcome full = RunMainJob("--level 1 --frames 5 --deck Ranger,Knight,Frost,Frost");
+    EXPECT_EQ(full.exitCode, 4) << full.output;
+
+    // A name it does not know is quoted in short, its control bytes escaped.
+    const Outcome hostile = RunMainJob("--level 1 --frames 5 --deck \"$(printf '\\033[2J')" + std::string(100, 'x') + "\"");
+    EXPECT_EQ(hostile.exitCode, 2);
+    EXPECT_TRUE(EndsWith(hostile.output, "\nbrimrock: --deck: '\\x1b[2J" + std::string(76, 'x') +
+                                             "... (104 bytes)' is no squad card of the content\n"))
+        << hostile.output;
 }

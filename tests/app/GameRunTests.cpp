@@ -6,6 +6,8 @@
 // pointing at local geo and time peers, the platform services use them while the
 // start-up waits in real time.
 #include "app/brimrock/GameRun.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
+#include "devtools/game/UaService.h"
 #include "devtools/peers/LocalPeers.h"
 #include "devtools/headless/Autopick.h"
 #include "devtools/headless/Autopilot.h"
@@ -18,8 +20,6 @@
 #include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
 #include "engine/di/Context.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Clock.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Runtime.h"
@@ -41,14 +41,18 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
 #include "game/services/events/IEventsService.h"
+#include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/core/ISoundService.h"
+#include "modules/audio/SoundManager.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/support/UiOverlap.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.Corvel.Geo.GeoService : Warning",
                            "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
+                           "service Modules.Sound.SoundManager : Success",
                            "state: LoadingCore -> InMenu",
                        }));
     EXPECT_EQ(run->Summary(), "state InMenu, soft 0, hard 0, chapter 0, level 1, cards 3, deck [1 2 3], chests []")
@@ -126,6 +131,25 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     // The content's tutorial makes its steps (switched off here, they never run).
     EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, Brimrock::Flow::UiViewTutorialPresenter::NoStepsWarning));
     EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "the geo lookup's alone";
+}
+
+TEST_F(GameRunTest, TheMenusSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
+{
+    Engine::LogCapture capture;
+    ASSERT_TRUE(run->Start("Main"));
+    auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
+        << "the registry's manager is the singleton";
+    EXPECT_EQ(Engine::FindObjectsOfType<Modules::Audio::SoundManager>().size(), 1u)
+        << "loading took the queue's manager instead of making its own";
+    ASSERT_FALSE(manager->ActiveSounds().empty());
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "music_menu") << "the menu's music";
+    Brimrock::Services::ServicesHub::Instance().SoundService()->PlaySound("button_click", Engine::Vector3::zero);
+    EXPECT_EQ(manager->ActiveSounds().back()->GetGameObject()->Name(), "button_click")
+        << "the game's sound service plays through it";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "SingletonComponent"));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "Create singleton"));
 }
 
 TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
@@ -203,6 +227,37 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
     EXPECT_EQ(printed.back(), "state: InGame -> InGame");
 }
 
+// The developer menu's coins saturate; an amount the command cannot take is refused in one
+// line, and the script fails with its screen code.
+TEST_F(GameRunTest, DeveloperCoinsSaturateAndANegativeAmountIsRefused)
+{
+    ASSERT_TRUE(run->Start("Main"));
+    auto play = [](const std::string& script, std::string& err) {
+        Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        driver.SetCommands(Script(script));
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 120);
+        return driver.Finish();
+    };
+    std::string err;
+    EXPECT_EQ(play("wait-state InMenu 1\ndev add-coins 2147483647\ndev add-coins 2147483647\nsave\n", err),
+              std::nullopt)
+        << err;
+    EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    const auto stored = Brimrock::Flow::GameDataLocalStorage(Brimrock::Flow::GameDataFileName, nullptr).ReadCopies();
+    ASSERT_TRUE(stored.Chosen());
+    EXPECT_EQ(stored.Chosen()->PlayerVo->CurrencySoft, 2147483647);
+
+    for (const char* amount : {"-5", "2147483648", "99999999999999999999999"}) {
+        SCOPED_TRACE(amount);
+        std::string refused;
+        EXPECT_EQ(play(std::string("dev add-coins ") + amount + "\n", refused), 6);
+        EXPECT_EQ(refused, std::string("brimrock: script line 1: dev add-coins ") + amount +
+                               ": the amount must be from 0 to 2147483647\n");
+        EXPECT_NE(run->Summary().find("soft 2147483647,"), std::string::npos) << run->Summary();
+    }
+}
+
 TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
 {
     std::string err;
@@ -270,6 +325,32 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
     EXPECT_NE(out.find("brimrock: notifications: send 1 on default_channel: \"The forest is waiting\""), std::string::npos) << out;
     EXPECT_EQ(out.rfind("brimrock: notifications: cancel all\n"), out.size() - std::string("brimrock: notifications: cancel all\n").size())
         << out;
+}
+
+// The game hears of a return to the front on the next frame; `foreground` ends only once
+// it has, so a command right after it sees the return handled (here: the reminder that was
+// scheduled on the way out is cancelled).
+TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
+{
+    ZunKit::StartNativeSimulator();
+    std::vector<bool> switches;
+    ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground([&](bool background) { switches.push_back(background); });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "background\n"
+                              "foreground\n"
+                              "notifications\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    const std::string last = "brimrock: notifications: cancel all\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
 }
 
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
@@ -958,4 +1039,48 @@ TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
     Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 10);
     EXPECT_FALSE(driver.Finish()) << err;
     EXPECT_EQ(changes, (std::vector<std::string>{"speed 2", "god on", "coins"}));
+}
+
+// A battle's teardown releases what the battle made: its sounds once played out, its pooled
+// effects and projectiles (the pool forgets them when the level ends; one still in use
+// goes when it comes back). Three battles of the same location, each won and closed from
+// the menu, leave the live object count where the first left it.
+TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt)
+{
+    std::string err;
+    ASSERT_TRUE(run->Start("Main"));
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+    ASSERT_TRUE(ua);
+    auto play = [&](const std::string& script, long long frames) {
+        Brimrock::Headless::UiDriver next({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        next.SetCommands(Script(script));
+        next.Start();
+        Engine::Runtime::RunUntil([&] { return next.Stopped() || next.ScriptDone(); }, frames);
+        return next.Finish();
+    };
+    ASSERT_EQ(play("wait-state InMenu 1\nautopilot on\n", 100), std::nullopt) << err;
+    auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
+    ASSERT_TRUE(context && context->HasRun());
+    auto player = context->ContainerPtr()->Resolve<Brimrock::Flow::IPlayer>();
+    std::vector<std::size_t> counts;
+    for (int battle = 0; battle < 3; ++battle) {
+        SCOPED_TRACE("battle " + std::to_string(battle + 1));
+        // The same location each time: what one battle loads, the next finds loaded.
+        player->SetCurrentLevel(1);
+        Brimrock::Services::ServicesHub::Instance().LevelService()->SetCurrentLevel(1);
+        ASSERT_EQ(play("state InGame\n", 10), std::nullopt) << err;
+        // The developer menu's kill command clears each room as it fills.
+        Engine::Runtime::RunUntil(
+            [&] {
+                ua->Gameplay().KillEnemies();
+                return Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)") != nullptr;
+            },
+            20000);
+        ASSERT_TRUE(Brimrock::Headless::UiInspector::FindShown("UiViewsIngameResultWin(Clone)"));
+        ASSERT_EQ(play("tap ButtonClose\nwait-state InMenu 2\nwait 2\n", 600), std::nullopt) << err;
+        counts.push_back(Engine::Runtime::LiveObjectCount());
+    }
+    // A sound or an effect may still be playing out; hundreds of objects may not stay.
+    EXPECT_LE(counts[1], counts[0] + 8) << counts[0] << " then " << counts[1];
+    EXPECT_LE(counts[2], counts[0] + 8) << counts[0] << " then " << counts[2];
 }

@@ -7,9 +7,14 @@
 
 namespace {
 std::atomic<long> g_allocations{0};
-}
+std::atomic<std::size_t> g_largest{0};
+} // namespace
 
 long AllocationCount() { return g_allocations.load(); }
+
+std::size_t LargestAllocation() { return g_largest.load(); }
+
+void ResetLargestAllocation() { g_largest.store(0); }
 
 // Replacing the global allocation functions on top of malloc and free is what this count
 // needs; GCC's inliner cannot see that the pair matches.
@@ -18,6 +23,9 @@ long AllocationCount() { return g_allocations.load(); }
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t largest = g_largest.load(std::memory_order_relaxed);
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -1,6 +1,5 @@
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/rx/AddTo.h"
@@ -16,6 +15,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/ShopRecords.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "ui/core/UiViewExtensions.h"

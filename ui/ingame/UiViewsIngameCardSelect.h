@@ -22,10 +22,10 @@
 #include "framework/common/OrderedMap.h"
 #include "game/combat/records/Spells.h"
 #include "game/services/data/CardRecords.h"
+#include "game/services/events/CardPopupType.h"
 #include "ui/core/UiCollection.h"
 #include "ui/core/UiPresenter.h"
 #include "ui/core/UiView.h"
-#include "ui/ingame/CardPopupType.h"
 #include "ui/menu/UiViewCardItem.h"
 
 #include <cstdint>

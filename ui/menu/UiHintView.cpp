@@ -136,4 +136,5 @@ void UiViewHintPresenter::ShowSimpleHint(const std::string& caption)
 BRIM_COMPONENT(Pellik::UiViewHintNotification, "Pellik", .Base<Pellik::UiViewCanvasGroup>())
 BRIM_COMPONENT(Pellik::UiHintView, "Pellik", .Base<Pellik::UiView>())
 BRIM_TYPE(Pellik::UiViewHintPresenter, "Pellik",
+          .Implements<Brimrock::Flow::IHintPresenter>()
           .Ctor<std::shared_ptr<Engine::SignalBus>, std::shared_ptr<Brimrock::Data::UiSettings>>())

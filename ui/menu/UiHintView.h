@@ -18,6 +18,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
+#include "game/flow/IHintPresenter.h"
 #include "ui/core/UiPresenter.h"
 #include "ui/core/UiView.h"
 
@@ -50,7 +51,7 @@ public:
     std::string MissingParts() const override;
 };
 
-class UiViewHintPresenter final : public UiPresenter<UiHintView> {
+class UiViewHintPresenter final : public UiPresenter<UiHintView>, public Brimrock::Flow::IHintPresenter {
 public:
     UiViewHintPresenter(std::shared_ptr<Engine::SignalBus> signalBus, std::shared_ptr<Brimrock::Data::UiSettings> uiSettings);
 
@@ -62,7 +63,7 @@ public:
     // Stops the pending close, deactivates every hint view, then the base's hide.
     void Hide() override;
 
-    void ShowSimpleHint(const std::string& caption);
+    void ShowSimpleHint(const std::string& caption) override;
 
 private:
     void HideAndDispose();

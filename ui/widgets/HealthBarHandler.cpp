@@ -9,7 +9,7 @@
 #include "ui/widgets/BulletBar.h"
 
 using Brimrock::Ui::HealthBarHandler;
-BRIM_COMPONENT(HealthBarHandler, "Brimrock.Ui")
+BRIM_COMPONENT(HealthBarHandler, "Brimrock.Ui", .Implements<Brimrock::Character::IHealthBarHandler>())
 
 namespace Brimrock::Ui {
 
@@ -64,6 +64,11 @@ void HealthBarHandler::Initialize(CharacterType type, Character::ISkinHandler* s
 void HealthBarHandler::Show(bool isShow)
 {
     if (HealthBar* bar = healthBar.Get()) bar->SetBarActive(isShow, isShow);
+}
+
+void HealthBarHandler::SetBarActive(bool isActive, bool globalActivity)
+{
+    if (HealthBar* bar = healthBar.Get()) bar->SetBarActive(isActive, globalActivity);
 }
 
 void HealthBarHandler::OnDisable() { StopWaitingForSpawn(); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "game/characters/IHealthBarHandler.h"
 #include "ui/widgets/HealthBar.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ class BulletBar;
 
 enum class CharacterType : int { None = 0, Hero = 1, Enemy = 2 };
 
-class HealthBarHandler : public Engine::MonoBehaviour {
+class HealthBarHandler : public Engine::MonoBehaviour, public Character::IHealthBarHandler {
 public:
     // Template paths of the two kinds ("Prefabs/Common/" + name).
     static constexpr const char* EnemyHealthBarPath = "Prefabs/Common/EnemyHealthBar";
@@ -39,7 +40,8 @@ public:
                     Character::ICharacterManager* manager, const std::shared_ptr<Level::IAssetServices>& assetServices,
                     std::shared_ptr<Services::Events::IEventsService> eventsService, bool isShowBulletBar);
     // Switches the bar on and shows it, or only hides it.
-    void Show(bool isShow);
+    void Show(bool isShow) override;
+    void SetBarActive(bool isActive, bool globalActivity) override;
     // The bar made by Initialize; null before or when its template was missing.
     HealthBar* GetHealthBar() const { return healthBar.Get(); }
 

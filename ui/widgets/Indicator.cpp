@@ -5,7 +5,7 @@
 #include "engine/math/Quaternion.h"
 
 using Brimrock::Ui::Indicator;
-BRIM_COMPONENT(Indicator, "Brimrock.Ui")
+BRIM_COMPONENT(Indicator, "Brimrock.Ui", .Implements<Brimrock::Level::IIndicator>())
 
 namespace Brimrock::Ui {
 

@@ -9,23 +9,24 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/RectTransform.h"
+#include "game/level/feedback/IIndicator.h"
 
 namespace Brimrock::Ui {
 
-class Indicator : public Engine::MonoBehaviour {
+class Indicator : public Engine::MonoBehaviour, public Level::IIndicator {
 public:
     Engine::Handle<Engine::Transform> imageRoot; // the arrow image
 
     BRIM_FIELDS(imageRoot)
 
     // Shows or hides the arrow image.
-    void SetState(bool isActive);
+    void SetState(bool isActive) override;
     // The indicator's anchored position becomes (position.x, position.y).
-    void SetPosition(const Engine::Vector3& position);
+    void SetPosition(const Engine::Vector3& position) override;
     // The indicator's rotation becomes (0, 0, angle) degrees.
-    void SetRotation(float angle);
+    void SetRotation(float angle) override;
     // The arrow image's rectangle; null when the image is no UI rectangle.
-    Engine::RectTransform* ImageRoot() const;
+    Engine::RectTransform* ImageRoot() const override;
 
     void Awake() override;
 

@@ -5,7 +5,7 @@
 #include "ui/widgets/WidgetText.h"
 
 using Brimrock::Ui::IngameMessage;
-BRIM_COMPONENT(IngameMessage, "Brimrock.Ui")
+BRIM_COMPONENT(IngameMessage, "Brimrock.Ui", .Implements<Brimrock::Level::IIngameMessage>())
 
 namespace Brimrock::Ui {
 

@@ -10,12 +10,13 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/Text.h"
+#include "game/level/feedback/IIngameMessage.h"
 
 #include <string>
 
 namespace Brimrock::Ui {
 
-class IngameMessage : public Engine::MonoBehaviour {
+class IngameMessage : public Engine::MonoBehaviour, public Level::IIngameMessage {
 public:
     Engine::Handle<Engine::Text> label;
     std::string messageFormat; // "{}" marks the text; empty: the text alone
@@ -24,8 +25,8 @@ public:
 
     // Restores the rotation and scale the message had when it was made, writes the
     // label and from then on copies lookingTarget's forward every frame.
-    void Initialize(const std::string& text, Engine::Transform* lookingTarget);
-    Engine::Text* Label() const { return label.Get(); }
+    void Initialize(const std::string& text, Engine::Transform* lookingTarget) override;
+    Engine::Text* Label() const override { return label.Get(); }
 
     void Awake() override;
     void Update() override;

@@ -88,7 +88,7 @@ void MoneyWidget::CreateVisualMoney(Engine::Transform* appearRoot, int count)
     }
 
     flight->InsertCallback(appearDuration, [this] {
-        if (UiSoundPlayer* sound = flightSoundPlayer.Get()) sound->Play();
+        if (Modules::Quillon::UiSoundPlayer* sound = flightSoundPlayer.Get()) sound->Play();
     });
     flight->OnComplete([this] { onFlightEnd.Emit(); });
     flight->SetLink(GetGameObject());

@@ -12,7 +12,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "ui/widgets/UiSoundPlayer.h"
+#include "meta/kit/UiSoundPlayer.h"
 
 namespace Brimrock::Ui {
 
@@ -21,7 +21,7 @@ public:
     Engine::Handle<Engine::Text> moneyText;
     Engine::Handle<Engine::Transform> bounceRoot;
     Engine::Handle<Engine::Image> currencyIcon;          // coins fly to it and copy its picture and size
-    Engine::Handle<UiSoundPlayer> flightSoundPlayer;
+    Engine::Handle<Modules::Quillon::UiSoundPlayer> flightSoundPlayer;
     Engine::Handle<Engine::GameObject> visualMoneyTemplate; // one flying coin
     int visualMoneyCount = 0;                            // coins per flight when the caller gives none
     float appearDuration = 0.5f;                         // seconds

@@ -1,10 +1,10 @@
 #include "ui/widgets/UltimateBar.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/rx/AddTo.h"
 #include "game/services/core/ISoundService.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

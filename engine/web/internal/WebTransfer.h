@@ -20,11 +20,12 @@
 namespace Engine::Internal {
 
 struct WebAccess {
-    static void Fill(DownloadHandler& handler, std::vector<std::uint8_t> data)
+    static void Fill(DownloadHandler& handler, std::string data)
     {
         handler.data_ = std::move(data);
         handler.done_ = true;
     }
+    static void MarkWritten(DownloadHandlerFile& handler) { handler.written_ = true; }
 };
 
 struct WebOutcome {
@@ -32,7 +33,7 @@ struct WebOutcome {
     long responseCode = 0;
     std::string error;
     HttpHeaders headers;
-    std::vector<std::uint8_t> body;
+    std::string body;
 };
 
 struct WebTransfer {
@@ -47,9 +48,10 @@ struct WebTransfer {
     int redirectLimit = 5;
     // An Authorization, Proxy-Authorization or Cookie header, or a form body.
     bool carriesSecret = false;
-    // Empty: the body stays in memory (when keepBody).
+    // Empty: the body stays in memory (when keepBody), up to maxBodyBytes (0: no limit).
     std::string filePath;
     bool keepBody = true;
+    std::uint64_t maxBodyBytes = 0;
     std::shared_ptr<DownloadHandler> handler;
 
     // --- read any time ---
@@ -65,6 +67,8 @@ struct WebTransfer {
     std::FILE* file = nullptr;
     std::string statusLine;
     std::size_t uploadOffset = 0;
+    // The in-memory body reached maxBodyBytes and the transfer was stopped.
+    bool bodyTooLarge = false;
     // Redirects: where the current hop went, how many were followed, and whether the
     // answer being received is one to follow (its body is then not kept).
     std::string hopUrl;

@@ -7,14 +7,18 @@
 #include "engine/threading/MainThread.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
 namespace Engine::Internal {
@@ -136,7 +140,14 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
     // The body of a redirect being followed is nobody's answer.
     if (t->followingHop) return n;
     if (t->file) return std::fwrite(data, 1, n, t->file);
-    if (t->keepBody) t->worker.body.insert(t->worker.body.end(), data, data + n);
+    if (!t->keepBody) return n;
+    // libcurl hands the body over decoded, so this counts what memory would hold. A short
+    // count stops the transfer (CURLE_WRITE_ERROR).
+    if (t->maxBodyBytes > 0 && n > t->maxBodyBytes - std::min<std::uint64_t>(t->maxBodyBytes, t->worker.body.size())) {
+        t->bodyTooLarge = true;
+        return 0;
+    }
+    t->worker.body.append(data, n);
     return n;
 }
 
@@ -185,7 +196,41 @@ std::size_t OnUpload(char* buffer, std::size_t size, std::size_t count, void* us
     return n;
 }
 
-std::atomic<std::uint64_t> g_tempCounter{0};
+std::string TooLargeText(std::uint64_t limit) { return "Answer larger than the limit of " + std::to_string(limit) + " bytes"; }
+
+// A temporary name beside `target`: "<target>.part" first, then names nobody can guess.
+std::string TemporaryName(const std::string& target, int attempt)
+{
+    if (attempt == 0) return target + ".part";
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".part%016llx", static_cast<unsigned long long>(random()));
+    return target + suffix;
+}
+
+// Creates the temporary file exclusively: a file or a link already at the name (planted
+// there to redirect the write) makes the open fail rather than be followed or truncated,
+// and another name is tried.
+std::FILE* CreateExclusive(const std::string& target, std::string& path)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        path = TemporaryName(target, attempt);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        if (std::FILE* file = ::fdopen(fd, "wb")) return file;
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(path, ec);
+        break;
+    }
+    path.clear();
+    return nullptr;
+}
 
 class WebWorker {
 public:
@@ -280,11 +325,9 @@ private:
         std::error_code ec;
         const fs::path target(t.filePath);
         if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-        t.tempPath = t.filePath + ".part" + std::to_string(++g_tempCounter);
-        t.file = std::fopen(t.tempPath.c_str(), "wb");
+        t.file = CreateExclusive(t.filePath, t.tempPath);
         if (!t.file) {
             error = "Cannot write the file '" + t.filePath + "'";
-            t.tempPath.clear();
             return false;
         }
         return true;
@@ -299,7 +342,14 @@ private:
             Finish(t, Failure(WebRequestResult::ConnectionError, "Cannot connect to destination host"));
             return;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (t->filePath.empty() && t->keepBody && t->maxBodyBytes > 0) {
+            const auto size = fs::file_size(path, ec);
+            if (!ec && size > t->maxBodyBytes) {
+                Finish(t, Failure(WebRequestResult::DataProcessingError, TooLargeText(t->maxBodyBytes)));
+                return;
+            }
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         t->downloaded = bytes.size();
         t->downloadTotal = bytes.size();
         WebOutcome outcome;
@@ -473,6 +523,13 @@ private:
             } else {
                 outcome.result = WebRequestResult::Success;
             }
+        } else if (code == CURLE_WRITE_ERROR && t->bodyTooLarge) {
+            // Nothing complete was kept: no code, no body.
+            outcome.result = WebRequestResult::DataProcessingError;
+            outcome.responseCode = 0;
+            outcome.error = TooLargeText(t->maxBodyBytes);
+            outcome.body.clear();
+            outcome.body.shrink_to_fit();
         } else if (code == CURLE_WRITE_ERROR) {
             outcome.result = WebRequestResult::DataProcessingError;
             outcome.responseCode = status;
@@ -565,12 +622,18 @@ void Publish(const std::shared_ptr<WebTransfer>& t, WebOutcome outcome)
     if (t->done) return;
     if (!t->filePath.empty() && !t->tempPath.empty()) {
         std::error_code ec;
-        if (outcome.result == WebRequestResult::Success) {
+        // Only a body that is the resource replaces the file: a 304 (the copy there is
+        // current) or a redirect that was not followed carries none.
+        const bool whole = outcome.result == WebRequestResult::Success && outcome.responseCode >= 200 &&
+                           outcome.responseCode < 300;
+        if (whole) {
             fs::rename(t->tempPath, t->filePath, ec);
             if (ec) {
                 outcome.result = WebRequestResult::DataProcessingError;
                 outcome.error = "Cannot write the file '" + t->filePath + "': " + ec.message();
                 fs::remove(t->tempPath, ec);
+            } else if (auto* file = dynamic_cast<DownloadHandlerFile*>(t->handler.get())) {
+                WebAccess::MarkWritten(*file);
             }
         } else {
             fs::remove(t->tempPath, ec);

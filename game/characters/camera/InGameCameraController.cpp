@@ -1,6 +1,5 @@
 #include "game/characters/camera/InGameCameraController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -16,6 +15,7 @@
 #include "game/characters/managers/HeroManager.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

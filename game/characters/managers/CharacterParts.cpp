@@ -1,10 +1,11 @@
 // The characters' parts of the asset services' assembly (game/level/assets/
 // CharacterAssembly.h): the hero's and the enemy's manager, animation, effects, hit-shake
 // and floating-message parts, the hero's invincibility, attack radius and final walk, and
-// the health bars of the interface (with the calls through which the developer switch for
-// enemy health bars reaches them).
+// the calls through which the developer switch for enemy health bars reaches the bars
+// (the health-bar parts themselves are the interface's, registered by composition/bindings).
 #include "engine/core/GameObject.h"
 #include "framework/common/CustomDebug.h"
+#include "game/characters/IHealthBarHandler.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/characters/movement/RoomFinalAutoMovement.h"
@@ -18,7 +19,6 @@
 #include "game/level/enemies/EnemyHealthBarAccess.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
-#include "ui/widgets/HealthBarHandler.h"
 
 namespace Brimrock::Character {
 
@@ -93,19 +93,7 @@ Engine::Component* BuildInvincibility(HeroAssembly& assembly)
     return handler;
 }
 
-Engine::Component* BuildHealthBar(Engine::GameObject* root, ICharacterManager* manager, Ui::CharacterType type,
-                                  bool showBulletBar)
-{
-    if (!root || !manager) return nullptr;
-    auto& hub = Services::ServicesHub::Instance();
-    IStatsHandler* stats = manager->StatsHandler();
-    auto* handler = root->AddComponent<Ui::HealthBarHandler>();
-    handler->Initialize(type, manager->SkinHandler(), stats ? stats->Health() : 0, manager, hub.AssetServices(),
-                        hub.EventsService(), showBulletBar);
-    return handler;
-}
-
-Ui::HealthBarHandler* HealthBarOf(Engine::Component* handler) { return dynamic_cast<Ui::HealthBarHandler*>(handler); }
+IHealthBarHandler* HealthBarOf(Engine::Component* handler) { return dynamic_cast<IHealthBarHandler*>(handler); }
 
 Engine::Component* BuildAnimations(Engine::GameObject* root, ICharacterManager* manager, bool showOverkill)
 {
@@ -166,14 +154,8 @@ const bool partsRegistered = [] {
         radius->Initialize(a.info->GetCharacterVfxsInfo(), a.info->AttackRadius());
         return radius;
     });
-    CharacterAssembly::Register(EnemyPart::HealthBar, [](EnemyAssembly& a) {
-        return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Enemy, false);
-    });
     CharacterAssembly::Register(HeroPart::Manager, &BuildHero);
     CharacterAssembly::Register(HeroPart::Invincibility, &BuildInvincibility);
-    CharacterAssembly::Register(HeroPart::HealthBar, [](HeroAssembly& a) {
-        return BuildHealthBar(a.root, a.manager, Ui::CharacterType::Hero, a.showBulletBar);
-    });
     CharacterAssembly::Register(HeroPart::FinalAutoMovement, [](HeroAssembly& a) -> Engine::Component* {
         if (!a.root || !a.manager) return nullptr;
         auto* walk = a.root->AddComponent<RoomFinalAutoMovement>();
@@ -183,14 +165,13 @@ const bool partsRegistered = [] {
 
     Level::EnemyHealthBarAccess access;
     access.find = [](Engine::GameObject* root) -> Engine::Component* {
-        return root ? root->GetComponent<Ui::HealthBarHandler>() : nullptr;
+        return root ? dynamic_cast<Engine::Component*>(root->GetComponent<IHealthBarHandler>()) : nullptr;
     };
     access.show = [](Engine::Component* handler, bool isShow) {
         if (auto* bar = HealthBarOf(handler)) bar->Show(isShow);
     };
     access.setBarActive = [](Engine::Component* handler, bool isActive, bool globalActivity) {
-        Ui::HealthBarHandler* bar = HealthBarOf(handler);
-        if (Ui::HealthBar* widget = bar ? bar->GetHealthBar() : nullptr) widget->SetBarActive(isActive, globalActivity);
+        if (auto* bar = HealthBarOf(handler)) bar->SetBarActive(isActive, globalActivity);
     };
     Level::EnemyHealthBarAccess::Register(std::move(access));
     return true;

@@ -1,6 +1,5 @@
 #include "game/characters/movement/HeroMovementController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -12,6 +11,7 @@
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/movement/internal/HeroMoverParts.h"
 #include "game/services/data/CharacterRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

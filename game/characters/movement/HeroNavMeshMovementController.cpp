@@ -1,6 +1,5 @@
 #include "game/characters/movement/HeroNavMeshMovementController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +19,7 @@
 #include "game/characters/physics/PhysicsConstants.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/navigation/NavMeshHelper.h"

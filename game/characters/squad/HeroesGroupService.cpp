@@ -1,6 +1,5 @@
 #include "game/characters/squad/HeroesGroupService.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -11,6 +10,7 @@
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterAppearHandler.h"
 #include "game/characters/IEnemyBehaviourController.h"
+#include "game/characters/IHealthBarHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
@@ -25,9 +25,9 @@
 #include "game/level/assets/HeroAssetService.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
-#include "ui/widgets/HealthBarHandler.h"
 
 #include <algorithm>
 
@@ -438,7 +438,7 @@ void HeroesGroupService::ShowHealthBar(bool isShow)
 {
     for (ICharacterManager* hero : heroes_)
         if (Engine::GameObject* root = RootOf(hero))
-            if (auto* bar = root->GetComponent<Ui::HealthBarHandler>()) bar->Show(isShow);
+            if (auto* bar = root->GetComponent<IHealthBarHandler>()) bar->Show(isShow);
 }
 
 // ---------------------------------------------------------------- leaders

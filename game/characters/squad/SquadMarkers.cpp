@@ -1,9 +1,9 @@
 #include "game/characters/squad/SquadMarkers.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/rx/AddTo.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>

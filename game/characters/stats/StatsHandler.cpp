@@ -1,9 +1,9 @@
 #include "game/characters/stats/StatsHandler.h"
 
-#include "devtools/game/IUaService.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

@@ -1,6 +1,5 @@
 #include "game/combat/attack/HeroAttackController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -20,6 +19,7 @@
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/WeaponInfo.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"

@@ -1,6 +1,5 @@
 #include "game/combat/projectiles/BulletPierceController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Component.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
@@ -11,6 +10,7 @@
 #include "game/combat/records/Bullets.h"
 #include "game/level/internal/HubAccess.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

@@ -1,6 +1,5 @@
 #include "game/combat/spells/HeroSpellsController.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
@@ -9,6 +8,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/data/Loot.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

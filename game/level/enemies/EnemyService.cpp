@@ -1,6 +1,5 @@
 #include "game/level/enemies/EnemyService.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -28,6 +27,7 @@
 #include "game/level/spawn/SpawnableObject.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/VfxRecords.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/pool/SceneObjectPool.h"

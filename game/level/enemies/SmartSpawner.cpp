@@ -1,8 +1,8 @@
 #include "game/level/enemies/SmartSpawner.h"
 
-#include "devtools/game/IUaService.h"
 #include "framework/common/CustomDebug.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 
 namespace Brimrock::Level {
 

@@ -1,9 +1,9 @@
 #include "game/level/enemies/SpawnerWavesQueue.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/math/Random.h"
 #include "framework/common/CustomDebug.h"
 #include "game/level/IEnemyService.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 
 #include <algorithm>

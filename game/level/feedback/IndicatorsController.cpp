@@ -61,7 +61,7 @@ void IndicatorsController::OnDestroy()
     events.OnUnregistered().Remove(ListenerId::Of(this));
 }
 
-Ui::Indicator* IndicatorsController::IndicatorOf(const Engine::Transform* target) const
+IIndicator* IndicatorsController::IndicatorOf(const Engine::Transform* target) const
 {
     for (const Entry& entry : indicatorsDictionary)
         if (entry.key == target) return entry.indicator.Get();
@@ -78,7 +78,8 @@ void IndicatorsController::OnRegistered(Engine::Transform* target)
         // A new target where a destroyed, never unregistered one was: the old entry goes.
         OnUnregistered(target);
     }
-    Ui::Indicator* arrow = Engine::Instantiate(indicatorTemplate.Get(), indicatorsRoot.Get());
+    const auto* arrowTemplate = dynamic_cast<const Engine::Component*>(indicatorTemplate.Get());
+    auto* arrow = dynamic_cast<IIndicator*>(Engine::Instantiate(arrowTemplate, indicatorsRoot.Get()));
     if (!arrow) {
         Corvel::CustomDebug::LogWarning("[IndicatorsController] no indicator template: the target gets no arrow");
         return;
@@ -92,7 +93,7 @@ void IndicatorsController::OnUnregistered(Engine::Transform* target)
     auto it = std::find_if(indicatorsDictionary.begin(), indicatorsDictionary.end(),
                            [target](const Entry& entry) { return entry.key == target; });
     if (it == indicatorsDictionary.end()) return;
-    if (Ui::Indicator* arrow = it->indicator.Get()) Engine::Destroy(arrow->GetGameObject());
+    if (auto* arrow = dynamic_cast<Engine::Component*>(it->indicator.Get())) Engine::Destroy(arrow->GetGameObject());
     indicatorsDictionary.erase(it);
     RebuildKeys();
 }
@@ -126,7 +127,7 @@ void IndicatorsController::Update()
     if (indicatorsDictionary.empty() || !indicatorService) return;
     ReadCanvas();
     for (const Entry& entry : indicatorsDictionary) {
-        Ui::Indicator* arrow = entry.indicator.Get();
+        IIndicator* arrow = entry.indicator.Get();
         if (!arrow) continue;
         Engine::Transform* target = entry.target.Get();
         Engine::Vector3 screenPoint;

@@ -1,4 +1,4 @@
-// The edge arrows of the in-game screen: one arrow (an Indicator copied from the template
+// The edge arrows of the in-game screen: one arrow (an IIndicator copied from the template
 // under the arrows' root) for each target registered on the indicator events, kept until
 // the target is unregistered. Every frame an arrow is hidden while its target is on
 // screen, and otherwise shown on the screen's edge where the line from the screen's
@@ -17,8 +17,8 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/level/IIndicatorService.h"
+#include "game/level/feedback/IIndicator.h"
 #include "game/services/events/IEventsService.h"
-#include "ui/widgets/Indicator.h"
 
 #include <cstddef>
 #include <memory>
@@ -28,7 +28,7 @@ namespace Brimrock::Level {
 
 class IndicatorsController final : public Engine::MonoBehaviour {
 public:
-    Engine::Handle<Ui::Indicator> indicatorTemplate;    // the arrow template
+    Engine::Handle<IIndicator> indicatorTemplate;       // the arrow template (a component)
     Engine::Handle<Engine::Transform> indicatorsRoot;   // where arrows are made
 
     BRIM_FIELDS(indicatorTemplate, indicatorsRoot)
@@ -55,14 +55,14 @@ public:
     // --- look-ups for diagnostics and tests ---
     std::size_t IndicatorCount() const { return indicatorsDictionary.size(); }
     // The target's arrow; nullptr when the target has none.
-    Ui::Indicator* IndicatorOf(const Engine::Transform* target) const;
+    IIndicator* IndicatorOf(const Engine::Transform* target) const;
     const std::vector<Engine::Transform*>& Keys() const { return keys; }
 
 private:
     struct Entry {
         Engine::Transform* key = nullptr;         // the registration's identity (never read through)
         Engine::Handle<Engine::Transform> target; // whether it still lives
-        Engine::Handle<Ui::Indicator> indicator;
+        Engine::Handle<IIndicator> indicator;
     };
 
     void OnRegistered(Engine::Transform* target);

@@ -9,9 +9,9 @@
 #include "engine/ui/UiTweens.h"
 #include "framework/common/CustomDebug.h"
 #include "game/flow/GameSceneRefs.h"
+#include "game/level/feedback/IIngameMessage.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/pool/SceneObjectPool.h"
-#include "ui/widgets/IngameMessage.h"
 
 namespace Brimrock::Level {
 
@@ -56,7 +56,7 @@ Engine::GameObject* MessageService::ShowMessage(Engine::Transform* root, std::op
     }
     Engine::GameObject* obj = SceneObjectPool::Get(path);
     if (!obj) return nullptr;
-    auto* message = obj->GetComponent<Ui::IngameMessage>();
+    auto* message = obj->GetComponent<IIngameMessage>();
     if (!message) {
         Corvel::CustomDebug::LogWarning("[MessageService] the template '" + path + "' has no IngameMessage");
         SceneObjectPool::Deactivate(obj);

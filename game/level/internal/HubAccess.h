@@ -3,7 +3,7 @@
 // without them).
 #pragma once
 
-#include "devtools/game/IUaService.h"
+#include "game/services/dev/IUaService.h"
 
 #include <memory>
 

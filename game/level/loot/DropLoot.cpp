@@ -1,6 +1,5 @@
 #include "game/level/loot/DropLoot.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -11,6 +10,7 @@
 #include "game/level/internal/HubAccess.h"
 #include "game/level/loot/ContainerLoot.h"
 #include "game/level/overkill/OverkilledEventData.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/math/Vector3.h"
-#include "modules/audio/IAudioSourceWrapper.h"
+#include "framework/startup/ModuleContracts.h"
 
 #include <string_view>
 

@@ -1,12 +1,12 @@
 #include "game/services/debug/StateDebugTextHelpers.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/NumberText.h"
 #include "engine/rx/AddTo.h"
 #include "engine/rx/Observable.h"
 #include "game/services/debug/GizmoContainer.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace Brimrock::Services::DebugTools {

@@ -6,8 +6,8 @@
 #include "engine/rx/Unit.h"
 #include "game/level/LevelCompleteData.h"
 #include "game/services/data/Loot.h"
+#include "game/services/events/CardPopupType.h"
 #include "game/services/events/EventKinds.h"
-#include "ui/ingame/CardPopupType.h"
 
 #include <cstdint>
 #include <memory>

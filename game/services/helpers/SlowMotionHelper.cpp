@@ -1,8 +1,8 @@
 #include "game/services/helpers/SlowMotionHelper.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/tween/Tweens.h"
 #include "game/services/core/ITimeService.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace Brimrock::Helpers {

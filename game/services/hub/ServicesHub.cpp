@@ -1,6 +1,5 @@
 #include "game/services/hub/ServicesHub.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/types/Exceptions.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/ioc/ServiceDescriptor.h"
@@ -19,6 +18,7 @@
 #include "game/services/core/ShopService.h"
 #include "game/services/core/SoundService.h"
 #include "game/services/core/TimeServiceImpl.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/EventsService.h"
 
 #include <string>

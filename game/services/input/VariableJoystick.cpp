@@ -1,10 +1,10 @@
 #include "game/services/input/VariableJoystick.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/Time.h"
 #include "engine/rx/AddTo.h"
 #include "engine/ui/EventData.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 

@@ -47,6 +47,17 @@ PoolState& State()
     return state;
 }
 
+// Whether the pool holds the object under its path.
+bool Lists(const std::string& path, const GameObject* obj)
+{
+    auto& st = State();
+    auto it = st.pool.find(path);
+    if (it == st.pool.end()) return false;
+    for (const Handle<GameObject>& entry : it->second)
+        if (entry.Get() == obj) return true;
+    return false;
+}
+
 void DeactivateAllOf(const IPoolData* data)
 {
     if (!data) return;
@@ -140,6 +151,12 @@ void SceneObjectPool::Deactivate(GameObject* obj)
         Data::VfxRegulator* regulator = item->VfxRegulator();
         // The timed return must not fire on an object that is already back.
         if (regulator && regulator->IsPending()) regulator->Kill();
+        // In use when the pool forgot its path (at the end of a level): nobody will ever
+        // take it again, so it goes instead of resting.
+        if (!Lists(item->Path(), obj)) {
+            Engine::Destroy(obj);
+            return;
+        }
     }
     obj->GetTransform()->SetParent(nullptr, false);
     obj->SetActive(false);
@@ -197,7 +214,8 @@ void SceneObjectPool::ClearAll()
 {
     auto& st = State();
     // A resting object (inactive, at the scene's root) that the pool forgets is reachable
-    // by nobody: it goes, or every level would leave its resting objects behind.
+    // by nobody: it goes, or every level would leave its resting objects behind. One still
+    // in use goes when it is given back (see Deactivate), or with its parent.
     for (const auto& [path, objects] : st.pool)
         for (const Handle<GameObject>& handle : objects) {
             GameObject* obj = handle.Get();

@@ -53,6 +53,8 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/input/InputManager.h"
+#include "game/services/core/ISoundService.h"
+#include "modules/audio/SoundManager.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
@@ -442,6 +444,25 @@ TEST_F(LevelRunTest, WithoutTheHeroesDamageTheSquadFallsAndTheLevelIsLostWhereIt
         << run->Summary();
     run.reset();
     EXPECT_FALSE(ua->Cheats().IsZeroDamage()) << "the cheat is the run's only";
+}
+
+TEST_F(LevelRunTest, TheRunsSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
+{
+    Engine::LogCapture capture;
+    StartRun(FirstPlainLocation());
+    auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
+        << "the registry's manager is the singleton";
+    EXPECT_EQ(Engine::FindObjectsOfType<Modules::Audio::SoundManager>().size(), 1u) << "no second copy";
+    Engine::Runtime::RunUntil([manager] { return manager->StartedCount() >= 5; }, 36000);
+    EXPECT_GE(manager->StartedCount(), 5) << "the fight's sounds";
+    Brimrock::Services::ServicesHub::Instance().SoundService()->PlaySound("button_click", Engine::Vector3::zero);
+    EXPECT_EQ(manager->ActiveSounds().back()->GetTransform()->Parent(), manager->GetTransform())
+        << "the game's sound service plays through it";
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "SingletonComponent"));
+    EXPECT_FALSE(capture.Contains(Engine::LogType::Warning, "Create singleton"));
+    EXPECT_TRUE(manager->MissingKeys().empty());
 }
 
 TEST_F(LevelRunTest, TheDevelopersKillSwitchTakesOverTheFightWhenAsked)

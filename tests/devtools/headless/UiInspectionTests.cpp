@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 using namespace UiCoreTest;
 using Brimrock::Headless::UiDriver;
@@ -375,8 +377,29 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         EXPECT_TRUE(commands.empty());
     }
 
+    // A hostile line is quoted in short, its control bytes escaped.
+    const std::string longWord(1 << 20, 'x');
+    const std::pair<std::string, std::string> hostile[] = {
+        {longWord + "\n", "line 1: unknown command '" + std::string(80, 'x') + "... (1048576 bytes)'"},
+        {"wait " + longWord + "\n", "line 1: wait needs a number of seconds, 0 or more (got '" + std::string(80, 'x') +
+                                        "... (1048576 bytes)')"},
+        {"\x1b[2J\x07\n", "line 1: unknown command '\\x1b[2J\\x07'"},
+        {std::string("dev add-coins 1\0\xff", 17) + "\n", "line 1: dev add-coins needs a whole number (got '1\\x00\\xff')"},
+    };
+    for (const auto& [script, message] : hostile) {
+        SCOPED_TRACE(message);
+        std::vector<UiScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(UiScript::Parse(script, commands, error));
+        EXPECT_EQ(error, message);
+    }
+
     std::vector<UiScriptCommand> commands;
     std::string error;
+    // Any whole number is an amount; the command refuses what it cannot take when it runs.
+    ASSERT_TRUE(UiScript::Parse("dev add-coins -5\ndev add-coins 99999999999999999999999\n", commands, error)) << error;
+    EXPECT_EQ(commands[0].amount, -5);
+    EXPECT_EQ(commands[1].amount, std::numeric_limits<std::int64_t>::max());
     ASSERT_TRUE(UiScript::Parse("wait 1.5\r\nsnapshot shots/a.png\nquit\n", commands, error)) << error;
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_DOUBLE_EQ(commands[0].seconds, 1.5);
@@ -395,7 +418,7 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_LT(commands[1].seconds, 0.0) << "no limit";
     EXPECT_DOUBLE_EQ(commands[2].seconds, 3600.0);
     EXPECT_EQ(commands[3].argument, "add-coins");
-    EXPECT_EQ(commands[3].code, 100);
+    EXPECT_EQ(commands[3].amount, 100);
     EXPECT_EQ(commands[4].detail, "hero 1");
     EXPECT_EQ(commands[5].kind, UiScriptCommand::Kind::Resume);
     EXPECT_EQ(commands[6].kind, UiScriptCommand::Kind::Autopilot);

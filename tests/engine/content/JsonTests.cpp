@@ -58,6 +58,78 @@ TEST(Json, ParseErrorsNameLineAndColumn)
     EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
 
+// Every error of the JSON package is a false with its message, never an exception: the
+// callers (start-up settings, server answers, option files) all rely on that.
+TEST(Json, ParseRefusesWhatIsNotOneJsonValueWithoutThrowing)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message; // a part of the error
+    };
+    const Case cases[] = {
+        {"a number past a double in a list", "[1e999]", "number overflow parsing '1e999' at line 1, column"},
+        {"a negative one in an object", R"({"t":-1e400})", "number overflow parsing '-1e400'"},
+        {"a huge exponent alone", "123123e100000", "number overflow"},
+        {"junk after a NUL after the value", "{\"a\":1}\0junk [[["s, "a NUL byte at line 1, column 8"},
+        {"a NUL inside a text", "{\"a\":\"x\0y\"}"s, "a NUL byte at line 1, column 8"},
+        {"a NUL on a later line", "{\n\"a\": 1}\n\0"s, "a NUL byte at line 3, column 1"},
+        {"text after the value", R"({"a":1} {"b":2})", "line 1, column 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value out = "kept";
+        std::string error;
+        bool parsed = true;
+        EXPECT_NO_THROW(parsed = Json::Parse(c.text, out, error));
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("JSON parse error: ", 0), 0u) << error;
+        EXPECT_EQ(out, "kept") << "a failed parse leaves the target as it was";
+    }
+    Json::Value out;
+    std::string error;
+    EXPECT_TRUE(Json::Parse(R"({"big": 1e308, "small": -1e-400})", out, error)) << error;
+    EXPECT_EQ(out["big"], 1e308);
+}
+
+// Objects keep the order they were written in at any size, and every member is found by
+// name; past a few members the object keeps a name table, which erasing and copying must
+// keep right.
+TEST(Json, ObjectsOfAnySizeKeepTheirOrderAndFindEveryMember)
+{
+    for (const int members : {3, 15, 16, 17, 40, 300}) {
+        SCOPED_TRACE(members);
+        std::string text = "{";
+        for (int i = 0; i < members; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        // The first name again: it keeps its first place and takes the later value.
+        text += ",\"k0\":-1}";
+        Json::Value v;
+        std::string error;
+        ASSERT_TRUE(Json::Parse(text, v, error)) << error;
+        ASSERT_EQ(v.size(), static_cast<std::size_t>(members));
+        int i = 0;
+        for (auto it = v.begin(); it != v.end(); ++it, ++i) EXPECT_EQ(it.key(), "k" + std::to_string(i));
+        EXPECT_EQ(v["k0"], -1);
+        for (i = 1; i < members; ++i) ASSERT_EQ(v.at("k" + std::to_string(i)), i);
+        EXPECT_FALSE(v.contains("k" + std::to_string(members)));
+
+        // Erasing keeps the rest in order and findable, also as the object shrinks past
+        // the table's threshold.
+        Json::Value copy = v;
+        for (i = 0; i < members; i += 2) copy.erase("k" + std::to_string(i));
+        i = 1;
+        for (auto it = copy.begin(); it != copy.end(); ++it, i += 2) EXPECT_EQ(it.key(), "k" + std::to_string(i));
+        for (i = 0; i < members; ++i) EXPECT_EQ(copy.contains("k" + std::to_string(i)), i % 2 == 1) << i;
+        copy["new"] = true;
+        EXPECT_EQ((--copy.end()).key(), "new");
+        EXPECT_TRUE(copy.contains("new"));
+        EXPECT_FALSE(v.contains("new")) << "the copy has its own table";
+        EXPECT_EQ(v.size(), static_cast<std::size_t>(members));
+    }
+}
+
 // A number that does not fit its field is refused by name and the default is kept, never
 // wrapped or converted out of range; members that map to no field are named too.
 TEST(Json, NestingPastTheLimitIsRefusedBeforeParsing)

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace Engine;
@@ -115,4 +116,89 @@ TEST_F(Destroying, AReusedSlotNeverRevivesAnOldHandle)
     EXPECT_FALSE(old.IsAlive());
     EXPECT_EQ(old.Get(), nullptr);
     EXPECT_FALSE(old.IsEmpty()) << "a dead handle is not an unset one";
+}
+
+namespace {
+
+// Runs a callback when it is disabled or destroyed, as a holder that hands its pieces back
+// to a pool or takes new ones on its way out does.
+struct Leaver : MonoBehaviour {
+    std::function<void()> onDisable;
+    std::function<void()> onDestroy;
+    void OnDisable() override
+    {
+        if (onDisable) std::exchange(onDisable, nullptr)();
+    }
+    void OnDestroy() override
+    {
+        if (onDestroy) std::exchange(onDestroy, nullptr)();
+    }
+};
+
+bool ListsRoot(const Scene* scene, const Transform* t)
+{
+    const auto& roots = scene->Roots();
+    return std::find(roots.begin(), roots.end(), t) != roots.end();
+}
+
+} // namespace
+
+// A destroy walks the tree as it stood when it began; objects its own callbacks move about
+// must leave neither a scene's root list nor a parent pointing at a destroyed object.
+TEST_F(Destroying, ObjectsMovedByTheDestroysOwnCallbacksLeaveNoStaleLinks)
+{
+    struct Case {
+        const char* name;
+        // Moves things about from the holder's callbacks; returns what it moved.
+        std::function<GameObject*(GameObject* holder, GameObject* piece, Leaver* leaver)> move;
+    };
+    const Case cases[] = {
+        {"a piece unparented to the scene in OnDisable",
+         [](GameObject*, GameObject* piece, Leaver* leaver) {
+             leaver->onDisable = [piece] { piece->GetTransform()->SetParent(nullptr, false); };
+             return piece;
+         }},
+        {"a piece unparented to the scene in OnDestroy",
+         [](GameObject*, GameObject* piece, Leaver* leaver) {
+             leaver->onDestroy = [piece] { piece->GetTransform()->SetParent(nullptr, false); };
+             return piece;
+         }},
+        {"a piece moved under an object that stays",
+         [](GameObject*, GameObject* piece, Leaver* leaver) {
+             GameObject* keeper = GameObject::Create("keeper");
+             leaver->onDisable = [piece, keeper] { piece->GetTransform()->SetParent(keeper->GetTransform(), false); };
+             return piece;
+         }},
+        {"a newcomer parented to the holder in OnDestroy",
+         [](GameObject* holder, GameObject*, Leaver* leaver) {
+             GameObject* newcomer = GameObject::Create("newcomer");
+             leaver->onDestroy = [holder, newcomer] {
+                 newcomer->GetTransform()->SetParent(holder->GetTransform(), false);
+             };
+             return newcomer;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = SceneManager::GetActiveScene();
+        GameObject* holder = GameObject::Create("holder");
+        GameObject* piece = GameObject::Create("piece");
+        piece->GetTransform()->SetParent(holder->GetTransform(), false);
+        auto* leaver = holder->AddComponent<Leaver>();
+        GameObject* moved = c.move(holder, piece, leaver);
+        Handle<GameObject> movedHandle(moved);
+        Transform* movedTransform = moved->GetTransform();
+        GameObject* keeper = GameObject::Find("keeper");
+
+        DestroyImmediate(holder);
+        EXPECT_FALSE(movedHandle.IsAlive()) << "what was in the tree, or joined it, goes with it";
+        EXPECT_FALSE(ListsRoot(scene, movedTransform));
+        if (keeper) {
+            EXPECT_TRUE(keeper->GetTransform()->Children().empty());
+            DestroyImmediate(keeper);
+        }
+        // Reading the roots renumbers every one of them: a stale entry would be read here.
+        for (Transform* root : scene->Roots()) EXPECT_TRUE(root->IsAlive());
+        Runtime::Step(0.0);
+    }
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -114,6 +115,54 @@ TEST_F(IoTest, AtomicWriteOverAFolderFailsAndCleansUp)
     EXPECT_THROW(File::WriteAllTextAtomic(At("taken"), "x"), IOException);
     EXPECT_FALSE(fs::exists(At("taken.tmp")));
     EXPECT_TRUE(Directory::Exists(At("taken/inner")));
+}
+
+// What sits at the target or at its temporary is never written through or replaced unless
+// it is a plain file: a link, a device node or a pipe stays what it was.
+TEST_F(IoTest, AtomicWriteRefusesATargetOrTemporaryThatIsNotAPlainFile)
+{
+    File::WriteAllText(At("real.txt"), "kept");
+    fs::create_symlink(At("real.txt"), At("link.txt"));
+    ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a link to a file", At("link.txt")},
+        {"a dangling link", [&] {
+             fs::create_symlink(At("nowhere.txt"), At("dangling.txt"));
+             return At("dangling.txt");
+         }()},
+        {"a named pipe", At("pipe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            File::WriteAllTextAtomic(c.target, "new");
+            FAIL() << "expected IOException";
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.Path(), c.target);
+            EXPECT_NE(std::string(e.what()).find("is not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.target)) || fs::is_fifo(fs::status(c.target)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.target + ".tmp")));
+    }
+    EXPECT_EQ(File::ReadAllText(At("real.txt")), "kept");
+    EXPECT_FALSE(fs::exists(At("nowhere.txt")));
+
+    // A link planted as the temporary is not followed, and a folder there fails the write.
+    const std::string target = At("save.json");
+    File::WriteAllText(target, "old");
+    fs::create_symlink(At("real.txt"), target + ".tmp");
+    EXPECT_THROW(File::WriteAllTextAtomic(target, "new"), IOException);
+    EXPECT_EQ(File::ReadAllText(At("real.txt")), "kept");
+    EXPECT_EQ(File::ReadAllText(target), "old");
+    fs::remove(target + ".tmp");
+    Directory::CreateDirectory(target + ".tmp");
+    EXPECT_THROW(File::WriteAllTextAtomic(target, "new"), IOException);
+    EXPECT_EQ(File::ReadAllText(target), "old");
+    EXPECT_TRUE(Directory::Exists(target + ".tmp"));
 }
 
 TEST_F(IoTest, DeleteCopyMove)

@@ -1,5 +1,6 @@
 // Engine log: capture, formats, enable switch and filter, console lines, threads.
 #include "engine/log/Debug.h"
+#include "engine/log/Excerpt.h"
 #include "engine/log/LogCapture.h"
 #include "engine/types/Object.h"
 
@@ -238,4 +239,42 @@ TEST_F(LogTest, ManyThreadsLoseNothingAndKeepPerThreadOrder)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- excerpts of outside values
+
+TEST(ExcerptTest, ValuesAreCutToTheirFirstCharactersWithControlBytesEscaped)
+{
+    struct Case {
+        std::string text;
+        std::string excerpt;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain words", "plain words"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {"back\\slash", "back\\\\slash"},
+        {"\x1b[2J\x07" "bell\x7f", "\\x1b[2J\\x07bell\\x7f"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},              // C1 control sequence introducer
+        {"bad \xFF\xC3 end", "bad \\xff\\xc3 end"},           // no valid UTF-8 there
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},              // a lone surrogate
+        {"\xC0\xAF", "\\xc0\\xaf"},                         // an over-long form
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "... (81 bytes)"},
+        {std::string(1 << 20, 'y'), std::string(80, 'y') + "... (1048576 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.excerpt);
+        EXPECT_EQ(Excerpt(c.text), c.excerpt);
+    }
+    // Characters, not bytes, are counted; an escape stays whole.
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
+    std::string first80;
+    for (int i = 0; i < 80; ++i) first80 += "\xC3\xA9";
+    EXPECT_EQ(Excerpt(accents), first80 + "... (200 bytes)");
+    EXPECT_EQ(Excerpt(std::string(100, '\x01'), 2), "\\x01\\x01... (100 bytes)");
+}
+
 } // namespace Engine

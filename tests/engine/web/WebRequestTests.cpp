@@ -6,6 +6,7 @@
 #include "engine/threading/MainThread.h"
 #include "engine/types/Exceptions.h"
 #include "engine/web/WebRequest.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,24 @@ public:
             res.set_header("X-Agent", req.get_header_value("User-Agent"));
             res.set_content(req.body, req.get_header_value("Content-Type"));
         };
+        // "/stream/<n>": n bytes, sent as they are made (never held whole here either);
+        // "/squeezed/<n>": the same as compressible text, so the peer compresses it on the wire.
+        server_.Get(R"(/stream/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content_provider(std::stoull(req.matches[1]), "application/octet-stream",
+                                     [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                         return sink.write(Chunk().data(), std::min(length, Chunk().size()));
+                                     });
+        });
+        server_.Get(R"(/squeezed/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t total = std::stoull(req.matches[1]);
+            res.set_chunked_content_provider("text/plain", [total](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(Chunk().data(), std::min(total - offset, Chunk().size()));
+            });
+        });
         server_.Post("/echo", echo);
         server_.Put("/echo", echo);
         server_.Delete("/echo", echo);
@@ -77,6 +96,12 @@ public:
     bool Bound() const { return port_ > 0; }
 
 private:
+    static const std::string& Chunk()
+    {
+        static const std::string chunk(64 * 1024, 'a');
+        return chunk;
+    }
+
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
@@ -325,6 +350,123 @@ TEST_F(Web, DownloadsToAFileOnlyWhenTheRequestSucceeds)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A refresh of a file that is there already: only a 2xx answer that arrived whole replaces
+// it; a 304 (the copy is current), an HTTP error, no answer and an abort leave it as it was.
+TEST_F(Web, AFailedRefreshLeavesTheFileAtThePathAsItWas)
+{
+    const std::string folder = dataDir_ + "/refresh";
+    const std::string target = folder + "/hello.txt";
+    struct Case {
+        const char* name;
+        std::string url;
+        bool notModified;
+        bool abort;
+        long code;
+        bool written;
+    } cases[] = {
+        {"304", Url("/hello"), true, false, 304, false},
+        {"404", Url("/missing"), false, false, 404, false},
+        {"no answer", "http://127.0.0.1:1/hello", false, false, 0, false},
+        {"aborted", Url("/slow"), false, true, 0, false},
+        {"200", Url("/hello"), false, false, 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        File::WriteAllText(target, "the good copy");
+        auto request = WebRequest::Get(c.url);
+        if (c.notModified) request->SetRequestHeader("If-None-Match", "\"v1\"");
+        request->DownloadToFile(target);
+        request->SendWebRequest();
+        if (c.abort) {
+            Runtime::Step();
+            request->Abort();
+        }
+        ASSERT_TRUE(Complete(*request));
+        EXPECT_EQ(request->ResponseCode(), c.code);
+        const auto* file = dynamic_cast<const DownloadHandlerFile*>(request->downloadHandler.get());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->FileWritten(), c.written);
+        EXPECT_EQ(File::ReadAllText(target), c.written ? "hello world" : "the good copy");
+        // The worker drops its temporary file, if any, once it is done with it.
+        EXPECT_TRUE(StepUntil([&] {
+            return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 1;
+        }));
+    }
+}
+
+// A link planted where the download's temporary file would go (the old names included) is
+// neither followed nor truncated: the download takes another name.
+TEST_F(Web, ALinkPlantedAtTheTemporaryNameIsNeverFollowed)
+{
+    const std::string victim = dataDir_ + "/victim.txt";
+    File::WriteAllText(victim, "precious");
+    const std::string folder = dataDir_ + "/planted";
+    const std::string target = folder + "/data.txt";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(victim, target + ".part");
+    for (int n = 1; n <= 256; ++n) std::filesystem::create_symlink(victim, target + ".part" + std::to_string(n));
+
+    auto request = WebRequest::Get(Url("/data"));
+    request->DownloadToFile(target);
+    request->SendWebRequest();
+    ASSERT_TRUE(Complete(*request));
+    EXPECT_EQ(request->Result(), WebRequestResult::Success);
+    EXPECT_EQ(File::ReadAllText(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(File::ReadAllText(target).substr(0, 7), "line 0\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(target + ".part")) << "what was planted is left alone";
+}
+
+// A body kept in memory stops at the request's limit, counted as it is decoded, so an
+// answer small on the wire cannot grow past it; no buffer near the body's size is ever
+// made. A download to a file streams past the limit.
+TEST_F(Web, ABodyPastTheLimitStopsTheTransferWithoutHoldingIt)
+{
+    constexpr std::uint64_t limit = 1 << 20;
+    constexpr std::size_t huge = std::size_t{64} << 20;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool toFile;
+        bool refused;
+        std::uint64_t size;
+    } cases[] = {
+        {"64 MiB plain", "/stream/" + std::to_string(huge), false, true, 0},
+        {"64 MiB compressed on the wire", "/squeezed/" + std::to_string(huge), false, true, 0},
+        {"one byte past the limit", "/stream/" + std::to_string(limit + 1), false, true, 0},
+        {"exactly the limit", "/stream/" + std::to_string(limit), false, false, limit},
+        {"exactly the limit, compressed", "/squeezed/" + std::to_string(limit), false, false, limit},
+        {"to a file, past the limit", "/stream/" + std::to_string(4 * limit), true, false, 4 * limit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dataDir_ + "/limited.bin";
+        auto request = WebRequest::Get(Url(c.path));
+        request->maxBodyBytes = limit;
+        if (c.toFile) request->DownloadToFile(target);
+        ResetLargestAllocation();
+        request->SendWebRequest();
+        ASSERT_TRUE(Complete(*request));
+        EXPECT_LT(LargestAllocation(), 4 * limit) << "the body is never held whole";
+        if (c.refused) {
+            EXPECT_EQ(request->Result(), WebRequestResult::DataProcessingError);
+            EXPECT_EQ(request->ResponseCode(), 0);
+            EXPECT_EQ(request->Error(), "Answer larger than the limit of 1048576 bytes");
+            EXPECT_TRUE(request->downloadHandler->Data().empty());
+        } else {
+            EXPECT_EQ(request->Result(), WebRequestResult::Success);
+            EXPECT_EQ(request->ResponseCode(), 200);
+            if (c.toFile) EXPECT_EQ(std::filesystem::file_size(target), c.size);
+            else EXPECT_EQ(request->downloadHandler->Data().size(), c.size);
+        }
+        if (c.path.starts_with("/squeezed/")) {
+            EXPECT_NE(request->GetResponseHeader("Content-Encoding"), "") << "the peer compressed the answer";
+        }
+    }
 }
 
 TEST_F(Web, AbortEndsTheRequestAtTheNextFrame)

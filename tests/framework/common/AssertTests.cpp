@@ -17,8 +17,8 @@ void CheckSomething() { Assert::IsTrue(false); }
 using AssertTest::CheckSomething;
 
 // Assertions exist in builds without NDEBUG (debug, asan-ubsan) and are left out of the
-// others (release, RelWithDebInfo); each test states what its build does and skips in
-// the other kind.
+// others (release, RelWithDebInfo); the next two tests each state what their build does
+// and skip in the other kind, the table of messages below checks both kinds.
 
 TEST(Assertions, WithAssertionsAFailedCheckThrowsItsMessageAndAFilteredStackTrace)
 {
@@ -93,6 +93,11 @@ TEST(Assertions, DefaultTextsAndGivenMessages)
         {"Throw with a message", [] { Assert::Throw("unreachable"); }, "unreachable"},
     };
     for (const auto& c : cases) {
+        if (!Assert::Enabled) {
+            // A build with NDEBUG leaves the checks out: none of the failing calls may throw.
+            EXPECT_NO_THROW(c.check()) << c.what;
+            continue;
+        }
         try {
             c.check();
             ADD_FAILURE() << c.what << " did not throw";

@@ -4,12 +4,12 @@
 // preset that names no preset.
 #include "tests/game/characters/CharactersFixture.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
 #include "engine/render/Camera.h"
 #include "game/characters/camera/InGameCameraController.h"
 #include "game/characters/squad/HeroesGroupService.h"
+#include "game/services/dev/IUaService.h"
 
 using namespace CharactersTest;
 using Brimrock::Data::Game::CameraData;

@@ -433,7 +433,7 @@ protected:
         for (const char* key : {"player_hit_01", "damage_01"}) {
             auto config = std::make_shared<Modules::Audio::SoundConfig>();
             config->clip = Engine::AudioClip::Create(key, 44100, 1, 44100);
-            sounds->AddSound(key, config);
+            sounds->AddSound(key, config, false, -1);
         }
     }
     void TearDown() override

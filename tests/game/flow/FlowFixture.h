@@ -10,7 +10,7 @@
 #include "engine/sdk/NativeSimulator.h"
 #include "framework/startup/InitializationQueue.h"
 #include "game/flow/ServicesInitialization.h"
-#include "game/flow/scene/LoadingCoreStateController.h"
+#include "composition/scene/LoadingCoreStateController.h"
 #include "game/services/data/ShopRecords.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/notifications/NotificationManager.h"

@@ -4,6 +4,9 @@
 // what each step starts with, what it waits for, what it asks of the battle and when it
 // completes; the whole run in order; the skips while a step waits on a plain listener;
 // settings a kind cannot use; the main scene's registration.
+#include "composition/tutorial/GameplayTutorialSteps.h"
+#include "composition/tutorial/UiViewTutorial.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "devtools/game/UaService.h"
 #include "engine/content/Json.h"
 #include "engine/content/Resources.h"
@@ -19,9 +22,6 @@
 #include "game/flow/CardsDataService.h"
 #include "game/flow/CardsVo.h"
 #include "game/flow/GameData.h"
-#include "game/flow/tutorial/GameplayTutorialSteps.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"

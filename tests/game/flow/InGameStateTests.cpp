@@ -2,6 +2,9 @@
 // moves and saves for every kind of location (first, middle, last; last chapter or not)
 // and every number of free chest slots; the checks of the reward lists; the room events'
 // analytics and saves on a real level; what leaving the battle tears down.
+#include "composition/scene/InGameStateController.h"
+#include "composition/scene/UiSchemeInGame.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -18,9 +21,6 @@
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
-#include "game/flow/scene/InGameStateController.h"
-#include "game/flow/scene/UiSchemeInGame.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelCompleteData.h"

@@ -1,6 +1,7 @@
 // The loading state and the start of the modules: the settings handed to Services, the
 // queue's cases (missing configuration, Warning, Failed, a service that never reports),
 // the way out of loading (tutorial or menu) and the loading screen, over the Main scene.
+#include "composition/scene/LoadingCoreStateController.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -12,8 +13,6 @@
 #include "game/flow/AbTestRecords.h"
 #include "game/flow/ServicesInitialization.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/scene/LoadingCoreStateController.h"
 #include "game/services/data/ShopRecords.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
@@ -22,6 +21,7 @@
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
 #include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,9 @@
 // scene controller last), the texts, the popup canvas and the hint layer, the engine
 // settings, pause and resume, the developer menu's commands through the scene, and a
 // scene without its canvases.
+#include "composition/scene/Installers.h"
+#include "composition/scene/MainSceneController.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -17,15 +20,11 @@
 #include "game/flow/GameDataController.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/IGameplayTutorial.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/flow/NotificationService.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/UiViewLoadingStart.h"
-#include "game/flow/scene/MainSceneController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "tests/game/flow/FlowFixture.h"
-#include "game/flow/scene/Installers.h"
 #include "engine/content/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -37,6 +36,7 @@
 #include "ui/ingame/UiViewsIngameMain.h"
 #include "ui/ingame/UiViewsIngameResult.h"
 #include "ui/menu/UiHintView.h"
+#include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The menu's tutorial steps against the content's own menu screens, HUD, won window and
 // tutorial view: the first chest, the hero upgrade, the next adventure and the new hero,
 // each from the screen it waits for to the screen that ends it, on the test's fixed frames.
+#include "composition/tutorial/MetaTutorialSteps.h"
+#include "composition/tutorial/UiViewTutorial.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/log/LogCapture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/flow/tutorial/MetaTutorialSteps.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/data/CardRecords.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/menu/screens/MenuFixture.h"

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Brimrock::Flow;
 using Brimrock::Data::CurrencyVo;
 using Brimrock::Data::ECurrencyType;
@@ -132,6 +134,35 @@ TEST_F(PlayerTest, TheDeveloperMenusCoinsRaiseTheSoftCurrency)
     ua->Data().AddCoins(100);
     EXPECT_EQ(soft, (std::vector<int>{120}));
     EXPECT_EQ(player->DataVo()->CurrencySoft, 120);
+
+    // The menu adds; it never takes away.
+    LogCapture capture;
+    ua->Data().AddCoins(-5);
+    EXPECT_EQ(player->DataVo()->CurrencySoft, 120);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "[Player] The developer menu's add-coins takes an amount from 0; -5 is "
+                                                   "refused"));
+}
+
+// Sums past either end of an int stay there instead of wrapping round.
+TEST_F(PlayerTest, CurrencySumsSaturate)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    EXPECT_EQ(SaturatingAdd(kMax, 1), kMax);
+    EXPECT_EQ(SaturatingAdd(kMax - 1, kMax), kMax);
+    EXPECT_EQ(SaturatingAdd(kMin, -1), kMin);
+    EXPECT_EQ(SaturatingAdd(5, -7), -2);
+    EXPECT_EQ(SaturatingAdd(0, std::numeric_limits<long long>::max() / 2), kMax);
+
+    Load(kMax - 10);
+    auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
+    ASSERT_TRUE(ua);
+    ua->Data().AddCoins(kMax);
+    ua->Data().AddCoins(kMax);
+    player->ApplyRewards({{ECurrencyType::Soft, 1000}, {ECurrencyType::Hard, kMax}, {ECurrencyType::Hard, kMax}});
+    EXPECT_EQ(player->CurrencySoft()->Value(), kMax);
+    EXPECT_EQ(player->DataVo()->CurrencySoft, kMax);
+    EXPECT_EQ(player->DataVo()->CurrencyHard, kMax);
 }
 
 TEST_F(PlayerTest, SettersBeforeTheSavedGameIsLoadedChangeNothingAndWarn)

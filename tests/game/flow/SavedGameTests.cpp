@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -81,10 +82,22 @@ const char* const kSmallRecordPacked =
 
 std::string Json(const GameDataVo& data) { return GameDataToJson(data, JsonSerializerSettings()); }
 
+// A record as the writer writes it: every member there.
 std::string RecordJson(int soft, const std::string& utcTime)
 {
     return R"({"ApplicationVersion":"1.0","UtcTime":")" + utcTime + R"(","PlayerVo":{"Name":"P","CurrencySoft":)" +
-           std::to_string(soft) + R"(},"CardsVo":null,"Chests":[]})";
+           std::to_string(soft) +
+           R"(,"CurrencyHard":3,"CurrentRoom":0,"CurrentLevel":1,"CurrentChapter":0,"CurrentTutorialStep":0},)"
+           R"("CardsVo":null,"Chests":[]})";
+}
+
+// The text with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string Pack(const std::string& json) { return DataCompressor::ZipStr2Str(json); }
@@ -312,11 +325,17 @@ TEST_F(SavedGameTest, ABrokenCopyIsSkippedWithItsStageAndABrokenFileIsMovedAside
                     << (log.Size() ? log.Entries().front().message : "");
                 EXPECT_EQ(log.Count(LogType::Error), 1u);
 
-                // An older moved-aside copy is replaced by this one.
+                // A copy moved aside earlier stays; this one takes the next free name.
                 Engine::File::WriteAllText(FilePath() + ".corrupt", "older");
                 ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
-                EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".corrupt"), brokenFile ? kind.text : "older");
+                EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".corrupt"), "older");
+                EXPECT_EQ(Engine::File::TryReadAllText(FilePath() + ".corrupt.1"),
+                          brokenFile ? std::optional<std::string>(kind.text) : std::nullopt);
+                EXPECT_EQ(Engine::File::TryReadAllText(FilePath() + ".preference.corrupt"),
+                          brokenFile ? std::nullopt : std::optional<std::string>(kind.text));
                 EXPECT_EQ(Engine::File::ReadAllText(FilePath()), PlayerPrefs::GetString(kPrefKey));
+                Engine::File::Delete(FilePath() + ".corrupt.1");
+                Engine::File::Delete(FilePath() + ".preference.corrupt");
             }
         }
     }
@@ -332,7 +351,7 @@ TEST_F(SavedGameTest, ASaveStoresTheSameTextInBothCopiesAndReportsWhatCouldNotBe
     EXPECT_FALSE(Engine::File::Exists(FilePath() + ".tmp"));
 
     // The file cannot be written (its temporary's name is taken by a folder): the
-    // preference still is, and the save counts.
+    // preference still is, and the save counts; the file's older text is kept aside.
     Engine::Directory::CreateDirectory(FilePath() + ".tmp");
     GameDataVo changed = SmallRecord();
     changed.PlayerVo->CurrencySoft = 999;
@@ -340,8 +359,8 @@ TEST_F(SavedGameTest, ASaveStoresTheSameTextInBothCopiesAndReportsWhatCouldNotBe
         LogCapture log;
         EXPECT_EQ(Save(changed), (std::pair<bool, int>{true, 0}));
         EXPECT_TRUE(log.Contains(LogType::Error, "The saved game's file '" + FilePath() + "' was not written"));
-        EXPECT_EQ(Engine::File::ReadAllText(FilePath()), kSmallRecordPacked) << "the old file stays whole";
-        EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 999) << "the later preference copy wins";
+        EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".stale"), kSmallRecordPacked) << "the old file stays whole";
+        EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 999) << "the preference copy is the one there";
     }
 
     // Neither can be stored: the preferences have no file (its folder is a plain file).
@@ -548,4 +567,208 @@ TEST_F(SavedGameSceneTest, ASavedPlaceOutsideTheContentIsMovedOntoItsNearestLoca
                 ++warnings;
         EXPECT_EQ(warnings, c.chapter == c.wantChapter && c.level == c.wantLevel ? 0u : 1u) << at;
     }
+}
+
+// ---------------------------------------------------------------- damage and failed copies
+
+namespace {
+
+const std::string kEarlier = "2024-05-01T09:00:00Z";
+const std::string kLater = "2024-05-02T09:00:00Z";
+
+// A record of `soft` coins at `time` whose JSON text went through `damage`.
+std::string Damaged(int soft, const std::string& time, const std::string& from, const std::string& to)
+{
+    return Pack(Replaced(RecordJson(soft, time), from, to));
+}
+
+} // namespace
+
+// Each damage of one copy, or of both: the load takes the right copy (a clean one before a
+// damaged one, the later of two alike, or none), names the damage by the member's place,
+// and the next save keeps every copy it replaces that was damaged.
+TEST_F(SavedGameTest, ADamagedCopyIsNamedByItsMemberAndTheCleanCopyIsTakenWithNothingLost)
+{
+    const std::string file = "file '" + FilePath() + "'";
+    const std::string pref = "preference 'GameData'";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file, pref;
+        int soft;                        // the coins of the record loaded; -1: none
+        std::vector<std::string> errors; // each in one error line
+        bool fileKept = false, prefKept = false; // by the next save, as damaged copies
+    };
+    const std::string huge = R"("CurrencySoft":1e400)";
+    const Case cases[] = {
+        {"1e400 in the preference, the file intact", Pack(RecordJson(7, kEarlier)),
+         Damaged(8, kLater, R"("CurrencySoft":8)", huge), 7,
+         {"The saved game's " + pref + " is skipped: reading stopped at JSON: not JSON: "}, false, true},
+        {"1e400 in the file, the preference intact", Damaged(7, kLater, R"("CurrencySoft":7)", huge),
+         Pack(RecordJson(8, kEarlier)), 8, {"The saved game's " + file + " is skipped: reading stopped at JSON: "}, true},
+        {"1e400 in both", Damaged(7, kLater, R"("CurrencySoft":7)", huge), Damaged(8, kLater, R"("CurrencySoft":8)", huge),
+         -1, {file + " is skipped", pref + " is skipped"}, true, true},
+        {"a mangled member name in the later file", Damaged(9, kLater, "CurrencySoft", "CurrencDSoft"),
+         Pack(RecordJson(8, kEarlier)), 8,
+         {"The saved game's " + file + " is damaged (PlayerVo.CurrencDSoft: an unknown member; PlayerVo.CurrencySoft: "
+          "missing (its default is used)): the " + pref + " is used"}, true},
+        {"a mangled member name in the only copy", std::nullopt, Damaged(9, kLater, "CurrentRoom", "CurrentRooM"), 9,
+         {"The saved game's " + pref + " is damaged (PlayerVo.CurrentRooM: an unknown member; PlayerVo.CurrentRoom: "
+          "missing (its default is used)): it is used, no clean copy being there"}, false, true},
+        {"a member of the wrong type in the later preference", Pack(RecordJson(7, kEarlier)),
+         Damaged(9, kLater, R"("CurrencyHard":3)", R"("CurrencyHard":"3")"), 7,
+         {pref + " is skipped: reading stopped at JSON: not a saved game: PlayerVo.CurrencyHard: expected a whole number"},
+         false, true},
+        {"a negative amount in the later preference", Pack(RecordJson(7, kEarlier)),
+         Damaged(9, kLater, R"("CurrencyHard":3)", R"("CurrencyHard":-5)"), 7,
+         {pref + " is damaged (PlayerVo.CurrencyHard: -5 is negative (0 is used)): the " + file + " is used"}, false,
+         true},
+        {"a missing record part in the later file", Damaged(9, kLater, R"(,"Chests":[])", ""),
+         Pack(RecordJson(7, kEarlier)), 7, {file + " is damaged (Chests: missing (its default is used))"}, true},
+        {"both damaged: the later one is taken", Damaged(7, kEarlier, R"("Name":"P",)", ""),
+         Damaged(9, kLater, R"("CurrentLevel":1)", R"("CurrentLevel":1,"X":0)"), 9,
+         {file + " is damaged (PlayerVo.Name: missing (its default is used)): the " + pref + " is used",
+          pref + " is damaged (PlayerVo.X: an unknown member): it is used, no clean copy being there"},
+         true, true},
+        {"a copy of the first stored version", std::string(kSmallRecordPacked), std::nullopt, 120, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : {FilePath(), FilePath() + ".corrupt", FilePath() + ".preference.corrupt"})
+            Engine::File::Delete(name);
+        PlayerPrefs::DeleteKey(kPrefKey);
+        if (c.file) StoreFile(*c.file);
+        if (c.pref) StorePref(*c.pref);
+
+        LogCapture log;
+        const auto loaded = Load();
+        ASSERT_EQ(static_cast<bool>(loaded), c.soft >= 0);
+        if (loaded) {
+            EXPECT_EQ(loaded->PlayerVo->CurrencySoft, c.soft);
+            EXPECT_GE(loaded->PlayerVo->CurrencyHard, 0);
+        }
+        EXPECT_EQ(log.Count(LogType::Error), c.errors.size());
+        for (const std::string& error : c.errors)
+            EXPECT_TRUE(log.Contains(LogType::Error, error)) << error << "\n"
+                                                             << (log.Size() ? log.Entries().front().message : "");
+
+        // The copies the save replaces: a damaged one is kept, a clean one is not.
+        ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
+        EXPECT_EQ(Engine::File::TryReadAllText(FilePath() + ".corrupt"), c.fileKept ? c.file : std::nullopt);
+        EXPECT_EQ(Engine::File::TryReadAllText(FilePath() + ".preference.corrupt"), c.prefKept ? c.pref : std::nullopt);
+        EXPECT_EQ(Engine::File::ReadAllText(FilePath()), kSmallRecordPacked);
+    }
+}
+
+// --print-save shows the damage it found, and a load stays away from records bigger than
+// the game could make.
+TEST_F(SavedGameTest, TheReportNamesTheDamageAndOversizedListsAreRefused)
+{
+    StoreFile(Damaged(9, kLater, "CurrencySoft", "CurrencDSoft"));
+    const auto lines = store.ReadCopies().Describe();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("present; damaged: PlayerVo.CurrencDSoft: an unknown member; PlayerVo.CurrencySoft: "
+                            "missing (its default is used); UtcTime 2024-05-02T09:00:00Z"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[2], "load takes: file '" + FilePath() + "'");
+
+    struct Case {
+        std::string member; // in place of the record's cards and chests
+        const char* error;
+    };
+    auto list = [](const std::string& item, std::size_t n) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i) text += (i ? "," : "") + item;
+        return text + "]";
+    };
+    const std::string chest = R"({"Id":"Data_Chest_Infos_Wooden","Guid":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
+                              R"("IsUnlock":false,"StartUnlockTime":"0001-01-01T00:00:00"})";
+    std::string shards = "{";
+    for (std::size_t i = 0; i <= MaxStoredShardKinds; ++i) shards += (i ? ",\"K" : "\"K") + std::to_string(i) + "\":1";
+    shards += "}";
+    const Case cases[] = {
+        {R"("CardsVo":null,"Chests":)" + list(chest, MaxStoredChests + 1),
+         "Chests: 1001 chests, more than the 1000 a record may hold"},
+        {R"("CardsVo":{"Cards":)" + list(R"({"Id":1,"CardId":"Ranger","Level":1})", MaxStoredCards + 1) +
+             R"(,"Deck":[],"ShardsCounts":{}},"Chests":[])",
+         "CardsVo.Cards: 10001 cards, more than the 10000 a record may hold"},
+        {R"("CardsVo":{"Cards":[],"Deck":[],"ShardsCounts":)" + shards + R"(},"Chests":[])",
+         "CardsVo.ShardsCounts: 1001 card kinds, more than the 1000 a record may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string record = Replaced(RecordJson(9, kLater), R"("CardsVo":null,"Chests":[])", c.member);
+        Engine::Json::Value value;
+        std::string error;
+        ASSERT_TRUE(Engine::Json::Parse(record, value, error)) << error;
+        GameDataVo data;
+        EXPECT_FALSE(GameDataFromJson(value, data, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The clock went back and one copy could not take a save: the copy that did is the one the
+// next start takes, and the other's older save is kept aside, not left to win.
+TEST_F(SavedGameTest, ASaveThatOnlyOneCopyTookIsTheOneTheNextLoadTakes)
+{
+    GameDataVo ahead = SmallRecord();
+    ahead.UtcTime = DateTime(2024, 5, 2, 9, 0, 0, DateTimeKind::Utc); // run A, its clock a day ahead
+    ahead.PlayerVo->CurrencySoft = 1;
+    ASSERT_EQ(Save(ahead), (std::pair<bool, int>{true, 0}));
+    const std::string aheadText = PlayerPrefs::GetString(kPrefKey);
+
+    // Run B, on the right clock: its file's temporary is blocked.
+    GameDataVo now = SmallRecord();
+    now.PlayerVo->CurrencySoft = 2;
+    Engine::Directory::CreateDirectory(FilePath() + ".tmp");
+    {
+        LogCapture log;
+        EXPECT_EQ(Save(now), (std::pair<bool, int>{true, 0}));
+        EXPECT_TRUE(log.Contains(LogType::Warning, "its older contents were moved to '" + FilePath() + ".stale'"));
+    }
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".stale"), aheadText);
+    EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 2) << "run C takes run B's save";
+
+    // Again: the first stale copy stays, the next takes the next free name.
+    Engine::Directory::Delete(FilePath() + ".tmp", true);
+    ASSERT_EQ(Save(ahead), (std::pair<bool, int>{true, 0}));
+    Engine::Directory::CreateDirectory(FilePath() + ".tmp");
+    ASSERT_EQ(Save(now), (std::pair<bool, int>{true, 0}));
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".stale"), aheadText);
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".stale.1"), aheadText);
+    EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 2);
+    Engine::Directory::Delete(FilePath() + ".tmp", true);
+
+    // The other way round: the preference store cannot write; the file takes the save and
+    // the preference's older text is kept as a file of its own, once.
+    ASSERT_EQ(Save(ahead), (std::pair<bool, int>{true, 0}));
+    const std::string blocker = Engine::AppPaths::PersistentDataPath() + "/blocker";
+    Engine::File::WriteAllText(blocker, "x");
+    PlayerPrefs::Open(blocker + "/prefs.sqlite");
+    PlayerPrefs::SetString(kPrefKey, aheadText);
+    EXPECT_EQ(Save(now), (std::pair<bool, int>{true, 0}));
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".stale.2"), aheadText);
+    EXPECT_FALSE(PlayerPrefs::HasKey(kPrefKey));
+    EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 2);
+    EXPECT_EQ(Save(now), (std::pair<bool, int>{true, 0}));
+    EXPECT_FALSE(Engine::File::Exists(FilePath() + ".stale.3")) << "one kept copy a session";
+}
+
+// Two damaged starts in a row: each damaged file is kept under its own number.
+TEST_F(SavedGameTest, TwoDamagesInARowKeepBothDamagedCopies)
+{
+    const std::string first = Damaged(5, kEarlier, "CurrencySoft", "CurrencySofu");
+    const std::string second = Damaged(6, kLater, "CurrentChapter", "CurrentChaptes");
+    for (const std::string& damaged : {first, second}) {
+        StoreFile(damaged);
+        PlayerPrefs::DeleteKey(kPrefKey);
+        ASSERT_TRUE(Load());
+        ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
+    }
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".corrupt"), first);
+    EXPECT_EQ(Engine::File::ReadAllText(FilePath() + ".corrupt.1"), second);
+    // A clean start after them moves nothing.
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
+    EXPECT_FALSE(Engine::File::Exists(FilePath() + ".corrupt.2"));
 }

@@ -1,6 +1,7 @@
 // The tutorial as the content ships it: the step lists with what each kind needs of its
 // info, the analytics names, the cards the steps hand out, and the first location of the
 // first chapter, whose rooms hold the scripted waves the gameplay steps ask for.
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
 #include "game/level/map/BlockyLevelData.h"
@@ -12,7 +13,6 @@
 #include "game/combat/records/Spells.h"
 #include "game/combat/records/Squads.h"
 #include "game/services/data/TuningRecords.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/support/EngineFixture.h"
 

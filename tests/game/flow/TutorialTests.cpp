@@ -1,6 +1,9 @@
 // The tutorial: the check of the saved step at boot, the controller's completion chain and
 // skips over fixture step kinds, the dialog step's page cycle against the content's own
 // tutorial view, and the view's animations on the test's fixed frames.
+#include "composition/tutorial/TutorialStep.h"
+#include "composition/tutorial/UiViewTutorial.h"
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "devtools/game/UaService.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
@@ -18,9 +21,6 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
-#include "game/flow/tutorial/TutorialStep.h"
-#include "game/flow/tutorial/UiViewTutorial.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/analytics/TutorialStepNumberMapper.h"
 #include "game/services/data/ShopRecords.h"

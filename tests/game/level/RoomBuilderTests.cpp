@@ -3,7 +3,6 @@
 // that follows a build leaves out, and the folder helpers of the map tools.
 #include "tests/game/level/RoomsFixture.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
@@ -16,6 +15,7 @@
 #include "game/level/builder/BlockyFilesHandler.h"
 #include "game/level/builder/BlockyLevel.h"
 #include "game/level/map/BlocksCatalogue.h"
+#include "game/services/dev/IUaService.h"
 
 #include <algorithm>
 #include <cmath>

@@ -97,7 +97,7 @@ TEST_F(Downloads, RunStrictlyOneAfterAnotherInTheirOrder)
     ExpectResponse(*b, {304, std::nullopt, "tb"});
     ExpectResponse(*c, {404, std::nullopt, std::nullopt});
     EXPECT_EQ(File::ReadAllText(Output("a.bin")), "file a");
-    EXPECT_FALSE(File::Exists(Output("b.bin")));
+    EXPECT_EQ(File::ReadAllText(Output("b.bin")), "the copy from before") << "the cached copy is kept on 304";
     EXPECT_FALSE(File::Exists(Output("c.bin")));
 
     const auto seen = peer_->Requests();
@@ -111,6 +111,22 @@ TEST_F(Downloads, RunStrictlyOneAfterAnotherInTheirOrder)
     auto again = Enqueue("a");
     ASSERT_TRUE(FinishAll({again}));
     ExpectResponse(*again, {200, Output("a.bin"), "ta"});
+}
+
+// A failing request to a path that another request has just filled leaves that file: the
+// first request's answer (200 and its path) stays true.
+TEST_F(Downloads, AFailedDownloadLeavesTheFileAnEarlierOneWroteToItsPath)
+{
+    const std::string path = Output("shared.bin");
+    auto good = std::make_shared<DownloadFileRequest>("/a", path, std::nullopt, Engine::CancellationToken{});
+    auto failing = std::make_shared<DownloadFileRequest>("/c", path, std::nullopt, Engine::CancellationToken{});
+    queue_->Enqueue(good);
+    queue_->Enqueue(failing);
+    ASSERT_TRUE(FinishAll({good, failing}));
+    ExpectResponse(*good, {200, path, "ta"});
+    ExpectResponse(*failing, {404, std::nullopt, std::nullopt});
+    ASSERT_TRUE(File::Exists(path));
+    EXPECT_EQ(File::ReadAllText(path), "file a");
 }
 
 TEST_F(Downloads, ACancelledRunCancelsTheDownloadAndWhatIsQueued)

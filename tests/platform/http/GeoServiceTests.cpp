@@ -124,6 +124,11 @@ TEST_F(Geo, OutcomesOfTheAnswers)
          std::nullopt},
         {"a latitude that is a text", Reply(200, Body("1", R"({"address": {"country_code": "DE"}, "latitude": "north"})")),
          InitializationStatus::Warning, std::nullopt},
+        {"a number past a double", Reply(200, Body("1", R"({"address": {"country_code": "DE"}, "latitude": 1e999})")),
+         InitializationStatus::Warning, std::nullopt},
+        // Past the client's 16 MiB: the transfer stops, nothing is kept.
+        {"an answer past the body limit", Reply(200, Body("1", address) + std::string(17 << 20, ' ')),
+         InitializationStatus::Warning, std::nullopt},
         {"a hang", Peers::Hanging(), InitializationStatus::Warning, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -144,6 +144,49 @@ TEST_F(HttpClient, ANetworkFailureIsAResponseAfterTheLogLine)
     EXPECT_TRUE(log.Contains(LogType::Error, "Network exception"));
 }
 
+// GET and POST answers are held in memory up to the client's limit (16 MiB unless set); a
+// longer one ends as code 0 without a body, with an error line that names the url and the
+// limit. Downloads to a file are not limited.
+TEST_F(HttpClient, AnAnswerPastTheBodyLimitEndsAsCodeZeroWithAnErrorLine)
+{
+    EXPECT_EQ(client_->MaxBodyBytes(), std::uint64_t{16} << 20);
+    client_->SetMaxBodyBytes(1 << 20);
+    peer_->Script("/api/huge", {Reply(200, std::string(3 << 20, 'x'))});
+    peer_->Script("/api/fits", {Reply(200, std::string(1 << 20, 'y'))});
+    Engine::LogCapture log;
+    struct Case {
+        const char* name;
+        std::function<std::pair<int, NullableString>()> send;
+        std::string url;
+        bool refused;
+    } cases[] = {
+        {"GET", [&] { auto r = Get("/huge"); return std::pair(r->ResponseCode(), r->Body()); }, peer_->Url("/api/huge"), true},
+        {"POST", [&] { auto r = Await(client_->Post("/huge", "{}")->SendAsync({})); return std::pair(r->ResponseCode(), r->Body()); },
+         peer_->Url("/api/huge"), true},
+        {"at the limit", [&] { auto r = Get("/fits"); return std::pair(r->ResponseCode(), r->Body()); }, peer_->Url("/api/fits"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        const auto [code, body] = c.send();
+        const std::string line = "[EngineHttpClient] The answer of " + c.url + " is larger than the limit of 1048576 bytes";
+        EXPECT_EQ(log.Contains(LogType::Error, line), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(body, std::nullopt);
+        } else {
+            EXPECT_EQ(code, 200);
+            ASSERT_TRUE(body.has_value());
+            EXPECT_EQ(body->size(), std::size_t{1} << 20);
+        }
+    }
+    const std::string path = Output("huge.bin");
+    const auto download = Await(client_->DownloadFile("/huge", path)->SendAsync({}));
+    EXPECT_EQ(download->ResponseCode(), 200);
+    EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{3} << 20);
+}
+
 TEST_F(HttpClient, PostsSendRawUtf8TypedByTheirHeader)
 {
     peer_->Script("/api/scores", {Reply(201, "stored")});
@@ -173,7 +216,7 @@ TEST_F(HttpClient, PostsSendRawUtf8TypedByTheirHeader)
     EXPECT_EQ(peer_->Last().body, "later");
 }
 
-TEST_F(HttpClient, TheClientsAuthorizationGoesOnlyToItsEndpointHost)
+TEST_F(HttpClient, TheClientsAuthorizationGoesOnlyToItsEndpointOrigin)
 {
     const std::string token = "dXNlcjpzZWNyZXQ=";
     auto early = client_->Get("/geo");
@@ -193,6 +236,9 @@ TEST_F(HttpClient, TheClientsAuthorizationGoesOnlyToItsEndpointHost)
         {"relative url", [&] { return client_->Get("/geo"); }, "Basic " + token, false},
         {"absolute url on the endpoint's host", [&] { return client_->Get(peer_->Url("/api/geo")); }, "Basic " + token, false},
         {"another host", [&] { return client_->Get(elsewhere); }, std::nullopt, true},
+        {"an absolute url with the endpoint's host in capitals",
+         [&] { return client_->Get("HTTP://127.0.0.1:" + std::to_string(peer_->Port()) + "/api/geo"); }, "Basic " + token,
+         false},
         {"another host, asked for", [&] { return HttpRequestExtensions::UseAuthorizationHeader(client_->Get(elsewhere)); },
          std::nullopt, true},
         {"made before the token, asked for", [&] { return HttpRequestExtensions::UseAuthorizationHeader(early); },
@@ -206,9 +252,36 @@ TEST_F(HttpClient, TheClientsAuthorizationGoesOnlyToItsEndpointHost)
         EXPECT_EQ(log.Contains(LogType::Warning, "localhost"), c.warned);
         EXPECT_FALSE(log.ContainsAny(token)) << "the credential never reaches the log";
     }
+
+    // The same host on another port or scheme is another origin (nothing is sent there:
+    // the request's own headers say what it would carry).
+    auto secure = std::make_shared<EngineHttpClient>("https://api.example.org/v1");
+    HttpClientExtensions::SetBasicAuthorizationToken(secure, token);
+    struct Origin {
+        const char* url;
+        bool carries;
+    } origins[] = {
+        {"/geo", true},
+        {"https://api.example.org/v2/geo", true},
+        {"https://API.Example.org:443/geo", true},
+        {"https://api.example.org:8443/geo", false},
+        {"http://api.example.org/geo", false},
+        {"https://example.org/geo", false},
+        {"https://api.example.org.evil.example/geo", false},
+    };
+    for (const Origin& o : origins) {
+        SCOPED_TRACE(o.url);
+        log.Clear();
+        EXPECT_EQ(secure->TargetsEndpointOrigin(o.url), o.carries);
+        EXPECT_EQ(secure->Get(o.url)->Headers().Get("Authorization").has_value(), o.carries);
+        EXPECT_EQ(log.Contains(LogType::Warning, "that origin is not the endpoint's"), !o.carries);
+    }
 }
 
-TEST_F(HttpClient, ADownloadKeepsItsFileOnlyForAnAnswerThatCarriesIt)
+// Only an answer that brings the file in full replaces what is at the path; every other
+// outcome leaves a copy there exactly as it was (the cached copy of a 304 above all), and
+// writes nothing where there was nothing.
+TEST_F(HttpClient, ADownloadReplacesTheFileOnlyWithAnAnswerThatCarriesIt)
 {
     peer_->Script("/api/bad", {Reply(400, "bad")});
     peer_->Script("/api/gone", {Reply(404, "gone")});
@@ -218,7 +291,7 @@ TEST_F(HttpClient, ADownloadKeepsItsFileOnlyForAnAnswerThatCarriesIt)
         std::string url;
         std::optional<std::string> tag;
         int code;
-        bool kept;
+        bool written;
         std::optional<std::string> sentTag;
     } cases[] = {
         {"200", "/data", std::nullopt, 200, true, std::nullopt},
@@ -228,32 +301,39 @@ TEST_F(HttpClient, ADownloadKeepsItsFileOnlyForAnAnswerThatCarriesIt)
         {"404", "/gone", std::nullopt, 404, false, std::nullopt},
         {"no answer", "http://127.0.0.1:1/data", std::nullopt, 0, false, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Output("data.bin");
-        File::WriteAllText(path, "the copy from before");
-        const std::size_t before = peer_->Count();
-        auto request = HttpDownloadFileRequestExtensions::IfNonMatch(client_->DownloadFile(c.url, path), c.tag);
-        const auto response = Await(request->SendAsync({}));
-        EXPECT_EQ(response->ResponseCode(), c.code);
-        EXPECT_EQ(response->OutputPath(), path) << "also when the file is gone";
-        EXPECT_EQ(File::Exists(path), c.kept);
-        if (c.kept) {
-            EXPECT_EQ(File::ReadAllText(path), "fresh bytes");
-        }
-        EXPECT_EQ(FilesNamed("data.bin"), c.kept ? 1 : 0) << "no partial copy is left";
-        if (c.code > 0) {
-            ASSERT_EQ(peer_->Count(), before + 1);
-            EXPECT_EQ(peer_->Last().Header("If-None-Match"), c.sentTag) << "no header without a tag";
-        }
-        if (c.code == 304 || c.code == 200) {
-            EXPECT_EQ(response->ETag(), "v2");
+    for (const bool copyBefore : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + (copyBefore ? ", a copy at the path" : ", nothing at the path"));
+            const std::string path = Output("data.bin");
+            std::filesystem::remove(path);
+            if (copyBefore) File::WriteAllText(path, "the copy from before");
+            const std::size_t before = peer_->Count();
+            auto request = HttpDownloadFileRequestExtensions::IfNonMatch(client_->DownloadFile(c.url, path), c.tag);
+            const auto response = Await(request->SendAsync({}));
+            EXPECT_EQ(response->ResponseCode(), c.code);
+            EXPECT_EQ(response->OutputPath(), path) << "also when no new file was written";
+            EXPECT_EQ(response->FileWritten(), c.written);
+            if (c.written) {
+                EXPECT_EQ(File::ReadAllText(path), "fresh bytes");
+            } else if (copyBefore) {
+                EXPECT_EQ(File::ReadAllText(path), "the copy from before");
+            } else {
+                EXPECT_FALSE(File::Exists(path));
+            }
+            EXPECT_EQ(FilesNamed("data.bin"), copyBefore || c.written ? 1 : 0) << "no partial copy is left";
+            if (c.code > 0) {
+                ASSERT_EQ(peer_->Count(), before + 1);
+                EXPECT_EQ(peer_->Last().Header("If-None-Match"), c.sentTag) << "no header without a tag";
+            }
+            if (c.code == 304 || c.code == 200) {
+                EXPECT_EQ(response->ETag(), "v2");
+            }
         }
     }
     EXPECT_TRUE(log.Contains(LogType::Error, "Network exception"));
 }
 
-TEST_F(HttpClient, ACancelInFlightRemovesTheDownloadAndEndsCanceled)
+TEST_F(HttpClient, ACancelInFlightLeavesTheCopyAtThePathAndEndsCanceled)
 {
     peer_->Script("/api/big", {Stalling(std::string(4096, 'x'))});
     const std::string path = Output("big.bin");
@@ -266,8 +346,9 @@ TEST_F(HttpClient, ACancelInFlightRemovesTheDownloadAndEndsCanceled)
     cancel.Cancel();
     ASSERT_TRUE(Finish(task));
     EXPECT_TRUE(task.IsCanceled());
-    EXPECT_FALSE(File::Exists(path));
-    EXPECT_TRUE(StepUntil([&] { return FilesNamed("big.bin") == 0; })) << "the partial copy goes too";
+    ASSERT_TRUE(File::Exists(path));
+    EXPECT_EQ(File::ReadAllText(path), "the copy from before");
+    EXPECT_TRUE(StepUntil([&] { return FilesNamed("big.bin") == 1; })) << "the partial copy goes";
 }
 
 TEST_F(HttpClient, AHangingPeerEndsAtTheCallersTimeout)

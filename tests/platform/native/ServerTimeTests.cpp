@@ -119,6 +119,8 @@ TEST_F(ServerTime, AnswersThatCannotBeUsedChangeNothing)
         {"no zone", Reply(200, "\"2030-01-01T00:00:00.000\""), CannotBeHandled},
         {"a space for the T", Reply(200, "\"2030-01-01 00:00:00.000Z\""), CannotBeHandled},
         {"a month 13", Reply(200, "\"2030-13-01T00:00:00.000Z\""), CannotBeHandled},
+        {"a number past a double", Reply(200, "1e999"), CannotBeHandled},
+        {"junk after a NUL", Reply(200, std::string("\"2030-01-01T00:00:00.000Z\"\0junk", 31)), CannotBeHandled},
         {"a hang", Peers::Hanging(), NetworkProblem},
     };
     for (const auto& c : cases) {

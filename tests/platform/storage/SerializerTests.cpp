@@ -269,6 +269,83 @@ TEST(StandardSerializerTest, BsonStringFormIsStandardBase64OfTheDocument)
     EXPECT_EQ(ErrorOf([&] { bson.Deserialize("QUJ", Engine::TypeOf<Settings>()); }), "Unexpected end of stream.");
 }
 
+// ---------------------------------------------------------------- hand-made BSON
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Le32(std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 24)};
+}
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+// type, name, NUL, value
+Bytes Element(std::uint8_t type, const std::string& name, const Bytes& value) { return Bytes{type} + Text(name) + Bytes{0} + value; }
+// A string value: its length with the NUL, the bytes, the NUL.
+Bytes String(const std::string& s) { return Le32(static_cast<std::int32_t>(s.size() + 1)) + Text(s) + Bytes{0}; }
+// A document of these elements, its size field right.
+Bytes Document(const Bytes& elements) { return Le32(static_cast<std::int32_t>(elements.size() + 5)) + elements + Bytes{0}; }
+// The reader refuses every document whose structure is not what its bytes say, with the
+// package's parse error, before anything of it is read.
+TEST(StandardSerializerTest, MalformedBsonDocumentsAreRefusedAsParseErrors)
+{
+    const Bytes good = Document(Element(0x02, "name", String("bson")) + Element(0x10, "volume", Le32(7)));
+    auto resized = [&](int delta) {
+        Bytes b = good;
+        const Bytes size = Le32(static_cast<std::int32_t>(good.size()) + delta);
+        std::copy(size.begin(), size.end(), b.begin());
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message; // empty: the document is read
+    };
+    const Case cases[] = {
+        {"a good document", good, ""},
+        {"256 levels", StorageTest::NestedBson(256), ""},
+        {"the size larger than the bytes", resized(1), "larger than its"},
+        {"the size smaller than the bytes", resized(-1), "runs past its document"},
+        {"bytes after the document", good + Bytes{0, 0xFF}, "2 bytes after the document"},
+        {"a boolean byte 2", Document(Element(0x08, "flag", {2})), "a boolean byte 2"},
+        {"a string without its NUL", Document(Element(0x02, "name", Le32(4) + Text("bson"))), "a string without its NUL"},
+        {"a string longer than its document", Document(Element(0x02, "name", Le32(400) + Text("bson") + Bytes{0})),
+         "a string runs past its document"},
+        {"a string of length 0", Document(Element(0x02, "name", Le32(0))), "a string of length 0"},
+        {"a string that is not UTF-8", Document(Element(0x02, "name", String("\xC3\x28"))), "not UTF-8"},
+        {"a surrogate in a string", Document(Element(0x02, "name", String("\xED\xA0\x80"))), "not UTF-8"},
+        {"a name that is not UTF-8", Document(Element(0x10, "\xFF", Le32(1))), "an element name that is not UTF-8"},
+        {"a name without its NUL", Le32(9) + Bytes{0x10, 'a', 'b', 'c'} + Bytes{0}, "an element name without its NUL"},
+        {"an array whose size is too small", Document(Element(0x04, "tints", Le32(4) + Bytes{0})), "less than 5"},
+        {"an unsupported element type", Document(Element(0x07, "id", Bytes(12, 1))), "unsupported type 0x07"},
+        {"a document shorter than its size field", Bytes{5, 0, 0}, "the document is cut short"},
+        {"257 levels", StorageTest::NestedBson(257), "nested deeper than 256 levels"},
+        {"25 000 levels", StorageTest::NestedBson(25000), "nested deeper than 256 levels"},
+    };
+    StandardBsonSerializer bson;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::MemoryStream in(c.bytes);
+        if (!*c.message) {
+            EXPECT_NE(bson.Deserialize(in, Engine::TypeOf<Settings>()), nullptr);
+            continue;
+        }
+        try {
+            bson.Deserialize(in, Engine::TypeOf<Settings>());
+            ADD_FAILURE() << "read";
+        } catch (const nlohmann::json::parse_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(in.IsClosed());
+    }
+}
+
 class Unregistered : public Engine::Object {};
 
 TEST(StandardSerializerTest, AClassWithoutAJsonFormIsRefused)

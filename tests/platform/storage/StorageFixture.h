@@ -8,6 +8,7 @@
 #include "platform/storage/FileSystemStorage.h"
 #include "platform/storage/Serializers.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -15,6 +16,24 @@
 #include <vector>
 
 namespace StorageTest {
+
+// A BSON document of `depth` levels: each document's only member "a" is the next one.
+inline std::vector<std::uint8_t> NestedBson(int depth)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(depth) * 8 + 5);
+    auto size = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (int level = 0; level < depth - 1; ++level) {
+        size(static_cast<std::uint32_t>(5 + 8 * (depth - 1 - level)));
+        out.insert(out.end(), {0x03, 'a', 0});
+    }
+    size(5);
+    out.push_back(0);
+    out.insert(out.end(), static_cast<std::size_t>(depth - 1), 0);
+    return out;
+}
 
 struct Tint {
     std::string name;

@@ -171,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "Failed to deserialize object from file '"},
                     BadActual{"Empty", [](const std::string& actual, FaultyStorage&) { File::WriteAllText(actual, ""); },
                               "Failed to deserialize object from file '"},
+                    // 200 KB that the package's reader would recurse through until the stack ran out.
+                    BadActual{"NestedPastTheLimit",
+                              [](const std::string& actual, FaultyStorage&) {
+                                  File::WriteAllBytes(actual, StorageTest::NestedBson(25000));
+                              },
+                              "Failed to deserialize object from file '"},
                     BadActual{"Unopenable",
                               [](const std::string&, FaultyStorage& storage) {
                                   storage.failOperation = "open";

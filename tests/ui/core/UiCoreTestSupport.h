@@ -96,7 +96,7 @@ protected:
         Corvel::AutoSingleton<Modules::Audio::SoundManager>::ResetForTests();
         auto click = std::make_shared<Modules::Audio::SoundConfig>();
         click->clip = AudioClip::Create("button_click", 4410, 1, 44100);
-        Modules::Audio::SoundManager::Instance()->AddSound("button_click", click);
+        Modules::Audio::SoundManager::Instance()->AddSound("button_click", click, false, -1);
 
         canvas_ = UiTest::MakeCanvas("Canvas", 800, 600);
         templates_ = GameObject::Create("Templates");

@@ -3,6 +3,7 @@
 // switches and the cards picked so far), the sort, the forced set, the empty offer, the
 // time scale on the fake clock (the slow-down, the hold at time scale 0, the way back to
 // the developer menu's speed) and one pick per offer.
+#include "composition/tutorial/TutorialStep.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -13,7 +14,6 @@
 #include "game/flow/CardsDataService.h"
 #include "game/flow/CardsVo.h"
 #include "game/flow/GameData.h"
-#include "game/flow/tutorial/TutorialStep.h"
 #include "game/services/data/TuningRecords.h"
 #include "tests/ui/ingame/IngameFixture.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"

@@ -4,9 +4,9 @@
 // tutorial's sorting lift.
 #include "tests/ui/ingame/IngameFixture.h"
 
+#include "composition/tutorial/UiViewTutorialPresenter.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
-#include "game/flow/tutorial/UiViewTutorialPresenter.h"
 #include "game/services/data/DataHub.h"
 
 using namespace IngameTest;

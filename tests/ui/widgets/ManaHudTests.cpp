@@ -39,7 +39,7 @@ protected:
         sounds = Modules::Audio::SoundManager::Instance();
         auto config = std::make_shared<Modules::Audio::SoundConfig>();
         config->clip = AudioClip::Create(UltimateBar::ProgressSound, 44100, 1, 44100);
-        sounds->AddSound(UltimateBar::ProgressSound, config);
+        sounds->AddSound(UltimateBar::ProgressSound, config, false, -1);
     }
     void Reset() override
     {
@@ -55,7 +55,8 @@ protected:
     {
         bus->CharacterUltimateEvents().ChangeUltimateProgress(std::make_shared<UltimateInfo>(progress, max));
     }
-    int SoundsPlayed() const { return static_cast<int>(sounds->GetTransform()->Children().size()); }
+    // Started, whether still playing or played out and reaped.
+    int SoundsPlayed() const { return sounds->StartedCount(); }
 
     // A mana bar as the in-game screen holds it, started by one frame.
     UltimateBar* MakeBar()

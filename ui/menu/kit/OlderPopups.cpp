@@ -2,7 +2,6 @@
 
 #include "engine/content/Serialization.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -12,6 +11,7 @@
 #include "framework/startup/Services.h"
 #include "game/combat/records/Abilities.h"
 #include "game/services/core/ISoundService.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>
@@ -98,7 +98,7 @@ void PausePopup::VibrationButton_OnClick()
     const bool isOn = !(statisticsService ? statisticsService->IsVibrationEnabled() : true);
     ShowState(enabledVibrationObject, disabledVibrationObject, isOn);
     if (statisticsService) statisticsService->SetIsVibrationEnabled(isOn);
-    Announce<VibrationValueChanged>(isOn);
+    Announce<Modules::Quillon::VibrationValueChanged>(isOn);
 }
 
 void PausePopup::MusicButton_OnClick()
@@ -107,7 +107,7 @@ void PausePopup::MusicButton_OnClick()
     const bool isOn = !(sound && sound->IsMusicEnabled());
     ShowState(enabledMusicObject, disabledMusicObject, isOn);
     if (sound) sound->SetIsMusicEnabled(isOn);
-    Announce<MusicValueChanged>(isOn);
+    Announce<Modules::Quillon::MusicValueChanged>(isOn);
 }
 
 void PausePopup::SoundButton_OnClick()
@@ -116,7 +116,7 @@ void PausePopup::SoundButton_OnClick()
     const bool isOn = !(sound && sound->IsSoundEnabled());
     ShowState(enabledSoundObject, disabledSoundObject, isOn);
     if (sound) sound->SetIsSoundEnabled(isOn);
-    Announce<SoundValueChanged>(isOn);
+    Announce<Modules::Quillon::SoundValueChanged>(isOn);
 }
 
 void AbilityButton::Initialize(const std::string& abilityId, const std::string& abilityName,
@@ -197,9 +197,6 @@ void AbilitiesPopup::OnDestroy()
 
 } // namespace Brimrock::Ui
 
-BRIM_TYPE(Brimrock::Ui::VibrationValueChanged, "Brimrock.Ui", .Implements<Corvel::Ioc::IEvent>())
-BRIM_TYPE(Brimrock::Ui::MusicValueChanged, "Brimrock.Ui", .Implements<Corvel::Ioc::IEvent>())
-BRIM_TYPE(Brimrock::Ui::SoundValueChanged, "Brimrock.Ui", .Implements<Corvel::Ioc::IEvent>())
 BRIM_COMPONENT(Brimrock::Ui::AbilityIcon, "Brimrock.Ui")
 BRIM_COMPONENT(Brimrock::Ui::PausePopup, "Brimrock.Ui")
 BRIM_COMPONENT(Brimrock::Ui::AbilityButton, "Brimrock.Ui")

@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventAggregator.h"
+#include "meta/kit/SettingsEvents.h"
 
 #include <functional>
 #include <memory>
@@ -30,17 +31,6 @@ class ISoundManager;
 
 namespace Brimrock::Ui {
 
-// Dispatched on the framework's event bus when a pause popup toggle is clicked.
-struct VibrationValueChanged : Corvel::Ioc::IEvent {
-    bool isOn = false;
-};
-struct MusicValueChanged : Corvel::Ioc::IEvent {
-    bool isOn = false;
-};
-struct SoundValueChanged : Corvel::Ioc::IEvent {
-    bool isOn = false;
-};
-
 class AbilityIcon : public Engine::MonoBehaviour {
 public:
     Engine::Handle<Engine::Image> image;
@@ -49,6 +39,8 @@ public:
     void Initialize(const std::shared_ptr<Engine::Sprite>& picture);
 };
 
+// Its vibration, music and sound toggles dispatch the kit's settings events
+// (VibrationValueChanged, MusicValueChanged, SoundValueChanged) with the new value.
 class PausePopup : public Engine::MonoBehaviour {
 public:
     Engine::Handle<Engine::Transform> buttonsRoot;

@@ -1,10 +1,10 @@
 #include "game/characters/movement/internal/HeroMoverParts.h"
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/physics/PhysicsConstants.h"
 #include "game/services/data/CharacterRecords.h"
+#include "game/services/dev/IUaService.h"
 
 namespace Brimrock::Character::HeroMoverParts {
 

@@ -7,6 +7,7 @@
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Runtime.h"
 #include "engine/log/LogCapture.h"
 #include "framework/common/AssetLink.h"
 #include "framework/scheduling/Scheduler.h"
@@ -176,6 +177,22 @@ TEST_F(AssetServicesTest, LootComesFromTheSceneObjectPoolAndTheEndOfALevelForget
     events->LevelEvents().FinishLevel(std::make_shared<LevelCompleteData>(0, true));
     EXPECT_FALSE(Brimrock::Services::SceneObjectPool::HasPath(AssetPaths::Loots::Coin));
     EXPECT_FALSE(Brimrock::Services::SceneObjectPool::HasPath(AssetPaths::Loots::ManaCrystal));
+
+    // The coin was still in use: given back now, nobody could ever take it again, so it
+    // goes instead of resting at the scene's root for the rest of the process.
+    Engine::Handle<Engine::GameObject> forgotten(coin->GetGameObject());
+    Brimrock::Services::SceneObjectPool::Deactivate(coin->GetGameObject());
+    Engine::Runtime::Step();
+    EXPECT_FALSE(forgotten.IsAlive());
+    // One the pool still holds rests, as before.
+    auto* next = Assets().Loot().InstantiateCoin<Engine::Transform>(parent->GetTransform());
+    ASSERT_NE(next, nullptr);
+    Engine::Handle<Engine::GameObject> held(next->GetGameObject());
+    Brimrock::Services::SceneObjectPool::Deactivate(next->GetGameObject());
+    Engine::Runtime::Step();
+    ASSERT_TRUE(held.IsAlive());
+    EXPECT_FALSE(held->ActiveSelf());
+    EXPECT_EQ(held->GetTransform()->Parent(), nullptr);
 }
 
 TEST_F(AssetServicesTest, AnEnemyIsAssembledFromItsPartsInOrder)

@@ -4,7 +4,6 @@
 // component for the asset services to add, and the spawner's world built from them.
 #pragma once
 
-#include "devtools/game/IUaService.h"
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Rect.h"
@@ -14,6 +13,7 @@
 #include "game/level/IEnemyService.h"
 #include "game/level/enemies/SpawnerEnvironment.h"
 #include "game/level/map/ILevelData.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/EventsService.h"
 
 #include <cmath>

@@ -139,7 +139,7 @@ TEST_F(ContentTemplates, EachTemplateLoadsQuietlyWithItsReferencesInsideItself)
              auto* controller = Find<IndicatorsController>(root);
              auto* blinker = Find<ScreenBlinker>(root);
              if (!controller || !blinker) return {nullptr};
-             const Indicator* arrow = controller->indicatorTemplate.Get();
+             const auto* arrow = dynamic_cast<const Indicator*>(controller->indicatorTemplate.Get());
              return {controller, arrow, controller->indicatorsRoot.Get(), arrow ? arrow->imageRoot.Get() : nullptr,
                      blinker->GetGameObject()->GetComponent<Image>()};
          }},
@@ -268,8 +268,8 @@ TEST_F(ContentTemplates, TheScreensArrowsAreMadeUnderItsRootAndPlacedOnTheEdge)
 
     ASSERT_EQ(controller->IndicatorCount(), 2u);
     EXPECT_EQ(arrowsRoot->ChildCount(), childrenBefore + 2);
-    Indicator* right = controller->IndicatorOf(offScreen);
-    Indicator* hidden = controller->IndicatorOf(onScreen);
+    auto* right = dynamic_cast<Indicator*>(controller->IndicatorOf(offScreen));
+    auto* hidden = dynamic_cast<Indicator*>(controller->IndicatorOf(onScreen));
     ASSERT_NE(right, nullptr);
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(right->GetTransform()->Parent(), arrowsRoot);

@@ -72,6 +72,11 @@ protected:
     }
 
     static bool Shown(const Indicator* arrow) { return arrow->imageRoot->GetGameObject()->ActiveSelf(); }
+    // The controller's arrow of the target as the interface's Indicator; null when it has none.
+    static Indicator* ArrowOf(const IndicatorsController* controller, const Transform* target)
+    {
+        return dynamic_cast<Indicator*>(controller->IndicatorOf(target));
+    }
 
     std::shared_ptr<IIndicatorService> service;
     Transform* arrowsRoot = nullptr;
@@ -143,7 +148,7 @@ TEST_F(IndicatorsTest, OneArrowPerRegisteredTargetUntilItIsUnregistered)
     service->RemoveTarget(Target({0, 0, 10}, "Never registered"));
     EXPECT_EQ(controller->Keys(), (std::vector<Transform*>{a, b, c}));
 
-    Indicator* arrowOfB = controller->IndicatorOf(b);
+    Indicator* arrowOfB = ArrowOf(controller, b);
     ASSERT_NE(arrowOfB, nullptr);
     const Handle<GameObject> arrowObject(arrowOfB->GetGameObject());
     service->RemoveTarget(b);
@@ -154,7 +159,7 @@ TEST_F(IndicatorsTest, OneArrowPerRegisteredTargetUntilItIsUnregistered)
     EXPECT_EQ(arrowsRoot->ChildCount(), 2);
 
     // A target destroyed without unregistering keeps a hidden arrow until it is.
-    Indicator* arrowOfC = controller->IndicatorOf(c);
+    Indicator* arrowOfC = ArrowOf(controller, c);
     Frames(1);
     EXPECT_TRUE(Shown(arrowOfC));
     Destroy(c->GetGameObject());
@@ -194,7 +199,7 @@ TEST_F(IndicatorsTest, ArrowsAreHiddenOnScreenAndSitOnTheEdgeTowardsTheTargetOff
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        Indicator* arrow = controller->IndicatorOf(targets[i]);
+        Indicator* arrow = ArrowOf(controller, targets[i]);
         ASSERT_NE(arrow, nullptr);
         EXPECT_EQ(Shown(arrow), c.shown);
         if (!c.shown) continue;
@@ -207,7 +212,7 @@ TEST_F(IndicatorsTest, ArrowsAreHiddenOnScreenAndSitOnTheEdgeTowardsTheTargetOff
     // A target that comes into view loses its arrow in the next frame.
     targets[1]->SetPosition({1, 0, 10});
     Frames(1);
-    EXPECT_FALSE(Shown(controller->IndicatorOf(targets[1])));
+    EXPECT_FALSE(Shown(ArrowOf(controller, targets[1])));
 }
 
 TEST(EdgePlacement, FollowsTheLineFromTheCentreOnAScaledCanvas)

@@ -311,6 +311,28 @@ TEST_F(LevelLoopOnACopy, LargeRoomsAreBakedCoarserAndRoomsBeyondTheBudgetTakeThe
                                  "is beyond the navigation bake's work budget; the default map is built"));
 }
 
+// The theme's walls are what is too large: the default map, built of the same walls, cannot
+// be baked either, so the level ends as failed at once instead of running to its cap.
+TEST_F(LevelLoopOnACopy, ARoomThatCannotBePlayedAfterItsFallbackFailsTheLevelAtOnce)
+{
+    kit->Replace("Prefabs/Locations/Forest/Forest_Wall.json", "\"size\": [1, 3, 1]", "\"size\": [9000, 3, 9000]");
+    Engine::LogCapture capture;
+    LevelController* level = StartLevelAndFirstRoom();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(recorder->finished.size(), 1u);
+    EXPECT_FALSE(recorder->finished[0]->IsWin);
+    EXPECT_EQ(level->RoomsManager()->CurrentMapPath(), "Data/RoomsData/SpecialMaps/DefaultMap");
+    std::size_t errors = 0;
+    for (const auto& e : capture.Entries())
+        if (e.type == Engine::LogType::Error) {
+            ++errors;
+            EXPECT_EQ(e.message, "[LevelController] the room map \"Data/RoomsData/Maps/Location1_Room1\" and the default "
+                                 "map \"Data/RoomsData/SpecialMaps/DefaultMap\" cannot be played: the default map too is "
+                                 "beyond the navigation bake's work budget: the level cannot be played and ends as failed");
+        }
+    EXPECT_EQ(errors, 1u);
+}
+
 TEST(ProgressionStars, TheScoreTable)
 {
     struct Case {

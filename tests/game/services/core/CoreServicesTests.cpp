@@ -132,7 +132,7 @@ protected:
         config->clip = Engine::AudioClip::Create(key, 44100 * 30, 1, 44100);
         config->soundType = type;
         config->loop = loop;
-        manager->AddSound(key, config);
+        manager->AddSound(key, config, false, -1);
     }
 
     // Destroys take effect at the end of a frame.

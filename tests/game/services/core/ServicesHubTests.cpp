@@ -2,7 +2,6 @@
 // the order its registrations list the dependencies.
 #include "game/services/hub/ServicesHub.h"
 
-#include "devtools/game/IUaService.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/combat/IAbilitiesService.h"
 #include "game/level/IAssetServices.h"
@@ -16,6 +15,7 @@
 #include "game/services/core/ISoundService.h"
 #include "game/services/core/ITimeService.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "tests/support/EngineFixture.h"
 

@@ -660,11 +660,11 @@ TEST_F(ContentKitValidator, EverySoundTheGameNamesHasAnEntry)
     auto* manager = Resources::Load<Modules::Audio::SoundManager>("Prefabs/Framework/SoundManager");
     ASSERT_NE(manager, nullptr);
     std::set<std::string> configured;
-    for (const auto& entry : manager->sounds) {
-        ASSERT_NE(entry.config, nullptr) << entry.key;
-        ASSERT_NE(entry.config->clip, nullptr) << entry.key;
-        EXPECT_GT(entry.config->clip->Length(), 0.0f) << entry.key;
-        configured.insert(entry.key);
+    for (const auto& [key, config] : manager->soundConfigs.entries) {
+        ASSERT_NE(config, nullptr) << key;
+        ASSERT_NE(config->clip, nullptr) << key;
+        EXPECT_GT(config->clip->Length(), 0.0f) << key;
+        configured.insert(key);
     }
     for (const std::string& name : names) EXPECT_TRUE(configured.count(name)) << name;
 }

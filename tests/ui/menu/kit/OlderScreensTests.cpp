@@ -1,7 +1,8 @@
 // The older menu screens in scenes of the test's own: the level buttons against the saved
 // level, the battle button's notice, the enemy-type list, the hero upgrade popup with its
 // stats panel against the saved level and the currency, the ability choice's three
-// buttons and their stagger, and the pause popup's hold on time and tweens.
+// buttons and their stagger, and the pause popup's hold on time and tweens and its
+// settings events.
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/log/LogCapture.h"
@@ -14,6 +15,8 @@
 #include "ui/menu/kit/HeroUpgradePopup.h"
 #include "ui/menu/kit/LocationScreens.h"
 #include "ui/menu/kit/OlderPopups.h"
+
+#include <gmock/gmock.h>
 
 using namespace KitTest;
 using namespace Brimrock::Ui;
@@ -304,8 +307,8 @@ TEST_F(OlderScreens, ThePausePopupStopsTimeAndTweensAndRestoresTheDeveloperScale
     EXPECT_EQ(popup->AbilityIcons().size(), 2u) << "the one kept out of the list is skipped";
 
     bool dispatched = false;
-    auto token = Corvel::Ioc::EventDispatcher::Subscribe<VibrationValueChanged>(
-        std::function<void(const VibrationValueChanged&)>([&dispatched](const VibrationValueChanged& e) { dispatched = !e.isOn; }));
+    auto token = Corvel::Ioc::EventDispatcher::Subscribe<Modules::Quillon::VibrationValueChanged>(
+        std::function<void(const Modules::Quillon::VibrationValueChanged&)>([&dispatched](const Modules::Quillon::VibrationValueChanged& e) { dispatched = !e.isOn; }));
     statistics->SetIsVibrationEnabled(true);
     Click(popup->vibrationButton.Get());
     EXPECT_FALSE(statistics->IsVibrationEnabled());
@@ -319,4 +322,31 @@ TEST_F(OlderScreens, ThePausePopupStopsTimeAndTweensAndRestoresTheDeveloperScale
     EXPECT_TRUE(popup->AbilityIcons().empty());
     Frames(10);
     EXPECT_GT(value, 0.0f);
+}
+
+TEST_F(OlderScreens, ThePausePopupTogglesAnnounceTheirNewValuesWithTheKitsEvents)
+{
+    using namespace Modules::Quillon;
+    GameObject* holder = Holder("Pause");
+    auto* popup = holder->AddComponent<PausePopup>();
+    popup->vibrationButton = MakeButton("Vibration", holder->GetTransform());
+    popup->musicButton = MakeButton("Music", holder->GetTransform());
+    popup->soundButton = MakeButton("Sound", holder->GetTransform());
+    holder->SetActive(true);
+
+    std::vector<std::string> heard;
+    auto note = [&heard](const char* what, bool isOn) { heard.push_back(std::string(what) + (isOn ? " on" : " off")); };
+    auto vibration = Corvel::Ioc::EventDispatcher::Subscribe<VibrationValueChanged>(
+        std::function<void(const VibrationValueChanged&)>([&](const VibrationValueChanged& e) { note("vibration", e.isOn); }));
+    auto music = Corvel::Ioc::EventDispatcher::Subscribe<MusicValueChanged>(
+        std::function<void(const MusicValueChanged&)>([&](const MusicValueChanged& e) { note("music", e.isOn); }));
+    auto sound = Corvel::Ioc::EventDispatcher::Subscribe<SoundValueChanged>(
+        std::function<void(const SoundValueChanged&)>([&](const SoundValueChanged& e) { note("sound", e.isOn); }));
+    Click(popup->vibrationButton.Get());
+    Click(popup->musicButton.Get());
+    Click(popup->soundButton.Get());
+    Click(popup->musicButton.Get());
+    for (auto token : {vibration, music, sound}) Corvel::Ioc::EventDispatcher::Unsubscribe(token);
+    EXPECT_THAT(heard, testing::ElementsAre("vibration off", "music off", "sound off", "music on"));
+    holder->SetActive(false);
 }
