@@ -226,3 +226,43 @@ TEST_F(AppsFlyer, EventsLeaveFromAttachedPoolThreadsWithACopyOfTheirParameters)
     ASSERT_TRUE(WaitFor([&] { return sim->DetachCount() == sim->AttachCount(); }));
     EXPECT_GT(sim->AttachCount(), attachedBefore) << "the pool thread was attached for the call";
 }
+
+namespace {
+
+// A content folder without the module's settings asset.
+class AppsFlyerWithoutSettings : public BackEndTest {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        config.contentDir = BrimTest::FreshDataDir("no-settings-content");
+        std::filesystem::create_directories(config.contentDir);
+        Modules::AppsFlyer::ZuAppsFlyerSettings::ResetInstanceForTests();
+    }
+    void TearDown() override
+    {
+        BackEndTest::TearDown();
+        Modules::AppsFlyer::ZuAppsFlyerSettings::ResetInstanceForTests();
+    }
+};
+
+} // namespace
+
+TEST_F(AppsFlyerWithoutSettings, AMissingAssetIsAWarningAndTheStartGoesOnWithEmptyIds)
+{
+    LogCapture capture;
+    const AppsFlyerSettings settings = Modules::AppsFlyer::ZuAppsFlyerSettings::GetAppsFlyerSettings(std::nullopt);
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "No instance of ZuAppsFlyerSettings found, using default values"));
+    EXPECT_EQ(settings.ApplicationIdentifier(), "");
+    EXPECT_EQ(settings.DeveloperKey(), "");
+    EXPECT_EQ(PurchaseAnalyticsImplementor().AnalyticsAppId(), "");
+
+    auto backEnd = std::make_shared<AppsFlyerAnalyticsServiceImplementor>(settings);
+    backEnd->SetDeviceId("device-6");
+    StartReport report;
+    Start(*backEnd, report);
+    ASSERT_TRUE(WaitFor([&] { return report.reported.load(); }));
+    EXPECT_EQ(report.status, InitializationStatus::Success);
+    ASSERT_EQ(sim->CallsTo("ZuAppsFlyerInit").size(), 1u);
+    EXPECT_EQ(std::get<std::string>(sim->CallsTo("ZuAppsFlyerInit")[0].args[0]), "");
+    EXPECT_EQ(capture.Count(LogType::Error), 0u);
+}
