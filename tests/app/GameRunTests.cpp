@@ -136,7 +136,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
 TEST_F(GameRunTest, TheMenusSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
 {
     Engine::LogCapture capture;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
     ASSERT_TRUE(manager);
     EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
@@ -169,7 +169,7 @@ TEST_F(GameRunTest, LocalPeersServeTheGeoLookupAndTheTimeCheckWhileLoadingWaits)
     ZunKit::StartNativeSimulator();
 
     Engine::LogCapture capture;
-    ASSERT_TRUE(Boot());
+    ASSERT_TRUE(run->Start("Main"));
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::LoadingCore) << "the lookup is on its way";
     EXPECT_GT(run->SettleNetworkStart(5.0), 0);
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
