@@ -251,8 +251,9 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     }
     if (!run.IsFinished()) return 4;
     // A squad that fell is a result like a win; a level that ended as failed with its
-    // heroes standing could not be played.
-    const bool defeated = run.Result().roomReached > 0 && run.Result().heroes.empty();
+    // heroes standing, or with no squad ever spawned, could not be played.
+    const bool defeated =
+        run.Result().roomReached > 0 && !run.Result().squad.empty() && run.Result().heroes.empty();
     return run.Result().isWin || defeated ? Engine::Application::ExitCode() : 5;
 }
 

@@ -160,6 +160,12 @@ void LevelController::StartLevel()
     eventsService_->LevelEvents().ChangeRoom(this);
     // A room without ground could never be cleared or left.
     if (roomsManager_ && !roomsManager_->Unbuildable().empty()) FailForMissingContent(roomsManager_->Unbuildable());
+    // Without these no squad takes the field, and the room would wait for one to the end.
+    auto& data = Data::DataHub::Instance();
+    if (!data.HeroesGroup())
+        FailForMissingContent(std::string("the hero-group record \"") + Data::DataPaths::HeroesGroup + "\" is missing");
+    if (!data.Squads()) FailForMissingContent(std::string("the squads record \"") + Data::DataPaths::Squads + "\" is missing");
+    if (!data.Heroes()) FailForMissingContent(std::string("the heroes record \"") + Data::DataPaths::Heroes + "\" is missing");
 }
 
 void LevelController::LevelEvents_LastGatesEntered()

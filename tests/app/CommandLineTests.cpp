@@ -4,6 +4,8 @@
 // decks no battle fields. Level runs cut by their frame cap end with their code.
 #include "tests/support/EngineFixture.h"
 
+#include "tests/support/ContentCopy.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,10 +28,11 @@ struct Outcome {
     std::string output; // stdout and stderr
 };
 
-// The main job over the repository's content; with `dataDir`, in a fresh data folder.
-Outcome RunMainJob(const std::string& arguments, bool dataDir = true)
+// The main job over the repository's content (or `contentDir`); with `dataDir`, in a fresh
+// data folder.
+Outcome RunMainJob(const std::string& arguments, bool dataDir = true, const std::string& contentDir = BrimTest::ContentDir())
 {
-    const std::string command = std::string(BRIMROCK_EXE) + " --content-dir '" + BrimTest::ContentDir() + "' " +
+    const std::string command = std::string(BRIMROCK_EXE) + " --content-dir '" + contentDir + "' " +
                                 (dataDir ? "--data-dir '" + BrimTest::FreshDataDir("command-line") + "' " : "") +
                                 arguments + " 2>&1";
     Outcome outcome;
@@ -208,6 +211,40 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     EXPECT_TRUE(EndsWith(hostile.output, "\nbrimrock: --deck: '\\x1b[2J" + std::string(76, 'x') +
                                              "... (104 bytes)' is no squad card of the content\n"))
         << hostile.output;
+}
+
+// A level without a record it cannot be played without, or with a location of more rooms
+// than a run can hold, does not run to its frame cap: the first ends as failed at once with
+// one error naming the record (exit 5), the second plays the rooms it can, with a warning.
+TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string replacement; // empty: the file is removed
+        int exitCode;
+        std::string mention;
+    };
+    const Case cases[] = {
+        {"no hero-group record", "Data/Heroes/Data_HeroesGroup.json", "", 5,
+         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing: the level cannot be played"},
+        {"no squads record", "Data/Heroes/Data_Squads.json", "", 5,
+         "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played"},
+        {"a location of 2147483647 rooms", "Data/LevelsData/Locations/Location_1.json", "2147483647", 4,
+         "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrimTest::ContentCopy kit("command-line-records");
+        if (c.replacement.empty()) std::filesystem::remove(kit.File(c.file));
+        else kit.Replace(c.file, "\"levelsCount\": 3", "\"levelsCount\": " + c.replacement);
+        const Outcome outcome = RunMainJob("--level 1 --seed 7 --frames 1200", true, kit.Root());
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.mention), std::string::npos) << outcome.output;
+        if (c.exitCode == 5) {
+            EXPECT_NE(outcome.output.find("squad: (none)"), std::string::npos) << outcome.output;
+        }
+    }
 }
 
 namespace {

@@ -12,5 +12,10 @@ constexpr int MaxContentCoins = 100000;
 // A location's difficulty, the factor on its enemies' health and attack and on its
 // obstacles' damage (a kit's run from 1 to a few).
 constexpr float MaxContentDifficulty = 1000.0f;
+// Rooms of one location: the run's HUD keeps a bar per room (a kit's have a handful).
+constexpr int MaxLocationRooms = 100;
+// A pause, delay or animation of the game's timing in seconds: one past it would hold a
+// room or a level's end for good (a kit's last a few seconds at most).
+constexpr float MaxContentSeconds = 60.0f;
 
 } // namespace Brimrock::Data

@@ -104,6 +104,9 @@ public:
     // enemies as their records give them (1).
     void CheckContent(Engine::Json::ReadContext& ctx)
     {
+        // Past either end the nearest count that can be played.
+        Engine::Json::KeepWithin(ctx, "levelsCount", levelsCount, 1, MaxLocationRooms,
+                                 levelsCount < 1 ? 1 : MaxLocationRooms);
         Engine::Json::KeepWithin(ctx, "startDifficulty", startDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
         Engine::Json::KeepWithin(ctx, "endDifficulty", endDifficulty, 0.0f, MaxContentDifficulty, 1.0f);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/content/Asset.h"
+#include "engine/content/Json.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector2.h"
@@ -67,6 +68,11 @@ public:
 
     // The one read that differs from its field: the whole number as a float.
     float OnHitShakeMoves() const { return static_cast<float>(onHitShakeMoves); }
+
+    // Content: every pause, delay and animation 0 .. MaxContentSeconds; one outside (or NaN)
+    // takes its default, since a level's end, a spawn or a death that waits for it would
+    // never come.
+    void CheckContent(Engine::Json::ReadContext& ctx);
 };
 
 struct HeroesCard {

@@ -154,6 +154,10 @@ TEST_F(MissingRecordRoomTest, TheLevelEndsAsFailedAndTheErrorNamesTheRecord)
          "\"Data/Enemies/Infos/Data_Enemies_Infos_"},
         {"no spawn patterns", [](const auto& kit) { kit.Remove("Data/RoomsData/Data_Spawns.json"); },
          "the spawn patterns record \"Data/RoomsData/Data_Spawns\" is missing"},
+        {"no hero-group record", [](const auto& kit) { kit.Remove("Data/Heroes/Data_HeroesGroup.json"); },
+         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing"},
+        {"no squads record", [](const auto& kit) { kit.Remove("Data/Heroes/Data_Squads.json"); },
+         "the squads record \"Data/Heroes/Data_Squads\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include "game/services/data/VfxRegulator.h"
 #include "tests/support/EngineFixture.h"
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -377,6 +378,48 @@ TEST_F(Records, LocationDifficultyAndMobsByMask)
               (Ids{"troll", "ogre", "bull"}));
     EXPECT_TRUE(location.GetMobsIdsByTypesMask(static_cast<int>(EnemyType::Fly)).empty());
     EXPECT_TRUE(location.GetPreinstalledMaps(1).empty());
+}
+
+// Numbers a run could never get past (a level end that waits for ever, a billion rooms)
+// are refused by field, and the field keeps a value the game can play.
+TEST_F(Records, RoomCountsAndTimingsOutsideWhatARunCanPlayAreRefusedByField)
+{
+    struct Case {
+        const char* text;
+        std::function<double(const Location&, const GameTimingsData&)> kept;
+        double expected;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {R"({"levelsCount": 4})", [](const Location& l, const GameTimingsData&) { return l.levelsCount; }, 4, ""},
+        {R"({"levelsCount": 100000})", [](const Location& l, const GameTimingsData&) { return l.levelsCount; }, 100, "levelsCount: 100000 is outside 1..100; 100 is used"},
+        {R"({"levelsCount": 0})", [](const Location& l, const GameTimingsData&) { return l.levelsCount; }, 1, "levelsCount: 0 is outside 1..100; 1 is used"},
+        {R"({"levelsCount": -3})", [](const Location& l, const GameTimingsData&) { return l.levelsCount; }, 1, "levelsCount: -3 is outside 1..100; 1 is used"},
+        {R"({"levelFinishDelay": 9.2e18})", [](const Location&, const GameTimingsData& t) { return t.levelFinishDelay; }, 1.0, "levelFinishDelay: 9.2e+18 is outside 0..60; 1 is used"},
+        {R"({"startSpawnDelay": -1})", [](const Location&, const GameTimingsData& t) { return t.startSpawnDelay; }, 0.0, "startSpawnDelay: -1 is outside 0..60; 0 is used"},
+        {R"({"enemiesDestroyDelay": "NaN"})", [](const Location&, const GameTimingsData& t) { return t.enemiesDestroyDelay; }, 1.0, "enemiesDestroyDelay: NaN is outside 0..60; 1 is used"},
+        {R"({"enemiesAppearDelay": 0})", [](const Location&, const GameTimingsData& t) { return t.enemiesAppearDelay; }, 0.0, ""},
+        {R"({"onHitShakeMoves": 2000000000})", [](const Location&, const GameTimingsData& t) { return t.onHitShakeMoves; }, 3, "onHitShakeMoves: 2e+09 is outside 0..1000; 3 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Location location;
+        GameTimingsData timings;
+        Engine::Json::Value json;
+        std::string error;
+        ASSERT_TRUE(Engine::Json::Parse(c.text, json, error)) << error;
+        Engine::Json::ReadContext ctx;
+        if (std::string(c.text).find("levelsCount") != std::string::npos) Engine::Json::Read(json, location, ctx);
+        else Engine::Json::Read(json, timings, ctx);
+        EXPECT_TRUE(ctx.Ok());
+        EXPECT_DOUBLE_EQ(c.kept(location, timings), c.expected);
+        if (*c.warning) {
+            ASSERT_EQ(ctx.warnings.size(), 1u);
+            EXPECT_NE(ctx.warnings.front().find(c.warning), std::string::npos) << ctx.warnings.front();
+        } else {
+            EXPECT_TRUE(ctx.warnings.empty()) << ctx.warnings.front();
+        }
+    }
 }
 
 TEST_F(Records, SpawnPatternChoiceNeverLeavesAFittingRoomEmpty)
