@@ -222,9 +222,8 @@ AnalyticsProcessor::ServiceMap AnalyticsProcessor::AvailableAnalyticsServices() 
 
 bool AnalyticsProcessor::AreBackEndsPending() const
 {
-    // Until the aggregate has reached this thread: the back-ends' last report may still be
-    // on its way here after every back-end has counted itself done.
-    return !startReported_ && !services_.empty();
+    if (startReported_ || services_.empty()) return false;
+    return !deviceIdArrived_ || PendingCount() > 0;
 }
 
 bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, const std::string& name)
