@@ -7,8 +7,7 @@
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
 // the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap, --ua) watch
 // and drive the run (devtools/headless/UiDriver.h); F1 opens and closes the developer menu,
-// and --dev-menu opens it when the scene starts; --appsflyer-test-panel opens the
-// attribution SDK's test panel.
+// and --dev-menu opens it when the scene starts.
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
@@ -334,8 +333,7 @@ int Run(const Options& options)
         }
     } analyticsLogDetach{analyticsLogToken};
     // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
-    // file that cannot be used is a bad option: one line that names it. The crash reporter
-    // hears of every exception logged from then on.
+    // file that cannot be used is a bad option: one line that names it.
     try {
         ZunKit::StartNativeSimulator(options.nativeSim);
     } catch (const std::runtime_error& e) {
@@ -344,6 +342,7 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The crash reporter hears of every exception logged from now on.
     Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
@@ -402,58 +401,91 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Brimrock main job (headless)"};
+    CLI::App app{"Brimrock main job (headless): boots the game, or plays one location with --level."};
+    app.footer("Options, script commands and exit codes: README.md; the long reference: docs/.");
     Options options;
     NumberTexts numbers;
-    app.add_option("--frames", numbers.frames, "Frames to run (with --level: at most)");
-    app.add_option("--seed", numbers.seed, "Seed of the shared random generator");
-    auto* dataDir = app.add_option("--data-dir", options.dataDir, "Persistent-data folder (created when missing)");
-    app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)");
-    app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)");
-    app.add_option("--native-sim", options.nativeSim, "JSON answers of the phone's native-library simulator")
-        ->check(CLI::ExistingFile);
-    auto* level = app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result");
+    const std::string game = "Game";
+    const std::string levelRun = "Level run (with --level)";
+    const std::string phone = "Phone simulator";
+    const std::string developer = "Developer switches";
+    app.add_option("--frames", numbers.frames, "Frames to run (default 600; with --level: at most, default 36000)")
+        ->group(game);
+    app.add_option("--seed", numbers.seed, "Seed of the shared random generator (default 0)")->group(game);
+    auto* dataDir = app.add_option("--data-dir", options.dataDir,
+                                   "Persistent-data folder, created when missing (default: $BRIM_DATA_DIR or ~/.local/share/brimrock)")
+                        ->group(game);
+    app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)")
+        ->group(game);
+    app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)")->group(game);
+    auto* level = app.add_option("--level", numbers.level, "Play this location (0-based) room by room to its result")
+                      ->group(levelRun);
     app.add_option("--language", options.language,
-                   "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English)")
-        ->excludes(level);
-    app.add_option("--clear-after", numbers.clearAfter,
-                   "With --level: a developer option: seconds from a room's start after which the developer kill "
-                   "switch is used until the room is cleared (default and negative: never)");
-    app.add_option("--deck", options.deck,
-                   "With --level: the squad's cards, squad card ids separated by commas (default: the content's party)");
-    app.add_option("--spell-picks", options.spellPicks,
-                   "With --level: the spells picked at each full mana bar, spell ids separated by commas, used in "
-                   "turn (default: the content's spells in order)");
-    app.add_flag("--zero-damage", options.zeroDamage,
-                 "With --level: a developer option: the heroes deal no damage (the cheat IsZeroDamage), so the "
-                 "squad loses");
-    app.add_flag("--health-bars", options.healthBars,
-                 "With --level: a developer option: the developer switch for health bars, so every hero's and "
-                 "enemy's bar shows at each hit");
-    app.add_flag("--dev-menu", options.devMenu,
-                 "A developer option: open the developer menu when the scene starts (F1 opens and closes it)");
-    app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
-                 "A developer option: open the attribution SDK's test panel (six buttons: app id, whether a developer "
-                 "key is set, consent, start, a test event, a test purchase) when the scene starts");
-    app.add_option("--engage-distance", numbers.engageDistance,
-                   "With --level: how near the autopilot takes the squad to the nearest enemy, world units");
-    auto* record = app.add_option("--record-input", options.recordInput,
-                                  "With --level: write the touches the autopilot fed to FILE (a frame-stamped JSON script)");
-    app.add_option("--play-input", options.playInput, "With --level: play a recorded touch script instead of the autopilot")
-        ->check(CLI::ExistingFile)
-        ->excludes(record);
+                   "Switch the game's texts to this language after start (a name of Languages/Info, e.g. English; "
+                   "default: the content's first)")
+        ->excludes(level)
+        ->group(game);
     app.add_flag("--print-save", options.printSave,
                  "Print the saved game's file and preference copies (state, where reading stopped, UtcTime, JSON) "
-                 "and which one a load takes, then exit without starting the game");
+                 "and which one a load takes, then exit without starting the game")
+        ->group(game);
+    app.add_option("--deck", options.deck,
+                   "The squad's cards, squad card ids separated by commas (default: the content's party)")
+        ->group(levelRun);
+    app.add_option("--spell-picks", options.spellPicks,
+                   "The spells picked at each full mana bar, spell ids separated by commas, used in turn (default: "
+                   "the content's spells in order)")
+        ->group(levelRun);
+    app.add_option("--engage-distance", numbers.engageDistance,
+                   "How near the autopilot takes the squad to the nearest enemy, world units (default 6)")
+        ->group(levelRun);
+    auto* record = app.add_option("--record-input", options.recordInput,
+                                  "Write the touches the autopilot fed to FILE (a frame-stamped JSON script)")
+                       ->group(levelRun);
+    app.add_option("--play-input", options.playInput, "Play a recorded touch script instead of the autopilot")
+        ->check(CLI::ExistingFile)
+        ->excludes(record)
+        ->group(levelRun);
+    app.add_option("--native-sim", options.nativeSim,
+                   "JSON answers of the phone's native-library simulator (default: Wi-Fi, no update, no referrer)")
+        ->check(CLI::ExistingFile)
+        ->group(phone);
+    app.add_option("--clear-after", numbers.clearAfter,
+                   "With --level: seconds from a room's start after which the developer kill switch is used until "
+                   "the room is cleared (default and negative: never)")
+        ->group(developer);
+    app.add_flag("--zero-damage", options.zeroDamage,
+                 "With --level: the heroes deal no damage (the cheat IsZeroDamage), so the squad loses")
+        ->group(developer);
+    app.add_flag("--health-bars", options.healthBars,
+                 "With --level: the developer switch for health bars, so every hero's and enemy's bar shows at each "
+                 "hit")
+        ->group(developer);
+    app.add_flag("--dev-menu", options.devMenu, "Open the developer menu when the scene starts (F1 opens and closes it)")
+        ->group(developer);
+    app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
+                 "Open the attribution SDK's test panel (six buttons: app id, whether a developer key is set, consent, "
+                 "start, a test event, a test purchase) when the scene starts")
+        ->group(developer);
     app.add_option("--analytics-log", options.analyticsLog,
-                   "A developer option: write one JSON line per analytics event the dispatcher routes to FILE "
-                   "(event, addressed back-end, parameters in order, back-ends reached)");
+                   "Write one JSON line per analytics event the dispatcher routes to FILE (event, addressed back-end, "
+                   "parameters in order, back-ends reached)")
+        ->group(developer);
     options.ui.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
     if (auto error = ReadNumbers(numbers, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;
     }
+    // The options of a level run: without --level they would be ignored, values that
+    // --level refuses among them.
+    if (!options.level)
+        for (const char* name : {"--clear-after", "--deck", "--spell-picks", "--zero-damage", "--health-bars",
+                                 "--engage-distance", "--record-input", "--play-input"})
+            if (app.get_option(name)->count() > 0) {
+                std::fprintf(stderr, "brimrock: %s is an option of a level run: give --level N with it\n", name);
+                return 2;
+            }
     if (auto error = CheckPaths(*dataDir, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;

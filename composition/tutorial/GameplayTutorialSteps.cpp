@@ -17,6 +17,7 @@
 #include "game/level/LevelController.h"
 #include "game/level/LevelWideControllers.h"
 #include "game/level/loot/ContainerLoot.h"
+#include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/input/InputManager.h"
@@ -47,6 +48,33 @@ void StopSquad()
 void RaiseAllEnemiesKilled()
 {
     if (auto events = Events()) events->CharacterEvents().AllEnemiesKilled();
+}
+
+// The game's speed outside the tutorial: the developer menu's, as a resume sets it.
+float NormalTimeScale()
+{
+    auto ua = Services::ServicesHub::Instance().UaService();
+    return ua ? ua->UaDebug().TimeScale() : 1.0f;
+}
+
+// The mana bar's next filling back with the battle (the level's bar, while a level runs).
+void GiveFillingBack(ITutorialBattle* battle, bool& taken)
+{
+    if (!taken) return;
+    taken = false;
+    if (Level::ILevelSpellsController* mana = battle ? battle->SpellsController() : nullptr)
+        mana->SetLockCompleteEvent(false);
+}
+
+// The room's clearing back with the enemy service: a later battle's rooms open as they are cleared.
+void GiveClearingBack(ITutorialBattle* battle, bool& taken)
+{
+    if (!taken) return;
+    taken = false;
+    if (Level::IEnemyService* enemies = battle ? battle->EnemyService() : nullptr) {
+        enemies->SetNextCompleteDisabled(false);
+        enemies->SetNextSpawnPosition(std::nullopt);
+    }
 }
 
 // What a kind that forces a card lacks when its info names none.
@@ -159,7 +187,10 @@ std::string MoveJoystickTutorialStep::CheckInfo() const
 void MoveJoystickTutorialStep::Activate()
 {
     if (Ui::UiViewsIngameMain* hud = IngameMainPresenter() ? IngameMainPresenter()->View() : nullptr)
-        if (Engine::GameObject* bar = hud->ManaBar.Get()) bar->SetActive(false);
+        if (Engine::GameObject* bar = hud->ManaBar.Get()) {
+            bar->SetActive(false);
+            manaBarHidden_ = true;
+        }
     DelayedRxCall(SpawnDelay, [this] {
         if (cardsDataService_) {
             const std::uint32_t id = GetAndIfNoneAdd(*cardsDataService_, GetParameter(0));
@@ -219,6 +250,16 @@ void MoveJoystickTutorialStep::Dispose()
     DialogHandTutorialStep::Dispose();
 }
 
+void MoveJoystickTutorialStep::Skip()
+{
+    // FirstBattle shows the bar again; a skip before it must too, or no later battle has one.
+    if (manaBarHidden_)
+        if (Ui::UiViewsIngameMain* hud = IngameMainPresenter() ? IngameMainPresenter()->View() : nullptr)
+            if (Engine::GameObject* bar = hud->ManaBar.Get()) bar->SetActive(true);
+    manaBarHidden_ = false;
+    DialogHandTutorialStep::Skip();
+}
+
 // --- KillDummy ---
 
 KillDummyTutorialStep::KillDummyTutorialStep(UiViewTutorialPresenter* tutorialPresenter,
@@ -245,9 +286,16 @@ void KillDummyTutorialStep::FinishStep()
     if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr) {
         enemies->SetNextSpawnPosition(Engine::Vector3::zero);
         enemies->SetNextCompleteDisabled(true);
+        clearingTaken_ = true;
     }
     RequestEnemyWave(0);
     SendAnalytics(TargetAnalytics);
+}
+
+void KillDummyTutorialStep::Skip()
+{
+    GiveClearingBack(battle_.get(), clearingTaken_);
+    DialogTutorialStep::Skip();
 }
 
 // --- NextRoom ---
@@ -326,11 +374,18 @@ void SecondSquadTutorialStep::Activate()
         Corvel::CustomDebug::LogError(std::string(NoLevelError) + "SecondSquad has no mana bar to wait for");
     } else {
         mana->SetLockCompleteEvent(true);
+        fillingTaken_ = true;
         Engine::AddTo(mana->OnManaFilled()->Subscribe([this](bool) { PickACardTutorialStep::Activate(); }), Disposables);
     }
     if (auto events = Events())
         Engine::AddTo(events->LevelEvents().OnCardPicked()->Subscribe([this](std::uint32_t) { HideDialog(); }),
                       Disposables);
+}
+
+void SecondSquadTutorialStep::Skip()
+{
+    GiveFillingBack(battle_.get(), fillingTaken_);
+    PickACardTutorialStep::Skip();
 }
 
 void SecondSquadTutorialStep::AllTextsShown()
@@ -390,9 +445,18 @@ void BossMinionsTutorialStep::OnDialogHide(bool)
         FinishStep();
 }
 
+void BossMinionsTutorialStep::Skip()
+{
+    // Meteorite releases the time after its first dialog; a skip before that must.
+    if (froze_ && Engine::Time::TimeScale() == 0.0f) Engine::Time::SetTimeScale(NormalTimeScale());
+    froze_ = false;
+    DialogTutorialStep::Skip();
+}
+
 void BossMinionsTutorialStep::FinishStep()
 {
     Engine::Time::SetTimeScale(0.0f);
+    froze_ = true;
     for (int wave = 0; wave < 3; ++wave) DelayedRxCall(WaveDelays[wave], [wave] { RequestEnemyWave(wave); });
     DelayedRxCall(AnalyticsDelay, [] { SendAnalytics(DemoAnalytics); });
     DelayedRxCall(CompleteDelay, [this] { TutorialStep::FinishStep(); });
@@ -428,8 +492,10 @@ void MeteoriteTutorialStep::OnDialogHide(bool value)
     if (nextDialogIndex_ == 1) {
         Engine::Time::SetTimeScale(1.0f);
         DropManaShower();
-        if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr)
+        if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr) {
             enemies->SetNextCompleteDisabled(true);
+            clearingTaken_ = true;
+        }
         auto events = Events();
         if (events)
             Engine::AddTo(events->CharacterEvents().OnEnemiesKilledTutorial()->Subscribe([this](Engine::Unit) {
@@ -439,6 +505,7 @@ void MeteoriteTutorialStep::OnDialogHide(bool value)
                           Disposables);
         if (ingameCardSelectPresenter_ && cardsDataService_) {
             ingameCardSelectPresenter_->SetForcedCards({GetAndIfNoneAdd(*cardsDataService_, GetParameter(0))});
+            forced_ = true;
             Engine::AddTo(ingameCardSelectPresenter_->OnShow()->Subscribe([this, events](Pellik::UiPresenter<>*) {
                 Ui::UiViewCardItem* first = FirstOfferTile(*ingameCardSelectPresenter_);
                 if (!first) return;
@@ -454,6 +521,14 @@ void MeteoriteTutorialStep::OnDialogHide(bool value)
         }
     }
     DialogHandTutorialStep::OnDialogHide(value);
+}
+
+void MeteoriteTutorialStep::Skip()
+{
+    if (forced_ && ingameCardSelectPresenter_) ingameCardSelectPresenter_->SetForcedCards({});
+    forced_ = false;
+    GiveClearingBack(battle_.get(), clearingTaken_);
+    DialogHandTutorialStep::Skip();
 }
 
 void MeteoriteTutorialStep::DropManaShower()
@@ -520,6 +595,7 @@ void ShamanTutorialStep::Activate()
         Corvel::CustomDebug::LogError(std::string(NoLevelError) + "Shaman has no mana bar to take over");
     } else {
         aceOfBase->SetLockCompleteEvent(true);
+        fillingTaken_ = true;
         Engine::AddTo(aceOfBase->OnManaFilled()->Subscribe([this](bool) {
             manaFilled_ = true;
             ShowDialog();
@@ -538,6 +614,12 @@ void ShamanTutorialStep::Activate()
             ingameCardSelectPresenter_->OnShow()->Subscribe([](Pellik::UiPresenter<>*) { SendAnalytics(OfferAnalytics); }),
             Disposables);
     PickACardTutorialStep::Activate();
+}
+
+void ShamanTutorialStep::Skip()
+{
+    GiveFillingBack(battle_.get(), fillingTaken_);
+    PickACardTutorialStep::Skip();
 }
 
 void ShamanTutorialStep::AllTextsShown()
@@ -598,8 +680,10 @@ void BossFightTutorialStep::OnDialogHide(bool value)
     if (nextDialogIndex_ == 1) {
         RequestEnemyWave(2);
         SendAnalytics(BossWaveAnalytics);
-        if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr)
+        if (Level::IEnemyService* enemies = battle_ ? battle_->EnemyService() : nullptr) {
             enemies->SetNextCompleteDisabled(true);
+            clearingTaken_ = true;
+        }
         DialogTutorialStep::OnDialogHide(value);
         return;
     }
@@ -624,6 +708,12 @@ void BossFightTutorialStep::Dispose()
 {
     arcEntered_.Remove();
     DialogTutorialStep::Dispose();
+}
+
+void BossFightTutorialStep::Skip()
+{
+    GiveClearingBack(battle_.get(), clearingTaken_);
+    DialogTutorialStep::Skip();
 }
 
 } // namespace Brimrock::Flow

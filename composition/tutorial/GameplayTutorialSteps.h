@@ -130,6 +130,8 @@ public:
 
     void Activate() override;
     void Dispose() override;
+    // Also shows the mana bar it hid.
+    void Skip() override;
     std::string CheckInfo() const override;
 
 protected:
@@ -145,6 +147,7 @@ private:
     TutorialListener pointerDown_;
     bool inputRaised_ = false;
     bool inputOverrideWas_ = false;
+    bool manaBarHidden_ = false;
 };
 
 // After a pause, a dialog; then the dummy at the origin, whose death (announced as the
@@ -158,12 +161,15 @@ public:
                           std::shared_ptr<ITutorialBattle> battle);
 
     void Activate() override;
+    // Also gives the enemy service its own room clearing and spawn points back.
+    void Skip() override;
 
 protected:
     void FinishStep() override;
 
 private:
     std::shared_ptr<ITutorialBattle> battle_;
+    bool clearingTaken_ = false;
 };
 
 // A dialog; then the room counts as cleared (its exits open) and the next room completes
@@ -219,6 +225,8 @@ public:
                             std::shared_ptr<ICardsDataService> cardsDataService, std::shared_ptr<ITutorialBattle> battle);
 
     void Activate() override;
+    // Also gives the mana bar's next filling back to the battle.
+    void Skip() override;
 
 protected:
     void AllTextsShown() override;
@@ -226,6 +234,7 @@ protected:
 
 private:
     std::shared_ptr<ITutorialBattle> battle_;
+    bool fillingTaken_ = false;
 };
 
 // Wave 2; the dialog once the room is cleared in the normal way; the next room completes
@@ -258,10 +267,15 @@ public:
     using DialogTutorialStep::DialogTutorialStep;
 
     void Activate() override;
+    // Also lets the battle's time run again when the step froze it.
+    void Skip() override;
 
 protected:
     void OnDialogHide(bool value) override;
     void FinishStep() override;
+
+private:
+    bool froze_ = false;
 };
 
 // Releases time and showers the level with mana after dialog 0; the offer it opens is
@@ -279,6 +293,8 @@ public:
                           std::shared_ptr<ICardsDataService> cardsDataService, std::shared_ptr<ITutorialBattle> battle);
 
     std::string CheckInfo() const override;
+    // Also lets the next card offer go unforced and gives the room's clearing back.
+    void Skip() override;
 
 protected:
     void AllTextsShown() override;
@@ -296,6 +312,8 @@ private:
     bool cardsShown_ = false;
     bool allKilled_ = false;
     bool finishing_ = false;
+    bool forced_ = false;
+    bool clearingTaken_ = false;
 };
 
 // Stops the squad; dialog 0, then wave 0; the mana bar's filling (cheated full when wave 0
@@ -312,6 +330,8 @@ public:
                        std::shared_ptr<ICardsDataService> cardsDataService, std::shared_ptr<ITutorialBattle> battle);
 
     void Activate() override;
+    // Also gives the mana bar's next filling back to the battle.
+    void Skip() override;
 
 protected:
     void AllTextsShown() override;
@@ -323,6 +343,7 @@ private:
     std::shared_ptr<Ui::UiViewsIngameCardSelectPresenter> ingameCardSelectPresenter_;
     std::shared_ptr<ITutorialBattle> battle_;
     bool manaFilled_ = false;
+    bool fillingTaken_ = false;
 };
 
 // Stops the squad and asks for wave 1; its clearing brings dialog 0, after which the boss
@@ -339,6 +360,8 @@ public:
     void Activate() override;
     // Also ends the arc listener (the developer skips, the scene's end).
     void Dispose() override;
+    // Also gives the room's clearing back to the enemy service.
+    void Skip() override;
 
 protected:
     void OnDialogHide(bool value) override;
@@ -346,6 +369,7 @@ protected:
 private:
     std::shared_ptr<ITutorialBattle> battle_;
     TutorialListener arcEntered_;
+    bool clearingTaken_ = false;
 };
 
 } // namespace Brimrock::Flow

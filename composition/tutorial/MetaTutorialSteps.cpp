@@ -283,6 +283,12 @@ void CharacterUpgradeTutorialStep::OnDialogHide(bool value)
     }
 }
 
+void CharacterUpgradeTutorialStep::Skip()
+{
+    EnableButtons();
+    MetaTutorialStep::Skip();
+}
+
 void CharacterUpgradeTutorialStep::DisableButtonEnableLater(Engine::Button* button)
 {
     if (!button) return;

@@ -118,6 +118,8 @@ public:
 
     void Activate() override;
     std::string CheckInfo() const override;
+    // Also switches back on every button the step switched off.
+    void Skip() override;
     // The buttons waiting to be enabled again (destroyed ones included).
     std::size_t ButtonsToEnable() const { return buttonsToEnable.size(); }
 

@@ -102,6 +102,12 @@ void DialogTutorialStep::Dispose()
     TutorialStep::Dispose();
 }
 
+void DialogTutorialStep::Skip()
+{
+    if (joystickHidden_) SetJoystickVisibility(true);
+    TutorialStep::Skip();
+}
+
 void DialogTutorialStep::ShowDialog()
 {
     // A finger still on the joystick would keep the squad walking under the dialog.
@@ -195,6 +201,7 @@ void DialogTutorialStep::AllTextsShown() { lockClick_ = false; }
 
 void DialogTutorialStep::SetJoystickVisibility(bool value)
 {
+    joystickHidden_ = !value;
     if (Ui::UiViewsIngameMain* hud = inGameMainView_.Get())
         if (Engine::GameObject* joystick = hud->UiScreensIngameJoyStick.Get()) joystick->SetActive(value);
 }
@@ -227,8 +234,19 @@ void DialogHandTutorialStep::SetTarget(Engine::Transform* handTarget, Engine::Ga
     tutorObjectHighlight_ = highlightObject->GetComponentInChildren<Data::TutorObjectHighlight>(true);
 }
 
+void DialogHandTutorialStep::Skip()
+{
+    if (targetsActive_) {
+        DeactivateTargets();
+        if (Engine::GameObject* highlight = highlightObject_.Get())
+            highlight->GetTransform()->SetLocalScale(highlightedInitialScale_);
+    }
+    DialogTutorialStep::Skip();
+}
+
 void DialogHandTutorialStep::ActivateTargets()
 {
+    targetsActive_ = true;
     UiViewTutorial* view = TutorialPresenter() ? TutorialPresenter()->View() : nullptr;
     if (Engine::Transform* target = handTarget_.Get(); target && view) view->PointHandTo(target, invertHandY_);
     if (Engine::GameObject* highlight = highlightObject_.Get()) {
@@ -240,6 +258,7 @@ void DialogHandTutorialStep::ActivateTargets()
 
 void DialogHandTutorialStep::DeactivateTargets()
 {
+    targetsActive_ = false;
     if (UiViewTutorial* view = TutorialPresenter() ? TutorialPresenter()->View() : nullptr) view->HideHand();
     if (Engine::GameObject* highlight = highlightObject_.Get(); highlight && ingameMainPresenter_)
         ingameMainPresenter_->OverrideObjectSorting(highlight, false);
@@ -292,11 +311,19 @@ std::string PickACardTutorialStep::CheckInfo() const
     return missing + "no card id in parameters[0]";
 }
 
+void PickACardTutorialStep::Skip()
+{
+    if (forced_ && ingameCardSelectPresenter_) ingameCardSelectPresenter_->SetForcedCards({});
+    forced_ = false;
+    DialogHandTutorialStep::Skip();
+}
+
 void PickACardTutorialStep::SetCards()
 {
     if (!ingameCardSelectPresenter_ || !cardsDataService_) return;
     const std::uint32_t id = GetAndIfNoneAdd(*cardsDataService_, GetParameter(0));
     ingameCardSelectPresenter_->SetForcedCards({id});
+    forced_ = true;
     Engine::AddTo(ingameCardSelectPresenter_->OnShow()->Subscribe([this](Pellik::UiPresenter<>*) {
         Ui::UiViewsIngameCardSelect* offer = ingameCardSelectPresenter_->View();
         Ui::CollectionUIViewCardItem* tiles = offer ? offer->CollectionUIViewCardItem.Get() : nullptr;

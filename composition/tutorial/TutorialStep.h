@@ -64,6 +64,10 @@ public:
 
     void Activate() override {}
     void Dispose() override;
+    // A developer skip: the step ends as by Dispose and puts back what it changed outside
+    // itself that the game would keep otherwise (a control hidden, lifted or switched off,
+    // the battle frozen, a card offer forced, the room's clearing taken over).
+    virtual void Skip() { Dispose(); }
 
     // What the step's info lacks for its kind to work ("2 dialogs" short, a card id);
     // empty when nothing. Checked when the step is built; such a step completes at once.
@@ -105,6 +109,8 @@ public:
 
     void Activate() override;
     void Dispose() override;
+    // Also brings the joystick back when the step's dialog hid it.
+    void Skip() override;
     std::string CheckInfo() const override;
 
     int NextDialogIndex() const { return nextDialogIndex_; }
@@ -133,6 +139,7 @@ private:
     Engine::Handle<Ui::UiViewsIngameMain> inGameMainView_;
     int requiredDialogs_;
     bool active_ = false;
+    bool joystickHidden_ = false;
     bool lockClick_ = false;
     int pageIndex_ = 0;
     // The dialog set up last; -1 before the first.
@@ -148,6 +155,9 @@ public:
     DialogHandTutorialStep(UiViewTutorialPresenter* tutorialPresenter,
                            std::shared_ptr<Ui::UiViewsIngameMainPresenter> ingameMainPresenter, int requiredDialogs = 1);
     ~DialogHandTutorialStep() override;
+
+    // Also lets the highlighted object go, at the scale it had before its pulse.
+    void Skip() override;
 
 protected:
     void FinishStep() override;
@@ -167,6 +177,7 @@ private:
     Engine::Vector3 highlightedInitialScale_{1.0f, 1.0f, 1.0f};
     Engine::TweenPtr highlightedScaleTween_;
     Engine::Handle<Data::TutorObjectHighlight> tutorObjectHighlight_;
+    bool targetsActive_ = false;
 };
 
 class PickACardTutorialStep : public DialogHandTutorialStep {
@@ -179,6 +190,8 @@ public:
                           std::shared_ptr<ICardsDataService> cardsDataService, int requiredDialogs = 1);
 
     std::string CheckInfo() const override;
+    // Also lets the next card offer go unforced.
+    void Skip() override;
 
 protected:
     void SetCards();
@@ -186,6 +199,7 @@ protected:
 private:
     std::shared_ptr<Ui::UiViewsIngameCardSelectPresenter> ingameCardSelectPresenter_;
     std::shared_ptr<ICardsDataService> cardsDataService_;
+    bool forced_ = false;
 };
 
 } // namespace Brimrock::Flow

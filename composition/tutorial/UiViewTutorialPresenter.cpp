@@ -253,12 +253,24 @@ void UiViewTutorialPresenter::RestrictExitToMenu(bool value)
         if (Engine::Button* home = pause->ButtonHome.Get()) home->GetGameObject()->SetActive(!value);
 }
 
+void UiViewTutorialPresenter::SkipSteps(int count)
+{
+    const int made = static_cast<int>(tutorialSteps_.size());
+    for (int i = 0; i < count && i < made; ++i) {
+        ITutorialStep& step = *tutorialSteps_[static_cast<std::size_t>(i)];
+        if (auto* own = dynamic_cast<TutorialStep*>(&step))
+            own->Skip();
+        else
+            step.Dispose();
+    }
+    if (UiViewTutorial* view = View()) view->Stop();
+    if (IsShow()) Hide();
+}
+
 void UiViewTutorialPresenter::SkipGameplayTutorial()
 {
     if (!IsGameplayTutorialActive()) return;
-    const int made = static_cast<int>(tutorialSteps_.size());
-    for (int i = 0; i < gameplaySteps_ && i < made; ++i) tutorialSteps_[static_cast<std::size_t>(i)]->Dispose();
-    if (UiViewTutorial* view = View()) view->Stop();
+    SkipSteps(gameplaySteps_);
     SetTutorialStep(gameplaySteps_);
     ActivateCurrentStep();
     ToMenuAndFirstLevel();
@@ -267,7 +279,9 @@ void UiViewTutorialPresenter::SkipGameplayTutorial()
 void UiViewTutorialPresenter::SkipTutorial()
 {
     if (!IsGameplayTutorialActive() && !IsMetaTutorialActive()) return;
-    for (auto& step : tutorialSteps_) step->Dispose();
+    SkipSteps(static_cast<int>(tutorialSteps_.size()));
+    // What the end of the gameplay run would have given back: the way home, the run's screens.
+    RestrictExitToMenu(false);
     SetTutorialStep(SkippedStep);
     ToMenuAndFirstLevel();
 }

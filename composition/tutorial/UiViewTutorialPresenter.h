@@ -138,6 +138,9 @@ private:
     void ActivateCurrentStep();
     void StepCompleted(int index);
     void RestrictExitToMenu(bool value);
+    // The developer skips: the first `count` steps end and put back what they changed;
+    // the view stops and hides.
+    void SkipSteps(int count);
     void SkipGameplayTutorial();
     void SkipTutorial();
     void ToMenuAndFirstLevel();

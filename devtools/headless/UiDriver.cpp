@@ -93,19 +93,26 @@ std::shared_ptr<Pellik::IPopupWindowController> Popups()
 
 void UiDriverOptions::AddOptions(CLI::App& app)
 {
-    app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed");
+    const std::string group = "Headless tools";
+    app.add_flag("--dump-ui", dumpUi, "Print the shown UI at the end of every frame in which it changed")->group(group);
     app.add_option("--snapshot-dir", snapshotDir,
                    "Write PNGs of the frame (main camera, with the UI) into DIR: at each UI dump with --dump-ui, "
-                   "else every second of game time");
+                   "else every second of game time")
+        ->group(group);
     app.add_option("--snapshot-every", snapshotEvery, "With --snapshot-dir: a picture every N frames instead")
-        ->check(CLI::PositiveNumber);
-    app.add_flag("--snapshot-names", snapshotNames, "Draw object names beside the plain renderers in the pictures");
-    app.add_option("--script", scriptFile, "Play a UI script, one command a line (see README)");
-    app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)");
+        ->check(CLI::PositiveNumber)
+        ->group(group);
+    app.add_flag("--snapshot-names", snapshotNames, "Draw object names beside the plain renderers in the pictures")
+        ->group(group);
+    app.add_option("--script", scriptFile, "Play a UI script, one command a line (README: script commands)")->group(group);
+    app.add_option("--tap", taps, "Tap the shown object of this name or path (repeatable; after the script)")->group(group);
     app.add_option("--ua", ua,
                    "Give the developer menu's widget of this label or button text a value, TEXT[=VALUE] "
-                   "(repeatable; after the script and the taps)");
-    app.add_option("--utc-start", utcStart, "The run's wall clock at its start (ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z)");
+                   "(repeatable; after the script and the taps)")
+        ->group(group);
+    app.add_option("--utc-start", utcStart,
+                   "The run's wall clock at its start, ISO 8601 UTC, e.g. 2024-05-01T09:00:00Z (default: now)")
+        ->group(group);
 }
 
 UiDriver::UiDriver(UiDriverOptions options, Print out, Print err)
@@ -520,6 +527,8 @@ bool UiDriver::RunGameCommand(const UiScriptCommand& command)
         else if (what == "skip-chest-timer") ua->Data().SkipChestTimer();
         else if (what == "skip-tutorial") ua->Gameplay().SkipTutorial();
         else if (what == "skip-gameplay-tutorial") ua->Gameplay().SkipGameplayTutorial();
+        else if (what == "zero-damage") ua->Cheats().SetIsZeroDamage(command.code != 0);
+        else if (what == "health-bars") ua->UaDebug().SetAreHealthBarsEnabled(command.code != 0);
         return true;
     }
     default: return true;
@@ -582,7 +591,8 @@ std::optional<int> UiDriver::Finish()
 {
     if (!Stopped() && next_ < commands_.size()) {
         const UiScriptCommand& command = commands_[next_];
-        const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText;
+        const bool waits = command.kind == UiScriptCommand::Kind::Wait || command.kind == UiScriptCommand::Kind::WaitText ||
+                           command.kind == UiScriptCommand::Kind::WaitState;
         const char* what = waits           ? "the wait did not end"
                            : tapDoneFrame_ ? "the tap did not finish"
                            : keyDoneFrame_ ? "the key press did not finish"

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
@@ -69,6 +70,19 @@ std::string Quoted(std::string_view text)
     return out + "\"";
 }
 
+// "#RRGGBBAA", as the developer menu's colour values are written.
+std::string ColorText(const Engine::Color& color)
+{
+    const Engine::Color32 bytes = color;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "#";
+    for (const std::uint8_t channel : {bytes.r, bytes.g, bytes.b, bytes.a}) {
+        text += kDigits[channel >> 4];
+        text += kDigits[channel & 0xF];
+    }
+    return text;
+}
+
 std::string ControlState(const Engine::Selectable& control)
 {
     std::string state;
@@ -98,21 +112,49 @@ std::string Describe(const GameObject& object)
                         Engine::Invariant::ToString(bar->maxProgressValue, "0.##") + "]");
     for (const Engine::ParticleSystem* effect : object.GetComponents<Engine::ParticleSystem>())
         if (effect->IsPlaying()) parts.push_back("[effect playing]");
+    // A picture by its sprite, or else by its colour; a fully transparent one shows nothing.
+    for (const Engine::Image* image : object.GetComponents<Engine::Image>()) {
+        if (!image->Enabled() || image->color.a <= 0.0f) continue;
+        parts.push_back("[image " +
+                        (image->sprite && !image->sprite->Name().empty() ? image->sprite->Name() : ColorText(image->color)) +
+                        "]");
+    }
     std::string line;
     for (const auto& part : parts) line += (line.empty() ? "" : " ") + part;
     return line;
 }
 
-// Depth first over the active objects below `root`, with their paths below it.
-void Walk(const Transform* root, const std::string& prefix,
+// A canvas below the root that sorts on its own: what it holds is drawn at its order.
+const Engine::Canvas* SortingCanvasOf(const GameObject& object)
+{
+    const auto* canvas = object.GetComponent<Engine::Canvas>();
+    return canvas && canvas->Enabled() && canvas->overrideSorting ? canvas : nullptr;
+}
+
+// What a dump lists for one canvas: the objects below `top` drawn at the canvas's order.
+struct DumpSection {
+    const Engine::Canvas* canvas = nullptr;
+    const Engine::Canvas* root = nullptr;
+    const Transform* top = nullptr; // the root canvas's object, or the sorting canvas's own
+    std::string path;               // the top's path below the root canvas; empty for a root
+};
+
+// Depth first over the active objects below `at`, with their paths below the root canvas.
+// A subtree under a canvas of its own sorting is left to a section of its own; what a
+// canvas group's alpha of 0 hides is left out.
+void Walk(const Transform* at, const std::string& prefix, const Engine::Canvas* root, std::vector<DumpSection>& nested,
           const std::function<void(const GameObject&, const std::string&)>& visit)
 {
-    for (const Transform* child : root->Children()) {
+    for (const Transform* child : at->Children()) {
         const GameObject* object = child->GetGameObject();
         if (!object->ActiveSelf()) continue;
         const std::string path = prefix.empty() ? object->Name() : prefix + "/" + object->Name();
-        visit(*object, path);
-        Walk(child, path, visit);
+        if (const Engine::Canvas* own = SortingCanvasOf(*object)) {
+            nested.push_back({own, root, child, path});
+            continue;
+        }
+        if (Engine::CanvasGroup::GroupAlpha(child) > 0.0f) visit(*object, path);
+        Walk(child, path, root, nested, visit);
     }
 }
 
@@ -188,6 +230,9 @@ bool IsInside(const GameObject* object, const GameObject* root)
     return false;
 }
 
+// Points per side of the grid a tap tries after the target's centre.
+constexpr int kTapGrid = 5;
+
 Engine::EventSystem* EnsureEventSystem()
 {
     if (!Engine::EventSystem::current) GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
@@ -198,14 +243,37 @@ Engine::EventSystem* EnsureEventSystem()
 
 std::string UiInspector::DumpText()
 {
-    std::string text;
+    // Drawing order: by sorting order, and in the order met (root canvases by their own
+    // order and hierarchy, each followed by the canvases of their own sorting inside it).
+    std::vector<DumpSection> sections;
     for (const Engine::Canvas* canvas : ShownCanvases()) {
-        const GameObject* root = canvas->GetGameObject();
-        text += "canvas " + root->Name() + " (" + ModeName(canvas->renderMode) + ", order " +
-                std::to_string(canvas->EffectiveSortingOrder()) + ")";
-        if (std::string own = Describe(*root); !own.empty()) text += " " + own;
-        text += "\n";
-        Walk(root->GetTransform(), {}, [&text](const GameObject& object, const std::string& path) {
+        sections.push_back({canvas, canvas, canvas->GetTransform(), {}});
+        for (std::size_t next = sections.size() - 1; next < sections.size(); ++next) {
+            const DumpSection section = sections[next];
+            std::vector<DumpSection> inner;
+            Walk(section.top, section.path, section.root, inner, [](const GameObject&, const std::string&) {});
+            sections.insert(sections.end(), inner.begin(), inner.end());
+        }
+    }
+    std::stable_sort(sections.begin(), sections.end(), [](const DumpSection& a, const DumpSection& b) {
+        return a.canvas->EffectiveSortingOrder() < b.canvas->EffectiveSortingOrder();
+    });
+    std::string text;
+    for (const DumpSection& section : sections) {
+        const GameObject* top = section.top->GetGameObject();
+        text += "canvas " + top->Name() + " (" + ModeName(section.root->renderMode) + ", order " +
+                std::to_string(section.canvas->EffectiveSortingOrder());
+        if (section.path.empty()) {
+            text += ")";
+            if (std::string own = Describe(*top); !own.empty()) text += " " + own;
+            text += "\n";
+        } else {
+            text += ", in " + section.root->GetGameObject()->Name() + ")\n";
+            if (Engine::CanvasGroup::GroupAlpha(section.top) > 0.0f)
+                if (std::string own = Describe(*top); !own.empty()) text += "  " + section.path + " " + own + "\n";
+        }
+        std::vector<DumpSection> skipped;
+        Walk(section.top, section.path, section.root, skipped, [&text](const GameObject& object, const std::string& path) {
             if (std::string line = Describe(object); !line.empty()) text += "  " + path + " " + line + "\n";
         });
     }
@@ -237,7 +305,8 @@ std::vector<std::string> UiInspector::ShownTexts()
     std::vector<std::string> texts;
     for (const Engine::Canvas* canvas : ShownCanvases())
         for (const Engine::Text* label : canvas->GetGameObject()->GetComponentsInChildren<Engine::Text>(false))
-            if (label->Enabled()) texts.push_back(label->VisibleText());
+            if (label->Enabled() && Engine::CanvasGroup::GroupAlpha(label->GetTransform()) > 0.0f)
+                texts.push_back(label->VisibleText());
     return texts;
 }
 
@@ -259,28 +328,47 @@ TapCheck UiInspector::CheckTap(std::string_view name)
     }
     Engine::Camera* camera = canvas->RootCanvas()->EventCamera();
     const auto corners = rect->GetWorldCorners();
-    const Engine::Vector3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
-    check.point = Engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
-    if (check.point.x < 0.0f || check.point.y < 0.0f || check.point.x >= static_cast<float>(Engine::Screen::Width()) ||
-        check.point.y >= static_cast<float>(Engine::Screen::Height())) {
-        check.error = path + " is off the screen at " + PointText(check.point) + buttons;
-        return check;
-    }
+    // The centre first, then a grid over the rectangle: a target that a popup's body
+    // covers in the middle (a full-screen back button) is pressed where it shows.
+    std::vector<Engine::Vector2> points;
+    auto at = [&](float u, float v) {
+        const Engine::Vector3 bottom = corners[0] + (corners[3] - corners[0]) * u;
+        const Engine::Vector3 top = corners[1] + (corners[2] - corners[1]) * u;
+        points.push_back(Engine::RectTransformUtility::WorldToScreenPoint(camera, bottom + (top - bottom) * v));
+    };
+    at(0.5f, 0.5f);
+    for (int row = 0; row < kTapGrid; ++row)
+        for (int column = 0; column < kTapGrid; ++column)
+            at((static_cast<float>(column) + 0.5f) / kTapGrid, (static_cast<float>(row) + 0.5f) / kTapGrid);
+    const Engine::Vector2 centre = points.front();
+    auto onScreen = [](const Engine::Vector2& p) {
+        return p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(Engine::Screen::Width()) &&
+               p.y < static_cast<float>(Engine::Screen::Height());
+    };
     Engine::EventSystem* events = EnsureEventSystem();
     Engine::PointerEventData probe(events);
-    probe.position = check.point;
     std::vector<Engine::RaycastResult> hits;
-    events->RaycastAll(probe, hits);
-    if (hits.empty()) {
-        check.error = path + " takes no touch at " + PointText(check.point) + " (nothing there is a raycast target)" + buttons;
-        return check;
+    // Why the first point on the screen cannot be pressed: the message names that point.
+    std::string firstFailure;
+    for (const Engine::Vector2& point : points) {
+        if (!onScreen(point)) continue;
+        probe.position = point;
+        events->RaycastAll(probe, hits);
+        if (!hits.empty() && IsInside(hits.front().GetGameObject(), target)) {
+            check.ok = true;
+            check.point = point;
+            return check;
+        }
+        if (!firstFailure.empty()) continue;
+        if (hits.empty())
+            firstFailure = path + " takes no touch at " + PointText(point) + " (nothing there is a raycast target)";
+        else
+            firstFailure = path + " is covered by " + hits.front().GetGameObject()->GetTransform()->HierarchyPath() +
+                           " at " + PointText(point);
     }
-    const GameObject* top = hits.front().GetGameObject();
-    if (!IsInside(top, target)) {
-        check.error = path + " is covered by " + top->GetTransform()->HierarchyPath() + " at " + PointText(check.point) + buttons;
-        return check;
-    }
-    check.ok = true;
+    check.point = centre;
+    check.error = firstFailure.empty() ? path + " is off the screen at " + PointText(centre) + buttons
+                                       : firstFailure + buttons;
     return check;
 }
 

@@ -110,7 +110,7 @@ std::string ParseClock(std::string_view, std::string_view rest, UiScriptCommand&
 
 std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& command)
 {
-    enum class Arg { None, Number, Id };
+    enum class Arg { None, Number, Id, Switch };
     struct Dev {
         std::string_view name;
         Arg arg;
@@ -118,7 +118,8 @@ std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& c
     static constexpr Dev kDev[] = {
         {"reset", Arg::None},          {"add-coins", Arg::Number},      {"add-chest", Arg::Id},
         {"add-card", Arg::Id},         {"add-shards", Arg::Id},         {"skip-chest-timer", Arg::None},
-        {"skip-tutorial", Arg::None},  {"skip-gameplay-tutorial", Arg::None},
+        {"skip-tutorial", Arg::None},  {"skip-gameplay-tutorial", Arg::None}, {"zero-damage", Arg::Switch},
+        {"health-bars", Arg::Switch},
     };
     const auto [what, arg] = SplitWord(rest);
     const Dev* dev = nullptr;
@@ -147,6 +148,10 @@ std::string ParseDev(std::string_view, std::string_view rest, UiScriptCommand& c
     case Arg::Id:
         command.detail = Unquote(arg);
         if (command.detail.empty()) return "dev " + command.argument + " needs an id";
+        return {};
+    case Arg::Switch:
+        if (arg != "on" && arg != "off") return "dev " + command.argument + " needs on or off (got '" + Engine::Excerpt(arg) + "')";
+        command.code = arg == "on" ? 1 : 0;
         return {};
     }
     return {};

@@ -21,7 +21,9 @@
 //   dev WHAT [ARG]     a developer menu command: reset, add-coins N, add-chest ID,
 //                      add-card ID, add-shards ID, skip-chest-timer, skip-tutorial,
 //                      skip-gameplay-tutorial (N: any whole number parses; add-coins
-//                      refuses one below 0 or beyond 2147483647 when it runs)
+//                      refuses one below 0 or beyond 2147483647 when it runs), and the
+//                      cheats zero-damage on|off (the heroes deal no damage) and
+//                      health-bars on|off (every character's health bar shows at its hits)
 //   save               fire the game's SignalSaveGame (the whole record is written)
 //   print-save         print both stored copies of the saved game and the one a load takes
 //                      (lines "brimrock: save ...", as --print-save prints them)
@@ -65,7 +67,7 @@ struct UiScriptCommand {
     std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION; ua's VALUE
     bool hasValue = false; // ua: a VALUE was given (it may be empty)
     double seconds = 0.0; // wait, clock; wait-state, wait-text: the limit (negative: none)
-    int code = 0;         // quit; key: the key code
+    int code = 0;         // quit; the developer command's switch (1 on, 0 off); key: the key code
     std::int64_t amount = 0; // the developer command's N (beyond 64 bits: the nearest end)
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;

@@ -2,6 +2,7 @@
 
 #include "engine/core/BufferLender.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Routines.h"
 #include "engine/core/Scene.h"
 #include "engine/core/internal/RuntimeState.h"
 #include "engine/log/Debug.h"
@@ -64,6 +65,7 @@ void ObjectLifecycle::Refresh(Component* c)
             st.startQueue[static_cast<std::size_t>(c->startIndex_)] = nullptr;
         c->startIndex_ = -1;
         Guarded(c, [c] { c->OnDisable(); });
+        detail::StopRoutinesOnDisable(c);
     }
 }
 

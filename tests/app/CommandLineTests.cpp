@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,10 +105,29 @@ TEST(MainJobCommandLine, ALevelPastTheLastLocationIsRefusedWithTheChaptersCount)
     EXPECT_NE(tutorial.output.find("brimrock: --level 0: the first location is the tutorial's battle"), std::string::npos)
         << tutorial.output;
 
-    const Outcome good = RunMainJob("--frames 2 --seed +7 --engage-distance 6.5");
+    const Outcome good = RunMainJob("--frames 2 --seed +7");
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_NE(good.output.find("; 2 frames, "), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("seed 7\n"), std::string::npos) << good.output;
+}
+
+// A level run's options on the game path would be ignored, a value --level refuses among
+// them: each is refused, naming it, before anything runs.
+TEST(MainJobCommandLine, TheOptionsOfALevelRunAreRefusedWithoutALevel)
+{
+    const char* const cases[] = {
+        "--zero-damage", "--deck Nope", "--deck Ranger", "--spell-picks Heal", "--health-bars",
+        "--clear-after 3", "--engage-distance 4", "--record-input touches.json",
+    };
+    for (const char* arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const Outcome outcome = RunMainJob(std::string("--frames 2 ") + arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        const std::string option = std::string(arguments).substr(0, std::string(arguments).find(' '));
+        EXPECT_EQ(outcome.output, "brimrock: " + option + " is an option of a level run: give --level N with it\n");
+    }
+    const Outcome level = RunMainJob("--level 1 --frames 2 --zero-damage --deck Ranger");
+    EXPECT_EQ(level.exitCode, 4) << "played to the frame cap: " << level.output;
 }
 
 // A --native-sim file that cannot be used is a bad option: exit 2, one line naming the file.
@@ -246,6 +267,34 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
         }
     }
 }
+
+// The README's table of options and the program's own --help list the same options, so the
+// two cannot drift apart; --help groups them and points at the reference.
+TEST(MainJobCommandLine, TheReadmeTableListsExactlyTheOptionsOfTheHelp)
+{
+    const Outcome help = RunMainJob("--help", false);
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    for (const char* group : {"Game:", "Level run (with --level):", "Headless tools:", "Phone simulator:",
+                              "Developer switches:", "docs/"})
+        EXPECT_NE(help.output.find(group), std::string::npos) << group << "\n" << help.output;
+
+    auto names = [](const std::string& text, const std::string& before) {
+        std::set<std::string> found;
+        for (std::size_t at = text.find(before + "--"); at != std::string::npos; at = text.find(before + "--", at + 1)) {
+            std::size_t end = at + before.size() + 2;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+            found.insert(text.substr(at + before.size(), end - at - before.size()));
+        }
+        return found;
+    };
+    // Each option opens a line of the help: "  --frames TEXT   Frames to run ...".
+    std::set<std::string> inHelp = names(help.output, "\n  ");
+    inHelp.erase("--help");
+    std::ifstream readme(BrimTest::ContentDir() + "/../README.md");
+    ASSERT_TRUE(readme) << "README.md beside the content folder";
+    const std::string text(std::istreambuf_iterator<char>(readme), {});
+    const std::set<std::string> inTable = names(text, "\n| `");
+    EXPECT_EQ(inTable, inHelp);
 
 namespace {
 

@@ -538,6 +538,48 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
     EXPECT_EQ(stored->Chests->front().Id, "Data_Chest_Infos_Wooden");
 }
 
+// A script on the game path switches the developer cheats: with the heroes' damage at 0 the
+// battle is lost and the lose window shows; switched off again, the next battle deals damage.
+TEST_F(GameRunTest, AScriptsZeroDamageCheatLosesTheBattleOnTheGamePath)
+{
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "dev zero-damage on\n"
+                              "dev health-bars on\n"
+                              "autopilot on\n"
+                              "tap ButtonBattle\n"
+                              "wait-state InGame 1\n"
+                              "wait-text 300 Defeat\n"
+                              "expect-shown UiViewsIngameResultLose(Clone)/Body/ButtonClose\n"
+                              "dev zero-damage off\n"
+                              "dev health-bars off\n"
+                              "tap UiViewsIngameResultLose(Clone)/Body/ButtonClose\n"
+                              "wait-state InMenu 2\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(run->Start("Main"));
+    auto ua = Brimrock::Services::ServicesHub::Instance().UaService();
+    ASSERT_TRUE(ua);
+    bool cheatOn = false;
+    bool barsOn = false;
+    driver.Start();
+    Engine::Runtime::RunUntil(
+        [&] {
+            cheatOn = cheatOn || ua->Cheats().IsZeroDamage();
+            barsOn = barsOn || ua->UaDebug().AreHealthBarsEnabled();
+            return driver.Stopped();
+        },
+        30000);
+    ASSERT_EQ(driver.Finish(), 0) << err;
+    EXPECT_TRUE(cheatOn);
+    EXPECT_TRUE(barsOn);
+    EXPECT_FALSE(ua->Cheats().IsZeroDamage()) << "switched off by the script";
+    EXPECT_FALSE(ua->UaDebug().AreHealthBarsEnabled());
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "state: InMenu -> InGame"), 1);
+    EXPECT_NE(run->Summary().find("level 1,"), std::string::npos) << "a lost location stays next: " << run->Summary();
+}
+
 TEST_F(GameRunTest, AGrowingSquadsBattleOffersHeroCardsAtEachRoomPickedByATapAndThenByTheAutopick)
 {
     Brimrock::Data::DataHub::Instance().HeroesGroup()->progressiveGroupSize = true;
@@ -641,6 +683,20 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     EXPECT_NE(before.find(map + "ButtonBattle [button]"), std::string::npos);
     EXPECT_NE(before.find("UiViewsMainMenuButtonsBar(Clone)/ButtonParty [button]"), std::string::npos);
 
+    // The battle after the skip: the HUD has its mana bar, the pause popup its way home, and
+    // the experience widget follows the squad's leader as it gains levels.
+    const std::size_t hud = before.find("UiViewsIngameMain(Clone) [view");
+    ASSERT_NE(hud, std::string::npos) << before;
+    const std::string inBattle = before.substr(hud);
+    EXPECT_NE(inBattle.find("UiViewsIngameMain(Clone)/Body/ManaBar/Bar [bar "), std::string::npos) << inBattle;
+    EXPECT_NE(inBattle.find("UiViewInGamePause(Clone)/Body/ButtonHome [button]"), std::string::npos) << inBattle;
+    const std::string levelKey = "UiViewsIngameMain(Clone)/Body/Experience/Level \"";
+    const std::size_t firstLevel = inBattle.find(levelKey);
+    ASSERT_NE(firstLevel, std::string::npos) << inBattle;
+    EXPECT_EQ(inBattle.substr(firstLevel + levelKey.size(), 2), "1\"");
+    const std::string lastLevel = LastLabel(inBattle, "UiViewsIngameMain(Clone)/Body/Experience/Level");
+    EXPECT_GT(std::atoi(lastLevel.c_str()), 1) << "the leader's level halfway through the battle";
+
     // Back from the won battle: the chest is presented, locks, unlocks, gets ready, opens.
     const std::string after = out.substr(battle);
     const std::size_t presented = after.find(slot + "PreLockContainer/TextNew \"New chest!\"");
@@ -683,13 +739,15 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     const std::size_t soundsOff = out.find(settings + "ButtonSound/Off \"Sound: off\"", soundsOn);
     EXPECT_NE(soundsOn, std::string::npos);
     EXPECT_NE(soundsOff, std::string::npos);
-    // Each dump says the player's input is held back while the popup is up, and only then.
+    // Each dump says the player's input is held back while a popup (the settings, the
+    // battle's pause) is up, and only then.
     const std::size_t settingsShown = out.rfind("brimrock: ui, ", soundsOn);
     for (std::size_t at = out.find("brimrock: ui, "); at != std::string::npos; at = out.find("brimrock: ui, ", at + 1)) {
         const std::string header = out.substr(at, out.find('\n', at) - at);
         const std::size_t next = out.find("brimrock: ui, ", at + 1);
-        const bool popupUp = out.substr(at, next == std::string::npos ? std::string::npos : next - at)
-                                 .find("UiViewPopupSettings(Clone) [view") != std::string::npos;
+        const std::string one = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const bool popupUp = one.find("UiViewPopupSettings(Clone) [view") != std::string::npos ||
+                             one.find("UiViewInGamePause(Clone) [view") != std::string::npos;
         EXPECT_EQ(header.find(", player input blocked") != std::string::npos, popupUp) << header;
     }
     EXPECT_NE(out.substr(settingsShown, out.find('\n', settingsShown) - settingsShown).find(", player input blocked"),
@@ -840,6 +898,36 @@ TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTh
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
+
+    // Where the tutorial points at the card offer (the Knight, the Meteor, the Frost) and at
+    // the card info's upgrade, its dim comes over the screen, the pointed-at tile or button
+    // over the dim, and its bubble with the portrait and its hand over all of them.
+    int offers = 0;
+    int cardInfos = 0;
+    for (std::size_t at = out.find("brimrock: ui, "); at != std::string::npos;) {
+        const std::size_t next = out.find("brimrock: ui, ", at + 1);
+        const std::string one = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        at = next;
+        const std::size_t offer = one.find("UiViewsIngameCardSelect(Clone) [view");
+        const std::size_t info = one.find("UiViewPopupCardInfo(Clone) [view");
+        const std::size_t screen = std::min(offer, info);
+        if (screen == std::string::npos || one.find("BubbleText \"") == std::string::npos) continue;
+        SCOPED_TRACE(one.substr(0, one.find('\n')));
+        (offer != std::string::npos ? offers : cardInfos) += 1;
+        const std::size_t dim = one.find("canvas UiViewTutorial(Clone) (overlay, order ");
+        const std::size_t lifted = one.find(offer != std::string::npos ? "canvas CardItem(Clone) (overlay, order "
+                                                                       : "canvas Face (overlay, order ");
+        const std::size_t bubble = one.find("canvas Bubble (overlay, order ");
+        const std::size_t hand = one.find("canvas Hand (overlay, order ");
+        EXPECT_LT(screen, dim) << one;
+        EXPECT_LT(dim, lifted) << one;
+        EXPECT_LT(lifted, bubble) << one;
+        EXPECT_LT(bubble, hand) << one;
+        EXPECT_NE(one.find("UiViewTutorial(Clone)/Bubble/Babulya [image "), std::string::npos) << one;
+        EXPECT_NE(one.find("UiViewTutorial(Clone)/Hand [image "), std::string::npos) << one;
+    }
+    EXPECT_EQ(offers, 3);
+    EXPECT_GE(cardInfos, 1);
 }
 
 namespace {

@@ -67,10 +67,10 @@ std::string FormatShortDuration(const Engine::TimeSpan& timeSpan, ILocalizationP
     const int hours = timeSpan.Hours();
     const int minutes = timeSpan.Minutes();
     const int seconds = timeSpan.Seconds();
-    if (days >= 1) text += std::to_string(days) + provider.Get("timeDay");
-    if (hours >= 1) text += " " + std::to_string(hours) + provider.Get("timeHour");
-    if (minutes >= 1 && days == 0) text += " " + std::to_string(minutes) + provider.Get("timeMin");
-    if (seconds >= 1 && days == 0 && hours == 0) text += " " + std::to_string(seconds) + provider.Get("timeSeconds");
+    if (days >= 1) text += std::to_string(days) + provider.Get(DurationUnitKeys[0]);
+    if (hours >= 1) text += " " + std::to_string(hours) + provider.Get(DurationUnitKeys[1]);
+    if (minutes >= 1 && days == 0) text += " " + std::to_string(minutes) + provider.Get(DurationUnitKeys[2]);
+    if (seconds >= 1 && days == 0 && hours == 0) text += " " + std::to_string(seconds) + provider.Get(DurationUnitKeys[3]);
     return text;
 }
 

@@ -122,6 +122,8 @@ struct LocalizationItemWrapper {
 // ("timeDay", "timeHour", "timeMin", "timeSeconds"); every part but a leading day part
 // starts with a blank. A zero or negative span gives "".
 std::string FormatShortDuration(const Engine::TimeSpan& timeSpan, ILocalizationProvider& provider);
+// The unit keys of FormatShortDuration: days, hours, minutes, seconds.
+inline constexpr const char* DurationUnitKeys[] = {"timeDay", "timeHour", "timeMin", "timeSeconds"};
 
 namespace detail {
 

@@ -134,17 +134,18 @@ const char* const kMenuDump = "canvas CanvasUi (overlay, order 5)\n"
                               "  Menu [view UiView]\n"
                               "  Menu/Title \"Chapter 1\\nThe Gate\"\n"
                               "  Menu/Counter \"presses: 0\"\n"
-                              "  Menu/ButtonOk [button]\n"
+                              "  Menu/ButtonOk [button] [image #FFFFFFFF]\n"
                               "  Menu/ButtonOk/Label \"OK\"\n"
-                              "  Menu/ButtonOff [button, disabled]\n"
-                              "  Menu/ButtonLocked [button, not interactable]\n"
-                              "  Menu/Music [toggle off]\n"
+                              "  Menu/ButtonOff [button, disabled] [image #FFFFFFFF]\n"
+                              "  Menu/ButtonLocked [button, not interactable] [image #FFFFFFFF]\n"
+                              "  Menu/Music [toggle off] [image #FFFFFFFF]\n"
                               "  Menu/Volume [slider 0.25]\n"
-                              "  Menu/ButtonUnder [button]\n"
+                              "  Menu/ButtonUnder [button] [image #FFFFFFFF]\n"
+                              "  Menu/Blocker [image #FFFFFFFF]\n"
                               "  Menu/Slots/Slot(Clone) [view SlotView]\n"
-                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button]\n"
+                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button] [image #FFFFFFFF]\n"
                               "  Menu/Slots/Slot(Clone) [view SlotView]\n"
-                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button]\n";
+                              "  Menu/Slots/Slot(Clone)/ButtonOpen [button] [image #FFFFFFFF]\n";
 
 } // namespace
 
@@ -163,6 +164,61 @@ TEST_F(InspectionTest, TheDumpListsCanvasesAndTheirShownControlsInOrder)
     canvas_->GetGameObject()->SetActive(false);
     back->GetGameObject()->SetActive(false);
     EXPECT_EQ(UiInspector::DumpText(), "no canvas shown\n");
+}
+
+// What is drawn is what the dump says: pictures by sprite or colour, nothing that is
+// transparent or under a group at alpha 0, and a canvas that sorts on its own where its
+// order draws it (above or below the canvas it sits in), its paths below the root.
+TEST_F(InspectionTest, TheDumpListsPicturesLeavesOutWhatAlphaHidesAndPlacesSortingCanvasesByOrder)
+{
+    GameObject* menu = UiInspector::FindShown("Menu");
+    ASSERT_NE(menu, nullptr);
+    Transform* menuT = menu->GetTransform();
+    RectTransform* portrait = MakeBox("Portrait", menuT, {50, 50}, {300, -200});
+    portrait->GetGameObject()->GetComponent<Image>()->color = Color(0.8f, 0.6f, 0.5f, 1.0f);
+    MakeBox("Icon", menuT, {50, 50}, {-300, -200})->GetGameObject()->GetComponent<Image>()->sprite =
+        Sprite::Create("Gear", {64, 64});
+    MakeBox("Glass", menuT, {50, 50}, {-300, -250})->GetGameObject()->GetComponent<Image>()->color =
+        Color(1.0f, 1.0f, 1.0f, 0.0f);
+    RectTransform* faded = UiTest::MakeRect("Faded", menuT);
+    faded->GetGameObject()->AddComponent<CanvasGroup>()->alpha = 0.0f;
+    MakeLabel("Gone", faded, "gone");
+    MakeBox("Under", faded, {10, 10});
+
+    // A layer over the canvas it sits in, one under it, and a root canvas above both.
+    auto lifted = [&](const char* name, int order, const char* text) {
+        RectTransform* rect = UiTest::MakeRect(name, canvas_->GetTransform());
+        auto* own = rect->GetGameObject()->AddComponent<Canvas>();
+        own->overrideSorting = true;
+        own->sortingOrder = order;
+        MakeLabel("Note", rect, text);
+        return rect;
+    };
+    lifted("Overlay", 7, "over");
+    lifted("Underlay", 2, "under");
+    Canvas* popups = UiTest::MakeCanvas("Popups", 800, 600);
+    popups->sortingOrder = 9;
+    MakeLabel("Top", popups->GetTransform(), "top");
+    // A nested canvas without its own sorting stays where it is.
+    UiTest::MakeRect("Inline", menuT)->GetGameObject()->AddComponent<Canvas>()->sortingOrder = 50;
+    Runtime::Step();
+
+    std::string menuPart = kMenuDump;
+    menuPart += "  Menu/Portrait [image #CC9980FF]\n"
+                "  Menu/Icon [image Gear]\n";
+    EXPECT_EQ(UiInspector::DumpText(), "canvas Underlay (overlay, order 2, in CanvasUi)\n"
+                                       "  Underlay/Note \"under\"\n" +
+                                           menuPart +
+                                           "canvas Overlay (overlay, order 7, in CanvasUi)\n"
+                                           "  Overlay/Note \"over\"\n"
+                                           "canvas Popups (overlay, order 9)\n"
+                                           "  Top \"top\"\n");
+    const std::vector<std::string> texts = UiInspector::ShownTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "gone"), 0) << "a wait for a text does not see it either";
+
+    faded->GetGameObject()->GetComponent<CanvasGroup>()->alpha = 0.5f;
+    EXPECT_NE(UiInspector::DumpText().find("  Menu/Faded/Gone \"gone\"\n  Menu/Faded/Under [image #FFFFFFFF]\n"),
+              std::string::npos);
 }
 
 TEST_F(InspectionTest, TheDumpGivesABarsTargetOfItsRangeAndAPlayingEffect)
@@ -248,6 +304,26 @@ TEST_F(InspectionTest, ItemsOfAListAreTappedByIndex)
     EXPECT_FALSE(driver.Finish().has_value());
 }
 
+// A back button behind a popup's body: its middle is covered, its edges are not.
+TEST_F(InspectionTest, ATapPressesAPartlyCoveredTargetWhereItShows)
+{
+    Transform* menu = UiInspector::FindShown("Menu")->GetTransform();
+    Button* back = MakeButton("ButtonBack", menu, {300, 100});
+    int backPresses = 0;
+    back->onClick.AddListener([&] { ++backPresses; });
+    MakeBox("Body", menu, {60, 40}, {280, 100});
+    Runtime::Step();
+
+    const auto check = UiInspector::CheckTap("ButtonBack");
+    ASSERT_TRUE(check.ok) << check.error;
+    EXPECT_GT(check.point.x, 710.0f) << "right of the body, which ends at x 710";
+    UiDriver& driver = Driver({"ButtonBack"});
+    driver.SetCommands({});
+    Play(driver);
+    EXPECT_EQ(backPresses, 1);
+    EXPECT_FALSE(driver.Finish().has_value()) << err_;
+}
+
 TEST_F(InspectionTest, TapsOnWhatCannotBeTouchedFailNamingTargetCoverAndButtons)
 {
     struct Case {
@@ -314,6 +390,7 @@ TEST_F(InspectionTest, FailedExpectationsAndUnfinishedWaitsEndTheRun)
         {"wait 0\ntap ButtonOk\n", 1, 5, "script line 2: tap ButtonOk: the tap did not finish"},
         {"wait-text 0.1 Chapter 9\n", 30, 6, "script line 1: wait-text 0.1 Chapter 9: no shown label has it; shown labels: "},
         {"wait-text 10 Chapter 9\n", 30, 5, "script line 1: wait-text 10 Chapter 9: the wait did not end"},
+        {"wait-state InMenu 10\n", 30, 5, "script line 1: wait-state InMenu 10: the wait did not end"},
         {"wait-text 1 The Gate\nexpect-text presses\nquit 3\n", 10, 3, ""},
     };
     for (const auto& tc : cases) {
@@ -356,6 +433,8 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"dev add-coins lots\n", "line 1: dev add-coins needs a whole number (got 'lots')"},
         {"dev add-card\n", "line 1: dev add-card needs an id"},
         {"dev reset now\n", "line 1: dev reset takes no argument"},
+        {"dev zero-damage\n", "line 1: dev zero-damage needs on or off (got '')"},
+        {"dev health-bars yes\n", "line 1: dev health-bars needs on or off (got 'yes')"},
         {"network 5g\n", "line 1: network needs none, wwan or wifi (got '5g')"},
         {"autopilot\n", "line 1: autopilot needs on or off (got '')"},
         {"autopilot On\n", "line 1: autopilot needs on or off (got 'On')"},
@@ -408,10 +487,11 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[2].code, 0);
 
     ASSERT_TRUE(UiScript::Parse("wait-state InGame 2.5\nwait-state InMenu\nclock +3600\ndev add-coins 100\n"
-                                "dev add-card \"hero 1\"\nresume\nautopilot off\nautopick on\n",
+                                "dev add-card \"hero 1\"\nresume\nautopilot off\nautopick on\ndev zero-damage on\n"
+                                "dev health-bars off\n",
                                 commands, error))
         << error;
-    ASSERT_EQ(commands.size(), 8u);
+    ASSERT_EQ(commands.size(), 10u);
     EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::WaitState);
     EXPECT_EQ(commands[0].argument, "InGame");
     EXPECT_DOUBLE_EQ(commands[0].seconds, 2.5);
@@ -425,6 +505,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[6].argument, "off");
     EXPECT_EQ(commands[7].kind, UiScriptCommand::Kind::Autopick);
     EXPECT_EQ(commands[7].argument, "on");
+    EXPECT_EQ(commands[8].argument, "zero-damage");
+    EXPECT_EQ(commands[8].code, 1);
+    EXPECT_EQ(commands[9].argument, "health-bars");
+    EXPECT_EQ(commands[9].code, 0);
 
     // Texts that go on screen take \\n for a line break.
     ASSERT_TRUE(UiScript::Parse("hint Can't buy\\nNot enough money\nconfirm \"Start?\" | All full.\\nGo on?\nconfirm Only\n",

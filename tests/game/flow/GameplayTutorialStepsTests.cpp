@@ -34,6 +34,7 @@
 #include "game/services/input/InputManager.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/ui/ingame/IngameFixture.h"
+#include "ui/ingame/UiViewInGamePause.h"
 #include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/menu/UiViewCardItem.h"
 
@@ -180,6 +181,7 @@ protected:
 
         Bind<Ui::UiViewsIngameMain, Ui::UiViewsIngameMainPresenter>("Prefabs/Ui/UiViewsIngameMain");
         Bind<Ui::UiViewsIngameCardSelect, Ui::UiViewsIngameCardSelectPresenter>("Prefabs/Ui/UiViewsIngameCardSelect");
+        Bind<Ui::UiViewInGamePause, Ui::UiViewInGamePausePresenter>("Prefabs/Ui/UiViewInGamePause");
         auto tutorialTemplate = Resources::Load<GameObject>("Prefabs/Ui/UiViewTutorial");
         ASSERT_TRUE(tutorialTemplate);
         Pellik::DiContainerUiExtensions::BindView<Flow::UiViewTutorial>(
@@ -187,6 +189,7 @@ protected:
         Start();
         hud = Get<Ui::UiViewsIngameMainPresenter>();
         offer = Get<Ui::UiViewsIngameCardSelectPresenter>();
+        pause = Get<Ui::UiViewInGamePausePresenter>();
         Run(1.0); // the offer's closing tween of its first hide
 
         auto& events = Events();
@@ -242,7 +245,7 @@ protected:
         auto settings = std::make_shared<Data::TutorialSettings>();
         settings->GameplayTutorialSteps = std::move(gameplay);
         presenter = std::make_shared<UiViewTutorialPresenter>(container->LocalSignalBus(), player, settings, states, hud,
-                                                              offer, nullptr, nullptr, cards, nullptr, nullptr, nullptr,
+                                                              offer, pause, nullptr, cards, nullptr, nullptr, nullptr,
                                                               nullptr, nullptr, nullptr);
         presenter->Inject(*container);
         presenter->Initialize();
@@ -308,15 +311,22 @@ protected:
         return all;
     }
     bool HandShown() { return View().hand->GetGameObject()->ActiveSelf(); }
-    // The object a press at the middle of the screen reaches first.
-    GameObject* PressedAtMiddle()
+    // The object a press at that point of the screen reaches first.
+    static GameObject* PressedAt(const Vector2& point)
     {
         if (!EventSystem::current) GameObject::Create("EventSystem")->AddComponent<EventSystem>();
         PointerEventData data(EventSystem::current);
-        data.position = Vector2(540, 960);
+        data.position = point;
         std::vector<RaycastResult> hits;
         EventSystem::current->RaycastAll(data, hits);
         return hits.empty() ? nullptr : hits.front().gameObject.Get();
+    }
+    static GameObject* PressedAtMiddle() { return PressedAt(Vector2(540, 960)); }
+    static bool IsUnder(const GameObject* object, const Component* root)
+    {
+        for (const Transform* t = object ? object->GetTransform() : nullptr; t; t = t->Parent())
+            if (t == root->GetTransform()) return true;
+        return false;
     }
     Canvas* InputCanvas()
     {
@@ -334,6 +344,7 @@ protected:
     std::shared_ptr<Flow::CardsDataService> cards;
     std::shared_ptr<Ui::UiViewsIngameMainPresenter> hud;
     std::shared_ptr<Ui::UiViewsIngameCardSelectPresenter> offer;
+    std::shared_ptr<Ui::UiViewInGamePausePresenter> pause;
     std::shared_ptr<UiViewTutorialPresenter> presenter;
     std::vector<int> waves;
     std::vector<float> waveTimes;
@@ -547,6 +558,8 @@ TEST_F(GameplayTutorialTest, SecondSquadTakesTheNextFillingOverAndOnlyTheForcedP
 
     UntilTexts();
     EXPECT_TRUE(HandShown());
+    EXPECT_TRUE(IsUnder(PressedAtMiddle(), FirstTile())) << "the forced card is lifted above the dimmer";
+    EXPECT_EQ(PressedAt(Vector2(20, 20)), View().GetGameObject()) << "the dimmer lies over the offer, which moved itself last";
     TapView();
     UntilClosed();
     EXPECT_EQ(dialogsClosed, 1) << "a tap does not close the last dialog";
@@ -834,6 +847,74 @@ TEST_F(GameplayTutorialTest, AStepEndedByASkipNeverActsOnALaterPressKillOrArc)
         presenter->Dispose();
         presenter->Hide();
     }
+}
+
+// Either skip, wherever it comes, leaves the battle's screens and services as the end of
+// the gameplay run would: the way home, the mana bar and the joystick shown, nothing lifted
+// or pulsing, time running, the room's clearing and the next offer the game's own again.
+TEST_F(GameplayTutorialTest, ASkipPutsBackWhatTheSkippedStepsHidLiftedFrozeOrTookOver)
+{
+    struct Case {
+        const char* kind;
+        std::function<void()> reach; // from the kind's start to the moment of the skip
+        std::function<void()> check; // what the skip put back besides the common part
+    };
+    Transform* bar = Hud().ManaBar->GetTransform();
+    const Vector3 barScale = bar->LocalScale();
+    Canvas* barCanvas = Hud().ManaBar->GetComponent<Canvas>();
+    const std::vector<Case> cases = {
+        {"MoveJoystick", [&] { Run(0.9); }, // the dialog typing, the joystick hidden
+         [&] { EXPECT_TRUE(Hud().ManaBar->ActiveSelf()) << "the bar the step hid"; }},
+        {"MoveJoystick", [&] { Run(0.8); UntilTexts(); },
+         [&] {
+             EXPECT_TRUE(Hud().ManaBar->ActiveSelf());
+             Canvas* knob = Hud().UiScreensIngameJoyStick->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Canvas>();
+             EXPECT_FALSE(knob->overrideSorting) << "the knob back under the dimmer";
+             EXPECT_EQ(InputCanvas()->sortingOrder, 0);
+         }},
+        {"KillDummy", [&] { Run(3.05); CloseDialog(); },
+         [&] {
+             EXPECT_FALSE(battle->enemies.completeDisabled) << "the next room's clearing opens it";
+             EXPECT_FALSE(battle->enemies.nextSpawn);
+         }},
+        {"ManaFill", [&] { UntilTexts(); Run(0.25); },
+         [&] {
+             EXPECT_FALSE(barCanvas->overrideSorting);
+             EXPECT_EQ(bar->LocalScale(), barScale) << "at its own scale";
+         }},
+        {"SecondSquad", [] {}, [&] { EXPECT_FALSE(battle->spells.LockCompleteEvent()); }},
+        {"SecondSquad", [&] { battle->spells.ChangeProgress(1.0f); UntilTexts(); },
+         [&] {
+             LogCapture quiet; // the player owns no spell: the offer is empty
+             offer->ShowOffer(Ui::CardPopupType::Spells);
+             EXPECT_EQ(FirstTile(), nullptr) << "the next offer is not the forced squad";
+         }},
+        {"BossMinions", [&] { CloseDialog(); UntilTexts(); TapView(); UntilClosed(); },
+         [] { EXPECT_EQ(Time::TimeScale(), 1.0f); }},
+    };
+    for (const bool whole : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + (whole ? ", the whole tutorial skipped" : ", the gameplay run skipped"));
+            player->SetCurrentTutorialStep(0);
+            Time::SetTimeScale(1.0f);
+            battle->spells.Reset();
+            battle->enemies = FakeEnemies();
+            Play(c.kind);
+            c.reach();
+            ASSERT_FALSE(pause->View()->ButtonHome->GetGameObject()->ActiveSelf()) << "the way home is held back";
+            if (whole)
+                Ua().Gameplay().SkipTutorial();
+            else
+                Ua().Gameplay().SkipGameplayTutorial();
+            EXPECT_TRUE(pause->View()->ButtonHome->GetGameObject()->ActiveSelf());
+            EXPECT_TRUE(Hud().UiScreensIngameJoyStick->ActiveSelf());
+            EXPECT_FALSE(presenter->IsShow());
+            EXPECT_FALSE(HandShown());
+            c.check();
+            presenter->Dispose();
+            offer->Hide();
+            Run(1.0);
+        }
 }
 
 TEST_F(GameplayTutorialTest, TheWholeRunPlaysItsStepsInOrderEachLeavingTheBattleAsTheNextExpects)

@@ -4,6 +4,7 @@
 #include "composition/tutorial/MetaTutorialSteps.h"
 #include "composition/tutorial/UiViewTutorial.h"
 #include "composition/tutorial/UiViewTutorialPresenter.h"
+#include "devtools/game/UaService.h"
 #include "engine/log/LogCapture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -391,6 +392,7 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     EXPECT_TRUE(cardInfo->IsShow()) << "the popup cannot be left before the upgrade";
     EXPECT_TRUE(Pulsing(MarkOf(popup.ButtonUpgrade)));
     EXPECT_TRUE(TakesTheTap(popup.ButtonUpgrade.Get()));
+    EXPECT_FALSE(TakesTheTap(popup.ButtonHire.Get())) << "the dimmer lies over the popup, which moved itself last";
     ExpectLocked();
 
     const int level = cards->GetCardVo(cardInfo->Id()).Level;
@@ -413,6 +415,39 @@ TEST_F(MetaTutorialTest, CharacterUpgradeLeadsFromThePartyTabToTheUpgradeAndThen
     EXPECT_EQ(step.ButtonsToEnable(), 0u);
     ASSERT_TRUE(FirstDeckTile());
     EXPECT_TRUE(FirstDeckTile()->cardButton->Enabled()) << "the rebuilt tiles never were disabled";
+}
+
+// The developer's full skip in the middle of the upgrade: the buttons the step switched
+// off work again at once, and nothing of the tutorial stays over the popup.
+TEST_F(MetaTutorialTest, AFullSkipDuringTheUpgradeSwitchesTheButtonsBackOnAndTakesTheDimmerAway)
+{
+    Start({Step("CharacterUpgrade", {"party", "card", "tile upgrade", "popup upgrade"})});
+    bar->Show();
+    Read();
+    Click(bar->View()->ButtonParty.Get());
+    Fade();
+    Read();
+    Ui::UiViewCardItem* tile = FirstDeckTile();
+    ASSERT_TRUE(tile);
+    Click(tile->cardButton.Get());
+    Read();
+    Click(tile->upgradeButton.Get());
+    Read();
+    ASSERT_EQ(Dialog(), "popup upgrade");
+    Ui::UiViewPopupCardInfo& popup = *cardInfo->View();
+    ASSERT_FALSE(popup.ButtonClose->Enabled());
+
+    std::dynamic_pointer_cast<Ua::UaService>(Services::ServicesHub::Instance().UaService())->Gameplay().SkipTutorial();
+    EXPECT_EQ(player->CurrentTutorialStep(), UiViewTutorialPresenter::SkippedStep);
+    for (Button* button : {popup.ButtonBackPanel.Get(), popup.ButtonClose.Get(), popup.ButtonRemoveFromDeck.Get(),
+                           tile->cardButton.Get(), tile->removeButton.Get()})
+        EXPECT_TRUE(button->Enabled()) << button->GetGameObject()->Name();
+    EXPECT_FALSE(tutorial->IsShow());
+    EXPECT_FALSE(HandShown());
+    EXPECT_FALSE(MarkOf(popup.ButtonUpgrade)->GetComponent<Canvas>()->overrideSorting);
+    EXPECT_TRUE(TakesTheTap(popup.ButtonClose.Get()));
+    Click(popup.ButtonClose.Get());
+    EXPECT_FALSE(cardInfo->IsShow());
 }
 
 TEST_F(MetaTutorialTest, CharacterUpgradeWithAnEmptyDeckWaitsAfterThePartyTab)

@@ -289,6 +289,51 @@ TEST_F(RunHudOnLevel, TheExperienceBarFollowsTheFirstHeroOfEachSquad)
     EXPECT_EQ(experience->levelCounterText->text, std::to_string(next->CharacterExperience()->Level()));
 }
 
+// The game path's HUD starts before the battle spawns its squad: the bar takes the squad's
+// first hero when it appears, follows its experience, and takes the next first hero when
+// that one falls.
+TEST_F(RunHudOnLevel, TheExperienceBarStartedBeforeTheSquadFollowsItsFirstHeroAndTheNextWhenItFalls)
+{
+    auto squad = ServicesHub::Instance().HeroesGroupService();
+    const std::string hero = Brimrock::Data::DataHub::Instance().HeroesGroup()->defaultPartyCards.front().HeroId();
+    std::vector<Brimrock::Data::CardVo> cards(2);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        cards[i].Id = i + 1;
+        cards[i].CardId = hero;
+    }
+    squad->SetCardsData(cards, std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1, 2}));
+    ASSERT_TRUE(squad->Heroes().empty());
+
+    GameObject* go = GameObject::CreateWithTransform<RectTransform>("Experience");
+    go->SetActive(false);
+    auto* experience = go->AddComponent<ExperienceBar>();
+    experience->levelCounterText = Child("Level", go)->AddComponent<Text>();
+    go->SetActive(true);
+    Runtime::Step(kFrame);
+    ASSERT_EQ(experience->levelCounterText->text, "0") << "no squad yet";
+
+    ASSERT_NE(StartLevel(), nullptr);
+    ASSERT_GE(squad->Heroes().size(), 2u);
+    auto* first = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes().front());
+    ASSERT_TRUE(first && first->CharacterExperience());
+    experience->Show(7, 0, 0, 10);
+    bus->CharacterExperienceEvents().NewLevelExperience(
+        std::make_shared<Brimrock::Services::Events::ExperienceInfo>(first, first->CharacterExperience()));
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(first->CharacterExperience()->Level()))
+        << "the first hero's level up reaches the bar";
+
+    auto* second = dynamic_cast<Brimrock::Character::HeroManager*>(squad->Heroes()[1]);
+    ASSERT_TRUE(second && second->CharacterExperience());
+    experience->Show(7, 0, 0, 10);
+    bus->CharacterEvents().DieCharacter(first);
+    ASSERT_EQ(squad->Heroes().front(), second);
+    EXPECT_EQ(experience->levelCounterText->text, std::to_string(second->CharacterExperience()->Level()));
+    experience->Show(7, 0, 0, 10);
+    bus->CharacterExperienceEvents().ChangeExperience(
+        std::make_shared<Brimrock::Services::Events::ExperienceInfo>(first, first->CharacterExperience()));
+    EXPECT_EQ(experience->levelCounterText->text, "7") << "the fallen hero is no longer heard";
+}
+
 TEST_F(RunHud, TheStarsPopInHoldAndPopOut)
 {
     GameObject* templateObject = GameObject::CreateWithTransform<RectTransform>("Star");

@@ -68,6 +68,15 @@ void UiViewsMainMenuButtonsBarPresenter::ShowItemActive(Pellik::IUiPresenter* ta
     for (const std::shared_ptr<Pellik::IUiPresenter>& item : flowItems)
         if (item.get() != target && item->IsShow()) item->HideWithAnimation({});
     target->ShowWithAnimation({});
+    if (UiViewsMainMenuButtonsBar* view = View()) {
+        auto mark = [view](const Engine::Handle<Engine::Button>& tab, bool active) {
+            if (Engine::Button* button = tab.Get())
+                if (auto* image = button->GetComponent<Engine::Image>())
+                    image->color = active ? view->ActiveTabColor : view->TabColor;
+        };
+        mark(view->ButtonLocations, target == locationsPresenter.get());
+        mark(view->ButtonParty, target == cardsPresenter.get());
+    }
 }
 
 } // namespace Brimrock::Ui

@@ -7,6 +7,7 @@
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/combat/records/Squads.h"
 #include "game/flow/CollectionExtensions.h"
 #include "game/flow/GameDataController.h"
 #include "game/flow/Player.h"
@@ -92,10 +93,20 @@ void SetInteractable(const Engine::Handle<Engine::Button>& button, bool value)
     if (Engine::Button* target = button.Get()) target->interactable = value;
 }
 
+// The deck's cards a battle can field: owned cards of a squad the content knows. A card
+// of another kind is offered nowhere and spawns no hero, so a deck of such cards would
+// start a battle that can be neither won nor lost.
 int DeckSize()
 {
     auto heroes = Services::ServicesHub::Instance().HeroesGroupService();
-    return heroes ? static_cast<int>(heroes->Deck().size()) : 0;
+    auto squads = Data::DataHub::Instance().Squads();
+    if (!heroes || !squads) return 0;
+    int count = 0;
+    for (const std::uint32_t id : heroes->Deck()) {
+        const auto card = heroes->Cards().find(id);
+        if (card != heroes->Cards().end() && squads->GetCardById(card->second.CardId)) ++count;
+    }
+    return count;
 }
 
 int MinDeckSize()

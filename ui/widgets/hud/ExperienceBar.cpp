@@ -29,9 +29,12 @@ void ExperienceBar::Awake()
 
 void ExperienceBar::Start()
 {
-    if (!FollowFirstHero() || !eventsService) return;
+    // The HUD starts before the game path spawns a squad: the bar follows the squad's
+    // first hero whenever one appears or the one followed leaves.
+    FollowFirstHero();
+    if (!eventsService) return;
     auto follow = [this](const std::shared_ptr<Services::Events::ExperienceInfo>& info) {
-        if (info && info->Sender() == followed && info->CharacterExperience()) Show(*info->CharacterExperience());
+        if (info && followed && info->Sender() == followed && info->CharacterExperience()) Show(*info->CharacterExperience());
     };
     auto& experience = eventsService->CharacterExperienceEvents();
     Engine::AddTo(experience.ExperienceChanged()->Subscribe(follow), GetGameObject());
@@ -39,13 +42,24 @@ void ExperienceBar::Start()
     Engine::AddTo(eventsService->CharacterEvents().OnSpawnSquad()->Subscribe(
                       [this](const std::vector<Character::ICharacterManager*>&) { FollowFirstHero(); }),
                   GetGameObject());
+    Engine::AddTo(eventsService->CharacterEvents().OnCharacterReadyForDestruction()->Subscribe(
+                      [this](Character::ICharacterManager* leaving) {
+                          if (leaving && leaving == followed) FollowFirstHero();
+                      }),
+                  GetGameObject());
 }
 
 bool ExperienceBar::FollowFirstHero()
 {
-    if (!groupService || groupService->Heroes().empty()) return false;
+    if (!groupService || groupService->Heroes().empty()) {
+        followed = nullptr;
+        return false;
+    }
     auto* hero = dynamic_cast<Character::HeroManager*>(groupService->Heroes().front());
-    if (!hero || !hero->CharacterExperience()) return false;
+    if (!hero || !hero->CharacterExperience()) {
+        followed = nullptr;
+        return false;
+    }
     followed = hero;
     Show(*hero->CharacterExperience());
     return true;

@@ -1,8 +1,9 @@
 // The level and experience of the squad's first hero: the bar runs from the experience
 // at which the hero's level began to the one that ends it, the label shows the level.
-// With no hero first in the squad at its start the bar keeps its start values. A squad
-// spawned later (the HUD that carries the bar outlives a battle) is followed from its first
-// hero on, so the bar never shows the heroes of a battle that is over.
+// Until a squad has a hero the bar keeps its start values. The bar follows the squad's
+// first hero from its spawn (the HUD that carries the bar starts before the game's first
+// squad and outlives each battle), and the next first hero when that one leaves the
+// squad, so it never shows the heroes of a battle that is over.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -40,7 +41,7 @@ public:
 private:
     void Show(const Character::CharacterExperience& experience);
     // Shows the squad's first member and follows it from then on, when it is a hero with an
-    // experience; false when it is not.
+    // experience; false, following none, when it is not.
     bool FollowFirstHero();
 
     std::shared_ptr<Services::Events::IEventsService> eventsService;

@@ -74,6 +74,50 @@ INSTANTIATE_TEST_SUITE_P(
                       BattleCase{"TapsWhileTheStartWaits", 3, 4, 3, "ok", true, false, 1, 1}),
     [](const ::testing::TestParamInfo<BattleCase>& info) { return std::string(info.param.name); });
 
+// Only the deck's cards a battle can field count toward its minimum: an owned card of a
+// kind no squad has (a save from other content) and an id no owned card has spawn no hero.
+TEST_F(LocationsTest, DeckCardsThatNoSquadFieldsDoNotCountTowardTheMinimum)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> kinds; // the owned cards' kinds, all in the deck
+        bool dangling;                  // one more deck id that no owned card has
+        int minimum;
+        bool interactable;
+    };
+    const Case cases[] = {
+        {"OnlyUnknownKinds", {"Nope", "Nope", "Nope"}, false, 1, false},
+        {"OneSquadTwoUnknown", {"Ranger", "Nope", "Nope"}, false, 3, false},
+        {"OneSquadEnoughForOne", {"Ranger", "Nope"}, true, 1, true},
+        {"ADanglingId", {"Ranger", "Ranger"}, true, 3, false},
+        {"ThreeSquads", {"Ranger", "Ranger", "Ranger"}, false, 3, true},
+    };
+    StartMap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Data::DataHub::Instance().HeroesGroup()->minHeroesCardsInDeck = c.minimum;
+        std::vector<Data::CardVo> owned;
+        auto deck = std::make_shared<Character::IHeroesGroupService::CardIds>();
+        for (const std::string& kind : c.kinds) {
+            Data::CardVo card;
+            card.Id = static_cast<std::uint32_t>(owned.size() + 1);
+            card.CardId = kind;
+            owned.push_back(card);
+            deck->push_back(card.Id);
+        }
+        if (c.dangling) deck->push_back(99);
+        Services::ServicesHub::Instance().HeroesGroupService()->SetCardsData(owned, deck);
+        map->Show();
+        Engine::Button* battle = MapView().ButtonBattle.Get();
+        EXPECT_EQ(battle->interactable, c.interactable);
+        if (c.interactable) continue;
+        Click(battle);
+        EXPECT_TRUE(MapView().CardsCountNotification->IsShowing()) << "the deck notice says why";
+        Run(uiSettings->delayHideSeconds * 2 + 1.0);
+        EXPECT_EQ(Take(), "") << "no battle starts";
+    }
+}
+
 TEST_F(LocationsTest, TheBattleStartFadesTheMapOutAndTheNextShowBringsItBackOpaque)
 {
     StartMap();

@@ -120,6 +120,25 @@ TEST_F(TabBarTest, TheMapTabOnTheMapRefreshesItWithoutHidingIt)
     EXPECT_EQ(SlotLook(Slots()[0]), "lock" + Time(chests->GetChestInfo("Data_Chest_Infos_Silver")->openTimeSeconds));
 }
 
+TEST_F(TabBarTest, TheTabOfTheScreenShownIsTheOneMarkedActive)
+{
+    auto colour = [](const Handle<Button>& tab) { return tab->GetComponent<Image>()->color; };
+    const Color active = View().ActiveTabColor;
+    const Color plain = View().TabColor;
+    ASSERT_FALSE(active == plain);
+    bar->Show();
+    EXPECT_EQ(colour(View().ButtonLocations), active);
+    EXPECT_EQ(colour(View().ButtonParty), plain);
+    Click(View().ButtonParty.Get());
+    EXPECT_EQ(colour(View().ButtonLocations), plain) << "the map's tab lets go while the collection shows";
+    EXPECT_EQ(colour(View().ButtonParty), active);
+    Click(View().ButtonHeroShop.Get());
+    EXPECT_EQ(colour(View().ButtonParty), active) << "the hero shop has no screen to show";
+    Click(View().ButtonLocations.Get());
+    EXPECT_EQ(colour(View().ButtonLocations), active);
+    EXPECT_EQ(colour(View().ButtonParty), plain);
+}
+
 TEST_F(TabBarTest, TheHeroShopTabOnlyWritesItsLogLine)
 {
     bar->Show();
