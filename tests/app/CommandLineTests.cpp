@@ -295,6 +295,7 @@ TEST(MainJobCommandLine, TheReadmeTableListsExactlyTheOptionsOfTheHelp)
     const std::string text(std::istreambuf_iterator<char>(readme), {});
     const std::set<std::string> inTable = names(text, "\n| `");
     EXPECT_EQ(inTable, inHelp);
+}
 
 namespace {
 
