@@ -2,7 +2,7 @@
 #include "engine/core/Objects.h"
 #include "engine/physics/Collider.h"
 #include "framework/common/CustomDebug.h"
-#include "game/characters/presentation/SkinHandler.h"
+#include "game/characters/ISkinHandler.h"
 #include "game/level/assets/AssetPaths.h"
 #include "game/level/assets/EnemyAssetService.h"
 #include "game/level/assets/HeroAssetService.h"
@@ -30,7 +30,7 @@ Engine::GameObject* MakeRoot(const std::string& name, int layer, Engine::Transfo
 void KeepSkinHittable(const std::string& path, Engine::GameObject* skin)
 {
     Engine::Collider* hit = nullptr;
-    if (auto* handler = skin->GetComponent<Character::Skins::SkinHandler>()) hit = handler->HitCollider();
+    if (auto* handler = skin->GetComponent<Character::ISkinHandler>()) hit = handler->HitCollider();
     if (!hit) hit = skin->GetComponent<Engine::Collider>();
     if (!hit) return;
     auto refuse = [&path](const std::string& field, const std::string& value, const std::string& used) {
