@@ -242,9 +242,14 @@ FlowSequencer::FlowSequencer() : alive_(std::make_shared<FlowSequencer*>(this)) 
 
 FlowSequencer::~FlowSequencer()
 {
-    // States may outlive their sequencer; their CloseState must not reach a dead one.
-    for (const auto& state : states_)
-        if (state && state->Sequencer() == this) state->SetSequencer(nullptr);
+    // The states this sequencer made or adopted form its flow, and flows loop (A -> B ->
+    // A): their transitions hold each other, so the flow ends with its sequencer. States
+    // that a caller still holds must not reach a dead sequencer from CloseState.
+    for (const auto& state : states_) {
+        if (!state || state->Sequencer() != this) continue;
+        state->SetSequencer(nullptr);
+        state->Transitions().clear();
+    }
 }
 
 void FlowSequencer::Adopt(const StatePtr& state, const std::string& alias)

@@ -9,7 +9,7 @@
 //
 // States and transitions are shared objects referenced from several lists. A transition
 // holds its target strongly and its source weakly; a state holds the transition that led
-// into it weakly.
+// into it weakly. A sequencer ends the flow of the states it owns when it goes.
 #pragma once
 
 #include "engine/core/Signal.h"
@@ -240,6 +240,7 @@ public:
     using HideTransitionViewCallback = std::function<void(std::function<void()>, int)>;
 
     FlowSequencer();
+    // Ends the flow: the states it owns lose their sequencer and their transitions.
     ~FlowSequencer() override;
     FlowSequencer(const FlowSequencer&) = delete;
     FlowSequencer& operator=(const FlowSequencer&) = delete;

@@ -782,6 +782,30 @@ TEST_F(FlowSequencerTest, DeferredEnterCompletesOnlyWhenTheStateRunsIt)
     SUCCEED();
 }
 
+TEST_F(FlowSequencerTest, ALoopingFlowGoesWithItsSequencer)
+{
+    std::weak_ptr<SequencerState> lobby;
+    std::weak_ptr<SequencerState> level;
+    StatePtr kept;
+    {
+        FlowSequencer f;
+        auto a = f.CreateState("Lobby");
+        auto b = f.CreateState("Level");
+        a->GoesTo(b);
+        b->GoesTo(a);
+        f.SetEntryState(a);
+        f.Run();
+        f.ExitState();
+        lobby = a;
+        level = b;
+        kept = f.CreateState("Kept");
+    }
+    EXPECT_TRUE(lobby.expired());
+    EXPECT_TRUE(level.expired());
+    EXPECT_EQ(kept->Sequencer(), nullptr);
+    kept->CloseState();
+}
+
 // ---------------------------------------------------------------- condition checks
 
 TEST_F(FlowSequencerTest, AdGatedTargetsFollowThePlacementsOffer)
