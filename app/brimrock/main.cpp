@@ -23,10 +23,14 @@
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
 #include "engine/log/Excerpt.h"
+#include "engine/sdk/CrashReporter.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
+#include "framework/startup/Services.h"
+#include "modules/abtest/AbTestService.h"
 #include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/analytics/TestAppsFlyer.h"
 #include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
@@ -75,13 +79,17 @@ struct Options {
     bool zeroDamage = false;
     bool healthBars = false;
     bool devMenu = false;
+    bool appsFlyerTestPanel = false;
     std::string analyticsLog;
+    std::string abDump;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
-// --dev-menu: the developer menu opens once the scene has started (it only shows).
+// --dev-menu: the developer menu opens once the scene has started (it only shows);
+// --appsflyer-test-panel: the attribution SDK's test panel, drawn over everything.
 void OpenDevMenu(const Options& options)
 {
+    if (options.appsFlyerTestPanel) Modules::AppsFlyer::TestAppsFlyer::Open();
     if (!options.devMenu) return;
     if (Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance()) menu->SetActive(true);
 }
@@ -327,6 +335,28 @@ int Run(const Options& options)
             if (token) Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
         }
     } analyticsLogDetach{analyticsLogToken};
+    // --ab-dump: the A/B records as the start filled them, appended to FILE as one compact
+    // JSON object per start. It only reads them.
+    if (!options.abDump.empty()) {
+        std::ofstream probe(options.abDump, std::ios::out | std::ios::app | std::ios::binary);
+        if (!probe) {
+            std::fprintf(stderr, "brimrock: --ab-dump '%s' cannot be written\n", options.abDump.c_str());
+            Engine::Runtime::Shutdown();
+            return 2;
+        }
+    }
+    const Engine::SignalToken abDumpToken =
+        options.abDump.empty() ? 0 : Modules::AbTest::AbTestService::OnAbTestServiceInitialized().Connect([&options] {
+            if (auto abTests = Modules::General::Services::AbTestService())
+                Modules::AbTest::AbTestService::DumpTestsData(options.abDump, abTests->TestsData());
+        });
+    struct AbDumpDetach {
+        Engine::SignalToken token;
+        ~AbDumpDetach()
+        {
+            if (token) Modules::AbTest::AbTestService::OnAbTestServiceInitialized().Disconnect(token);
+        }
+    } abDumpDetach{abDumpToken};
     // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
     // file that cannot be used is a bad option: one line that names it.
     try {
@@ -337,6 +367,8 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The crash reporter hears of every exception logged from now on.
+    Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();
@@ -456,12 +488,29 @@ int main(int argc, char** argv)
         ->group(developer);
     app.add_flag("--dev-menu", options.devMenu, "Open the developer menu when the scene starts (F1 opens and closes it)")
         ->group(developer);
+    app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
+                 "Open the attribution SDK's test panel (six buttons: app id, whether a developer key is set, consent, "
+                 "start, a test event, a test purchase) when the scene starts")
+        ->group(developer);
     app.add_option("--analytics-log", options.analyticsLog,
                    "Write one JSON line per analytics event the dispatcher routes to FILE (event, addressed back-end, "
                    "parameters in order, back-ends reached)")
         ->group(developer);
+    app.add_option("--ab-dump", options.abDump,
+                   "Append the A/B test-data records, as the start filled them from the A/B manifest, to FILE as one "
+                   "compact JSON object")
+        ->group(developer);
     options.ui.AddOptions(app);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        // --help: the usage on standard output, success.
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // Every refusal of the command line alike: one line that names the option, exit 2.
+        std::fprintf(stderr, "brimrock: %s\n", Brimrock::CommandLine::OneLine(e.what()).c_str());
+        return 2;
+    }
     if (auto error = ReadNumbers(numbers, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;

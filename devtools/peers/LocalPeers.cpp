@@ -2,6 +2,8 @@
 
 #include "engine/content/Json.h"
 
+#include <cstdint>
+
 namespace Peers {
 
 std::string GeoSuccessBody(const std::string& countryCode)
@@ -28,6 +30,30 @@ void ServeGeoAndTime(ScriptedPeer& peer, const GeoTimeOptions& options)
         const std::string body = options.time.empty() ? TimeBody(Engine::DateTime::UtcNow())
                                                       : Engine::Json::Dump(Engine::Json::Value(options.time));
         return report(seen, Reply(200, body, {{"Content-Type", "application/json"}}));
+    });
+}
+
+std::string ManifestTag(const std::string& body)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : body) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    static const char* const digits = "0123456789abcdef";
+    std::string tag(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) tag[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+    return tag;
+}
+
+void ServeAbManifest(ScriptedPeer& peer, std::string body, std::function<void(const Seen&, int status)> onRequest)
+{
+    const std::string tag = ManifestTag(body);
+    peer.Respond(AbManifestPath, [body = std::move(body), tag, onRequest](const Seen& seen) {
+        Answer answer = Tagged(body, tag);
+        answer.headers.emplace_back("Content-Type", "application/json");
+        if (onRequest) onRequest(seen, seen.Header("If-None-Match") == answer.notModifiedFor ? 304 : 200);
+        return answer;
     });
 }
 

@@ -34,4 +34,14 @@ std::string TimeBody(const Engine::DateTime& utc);
 
 void ServeGeoAndTime(ScriptedPeer& peer, const GeoTimeOptions& options);
 
+// The A/B manifest's path below the peer, as the main job asks for it (project "brimrock",
+// Google Play); its endpoint setting is peer.Url(AbEndpointPath).
+inline constexpr const char* AbEndpointPath = "/v2";
+inline constexpr const char* AbManifestPath = "/v2/android/brimrock.json";
+// A tag of the body's bytes (16 hex digits), the same for the same body.
+std::string ManifestTag(const std::string& body);
+// Serves `body` at AbManifestPath with its tag: 200 with "ETag", or 304 without a body
+// when the request's If-None-Match holds that tag in quotes. `onRequest` may be empty.
+void ServeAbManifest(ScriptedPeer& peer, std::string body, std::function<void(const Seen&, int status)> onRequest);
+
 } // namespace Peers

@@ -64,6 +64,33 @@ std::string String(const Engine::Json::Value& value, std::string_view member)
     return value.get<std::string>();
 }
 
+std::optional<std::string> NullableString(const Engine::Json::Value& value, std::string_view member)
+{
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_string()) Refuse(value, member, "a text or null");
+    return value.get<std::string>();
+}
+
+std::vector<std::string> StringList(const Engine::Json::Value& value, std::string_view member)
+{
+    std::vector<std::string> list;
+    if (value.is_null()) return list;
+    if (!value.is_array()) Refuse(value, member, "a list of texts");
+    list.reserve(value.size());
+    for (const auto& item : value) {
+        if (!item.is_string()) Refuse(value, member, "a list of texts");
+        list.push_back(item.get<std::string>());
+    }
+    return list;
+}
+
+std::optional<Engine::Json::Value> NullableObject(const Engine::Json::Value& value, std::string_view member)
+{
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_object()) Refuse(value, member, "an object or null");
+    return value;
+}
+
 } // namespace MemberJson
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)

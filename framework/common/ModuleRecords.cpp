@@ -1,6 +1,7 @@
 #include "framework/common/ModuleRecords.h"
 
 #include "engine/content/Serialization.h"
+#include "framework/common/MemberTable.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/Extensions.h"
 
@@ -8,41 +9,64 @@ namespace Modules::General {
 
 namespace {
 
-// Reads one member when the JSON names it; leaves the value alone otherwise.
-template <class T, class Set>
-void ReadMember(const Engine::Json::Value& value, const char* name, Engine::Json::ReadContext& ctx, Set set)
+using Corvel::MemberJson::Bool;
+using Corvel::MemberJson::Int32;
+using Corvel::MemberJson::StringList;
+using Engine::Json::Value;
+
+// The content reader's form: each member that does not fit is an error of the read.
+Corvel::MemberSkipped ToErrors(Engine::Json::ReadContext& ctx)
 {
-    if (!value.is_object()) return;
-    auto it = value.find(name);
-    if (it == value.end()) return;
-    T read{};
-    const std::size_t errors = ctx.errors.size();
-    Engine::Json::Read(*it, read, ctx);
-    if (ctx.errors.size() == errors) set(std::move(read));
+    return [&ctx](const std::string&, const std::string& reason) { ctx.Error(reason); };
 }
 
-template <class T>
-Engine::Json::Value WriteMember(const T& in, Engine::Json::WriteContext& ctx)
+Value Strings(const std::vector<std::string>& list)
 {
-    Engine::Json::Value v;
-    Engine::Json::Write(v, in, ctx);
-    return v;
+    Value out = Value::array();
+    for (const std::string& s : list) out.push_back(s);
+    return out;
+}
+
+const Corvel::MemberTable<RemoteAvailabilityAbTestData>& AvailabilityMembers()
+{
+    static const auto table = Corvel::MemberTable<RemoteAvailabilityAbTestData>().Add(
+        "IsApplicationEnabled", [](const RemoteAvailabilityAbTestData& d) { return Value(d.IsApplicationEnabled()); },
+        [](RemoteAvailabilityAbTestData& d, const Value& v) { d.SetIsApplicationEnabled(Bool(v, "IsApplicationEnabled")); });
+    return table;
+}
+
+const Corvel::MemberTable<AbTestPopupData>& PopupMembers()
+{
+    static const auto table = Corvel::MemberTable<AbTestPopupData>().Add(
+        "AttPopupTargetIosVersion", [](const AbTestPopupData& d) { return Value(d.AttPopupTargetIosVersion()); },
+        [](AbTestPopupData& d, const Value& v) {
+            const std::string text = Corvel::MemberJson::String(v, "AttPopupTargetIosVersion");
+            try {
+                d.SetAttPopupTargetIosVersion(text);
+            } catch (const std::exception& e) {
+                throw Corvel::MemberTypeError("'AttPopupTargetIosVersion' must be a version number: " + std::string(e.what()));
+            }
+        });
+    return table;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- remote availability
 
-void RemoteAvailabilityAbTestData::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
+void RemoteAvailabilityAbTestData::PopulateTestData(const Value& data, const Corvel::MemberSkipped& skipped)
 {
-    ReadMember<bool>(value, "IsApplicationEnabled", ctx, [this](bool v) { isApplicationEnabled_ = v; });
+    AvailabilityMembers().PopulateEach(data, *this, skipped);
 }
 
-void RemoteAvailabilityAbTestData::WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext&) const
+Value RemoteAvailabilityAbTestData::TestDataToJson() const { return AvailabilityMembers().ToJson(*this); }
+
+void RemoteAvailabilityAbTestData::ReadJson(const Value& value, Engine::Json::ReadContext& ctx)
 {
-    value = Engine::Json::Value::object();
-    value["IsApplicationEnabled"] = isApplicationEnabled_;
+    PopulateTestData(value, ToErrors(ctx));
 }
+
+void RemoteAvailabilityAbTestData::WriteJson(Value& value, Engine::Json::WriteContext&) const { value = TestDataToJson(); }
 
 // ---------------------------------------------------------------- sampling
 
@@ -76,40 +100,85 @@ SamplingAbTestData::SamplingAbTestData(int dropPercent, std::vector<std::string>
 {
 }
 
-void SamplingAbTestData::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
+const Corvel::MemberTable<SamplingAbTestData>& SamplingAbTestData::Members()
 {
-    ReadMember<int>(value, "SamplingDropPercent", ctx, [this](int v) { SetSamplingDropPercent(v); });
-    ReadMember<std::vector<std::string>>(value, "SamplingDropEvents", ctx,
-                                         [this](std::vector<std::string> v) { SetSamplingDropEvents(std::move(v)); });
+    static const auto table =
+        Corvel::MemberTable<SamplingAbTestData>()
+            .Add("SamplingDropPercent", [](const SamplingAbTestData& d) { return Value(d.SamplingDropPercent()); },
+                 [](SamplingAbTestData& d, const Value& v) { d.SetSamplingDropPercent(Int32(v, "SamplingDropPercent")); })
+            .Add("SamplingDropEvents", [](const SamplingAbTestData& d) { return Strings(d.SamplingDropEvents()); },
+                 [](SamplingAbTestData& d, const Value& v) { d.SetSamplingDropEvents(StringList(v, "SamplingDropEvents")); });
+    return table;
 }
 
-void SamplingAbTestData::WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const
+void SamplingAbTestData::PopulateTestData(const Value& data, const Corvel::MemberSkipped& skipped)
 {
-    value = Engine::Json::Value::object();
-    value["SamplingDropPercent"] = SamplingDropPercent();
-    value["SamplingDropEvents"] = WriteMember(SamplingDropEvents(), ctx);
+    Members().PopulateEach(data, *this, skipped);
 }
+
+Value SamplingAbTestData::TestDataToJson() const { return Members().ToJson(*this); }
+
+void SamplingAbTestData::ReadJson(const Value& value, Engine::Json::ReadContext& ctx) { PopulateTestData(value, ToErrors(ctx)); }
+
+void SamplingAbTestData::WriteJson(Value& value, Engine::Json::WriteContext&) const { value = TestDataToJson(); }
 
 ModulesSamplingAbTestData::ModulesSamplingAbTestData()
 {
-    perModule_.emplace(AppsFlyerModule, SamplingAbTestData());
-    perModule_.emplace(FirebaseModule, SamplingAbTestData(0, {}));
+    perModule_.InsertOrAssign(AppsFlyerModule, SamplingAbTestData());
+    perModule_.InsertOrAssign(FirebaseModule, SamplingAbTestData(0, {}));
 }
 
-void ModulesSamplingAbTestData::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
+const Corvel::MemberTable<ModulesSamplingAbTestData>& ModulesSamplingAbTestData::Members()
 {
-    ReadMember<bool>(value, "IsSamplingMigrationAllowed", ctx, [this](bool v) { SetIsSamplingMigrationAllowed(v); });
-    // A named map replaces the old one; each entry starts from the record's defaults.
-    ReadMember<std::map<std::string, SamplingAbTestData>>(value, "SamplingTestDataPerModule", ctx,
-                                                          [this](auto v) { SetSamplingTestDataPerModule(std::move(v)); });
+    constexpr const char* perModule = "SamplingTestDataPerModule";
+    static const auto table =
+        Corvel::MemberTable<ModulesSamplingAbTestData>()
+            .Add("IsSamplingMigrationAllowed",
+                 [](const ModulesSamplingAbTestData& d) { return Value(d.IsSamplingMigrationAllowed()); },
+                 [](ModulesSamplingAbTestData& d, const Value& v) {
+                     d.SetIsSamplingMigrationAllowed(Bool(v, "IsSamplingMigrationAllowed"));
+                 })
+            .Add(
+                perModule,
+                [](const ModulesSamplingAbTestData& d) {
+                    Value out = Value::object();
+                    for (const auto& [module, data] : d.SamplingTestDataPerModule()) out[module] = data.TestDataToJson();
+                    return out;
+                },
+                [](ModulesSamplingAbTestData& d, const Value& v) {
+                    // A named map replaces the old one; each entry starts from the record's
+                    // defaults. One entry that does not fit refuses the whole map.
+                    PerModule read;
+                    if (!v.is_null()) {
+                        if (!v.is_object()) Corvel::MemberJson::Refuse(v, perModule, "an object of back-end names");
+                        for (auto it = v.begin(); it != v.end(); ++it) {
+                            SamplingAbTestData entry;
+                            try {
+                                SamplingAbTestData::Members().Populate(it.value(), entry);
+                            } catch (const Corvel::MemberTypeError& e) {
+                                throw Corvel::MemberTypeError("'" + std::string(perModule) + "' entry '" + it.key() + "': " + e.what());
+                            }
+                            read.InsertOrAssign(it.key(), std::move(entry));
+                        }
+                    }
+                    d.SetSamplingTestDataPerModule(std::move(read));
+                });
+    return table;
 }
 
-void ModulesSamplingAbTestData::WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const
+void ModulesSamplingAbTestData::PopulateTestData(const Value& data, const Corvel::MemberSkipped& skipped)
 {
-    value = Engine::Json::Value::object();
-    value["IsSamplingMigrationAllowed"] = IsSamplingMigrationAllowed();
-    value["SamplingTestDataPerModule"] = WriteMember(SamplingTestDataPerModule(), ctx);
+    Members().PopulateEach(data, *this, skipped);
 }
+
+Value ModulesSamplingAbTestData::TestDataToJson() const { return Members().ToJson(*this); }
+
+void ModulesSamplingAbTestData::ReadJson(const Value& value, Engine::Json::ReadContext& ctx)
+{
+    PopulateTestData(value, ToErrors(ctx));
+}
+
+void ModulesSamplingAbTestData::WriteJson(Value& value, Engine::Json::WriteContext&) const { value = TestDataToJson(); }
 
 // ---------------------------------------------------------------- popup versions
 
@@ -119,22 +188,16 @@ const Corvel::Version& AbTestPopupData::CurrentIosVersion()
     return *currentIosVersion;
 }
 
-void AbTestPopupData::ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx)
+void AbTestPopupData::PopulateTestData(const Value& data, const Corvel::MemberSkipped& skipped)
 {
-    ReadMember<std::string>(value, "AttPopupTargetIosVersion", ctx, [this, &ctx](const std::string& text) {
-        try {
-            SetAttPopupTargetIosVersion(text);
-        } catch (const std::exception& e) {
-            ctx.Error(std::string("AttPopupTargetIosVersion: ") + e.what());
-        }
-    });
+    PopupMembers().PopulateEach(data, *this, skipped);
 }
 
-void AbTestPopupData::WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext&) const
-{
-    value = Engine::Json::Value::object();
-    value["AttPopupTargetIosVersion"] = AttPopupTargetIosVersion();
-}
+Value AbTestPopupData::TestDataToJson() const { return PopupMembers().ToJson(*this); }
+
+void AbTestPopupData::ReadJson(const Value& value, Engine::Json::ReadContext& ctx) { PopulateTestData(value, ToErrors(ctx)); }
+
+void AbTestPopupData::WriteJson(Value& value, Engine::Json::WriteContext&) const { value = TestDataToJson(); }
 
 // ---------------------------------------------------------------- rewarded video
 

@@ -2,11 +2,13 @@
 // analytics sampling, the ad manager, the privacy popups and the local notifications
 // pass around. They carry data and defaults, not behaviour.
 //
-// A/B records (IAbTestData) are filled in place from the remote test configuration:
-// each JSON member sets the property of the same name, members the JSON does not name
-// keep their values, and a list or map the JSON names replaces the old one whole. The
-// readers below set only the members they know and never make objects by a type name
-// taken from the remote text.
+// A/B records (IAbTestData) are filled in place from the remote test configuration
+// through their member tables (MemberTable.h): each JSON member sets the property of the
+// same name (an exact match first, else ignoring case), members the record lacks are
+// ignored, members the JSON does not name keep their values, and a list or map the JSON
+// names replaces the old one whole. A member that does not fit its property is skipped and
+// reported; the others still fill. The readers set only the members they know and never
+// make objects by a type name taken from the remote text.
 #pragma once
 
 #include "engine/content/Json.h"
@@ -14,6 +16,8 @@
 #include "engine/core/Signal.h"
 #include "engine/types/Object.h"
 #include "framework/common/Extensions.h"
+#include "framework/common/MemberTable.h"
+#include "framework/common/OrderedMap.h"
 #include "framework/events/EventAggregator.h"
 
 #include <cstdint>
@@ -26,10 +30,15 @@
 
 namespace Modules::General {
 
-// Marker of the test-data objects that the A/B-test service fills.
+// The test-data objects that the A/B-test service fills.
 class IAbTestData {
 public:
     virtual ~IAbTestData() = default;
+    // Sets the members that `data` names (MemberTable::PopulateEach); each member that does
+    // not fit is left as it was and reported. A record without members takes nothing.
+    virtual void PopulateTestData(const Engine::Json::Value& /*data*/, const Corvel::MemberSkipped& /*skipped*/) {}
+    // The members as a JSON object, in table order.
+    virtual Engine::Json::Value TestDataToJson() const { return Engine::Json::Value::object(); }
 };
 
 // The regional availability gate: false tells the start-up that the application must
@@ -39,6 +48,8 @@ public:
     bool IsApplicationEnabled() const { return isApplicationEnabled_; }
     void SetIsApplicationEnabled(bool value) { isApplicationEnabled_ = value; }
 
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
     void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
     void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 
@@ -60,6 +71,9 @@ public:
     virtual const std::vector<std::string>& SamplingDropEvents() const { return samplingDropEvents_; }
     virtual void SetSamplingDropEvents(std::vector<std::string> value) { samplingDropEvents_ = std::move(value); }
 
+    static const Corvel::MemberTable<SamplingAbTestData>& Members();
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
     void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
     void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 
@@ -68,9 +82,12 @@ private:
     std::vector<std::string> samplingDropEvents_;
 };
 
-// Sampling per analytics back-end, keyed by the back-end's class name.
+// Sampling per analytics back-end, keyed by the back-end's class name, in the order the
+// configuration lists them (the order decides which back-end a migration redraws).
 class ModulesSamplingAbTestData : public Engine::Object, public IAbTestData {
 public:
+    using PerModule = Corvel::OrderedMap<std::string, SamplingAbTestData>;
+
     static constexpr const char* AppsFlyerModule = "Modules.AppsFlyer.AppsFlyerAnalyticsServiceImplementor";
     static constexpr const char* FirebaseModule = "Modules.Firebase.FirebaseAnalyticsServiceImplementor";
 
@@ -78,15 +95,18 @@ public:
 
     virtual bool IsSamplingMigrationAllowed() const { return isSamplingMigrationAllowed_; }
     virtual void SetIsSamplingMigrationAllowed(bool value) { isSamplingMigrationAllowed_ = value; }
-    virtual const std::map<std::string, SamplingAbTestData>& SamplingTestDataPerModule() const { return perModule_; }
-    virtual void SetSamplingTestDataPerModule(std::map<std::string, SamplingAbTestData> value) { perModule_ = std::move(value); }
+    virtual const PerModule& SamplingTestDataPerModule() const { return perModule_; }
+    virtual void SetSamplingTestDataPerModule(PerModule value) { perModule_ = std::move(value); }
 
+    static const Corvel::MemberTable<ModulesSamplingAbTestData>& Members();
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
     void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
     void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 
 private:
     bool isSamplingMigrationAllowed_ = false;
-    std::map<std::string, SamplingAbTestData> perModule_;
+    PerModule perModule_;
 };
 
 // The tracking-consent popup gate by OS version: the consent popup shows from the
@@ -107,6 +127,8 @@ public:
     // Absent until first read; nothing sets it to anything but 1.0.
     std::optional<Corvel::Version> currentIosVersion;
 
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
     void ReadJson(const Engine::Json::Value& value, Engine::Json::ReadContext& ctx);
     void WriteJson(Engine::Json::Value& value, Engine::Json::WriteContext& ctx) const;
 

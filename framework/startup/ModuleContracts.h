@@ -6,6 +6,7 @@
 // the game sends its analytics through the analytics facade's logger contracts.
 #pragma once
 
+#include "engine/core/AnswerSignal.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Signal.h"
 #include "engine/math/Vector3.h"
@@ -103,6 +104,116 @@ public:
 };
 
 } // namespace Modules::Audio
+
+// ---------------------------------------------------------------- store
+
+namespace Modules::InAppPurchase {
+
+class IStoreItem;
+class IPurchaseItemResult;
+class IRestorePurchasesResult;
+
+// The kinds of subscription a catalogue item can be.
+enum class SubscriptionType : int { None = 0, Weekly = 1, Monthly = 2, Yearly = 3 };
+// Whether an item holds the store's own data: Outdated until the store has started.
+enum class StoreItemStatus : int { None = 0, Actual = 1, Outdated = 2, Invalid = 3 };
+enum class PurchaseItemResultCode : int { Ok = 0, Failed = 1, InvalidState = 3 };
+enum class PurchaseTransactionState : int { Failed = 0, Purchased = 1, RePurchased = 2, Restored = 3 };
+enum class RestorePurchasesResultCode : int { Ok = 0, Failed = 1, InvalidState = 2 };
+
+const char* ToString(SubscriptionType type);
+const char* ToString(StoreItemStatus status);
+const char* ToString(PurchaseItemResultCode code);
+const char* ToString(PurchaseTransactionState state);
+const char* ToString(RestorePurchasesResultCode code);
+
+using StoreItemPtr = std::shared_ptr<IStoreItem>;
+using PurchaseItemResultPtr = std::shared_ptr<IPurchaseItemResult>;
+using RestorePurchasesResultPtr = std::shared_ptr<IRestorePurchasesResult>;
+// Answers true when the purchase may be finished now; false keeps it pending.
+using PurchaseItemCallback = std::function<bool(const PurchaseItemResultPtr&)>;
+using RestorePurchasesCallback = std::function<void(const RestorePurchasesResultPtr&)>;
+
+// What the store knows of a subscription the user bought.
+class ISubscriptionInfo {
+public:
+    virtual ~ISubscriptionInfo() = default;
+    // When the subscription was bought (UTC).
+    virtual Engine::DateTime PurchaseDate() const = 0;
+    // The subscription runs.
+    virtual bool IsSubscribed() const = 0;
+};
+
+// The outcome of one purchase: a refusal (InvalidState), a failure with its reason, or a
+// transaction the platform delivered. The item may be none when the platform names a
+// product outside the catalogue.
+class IPurchaseItemResult {
+public:
+    virtual ~IPurchaseItemResult() = default;
+    virtual PurchaseItemResultCode ResultCode() const = 0;
+    // The reason of a failure; empty for none.
+    virtual const std::string& Message() const = 0;
+    virtual StoreItemPtr StoreItem() const = 0;
+    // The store's transaction id; empty for a failure.
+    virtual const std::string& TransactionId() const = 0;
+    virtual PurchaseTransactionState TransactionState() const = 0;
+    bool IsSucceeded() const { return ResultCode() == PurchaseItemResultCode::Ok; }
+};
+
+// The outcome of a restore, with the items it restored (each once, in restoring order).
+class IRestorePurchasesResult {
+public:
+    virtual ~IRestorePurchasesResult() = default;
+    virtual RestorePurchasesResultCode ResultCode() const = 0;
+    virtual const std::string& Message() const = 0;
+    virtual const std::vector<StoreItemPtr>& StoreItems() const = 0;
+    bool IsSucceeded() const { return ResultCode() == RestorePurchasesResultCode::Ok; }
+};
+
+// One product of the catalogue, as the rest of the system holds it. Until the store has
+// started it shows its tier price and empty store texts.
+class IStoreItem {
+public:
+    virtual ~IStoreItem() = default;
+    // The store's product data arrived.
+    virtual Engine::Signal<>& DataReceived() = 0;
+    // Every finished purchase of the item; a handler answers true when it may be finished.
+    virtual Engine::AnswerSignal<const PurchaseItemResultPtr&>& PurchaseComplete() = 0;
+    // Every restored transaction of the item.
+    virtual Engine::Signal<const PurchaseItemResultPtr&>& PurchaseRestored() = 0;
+    // The id inside the application.
+    virtual const std::string& Identifier() const = 0;
+    // The id the store knows.
+    virtual const std::string& ProductId() const = 0;
+    // Empty for none.
+    virtual const std::string& ParentProductId() const = 0;
+    virtual bool HasParentProduct() const = 0;
+    virtual int Tier() const = 0;
+    virtual float TierPrice() const = 0;
+    virtual StoreItemStatus Status() const = 0;
+    // The store's texts; empty until its data arrived.
+    virtual std::string LocalizedPrice() const = 0;
+    // The store's price in the invariant culture ("4.99").
+    virtual std::string RealPrice() const = 0;
+    virtual std::string CurrencyCode() const = 0;
+    virtual std::string Title() const = 0;
+    virtual std::string Description() const = 0;
+    virtual bool IsConsumable() const = 0;
+    virtual bool IsNonConsumable() const = 0;
+    virtual bool IsSubscription() const = 0;
+    virtual bool IsPriceActual() const = 0;
+    // Whether the user owns it, as the store answers.
+    virtual bool IsPurchased() const = 0;
+    // None until the store said anything about a subscription.
+    virtual std::shared_ptr<ISubscriptionInfo> SubscriptionInfo() const = 0;
+    virtual InAppPurchase::SubscriptionType SubscriptionType() const = 0;
+    virtual bool IsIdentifierEqualsTo(const std::string& identifier) const = 0;
+    virtual bool IsProductIdEqualsTo(const std::string& productId) const = 0;
+    // Buys the item through the store that made it.
+    virtual void Purchase(PurchaseItemCallback callback) = 0;
+};
+
+} // namespace Modules::InAppPurchase
 
 namespace Modules::General {
 
@@ -209,12 +320,45 @@ BRIM_MODULE_CONTRACT(IPrivacyManager)
 
 // ---------------------------------------------------------------- store
 
-// The in-app store over the platform's purchase service. Main thread.
+// The in-app store over the platform's purchase service: one purchase or one restore at a
+// time, every answer as a result record to the item, the store's listeners and the
+// caller; never an exception for an operation that cannot run (a result with its
+// message instead). Main thread.
 class IStoreManager {
 public:
+    using IStoreItem = InAppPurchase::IStoreItem;
+    using StoreItemPtr = InAppPurchase::StoreItemPtr;
+    using PurchaseItemResultPtr = InAppPurchase::PurchaseItemResultPtr;
+    using RestorePurchasesResultPtr = InAppPurchase::RestorePurchasesResultPtr;
+    using PurchaseItemCallback = InAppPurchase::PurchaseItemCallback;
+    using RestorePurchasesCallback = InAppPurchase::RestorePurchasesCallback;
+
     virtual ~IStoreManager() = default;
-    // The player holds a running subscription of the catalogue.
+
+    // Once per catalogue item when the platform has started.
+    virtual Engine::Signal<const StoreItemPtr&>& ItemDataReceived() = 0;
+    // Every finished purchase; a handler answers true when it may be finished now.
+    virtual Engine::AnswerSignal<const PurchaseItemResultPtr&>& PurchaseComplete() = 0;
+    virtual Engine::Signal<const RestorePurchasesResultPtr&>& RestorePurchasesComplete() = 0;
+    // The callback (may be empty) hears the outcome once, whatever it is.
+    virtual void PurchaseItem(const StoreItemPtr& item, PurchaseItemCallback callback) = 0;
+    virtual void PurchaseItem(const std::string& identifier, PurchaseItemCallback callback) = 0;
+    virtual bool IsRestorePurchasesImplemented() const = 0;
+    virtual void RestorePurchases(RestorePurchasesCallback callback) = 0;
+    // A copy of the catalogue, in catalogue order.
+    virtual std::vector<StoreItemPtr> StoreItems() const = 0;
+    virtual bool IsSandboxEnvironment() const = 0;
+    // By identifier first, then by product id; none (with an error) for an unknown one.
+    virtual StoreItemPtr GetStoreItem(const std::string& identifier) = 0;
+    // Whether the user owns the item: a bought non-consumable, a running subscription.
+    virtual bool IsStoreItemPurchased(const StoreItemPtr& item) const = 0;
+    virtual bool IsStoreItemPurchased(const std::string& identifier) = 0;
     virtual bool HasAnyActiveSubscription() const = 0;
+    // The catalogue's subscription items the user holds, in catalogue order.
+    virtual std::vector<StoreItemPtr> GetActiveSubscriptions() const = 0;
+    // Finishes a purchase that every listener left pending.
+    virtual void ConfirmPendingPurchase(const PurchaseItemResultPtr& result) = 0;
+    virtual bool IsInitialized() const = 0;
 };
 
 // ---------------------------------------------------------------- local notifications
@@ -462,8 +606,72 @@ public:
                              const std::string& androidPurchaseSignature, const std::string& androidPublicKey) = 0;
 };
 
+// The remote test configuration as the A/B-test service received it (the manifest's
+// "config" and "ab_test" sections); the developer menu lists its groups.
+class IRemoteConfigModel {
+public:
+    virtual ~IRemoteConfigModel() = default;
+    virtual const std::optional<std::string>& Version() const = 0;
+    virtual void SetVersion(std::optional<std::string> value) = 0;
+    // The members applied to every test-data record; an object when present.
+    virtual const std::optional<Engine::Json::Value>& Data() const = 0;
+    virtual void SetData(std::optional<Engine::Json::Value> value) = 0;
+};
+
+class IAbTestDataModel {
+public:
+    // A drawn group: its name and its value in the manifest.
+    struct DrawnGroup {
+        std::string name;
+        Engine::Json::Value data;
+    };
+    // A uniform whole number in [min, max).
+    using RandomRange = std::function<int(int min, int max)>;
+
+    virtual ~IAbTestDataModel() = default;
+    // The share of users, in percent, who enter the test at all.
+    virtual int Percent() const = 0;
+    virtual void SetPercent(int value) = 0;
+    // Group name -> group object; an object when present.
+    virtual const std::optional<Engine::Json::Value>& Data() const = 0;
+    virtual void SetData(std::optional<Engine::Json::Value> value) = 0;
+    // Draws a group with two numbers of `random` (none: no group).
+    virtual std::optional<DrawnGroup> GetRandomTestData(const RandomRange& random) const = 0;
+};
+
+class IAbTestManifestModel {
+public:
+    virtual ~IAbTestManifestModel() = default;
+    virtual std::shared_ptr<IRemoteConfigModel> RemoteConfig() const = 0;
+    // A model of another class stores nothing.
+    virtual void SetRemoteConfig(std::shared_ptr<IRemoteConfigModel> value) = 0;
+    virtual std::shared_ptr<IAbTestDataModel> AbTest() const = 0;
+    virtual void SetAbTest(std::shared_ptr<IAbTestDataModel> value) = 0;
+};
+
+// The group and entity tag of a stored manifest.
+class IAbTestManifestInfo {
+public:
+    virtual ~IAbTestManifestInfo() = default;
+    virtual const std::optional<std::string>& AbTestGroupName() const = 0;
+    virtual const std::optional<std::string>& ETag() const = 0;
+};
+
+// What the A/B-test service keeps between starts: the stored manifest and its format version.
+class IAbTestServiceData {
+public:
+    virtual ~IAbTestServiceData() = default;
+    virtual const std::optional<std::string>& ManifestVersion() const = 0;
+    virtual const std::optional<Engine::Json::Value>& ManifestData() const = 0;
+    // True once something changed it in this process (not stored).
+    virtual bool IsModified() const = 0;
+    virtual void SetModified() = 0;
+    // The stored manifest's group and tag; none without manifest data.
+    virtual std::shared_ptr<IAbTestManifestInfo> GetManifestInfo() const = 0;
+};
+
 // The A/B-test service: the test-data records it holds, filled from the remote test
-// configuration.
+// configuration once per start, and the developer's operations on the stored manifest.
 class IAbTestService {
 public:
     static constexpr const char* NotReadyMessage = "The service is not ready.";
@@ -474,6 +682,19 @@ public:
     using TestDataCollection = std::vector<std::pair<Engine::TypeId, std::shared_ptr<IAbTestData>>>;
 
     virtual ~IAbTestService() = default;
+
+    // The start has ended (with or without a manifest).
+    virtual bool IsReady() const = 0;
+    virtual const TestDataCollection& TestsData() const = 0;
+    virtual void SetTestsData(TestDataCollection value) = 0;
+    // The developer's switch to the test server's manifest (kept in the data state).
+    virtual bool ShouldUseTestUrl() const = 0;
+    virtual void SetShouldUseTestUrl(bool value) = 0;
+    // The remote model after the start: the one received, else the stored one; none before.
+    virtual std::shared_ptr<IAbTestManifestModel> RemoteManifestModel() const = 0;
+    // "hardcoded": the group of a user who is in no test.
+    virtual std::string GetDefaultGroupName() const = 0;
+    virtual std::optional<std::string> CurrentGroupName() const = 0;
 
     // The first held record whose class is `type` or derives from it (none when that
     // entry holds none). Throws InvalidOperationException (NotReadyMessage) while the
@@ -488,6 +709,15 @@ public:
     {
         return std::dynamic_pointer_cast<T>(GetTestData(Engine::TypeOf<T>()));
     }
+
+    // The stored service data, or a new empty one.
+    virtual std::shared_ptr<IAbTestServiceData> LoadServiceData() = 0;
+    // Stores a manifest made of the model's "config" section and the given group (the
+    // developer menu forcing a group) and fills the records from it at once.
+    virtual void SetManifest(std::shared_ptr<IAbTestManifestModel> model, std::optional<std::string> groupName,
+                             std::optional<Engine::Json::Value> groupData, std::optional<std::string> eTag) = 0;
+    // Forgets the stored manifest and deletes every preference of the application.
+    virtual void ResetAbTestData() = 0;
 
     // The look-up rule above, for implementations.
     static std::shared_ptr<IAbTestData> FindTestData(bool isReady, const TestDataCollection& held, Engine::TypeId type)

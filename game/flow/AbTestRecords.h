@@ -1,5 +1,5 @@
 // The game's A/B records: the in-level interstitial switches and the rate-us prompt. The
-// remote A/B manifest may overwrite their values.
+// remote A/B manifest may overwrite their values (members by these names).
 #pragma once
 
 #include "framework/common/ModuleRecords.h"
@@ -12,12 +12,19 @@ public:
     bool isNeedShowInterstitialInLevel = false;
     bool showInLevelInterstitialAfterSuccessMatch = true;
     bool showInLevelInterstitialAfterFailMatch = true;
+
+    // The ad module's members first, then these three.
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
 };
 
 class TemplateAbData final : public Engine::Object, public Modules::General::IAbTestData {
 public:
     bool isEnabledRateUs = true;
     int showFirstRateUsOnLevel = 2;
+
+    void PopulateTestData(const Engine::Json::Value& data, const Corvel::MemberSkipped& skipped) override;
+    Engine::Json::Value TestDataToJson() const override;
 };
 
 } // namespace Brimrock::Flow

@@ -1,8 +1,9 @@
-// brim_peers: the makers' geo and time endpoints on 127.0.0.1, for a main job that must not
-// reach the network. It prints the settings that point the main job at it, one line per
+// brim_peers: the makers' geo and time endpoints on 127.0.0.1, and with --ab-manifest the A/B
+// manifest, for a main job that must not reach the network. It prints the settings that point the main job at it, one line per
 // request (never a header's value), and runs until interrupted.
 //
 //   build/release/devtools/peers/brim_peers --port 8787 --country FR --auth-key dXNlcjpwYXNz
+//   build/debug/devtools/peers/brim_peers --ab-manifest manifest.json
 #include "devtools/peers/LocalPeers.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -30,7 +34,23 @@ int main(int argc, char** argv)
     app.add_option("--country", options.countryCode, "Country code of the geo answer");
     app.add_option("--auth-key", options.authKey, "Answer the geo lookup only with this Basic credential (else 401)");
     app.add_option("--time", options.time, "Time answer, yyyy-MM-ddTHH:mm:ss.fffZ (default: this machine's UTC time)");
+    std::string abManifest;
+    app.add_option("--ab-manifest", abManifest,
+                   "Serve this file as the A/B manifest at /v2/android/brimrock.json, with an ETag (304 to a matching "
+                   "If-None-Match)")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    std::string manifestBody;
+    if (!abManifest.empty()) {
+        std::ifstream in(abManifest, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::fprintf(stderr, "brim_peers: --ab-manifest '%s' cannot be read\n", abManifest.c_str());
+            return 2;
+        }
+        manifestBody = text.str();
+    }
 
     options.onRequest = [](const Peers::Seen& seen, int status) {
         std::printf("brim_peers: %s %s -> %d\n", seen.method.c_str(), seen.target.c_str(), status);
@@ -42,10 +62,16 @@ int main(int argc, char** argv)
         return 1;
     }
     Peers::ServeGeoAndTime(peer, options);
+    if (!abManifest.empty()) Peers::ServeAbManifest(peer, manifestBody, options.onRequest);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::printf("brim_peers: serving /api/geo and /v1/info/time on %s\n", peer.Origin().c_str());
     std::printf("BRIM_GEO_ENDPOINT=%s\nBRIM_TIME_SERVER=%s\n", peer.Url("/api").c_str(), peer.Origin().c_str());
+    if (!abManifest.empty()) {
+        std::printf("brim_peers: serving the A/B manifest %s at %s (ETag \"%s\")\n", abManifest.c_str(), Peers::AbManifestPath,
+                    Peers::ManifestTag(manifestBody).c_str());
+        std::printf("BRIM_AB_ENDPOINT=%s\n", peer.Url(Peers::AbEndpointPath).c_str());
+    }
     std::fflush(stdout);
     while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return 0;

@@ -12,6 +12,8 @@ void InstallClassTables(NativeSimulator& sim)
     InstallCorvelAppHost(sim);
     InstallGamesServices(sim);
     InstallZuNotificationManager(sim);
+    InstallPurchasing(sim);
+    InstallZuAppsFlyer(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -46,14 +46,16 @@ const char* const Salt = "abcdefghijklmnopqrstuvwxyz012345";
 TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
 {
     const auto file = WriteFile(R"({"geoEndpoint": "https://geo.example/api", "geoAuthKey": "ZmlsZTprZXk=",
-                                    "timeServer": "time.example", "deviceIdHashSalt": "abcdefghijklmnopqrstuvwxyz012345"})");
-    environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}};
+                                    "timeServer": "time.example", "deviceIdHashSalt": "abcdefghijklmnopqrstuvwxyz012345",
+                                    "abTestEndpoint": "https://file.example/v2"})");
+    environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}, {"BRIM_AB_ENDPOINT", "https://ab.example/v2"}};
     LogCapture capture;
     const auto settings = BuildSettings::Read(Environment(), file, true);
     EXPECT_EQ(settings.geoEndpoint, "https://geo.example/api");
     EXPECT_EQ(settings.geoAuthKey, "ZW52OmtleQ==");
     EXPECT_EQ(settings.timeServer, "time.example") << "an empty variable counts as unset";
     EXPECT_EQ(settings.deviceIdHashSalt, Salt);
+    EXPECT_EQ(settings.abTestEndpoint, "https://ab.example/v2");
     EXPECT_EQ(capture.Size(), 0u);
 
     const auto bare = BuildSettings::Read(Environment(), "", false);

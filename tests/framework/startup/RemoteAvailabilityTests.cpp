@@ -2,6 +2,7 @@
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/RemoteAvailability.h"
 #include "framework/startup/Services.h"
+#include "tests/support/AbTestServiceStub.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Modules::General;
@@ -13,7 +14,7 @@ namespace RemoteTest {
 
 struct RegionalData : RemoteAvailabilityAbTestData {};
 
-struct FakeAbTests : Engine::Object, IAbTestService {
+struct FakeAbTests : Engine::Object, BrimTest::AbTestServiceStub {
     bool ready = true;
     TestDataCollection held;
     std::shared_ptr<IAbTestData> GetTestData(Engine::TypeId type) override { return FindTestData(ready, held, type); }

@@ -2,21 +2,28 @@
 // queue's cases (missing configuration, Warning, Failed, a service that never reports),
 // the way out of loading (tutorial or menu) and the loading screen, over the Main scene.
 #include "composition/scene/LoadingCoreStateController.h"
+#include "devtools/peers/ScriptedPeer.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
 #include "engine/sdk/LocalNotifications.h"
 #include "engine/rx/AddTo.h"
+#include "framework/common/BuildSettings.h"
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/Services.h"
 #include "game/flow/AbTestRecords.h"
 #include "game/flow/ServicesInitialization.h"
 #include "game/flow/StateChangeController.h"
 #include "game/services/data/ShopRecords.h"
+#include "framework/storage/DataState.h"
+#include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
+#include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
+#include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
+#include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/menu/UiViewLoadingStart.h"
 
@@ -48,13 +55,25 @@ struct QuickService : Engine::Object, IInitializableService {
         onComplete();
     }
 };
-// An A/B service whose availability record switches the application off.
-struct SwitchedOffAbTests : Engine::Object, IAbTestService {
-    std::shared_ptr<IAbTestData> GetTestData(Engine::TypeId type) override
+// The A/B endpoint on this machine, serving a manifest whose configuration switches the
+// application off, for as long as it lives.
+struct SwitchedOffManifest {
+    Peers::ScriptedPeer peer;
+    SwitchedOffManifest()
     {
-        auto data = std::make_shared<RemoteAvailabilityAbTestData>();
-        data->SetIsApplicationEnabled(false);
-        return FindTestData(true, {{Engine::TypeOf<RemoteAvailabilityAbTestData>(), data}}, type);
+        peer.Script("/v2/android/brimrock.json",
+                    {Peers::Reply(200, R"({"config": {"Version": "3", "Data": {"IsApplicationEnabled": false}}})")});
+        Corvel::BuildSettings settings;
+        settings.abTestEndpoint = peer.Url("/v2");
+        Corvel::BuildSettings::SetCurrentForTests(settings);
+    }
+    // The stored manifest goes too: the data state outlives the test, and a later start
+    // would keep the application switched off.
+    ~SwitchedOffManifest()
+    {
+        Corvel::BuildSettings::SetCurrentForTests(std::nullopt);
+        Corvel::DataStateService::Instance()->Remove(Modules::AbTest::AbTestService::AbServiceDataStorage);
+        Corvel::DataStateService::Instance()->Remove(Modules::AbTest::ApiClient::AbTestManifestStorage);
     }
 };
 
@@ -64,7 +83,6 @@ BRIM_TYPE(LoadingTest::WarningService, "LoadingTest",
           .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(1)))
 BRIM_TYPE(LoadingTest::SilentService, "LoadingTest", .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(2)))
 BRIM_TYPE(LoadingTest::QuickService, "LoadingTest", .Implements<IInitializableService>().Attribute(InitQueueServiceAttribute(3)))
-BRIM_TYPE(LoadingTest::SwitchedOffAbTests, "LoadingTest", .Implements<IAbTestService>())
 
 namespace {
 
@@ -108,7 +126,17 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
 
     auto analytics = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsManagerSettings>(Services::AnalyticsManagerSettings());
     ASSERT_TRUE(analytics);
-    EXPECT_TRUE(analytics->Services().empty()) << "no analytics back-end is built yet";
+    // AppsFlyer, Firebase, Amplitude, each with its module's settings.
+    ASSERT_EQ(analytics->Services().size(), 3u);
+    auto appsFlyer = std::dynamic_pointer_cast<Modules::AppsFlyer::AppsFlyerAnalyticsServiceImplementor>(analytics->Services()[0]);
+    auto firebase = std::dynamic_pointer_cast<Modules::Firebase::FirebaseAnalyticsServiceImplementor>(analytics->Services()[1]);
+    auto amplitude = std::dynamic_pointer_cast<Modules::AmplitudeAnalytics::AmplitudeAnalyticsServiceImplementor>(analytics->Services()[2]);
+    ASSERT_TRUE(appsFlyer && firebase && amplitude);
+    EXPECT_EQ(appsFlyer->Settings().ApplicationIdentifier(), Modules::AppsFlyer::ZuAppsFlyerSettings::AppID());
+    EXPECT_EQ(appsFlyer->Settings().DeveloperKey(), "") << "the asset's placeholder without a build setting";
+    EXPECT_TRUE(appsFlyer->Settings().IsDebugEnabled()) << "the framework's debug switch";
+    EXPECT_EQ(firebase->Settings(), Modules::Firebase::ZuFirebaseSettings::Instance());
+    EXPECT_EQ(amplitude->Settings(), Modules::AmplitudeAnalytics::AmplitudeSettings::Instance());
 
     auto ads = std::dynamic_pointer_cast<Modules::Advertising::AdvertisingManagerSettings>(Services::AdvertisingManagerSettings());
     auto ab = std::dynamic_pointer_cast<Modules::AbTest::AbTestServiceSettings>(
@@ -120,12 +148,15 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
               "Modules.Advertising.EditorAdvertisingServiceImplementor");
     EXPECT_EQ(ab->ProjectName(), "brimrock");
-    ASSERT_EQ(ab->TestData().size(), 3u);
+    // The records the RequiredAbDataStorage asset lists come first, then the game's three.
+    const auto& held = ab->TestsData();
+    ASSERT_GE(held.size(), 3u);
+    const std::size_t game = held.size() - 3;
     ASSERT_EQ(ads->AbTestData().size(), 1u);
-    EXPECT_EQ(ab->TestData()[0].second, ads->AbTestData()[0]) << "one advertising A/B object serves both";
-    EXPECT_EQ(ab->TestData()[0].first, Engine::TypeOf<AdvertisingAbTestData>());
-    EXPECT_EQ(ab->TestData()[1].first, Engine::TypeOf<TemplateAbData>());
-    EXPECT_EQ(ab->TestData()[2].first, Engine::TypeOf<RemoteAvailabilityAbTestData>());
+    EXPECT_EQ(held[game].second, ads->AbTestData()[0]) << "one advertising A/B object serves both";
+    EXPECT_EQ(held[game].first, Engine::TypeOf<AdvertisingAbTestData>());
+    EXPECT_EQ(held[game + 1].first, Engine::TypeOf<TemplateAbData>());
+    EXPECT_EQ(held[game + 2].first, Engine::TypeOf<RemoteAvailabilityAbTestData>());
     auto adData = std::dynamic_pointer_cast<AdvertisingAbTestData>(ads->AbTestData()[0]);
     EXPECT_FALSE(adData->isNeedShowInterstitialInLevel);
     EXPECT_TRUE(adData->showInLevelInterstitialAfterFailMatch);
@@ -144,6 +175,7 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
         std::vector<std::string> lines;
         std::vector<std::string> errors;
     };
+    std::unique_ptr<LoadingTest::SwitchedOffManifest> switchedOff;
     const Case cases[] = {
         {"a warning",
          [] { Configure({Engine::TypeOf<LoadingTest::QuickService>(), Engine::TypeOf<LoadingTest::WarningService>()}); },
@@ -151,18 +183,15 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
          // In queue order, not in the configuration's.
          {"LoadingTest.WarningService : Warning", "LoadingTest.QuickService : Success"},
          {"Error occured while initializing service LoadingTest.WarningService, status: Warning"}},
-        {"the regional gate",
-         [] {
-             Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(
-                 std::make_shared<LoadingTest::SwitchedOffAbTests>());
-         },
+        {"the regional gate, switched off by the A/B manifest", [&switchedOff] { switchedOff = std::make_unique<LoadingTest::SwitchedOffManifest>(); },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
-          "Modules.Analytics.AnalyticsManager : Success",
+          "Modules.InAppPurchase.StoreSettings : Success", "Modules.InAppPurchase.StoreManager : Success",
+          "Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success", "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
-          "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.Corvel.Statistics.StatisticsManager : Success",
-          "Modules.Corvel.Geo.GeoService : Warning", "Modules.Analytics.AnalyticsProcessor : Success",
-          "Modules.General.RemoteAvailabilityService : Failed"},
+          "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.AbTest.AbTestService : Success",
+          "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",
+          "Modules.Analytics.AnalyticsProcessor : Success", "Modules.General.RemoteAvailabilityService : Failed"},
          {"Application is not allowed to run",
           "Error occured while initializing service Modules.General.RemoteAvailabilityService, status: Failed"}},
     };
@@ -175,6 +204,7 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
         ServicesInitialization init;
         int completed = 0;
         init.StartInitialization([&] { ++completed; });
+        init.SettleNetworkStart();
         EXPECT_EQ(completed, tc.completes ? 1 : 0);
         EXPECT_EQ(init.IsComplete(), tc.completes);
         EXPECT_EQ(init.IsStopped(), !tc.completes);
@@ -290,11 +320,14 @@ TEST_F(LoadingStateTest, WhileTheGameplayTutorialRunsTheFirstBattleStartsAtOnce)
 
 TEST_F(LoadingStateTest, AQueueStoppedByAnErrorLeavesTheStateAtLoadingCore)
 {
-    Services::CreateServiceSingleton<IAbTestService, LoadingTest::SwitchedOffAbTests>(std::make_shared<LoadingTest::SwitchedOffAbTests>());
+    LoadingTest::SwitchedOffManifest switchedOff;
     LogCapture capture;
     auto container = BootMain();
     ASSERT_TRUE(container);
-    Engine::Runtime::Run(5);
+    ASSERT_TRUE(BrimTest::StepUntil([&] {
+        auto loading = container->Resolve<LoadingCoreStateController>();
+        return loading->Initialization() && loading->Initialization()->IsStopped();
+    }));
     EXPECT_EQ(container->Resolve<IStateChangeController>()->State(), EGameState::LoadingCore);
     auto loading = container->Resolve<LoadingCoreStateController>();
     ASSERT_TRUE(loading->Initialization());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace Modules::General;
 
 namespace {
@@ -45,19 +48,87 @@ TEST(AbRecords, RemoteJsonSetsOnlyTheMembersItNamesAndReplacesListsWhole)
     EXPECT_EQ(emptied.SamplingDropPercent(), 95);
 
     ModulesSamplingAbTestData modules;
-    EXPECT_EQ(modules.SamplingTestDataPerModule().at(ModulesSamplingAbTestData::FirebaseModule).SamplingDropPercent(), 0);
+    EXPECT_EQ(modules.SamplingTestDataPerModule().Find(ModulesSamplingAbTestData::FirebaseModule)->SamplingDropPercent(), 0);
     Fill(modules, R"({"IsSamplingMigrationAllowed": true,
                       "SamplingTestDataPerModule": {"Modules.Other": {"SamplingDropPercent": 10}}})");
     EXPECT_TRUE(modules.IsSamplingMigrationAllowed());
-    ASSERT_EQ(modules.SamplingTestDataPerModule().size(), 1u) << "a named map replaces the default one";
-    const auto& other = modules.SamplingTestDataPerModule().at("Modules.Other");
-    EXPECT_EQ(other.SamplingDropPercent(), 10);
-    EXPECT_EQ(other.SamplingDropEvents().size(), 64u) << "a new entry starts from the record's defaults";
+    ASSERT_EQ(modules.SamplingTestDataPerModule().Size(), 1u) << "a named map replaces the default one";
+    const auto* other = modules.SamplingTestDataPerModule().Find("Modules.Other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->SamplingDropPercent(), 10);
+    EXPECT_EQ(other->SamplingDropEvents().size(), 64u) << "a new entry starts from the record's defaults";
 
     RemoteAvailabilityAbTestData availability;
     EXPECT_TRUE(availability.IsApplicationEnabled());
     Fill(availability, R"({"IsApplicationEnabled": false, "Unknown": 1})");
     EXPECT_FALSE(availability.IsApplicationEnabled());
+}
+
+// The remote configuration fills records member by member: what does not fit is skipped
+// and named, the rest still fills.
+TEST(AbRecords, PopulateMatchesNamesSkipsWhatDoesNotFitAndReplacesWhole)
+{
+    struct Case {
+        const char* name;
+        const char* json;
+        int percent;
+        std::size_t events;
+        std::vector<std::string> skipped;
+    };
+    const Case cases[] = {
+        {"exact name", R"({"SamplingDropPercent": 10})", 10, 64, {}},
+        {"other case", R"({"samplingdroppercent": 11})", 11, 64, {}},
+        {"exact wins over other case", R"({"samplingDropPercent": 1, "SamplingDropPercent": 12})", 12, 64, {}},
+        {"unknown member", R"({"SamplingDropRate": 13})", 95, 64, {}},
+        {"absent members keep their values", R"({})", 95, 64, {}},
+        {"list replaced whole", R"({"SamplingDropEvents": ["a", "b"]})", 95, 2, {}},
+        {"wrong type skipped, rest filled", R"({"SamplingDropPercent": "ten", "SamplingDropEvents": ["a"]})", 95, 1,
+         {"SamplingDropPercent"}},
+        {"list of the wrong items", R"({"SamplingDropEvents": [1, 2], "SamplingDropPercent": 5})", 5, 64, {"SamplingDropEvents"}},
+        {"not an object", R"([1])", 95, 64, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Json::Value json;
+        std::string error;
+        ASSERT_TRUE(Engine::Json::Parse(c.json, json, error)) << error;
+        SamplingAbTestData record;
+        std::vector<std::string> skipped;
+        record.PopulateTestData(json, [&](const std::string& member, const std::string& reason) {
+            skipped.push_back(member);
+            EXPECT_FALSE(reason.empty());
+        });
+        EXPECT_EQ(record.SamplingDropPercent(), c.percent);
+        EXPECT_EQ(record.SamplingDropEvents().size(), c.events);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
+TEST(AbRecords, SamplingModulesKeepTheConfigurationsOrder)
+{
+    Engine::Json::Value json;
+    std::string error;
+    ASSERT_TRUE(Engine::Json::Parse(R"({"SamplingTestDataPerModule": {"Z.Last": {}, "A.First": {"SamplingDropPercent": 1}, "M.Mid": {}}})",
+                                    json, error))
+        << error;
+    ModulesSamplingAbTestData modules;
+    modules.PopulateTestData(json, nullptr);
+    std::vector<std::string> order;
+    for (const auto& [module, data] : modules.SamplingTestDataPerModule()) order.push_back(module);
+    EXPECT_EQ(order, (std::vector<std::string>{"Z.Last", "A.First", "M.Mid"}));
+    const auto written = modules.TestDataToJson();
+    ModulesSamplingAbTestData again;
+    again.PopulateTestData(written, nullptr);
+    EXPECT_EQ(again.TestDataToJson(), written) << "the written form reads back to the same record";
+
+    ASSERT_TRUE(Engine::Json::Parse(R"({"SamplingTestDataPerModule": {"A": {"SamplingDropPercent": true}}, "IsSamplingMigrationAllowed": true})",
+                                    json, error));
+    ModulesSamplingAbTestData bad;
+    std::vector<std::string> skipped;
+    bad.PopulateTestData(json, [&](const std::string& member, const std::string&) { skipped.push_back(member); });
+    EXPECT_EQ(skipped, std::vector<std::string>{"SamplingTestDataPerModule"});
+    EXPECT_EQ(bad.SamplingTestDataPerModule().Size(), 2u) << "a map with a bad entry leaves the old map";
+    EXPECT_TRUE(bad.IsSamplingMigrationAllowed());
 }
 
 TEST(AbRecords, PopupGateComparesVersionsWithMissingComponentsLowest)
