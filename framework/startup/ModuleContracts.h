@@ -297,13 +297,21 @@ public:
     virtual void SetBlocked(bool isBlocked, const std::string& reason) = 0;
 };
 
+// The ad manager. Only what its callers here use is declared so far.
+class IAdvertisingManager {
+public:
+    virtual ~IAdvertisingManager() = default;
+    // What the rewarded-video placement offers at the player's current level. Throws
+    // for a placement without rewarded-video settings.
+    virtual RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) = 0;
+};
+
 #define BRIM_MODULE_CONTRACT(Name)     \
     class Name {                       \
     public:                            \
         virtual ~Name() = default;     \
     };
 
-BRIM_MODULE_CONTRACT(IAdvertisingManager)
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 BRIM_MODULE_CONTRACT(IPrivacyManager)
