@@ -250,7 +250,6 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"foreground", Kind::Foreground, ParseNothing},
         {"network", Kind::Network, ParseNetwork},
         {"native-calls", Kind::NativeCalls, ParseNothing},
-        {"sdk-calls", Kind::SdkCalls, ParseNothing},
         {"notifications", Kind::Notifications, ParseNothing},
         {"hint", Kind::Hint, ParseHint},
         {"confirm", Kind::Confirm, ParseConfirm},

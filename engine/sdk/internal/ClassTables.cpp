@@ -13,7 +13,6 @@ void InstallClassTables(NativeSimulator& sim)
     InstallGamesServices(sim);
     InstallZuNotificationManager(sim);
     InstallPurchasing(sim);
-    InstallZuAppsFlyer(sim);
 }
 
 } // namespace Engine::Sdk::Internal
