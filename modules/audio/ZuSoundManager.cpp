@@ -27,6 +27,12 @@ namespace {
 [[maybe_unused]] void ZuSoundsManagerSetListenerPosition(const Engine::Vector3& /*position*/) {}
 
 
+std::function<void(const ZuSoundCall&)>& Recorder()
+{
+    static std::function<void(const ZuSoundCall&)> recorder;
+    return recorder;
+}
+
 void StoppedTrampoline(const char* uid) { ZuSoundManager::OnStoppedSoundCallback(uid ? uid : ""); }
 void ErrorTrampoline(const char* error) { ZuSoundManager::OnErrorSoundCallback(error ? error : ""); }
 
@@ -47,11 +53,22 @@ void ZuSoundManager::Initialize()
     initialized.store(true);
 }
 
-void ZuSoundManager::PlaySound(const std::string& /*uid*/, const std::string& /*filePath*/, float /*volume*/,
-                               float /*pitch*/, bool /*looped*/, const Engine::Vector3& /*position*/,
-                               float /*minDistance*/, float /*maxDistance*/, Engine::AudioRolloffMode /*rolloff*/)
+void ZuSoundManager::Record(ZuSoundCall call)
+{
+    if (Recorder()) Recorder()(call);
+}
+
+void ZuSoundManager::SetCallRecorderForTests(std::function<void(const ZuSoundCall&)> recorder)
+{
+    Recorder() = std::move(recorder);
+}
+
+void ZuSoundManager::PlaySound(const std::string& uid, const std::string& filePath, float volume, float pitch,
+                               bool looped, const Engine::Vector3& position, float minDistance, float maxDistance,
+                               Engine::AudioRolloffMode rolloff)
 {
     Initialize();
+    Record({"PlaySound", uid, filePath, volume, pitch, looped, position, minDistance, maxDistance, rolloff, false});
 }
 
 void ZuSoundManager::PlaySound(const std::string& fileName)
@@ -60,18 +77,41 @@ void ZuSoundManager::PlaySound(const std::string& fileName)
               Engine::AudioRolloffMode::Logarithmic);
 }
 
-void ZuSoundManager::UpdateSound(const std::string& /*uid*/, float /*volume*/, float /*pitch*/, bool /*looped*/,
-                                 const Engine::Vector3& /*position*/, float /*minDistance*/, float /*maxDistance*/,
-                                 Engine::AudioRolloffMode /*rolloff*/)
+void ZuSoundManager::UpdateSound(const std::string& uid, float volume, float pitch, bool looped,
+                                 const Engine::Vector3& position, float minDistance, float maxDistance,
+                                 Engine::AudioRolloffMode rolloff)
 {
     Initialize();
+    Record({"UpdateSound", uid, {}, volume, pitch, looped, position, minDistance, maxDistance, rolloff, false});
 }
 
-void ZuSoundManager::StopSound(const std::string& /*uid*/) { Initialize(); }
+void ZuSoundManager::StopSound(const std::string& uid)
+{
+    Initialize();
+    ZuSoundCall call;
+    call.operation = "StopSound";
+    call.uid = uid;
+    Record(std::move(call));
+}
 
-void ZuSoundManager::PauseSound(const std::string& /*uid*/, bool /*pause*/) { Initialize(); }
+void ZuSoundManager::PauseSound(const std::string& uid, bool pause)
+{
+    Initialize();
+    ZuSoundCall call;
+    call.operation = "PauseSound";
+    call.uid = uid;
+    call.pause = pause;
+    Record(std::move(call));
+}
 
-void ZuSoundManager::SetListenerPosition(const Engine::Vector3& /*position*/) { Initialize(); }
+void ZuSoundManager::SetListenerPosition(const Engine::Vector3& position)
+{
+    Initialize();
+    ZuSoundCall call;
+    call.operation = "SetListenerPosition";
+    call.position = position;
+    Record(std::move(call));
+}
 
 void ZuSoundManager::OnStoppedSoundCallback(const std::string& uid)
 {
@@ -91,6 +131,7 @@ void ZuSoundManager::ResetForTests()
     callbackError = nullptr;
     OnStoppedSound.Clear();
     OnErrorSound.Clear();
+    Recorder() = nullptr;
 }
 
 } // namespace Modules::Audio::Legacy

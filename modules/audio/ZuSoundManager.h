@@ -81,6 +81,21 @@ private:
     std::atomic<Token> next_{1};
 };
 
+// One call of the bridge, as a test sees it.
+struct ZuSoundCall {
+    std::string operation;
+    std::string uid;
+    std::string filePath;
+    float volume = 0.0f;
+    float pitch = 0.0f;
+    bool looped = false;
+    Engine::Vector3 position;
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    Engine::AudioRolloffMode rolloff = Engine::AudioRolloffMode::Logarithmic;
+    bool pause = false;
+};
+
 class ZuSoundManager {
 public:
     // The source count the back-end is set up with.
@@ -116,10 +131,15 @@ public:
     static void OnStoppedSoundCallback(const std::string& uid);
     static void OnErrorSoundCallback(const std::string& error);
 
-    // Back to the start of the process (tests only): not set up, no handlers.
+    // Back to the start of the process (tests only): not set up, no handlers, no recorder.
     static void ResetForTests();
+    // Sees every call of the six operations (tests only: the back-end is empty, so this is
+    // the only way to watch what the sound objects hand over). Empty: nothing is recorded.
+    static void SetCallRecorderForTests(std::function<void(const ZuSoundCall&)> recorder);
 
 private:
+    static void Record(ZuSoundCall call);
+
     static std::atomic<bool> initialized;
     static ZuCallbackDelegate callbackStop;
     static ZuCallbackDelegate callbackError;
