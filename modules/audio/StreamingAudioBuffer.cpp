@@ -113,6 +113,17 @@ Engine::Routine StreamingAudioBuffer::LoadRoutine(std::string clipName, std::str
     IncreaseBufferSize(size);
 }
 
+void StreamingAudioBuffer::InsertForTests(const std::string& clipName, std::shared_ptr<Engine::AudioClip> clip,
+                                          float memorySize)
+{
+    BufferItem item;
+    item.Clip = std::move(clip);
+    item.MemorySize = memorySize;
+    item.UpdateLastLoadTime();
+    currentBufferSize += memorySize;
+    cachedClips[clipName] = std::move(item);
+}
+
 void StreamingAudioBuffer::Finish(const std::string& clipName, const std::shared_ptr<Engine::AudioClip>& clip)
 {
     loadingClips.erase(std::remove(loadingClips.begin(), loadingClips.end(), clipName), loadingClips.end());

@@ -90,6 +90,9 @@ public:
     // The download address of a clip path: the part after the streaming-assets folder when
     // the path names it, else the whole path, after the folder's address.
     std::string UrlFor(const std::string& clipPath) const;
+    // Puts a clip in the cache as a load would, without reading a file or unloading
+    // (benchmarks only: they refill the cache between passes).
+    void InsertForTests(const std::string& clipName, std::shared_ptr<Engine::AudioClip> clip, float memorySize);
 
 private:
     Engine::Routine LoadRoutine(std::string clipName, std::string clipPath, bool isStreaming);
