@@ -196,9 +196,18 @@ BRIM_MODULE_CONTRACT(IAdvertisingManager)
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 BRIM_MODULE_CONTRACT(IPrivacyManager)
-BRIM_MODULE_CONTRACT(IStoreManager)
 
 #undef BRIM_MODULE_CONTRACT
+
+// ---------------------------------------------------------------- store
+
+// The in-app store over the platform's purchase service. Main thread.
+class IStoreManager {
+public:
+    virtual ~IStoreManager() = default;
+    // The player holds a running subscription of the catalogue.
+    virtual bool HasAnyActiveSubscription() const = 0;
+};
 
 // ---------------------------------------------------------------- local notifications
 
