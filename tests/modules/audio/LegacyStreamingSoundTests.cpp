@@ -261,6 +261,23 @@ TEST_F(LegacyStreamingTest, AFileThatCannotBeReadIsAnsweredNoneAndTriedAgainByTh
     EXPECT_TRUE(Cached("Missing"));
 }
 
+TEST_F(LegacyStreamingTest, ADisabledBufferLeavesNoRequestWaiting)
+{
+    auto during = Request("Short");
+    buffer->SetEnabled(false);
+    EXPECT_TRUE(during->answered) << "its load went with the component";
+    EXPECT_EQ(during->clip, nullptr);
+    EXPECT_TRUE(buffer->LoadingClips().empty());
+
+    LogCapture capture;
+    auto after = Request("Long");
+    EXPECT_TRUE(after->answered);
+    EXPECT_EQ(after->clip, nullptr);
+    EXPECT_TRUE(buffer->LoadingClips().empty());
+    Frames(3);
+    EXPECT_FALSE(Cached("Short"));
+}
+
 // ---------------------------------------------------------------- buffer: unloading
 
 TEST_F(LegacyStreamingTest, AClipLargerThanTheWholeBudgetIsUnloadedAtOnceWhenUnused)
