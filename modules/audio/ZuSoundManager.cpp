@@ -9,23 +9,22 @@ namespace {
 // The native back-end's entry points, kept so that the contract reads whole. This platform
 // has no back-end: they do nothing, and nothing calls them.
 [[maybe_unused]] void ZuSoundsManagerInit(int /*sources*/, ZuSoundManager::ZuCallbackDelegate /*callbackStop*/,
-                         ZuSoundManager::ZuCallbackDelegate /*callbackError*/)
+                                          ZuSoundManager::ZuCallbackDelegate /*callbackError*/)
 {
 }
-[[maybe_unused]] void ZuSoundsManagerPlaySound(const char* /*uid*/, const char* /*filePath*/, float /*volume*/, float /*pitch*/,
-                              bool /*looped*/, const Engine::Vector3& /*position*/, float /*minDistance*/,
-                              float /*maxDistance*/, int /*rolloff*/)
+[[maybe_unused]] void ZuSoundsManagerPlaySound(const char* /*uid*/, const char* /*filePath*/, float /*volume*/,
+                                               float /*pitch*/, bool /*looped*/, const Engine::Vector3& /*position*/,
+                                               float /*minDistance*/, float /*maxDistance*/, int /*rolloff*/)
 {
 }
-[[maybe_unused]] void ZuSoundsManagerUpdateSound(const char* /*uid*/, float /*volume*/, float /*pitch*/, bool /*looped*/,
-                                const Engine::Vector3& /*position*/, float /*minDistance*/, float /*maxDistance*/,
-                                int /*rolloff*/)
+[[maybe_unused]] void ZuSoundsManagerUpdateSound(const char* /*uid*/, float /*volume*/, float /*pitch*/,
+                                                 bool /*looped*/, const Engine::Vector3& /*position*/,
+                                                 float /*minDistance*/, float /*maxDistance*/, int /*rolloff*/)
 {
 }
 [[maybe_unused]] void ZuSoundsManagerStopSound(const char* /*uid*/) {}
 [[maybe_unused]] void ZuSoundsManagerPauseSound(const char* /*uid*/, bool /*pause*/) {}
 [[maybe_unused]] void ZuSoundsManagerSetListenerPosition(const Engine::Vector3& /*position*/) {}
-
 
 std::function<void(const ZuSoundCall&)>& Recorder()
 {
