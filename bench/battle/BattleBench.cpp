@@ -1,13 +1,17 @@
 // A room at war in a started level of the content kit: heroes in the room, enemies running
 // their behaviour patterns against them (chasing, striking, shooting, charging), and
-// projectiles in flight, all stepped together one 1/60 s frame at a time (the frame loop,
-// its physics steps and every component). The busy room is 5 heroes, 60 enemies and 300
-// projectiles; the stress room 5 heroes, 200 enemies and 2000 projectiles. The heroes are
-// the squad: the permanent spells of the content are on them from the start, and every
+// arrows in flight, all stepped together one 1/60 s frame at a time (the frame loop, its
+// physics steps and every component). The busy room is 5 heroes, 60 enemies and 300
+// projectiles; the stress room 5 heroes, 200 enemies and 2000 projectiles; BM_BattleFrame
+// draws the growth curves over the enemies and over the projectiles. The heroes are the
+// squad: the permanent spells of the content are on them from the start, and every
 // second the level's spells controller casts the next one-shot spell of the content (its
-// buffs then tick on heroes and enemies). The heroes deal no damage and cannot fall, so the
-// fight goes on for as long as the benchmark runs; the counter "allocs" is heap
-// allocations per frame.
+// buffs then tick on heroes and enemies). The heroes deal no damage and cannot fall, and
+// the room's exits are shut, so the fight stays in one room for as long as a run lasts; a
+// run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
+// Counters: "allocs" is heap allocations per frame, "warmAllocs" those of all frames after
+// the first two seconds, "inFlight" the fewest arrows in flight before those that ended
+// are replaced (every 10 frames), "alive" the enemies at the end.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -29,6 +33,8 @@
 #include "game/level/LevelController.h"
 #include "game/level/assets/BulletAssetService.h"
 #include "game/level/assets/HeroAssetService.h"
+#include "game/level/objects/ExitArc.h"
+#include "game/level/objects/LevelMarkers.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"
@@ -39,6 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -49,23 +56,37 @@ namespace {
 constexpr int Heroes = 5;
 // Frames before the timing starts: every entrance has landed and the patterns run.
 constexpr int WarmUp = 120;
-// A fresh volley of projectiles every so many frames, outside the timing.
-constexpr int Volley = 120;
+// Every so many frames, outside the timing, the arrows that ended are replaced, so that
+// the room keeps its count of projectiles in flight, and the room is checked.
+constexpr int TopUpEvery = 10;
+// Frames of the timing after which every pool has grown to what the fight needs.
+constexpr int PoolsWarm = 120;
 // A one-shot spell every so many frames, inside the timing.
 constexpr int SpellEvery = 60;
+// Timed frames of one run: a fixed count, so that a figure never depends on how many
+// iterations the library picks, and ten spells in each run.
+constexpr int TimedFrames = 600;
+// The slowest arrow of the content, in units per second.
+constexpr float ArrowSpeed = 8.0f;
 
 class Battle : public BrimBench::StartedKitLevel {
 public:
     Battle() : StartedKitLevel("battle") {}
 
     // The heroes in a row at the room's south side; enemies in a grid over the room, each
-    // announced, with the heroes as targets.
+    // announced, with the heroes as targets. The room's exits are shut for good: a hero
+    // shoved into one would start the next room, which is not the room measured.
     bool Populate(int enemyCount)
     {
         if (!level) return false;
         auto& hub = Brimrock::Services::ServicesHub::Instance();
         if (auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(hub.UaService()))
             ua->Cheats().SetIsZeroDamage(true);
+        ShutExits();
+        room = level->CurrentRoomIndex();
+        auto& levelEvents = hub.EventsService()->LevelEvents();
+        roomChanges = levelEvents.RoomChanged()->Subscribe([this](Brimrock::Level::LevelController*) { ++changes; });
+        levelEvents.OnArcEntered().Add(Brimrock::Services::Events::ListenerId::Of(this), [this] { ++changes; });
         auto ranger = Brimrock::Data::DataHub::Instance().Heroes()->GetInfo("Ranger");
         Brimrock::Character::Stats stats = ranger->BaseStats();
         stats.hp = std::numeric_limits<int>::max() / 2;
@@ -90,24 +111,43 @@ public:
             if (!manager || !manager->EnemyBehaviourController()) return false;
             manager->EnemyBehaviourController()->SetTargets(heroes);
         }
+        placed = enemyCount;
         return static_cast<int>(enemies->Enemies().size()) == enemyCount;
     }
+    ~Battle()
+    {
+        if (roomChanges) roomChanges->Dispose();
+        if (auto events = Brimrock::Services::ServicesHub::Instance().EventsService())
+            events->LevelEvents().OnArcEntered().Remove(Brimrock::Services::Events::ListenerId::Of(this));
+    }
 
-    // Slow arrows of the enemies in every direction from points over the room.
+    // Arrows of the enemies, aimed at the heroes' layer, in every direction from points
+    // over the room, as many as make `count` in flight.
     void Launch(int count)
     {
         const Engine::AnimationCurve flat({{0.0f, 0.0f}, {1.0f, 0.0f}});
         const Engine::AnimationCurve one({{0.0f, 1.0f}, {1.0f, 1.0f}});
-        for (int i = 0; i < count; ++i) {
+        std::erase_if(arrows, [](const Engine::Handle<Engine::GameObject>& arrow) {
+            return !arrow || !arrow->ActiveInHierarchy();
+        });
+        for (int i = static_cast<int>(arrows.size()); i < count; ++i) {
             Engine::GameObject* object = assets->Bullet().GetBullet("Arrow", level->GetTransform());
             object->GetTransform()->SetPosition({Engine::Random::Range(-4.0f, 4.0f), 1.0f, Engine::Random::Range(-3.0f, 3.0f)});
             auto* bullet = dynamic_cast<Brimrock::Combat::BulletFlyBehaviour*>(
                 Brimrock::Combat::RangeAttack::GetBulletBehaviour(object));
             const float angle = Engine::Random::Range(0.0f, 6.2831853f);
-            bullet->Initialize(nullptr, nullptr, Brimrock::Services::LayerManager::EnemyLayer(), "", 0.0f, 100.0f,
+            bullet->Initialize(nullptr, nullptr, Brimrock::Services::LayerManager::PlayerLayer(), "", ArrowSpeed, 100.0f,
                                100.0f, one, true, false, nullptr);
             bullet->SetStats({std::sin(angle), 0.0f, std::cos(angle)}, flat, false, false, 1, false, {}, std::nullopt);
+            arrows.emplace_back(object);
         }
+    }
+    // Arrows still flying.
+    int InFlight() const
+    {
+        int flying = 0;
+        for (const auto& arrow : arrows) flying += arrow && arrow->ActiveInHierarchy() ? 1 : 0;
+        return flying;
     }
 
     // The level's spells controller and its one-shot spells; the permanent ones are cast now.
@@ -126,12 +166,46 @@ public:
     }
     void CastNext() { spells->CastSpell(oneShots[next++ % oneShots.size()]); }
 
+    // Why the room is no longer the one measured, or empty: the same room, no exit taken,
+    // at least 90 % of the enemies placed still in it.
+    std::string Broken() const
+    {
+        if (changes > 0 || level->CurrentRoomIndex() != room) return "the room changed";
+        const int alive = static_cast<int>(enemies->Enemies().size());
+        if (alive * 10 < placed * 9)
+            return "the room lost its crowd: " + std::to_string(alive) + " of " + std::to_string(placed) + " enemies";
+        return {};
+    }
+
     std::vector<Brimrock::Character::ICharacterManager*> heroes;
     Brimrock::Combat::SpellsControllerBase* spells = nullptr;
     std::vector<Brimrock::Data::Spell::SpellPtr> oneShots;
     std::size_t next = 0;
+    std::vector<Engine::Handle<Engine::GameObject>> arrows;
+
+private:
+    // Every collider of the room's exits off; the room never finishes while its enemies
+    // live, so nothing turns them on again.
+    static void ShutExits()
+    {
+        for (Engine::GameObject* go : Engine::GameObject::AllLive()) {
+            if (!go->GetComponent<Brimrock::Level::ExitArc>() && !go->GetComponent<Brimrock::Level::LevelExit>() &&
+                !go->GetComponent<Brimrock::Level::AutoArcEnter>())
+                continue;
+            for (Engine::Collider* collider : go->GetComponentsInChildren<Engine::Collider>(true))
+                collider->SetEnabled(false);
+        }
+    }
+
+    int room = 0;
+    int placed = 0;
+    int changes = 0;
+    Engine::DisposablePtr roomChanges;
 };
 
+// One frame of a room at war, timed; the room is checked as its arrows are replaced and at
+// the end, and a run whose room changed or lost its crowd reports that instead of a
+// figure.
 void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
 {
     Battle room;
@@ -148,27 +222,63 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     room.Launch(projectiles);
     Engine::Runtime::Step();
     long allocations = 0;
+    long warmAllocations = 0;
     int frames = 0;
+    int leastInFlight = projectiles;
+    std::string broken;
     for (auto _ : state) {
         const long before = AllocationCount();
         if (frames % SpellEvery == 0) room.CastNext();
         Engine::Runtime::Step();
-        allocations += AllocationCount() - before;
-        if (++frames % Volley == 0) {
+        const long made = AllocationCount() - before;
+        allocations += made;
+        if (frames >= PoolsWarm) warmAllocations += made;
+        if (++frames % TopUpEvery == 0) {
             state.PauseTiming();
-            Brimrock::Services::SceneObjectPool::DeactivateActivePools();
-            room.Launch(projectiles);
+            leastInFlight = std::min(leastInFlight, room.InFlight());
+            broken = room.Broken();
+            if (broken.empty()) room.Launch(projectiles);
             state.ResumeTiming();
+            if (!broken.empty()) {
+                state.SkipWithError(broken.c_str());
+                break;
+            }
         }
     }
+    if (!broken.empty()) return;
+    if (broken = room.Broken(); !broken.empty()) {
+        state.SkipWithError(broken.c_str());
+        return;
+    }
     state.counters["enemies"] = enemyCount;
+    state.counters["alive"] = static_cast<double>(room.enemies->Enemies().size());
     state.counters["projectiles"] = projectiles;
+    state.counters["inFlight"] = leastInFlight;
     state.counters["spells"] = static_cast<double>(room.next);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["warmAllocs"] = static_cast<double>(warmAllocations);
 }
 
 void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300); }
 void BM_StressRoomFrame(benchmark::State& state) { RunBattle(state, 200, 2000); }
+// The growth curves: (enemies, projectiles).
+void BM_BattleFrame(benchmark::State& state)
+{
+    RunBattle(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+double Least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double Most(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+// Three runs of a fixed frame count, with their least, median and most (wall and CPU).
+void ThreeRuns(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(TimedFrames)
+        ->Repetitions(3)
+        ->ComputeStatistics("min", Least)
+        ->ComputeStatistics("max", Most);
+}
 
 // A picture of the busy room at the default size, as --snapshot-dir takes one each second:
 // the room's blocks, every character, projectile and pickup, and the legend.
@@ -204,6 +314,16 @@ void BM_BusyRoomSnapshot(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BusyRoomFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StressRoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyRoomFrame)->Apply(ThreeRuns);
+BENCHMARK(BM_StressRoomFrame)->Apply(ThreeRuns);
+BENCHMARK(BM_BattleFrame)
+    ->Args({30, 300})
+    ->Args({60, 300})
+    ->Args({120, 300})
+    ->Args({240, 300})
+    ->Args({480, 300})
+    ->Args({60, 1000})
+    ->Args({60, 2000})
+    ->Args({60, 4000})
+    ->Apply(ThreeRuns);
 BENCHMARK(BM_BusyRoomSnapshot)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/ActiveSelfWatch.h"
 #include "engine/core/BufferLender.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Routines.h"
@@ -358,10 +359,29 @@ void GameObject::SetLayer(int layer)
     if (transform_) transform_->NotifyChanged();
 }
 
+namespace {
+
+std::vector<ActiveSelfWatcher>& ActiveSelfWatchers()
+{
+    static std::vector<ActiveSelfWatcher> watchers;
+    return watchers;
+}
+
+} // namespace
+
+void AddActiveSelfWatcher(ActiveSelfWatcher watcher)
+{
+    auto& watchers = ActiveSelfWatchers();
+    if (watcher && std::find(watchers.begin(), watchers.end(), watcher) == watchers.end()) watchers.push_back(watcher);
+}
+
+void RemoveActiveSelfWatcher(ActiveSelfWatcher watcher) { std::erase(ActiveSelfWatchers(), watcher); }
+
 void GameObject::SetActive(bool active)
 {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    for (ActiveSelfWatcher watcher : ActiveSelfWatchers()) watcher(*this);
     Transform* parent = transform_->Parent();
     bool parentActive = parent ? parent->GetGameObject()->activeInHierarchy_ : true;
     bool now = active && parentActive && scene_ && scene_->IsLive();

@@ -1123,24 +1123,22 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     if (!thisCollider || !other.collider.IsAlive()) return;
 
     // Receivers: the collider's object, then its body's object when that is another one.
-    // Taken as handles first: a callback may destroy any of them.
-    constexpr std::size_t kInline = 16;
-    Handle<MonoBehaviour> inlineReceivers[kInline];
-    std::vector<Handle<MonoBehaviour>> moreReceivers;
-    std::size_t count = 0;
+    // Taken as handles first: a callback may destroy any of them. The list is lent, so it
+    // grows once to the largest receiver count and is reused by every later delivery (a
+    // callback that makes the world deliver again borrows another).
+    auto receivers = receivers_.Borrow();
     auto gather = [&](GameObject* go) {
         for (const auto& c : go->Components()) {
             if (c.get() == go->GetTransform()) continue;
             auto* m = ComponentCast<MonoBehaviour>(c.get());
             if (!m || !m->IsAlive() || !m->WasAwoken()) continue;
-            if (count < kInline) inlineReceivers[count] = Handle<MonoBehaviour>(m);
-            else moreReceivers.emplace_back(m);
-            ++count;
+            receivers->emplace_back(m);
         }
     };
     GameObject* own = thisCollider->GetGameObject();
     gather(own);
     if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) gather(body->GetGameObject());
+    const std::size_t count = receivers->size();
     if (count == 0) return;
 
     auto contacts = collisionContacts_.Borrow();
@@ -1169,7 +1167,7 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     }
 
     for (std::size_t i = 0; i < count; ++i) {
-        MonoBehaviour* m = (i < kInline ? inlineReceivers[i] : moreReceivers[i - kInline]).Get();
+        MonoBehaviour* m = (*receivers)[i].Get();
         Collider* otherCollider = other.collider.Get();
         if (!m || !otherCollider) continue;
         try {

@@ -301,6 +301,7 @@ private:
     // removes colliders or steps again borrows others.
     BufferLender<EventBatch> batches_;
     BufferLender<std::vector<ContactPoint>> collisionContacts_;
+    BufferLender<std::vector<Handle<MonoBehaviour>>> receivers_;
 
     int delivering_ = 0;
     bool stepping_ = false;

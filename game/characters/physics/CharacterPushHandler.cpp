@@ -57,8 +57,8 @@ void CharacterPushHandler::Start()
 {
     if (!events) return;
     auto& characters = events->CharacterEvents();
-    Engine::AddTo(characters.CharacterDamaged()->Subscribe(
-                      [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }),
+    Engine::AddTo(characters.SubscribeCharacterDamagedOf(
+                      character, [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }),
                   this);
     Engine::AddTo(characters.CharacterDied()->Subscribe([this](ICharacterManager* died) {
         if (died && died == character) deadlyHit = true;

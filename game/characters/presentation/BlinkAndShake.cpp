@@ -157,7 +157,8 @@ void HitShakeController::Start()
     if (!events) return;
     auto& characters = events->CharacterEvents();
     StopAtDeath(characters, this, character_, isDead_, sequence_);
-    Engine::AddTo(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
+    if (!character_) return;
+    Engine::AddTo(characters.SubscribeCharacterDamagedOf(character_, [this](const Services::Events::CharacterDamagedInfoPtr& info) {
         if (info && info->Target() && info->Target() == character_) Shake(info->Force().Normalized());
     }),
                   this);

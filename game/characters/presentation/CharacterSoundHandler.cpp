@@ -33,7 +33,7 @@ CharacterSoundHandler::CharacterSoundHandler(ICharacterManager* characterManager
         if (attacker == characterManager_) PlayAttackSound(attacker);
     });
     listensToAttacks_ = true;
-    damaged_ = characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
+    damaged_ = characters.SubscribeCharacterDamagedOf(characterManager_, [this](const Services::Events::CharacterDamagedInfoPtr& info) {
         if (info && info->Target() == characterManager_) PlayDamageTakenSound(info->Target());
     });
     // Both end with the root; the listener list has no lifetime binding of its own, so the

@@ -74,10 +74,11 @@ void BaseVfxController::Initialize(ICharacterManager* characterManager,
         if (StunEffect* stun = stunEffect_.Get()) stun->Hide();
     }),
                   this);
-    Engine::AddTo(characters.CharacterDamaged()->Subscribe([this](const Services::Events::CharacterDamagedInfoPtr& info) {
-        if (info && info->Target() && info->Target() == characterManager_) OnDamaged(info->Force());
-    }),
-                  this);
+    if (characterManager_)
+        Engine::AddTo(characters.SubscribeCharacterDamagedOf(characterManager_, [this](const Services::Events::CharacterDamagedInfoPtr& info) {
+            if (info && info->Target() && info->Target() == characterManager_) OnDamaged(info->Force());
+        }),
+                      this);
     Engine::AddTo(eventsService_->CharacterExperienceEvents().ExperienceLevelIncreased()->Subscribe(
                       [this](const std::shared_ptr<Services::Events::ExperienceInfo>& info) {
                           if (info && info->Sender() && info->Sender() == characterManager_)

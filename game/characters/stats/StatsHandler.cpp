@@ -34,8 +34,9 @@ StatsHandler::StatsHandler(const Stats& stats, ICharacterManager* characterManag
         subscriptions_.push_back(eventsService_->CharacterEvents().CharacterHPRestore()->Subscribe(
             [this](ICharacterManager*) { RestoreHealth(); }));
     }
-    subscriptions_.push_back(eventsService_->CharacterEvents().CharacterDamaged()->Subscribe(
-        [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }));
+    // Only the hits on this character reach it.
+    subscriptions_.push_back(eventsService_->CharacterEvents().SubscribeCharacterDamagedOf(
+        characterManager_, [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }));
 }
 
 StatsHandler::~StatsHandler() { Dispose(); }

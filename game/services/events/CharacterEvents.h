@@ -55,6 +55,14 @@ public:
     // The sender may be none (a developer command restores every hero).
     const ManagerStream& CharacterHPRestore() const { return hpRestore_.Observable(); }
     const Engine::ObservablePtr<CharacterDamagedInfoPtr>& CharacterDamaged() const { return characterDamaged_.Observable(); }
+    // Only the hits whose target is `target`, in their place among the plain receivers
+    // above: what a character's own parts take, so that a hit reaches the parts of its
+    // target and not those of every character in the room.
+    Engine::DisposablePtr SubscribeCharacterDamagedOf(const Manager* target,
+                                                      std::function<void(const CharacterDamagedInfoPtr&)> onHit) const
+    {
+        return characterDamaged_.SubscribeFor(target, std::move(onHit));
+    }
     const ManagerStream& CharacterFell() const { return characterFell_.Observable(); }
     const ManagerStream& OnAnimationEventAttackHit() const { return animationEventAttackHit_.Observable(); }
     const ManagerStream& OnCustomFinishState() const { return customFinishState_.Observable(); }
@@ -118,7 +126,10 @@ public:
     void DieCharacter(Manager* sender) const { characterDied_.Publish(sender); }
     void PreDestroyCharacter(Manager* sender) const { readyForDestruction_.Publish(sender); }
     void HpRestore(Manager* sender) const { hpRestore_.Publish(sender); }
-    void DamageCharacter(const CharacterDamagedInfoPtr& info) const { characterDamaged_.Publish(info); }
+    void DamageCharacter(const CharacterDamagedInfoPtr& info) const
+    {
+        characterDamaged_.Publish(info, info ? info->Target() : nullptr);
+    }
     void DropCharacter(Manager* characterManager) const { characterFell_.Publish(characterManager); }
     void AnimationEventAttackHit(Manager* characterManager) const { animationEventAttackHit_.Publish(characterManager); }
     void CustomStateFinish(Manager* characterManager) const { customFinishState_.Publish(characterManager); }
@@ -190,7 +201,7 @@ private:
     EventStream<Manager*> characterDied_;
     EventStream<Manager*> readyForDestruction_;
     EventStream<Manager*> hpRestore_;
-    EventStream<CharacterDamagedInfoPtr> characterDamaged_;
+    KeyedEventStream<CharacterDamagedInfoPtr, const Manager*> characterDamaged_;
     EventStream<Manager*> characterFell_;
     EventStream<Manager*> animationEventAttackHit_;
     EventStream<Manager*> customFinishState_;

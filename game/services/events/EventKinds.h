@@ -2,6 +2,7 @@
 //
 //   EventStream<T>      a stream: receivers subscribe to a subscribe-only view and get a
 //                       handle whose Dispose ends the subscription; the family publishes.
+//   KeyedEventStream<T, K> a stream whose receivers may take only the values of one key.
 //   ListenerList<A...>  a listener list: receivers add and remove callbacks (Listeners<A...>
 //                       is the face a family hands out); the family invokes.
 //
@@ -27,7 +28,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Brimrock::Services::Events {
 
@@ -75,6 +79,114 @@ private:
             // The handle refers to the list weakly: it never keeps a family alive.
             return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), id] {
                 if (auto state = weak.lock()) state->list.RemoveLast([id](const Entry& e) { return e.id == id; });
+            });
+        }
+
+    private:
+        std::shared_ptr<State> state_;
+    };
+
+    std::shared_ptr<State> state_;
+    Engine::ObservablePtr<T> view_;
+};
+
+// A stream whose every value is published under a key (a hit under its target). A plain
+// subscriber gets every value; one that subscribes for a key gets only the values of that
+// key. A value reaches its plain subscribers and its key's subscribers merged in the order
+// they subscribed, so the delivery contract above holds across both; it costs the plain
+// subscribers plus the key's own, never those of every other key.
+template <class T, class Key>
+class KeyedEventStream {
+public:
+    using Callback = std::function<void(const T&)>;
+
+    KeyedEventStream() : state_(std::make_shared<State>()), view_(std::make_shared<View>(state_)) {}
+    KeyedEventStream(const KeyedEventStream&) = delete;
+    KeyedEventStream& operator=(const KeyedEventStream&) = delete;
+
+    // The plain, subscribe-only view: every value, whatever its key.
+    const Engine::ObservablePtr<T>& Observable() const { return view_; }
+
+    // Only the values published under `key`; the handle's Dispose ends the subscription.
+    Engine::DisposablePtr SubscribeFor(Key key, Callback onNext) const
+    {
+        if (!onNext) throw Engine::ArgumentNullException("onNext");
+        const std::uint64_t id = state_->nextId.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(state_->keyedMutex);
+            auto& list = state_->keyed[key];
+            if (!list) list = std::make_unique<detail::SnapshotList<Entry>>();
+            list->Append(Entry{id, nullptr, std::make_shared<const Callback>(std::move(onNext))});
+        }
+        return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), key, id] {
+            auto state = weak.lock();
+            if (!state) return;
+            std::lock_guard lock(state->keyedMutex);
+            auto it = state->keyed.find(key);
+            if (it == state->keyed.end()) return;
+            it->second->RemoveLast([id](const Entry& e) { return e.id == id; });
+            // A delivery under way holds its own snapshot; the key's list can go.
+            if (it->second->Count() == 0) state->keyed.erase(it);
+        });
+    }
+
+    void Publish(const T& value, Key key) const
+    {
+        const Snapshot plain = state_->plain.Load();
+        Snapshot own;
+        {
+            std::lock_guard lock(state_->keyedMutex);
+            if (auto it = state_->keyed.find(key); it != state_->keyed.end()) own = it->second->Load();
+        }
+        static const std::vector<Entry> none;
+        const std::vector<Entry>& a = plain ? *plain : none;
+        const std::vector<Entry>& b = own ? *own : none;
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < a.size() || j < b.size()) {
+            const bool takePlain = j == b.size() || (i < a.size() && a[i].id < b[j].id);
+            const Entry& entry = takePlain ? a[i++] : b[j++];
+            if (entry.observer)
+                entry.observer->OnNext(value);
+            else
+                (*entry.callback)(value);
+        }
+    }
+
+    std::size_t SubscriberCount() const
+    {
+        std::size_t count = state_->plain.Count();
+        std::lock_guard lock(state_->keyedMutex);
+        for (const auto& [key, list] : state_->keyed) count += list->Count();
+        return count;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t id = 0;
+        std::shared_ptr<Engine::IObserver<T>> observer; // a plain subscriber
+        std::shared_ptr<const Callback> callback;       // a keyed one
+    };
+    using Snapshot = typename detail::SnapshotList<Entry>::Snapshot;
+    struct State {
+        detail::SnapshotList<Entry> plain;
+        std::mutex keyedMutex;
+        std::unordered_map<Key, std::unique_ptr<detail::SnapshotList<Entry>>> keyed;
+        std::atomic<std::uint64_t> nextId{1};
+    };
+
+    class View final : public Engine::IObservable<T> {
+    public:
+        explicit View(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+        using Engine::IObservable<T>::Subscribe;
+        Engine::DisposablePtr Subscribe(std::shared_ptr<Engine::IObserver<T>> observer) override
+        {
+            if (!observer) throw Engine::ArgumentNullException("observer");
+            const std::uint64_t id = state_->nextId.fetch_add(1, std::memory_order_relaxed);
+            state_->plain.Append(Entry{id, std::move(observer), nullptr});
+            return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), id] {
+                if (auto state = weak.lock()) state->plain.RemoveLast([id](const Entry& e) { return e.id == id; });
             });
         }
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
+#include "engine/core/ActiveSelfWatch.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Guid.h"
@@ -13,6 +14,7 @@
 #include "game/services/pool/PoolItem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -26,20 +28,87 @@ using Engine::Handle;
 
 namespace {
 
+struct PathList;
+
+// What the pool knows of an object it made: its list and its place in making order. The
+// handle tells the object from a later one made at the same address.
+struct Slot {
+    PathList* list = nullptr;
+    std::uint64_t serial = 0;
+    Handle<GameObject> object;
+};
+
+// A resting candidate: an object that went inactive while listed. It may have been taken
+// again, destroyed or forgotten since; Get checks it when it comes up.
+struct Resting {
+    std::uint64_t serial = 0;
+    Handle<GameObject> object;
+    // The min-heap's order: the earliest made first, as a walk of the list would find it.
+    friend bool operator<(const Resting& a, const Resting& b) { return a.serial > b.serial; }
+};
+
+struct PathList {
+    // In making order (entries are appended and only ever dropped).
+    std::vector<Handle<GameObject>> objects;
+    std::vector<Resting> resting;
+    std::uint64_t nextSerial = 0;
+};
+
 struct PoolState {
-    std::unordered_map<std::string, std::vector<Handle<GameObject>>> pool;
-    // Shared by Get and DeactivateByTransform; cleared at the start of each.
+    std::unordered_map<std::string, PathList> pool;
+    // Every object the pool lists, by address; entries of destroyed objects are dropped
+    // when the table has doubled since it was last pruned, and with their lists.
+    std::unordered_map<const GameObject*, Slot> slots;
+    std::size_t pruneAt = 64;
+    // Shared by DeactivateByTransform; cleared at its start.
     std::vector<Handle<GameObject>> scratch;
 };
 
+PoolState& State();
+
+// The slot of an object the pool lists, or none.
+const Slot* SlotOf(const GameObject* obj)
+{
+    const auto& slots = State().slots;
+    auto it = slots.find(obj);
+    return it != slots.end() && it->second.object.Get() == obj ? &it->second : nullptr;
+}
+const Slot* SlotOf(const GameObject* obj, const PathList& list)
+{
+    const Slot* slot = SlotOf(obj);
+    return slot && slot->list == &list ? slot : nullptr;
+}
+
+// Every object the pool lists that goes inactive becomes a resting candidate.
+void Watch(GameObject& object)
+{
+    if (object.ActiveSelf()) return;
+    const Slot* slot = SlotOf(&object);
+    if (!slot) return;
+    PathList& list = *slot->list;
+    list.resting.push_back(Resting{slot->serial, slot->object});
+    std::push_heap(list.resting.begin(), list.resting.end());
+}
+
+// The pool lets go of every object of the list.
+void Release(PathList& list)
+{
+    std::erase_if(State().slots, [&list](const auto& entry) { return entry.second.list == &list; });
+    list.objects.clear();
+    list.resting.clear();
+}
+
 PoolState& State()
 {
-    static PoolState state;
+    // Never destroyed: the watcher may still hear of objects late in the process's exit.
+    static PoolState& state = *new PoolState();
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
+        Engine::AddActiveSelfWatcher(&Watch);
         // Handles of a finished runtime are all missing; forget them with it.
         Engine::Runtime::ShuttingDown().Connect([] {
+            state.slots.clear();
             state.pool.clear();
             state.scratch.clear();
         });
@@ -52,10 +121,21 @@ bool Lists(const std::string& path, const GameObject* obj)
 {
     auto& st = State();
     auto it = st.pool.find(path);
-    if (it == st.pool.end()) return false;
-    for (const Handle<GameObject>& entry : it->second)
-        if (entry.Get() == obj) return true;
-    return false;
+    return it != st.pool.end() && SlotOf(obj, it->second);
+}
+
+// Candidates pile up when objects go inactive and are made active again without the pool
+// (each time leaves one that is stale); past twice the list they are gathered afresh.
+void Regather(PathList& list)
+{
+    if (list.resting.size() <= 2 * list.objects.size() + 16) return;
+    list.resting.clear();
+    for (const Handle<GameObject>& entry : list.objects) {
+        GameObject* obj = entry.Get();
+        if (!obj || obj->ActiveSelf()) continue;
+        if (const Slot* slot = SlotOf(obj, list)) list.resting.push_back(Resting{slot->serial, entry});
+    }
+    std::make_heap(list.resting.begin(), list.resting.end());
 }
 
 void DeactivateAllOf(const IPoolData* data)
@@ -95,7 +175,7 @@ void SceneObjectPool::InitPools(const IPoolData* data)
             Corvel::CustomDebug::LogWarning("InitPools: the path '" + path + "' is already pooled");
             continue;
         }
-        st.pool.emplace(path, std::vector<Handle<GameObject>>{});
+        st.pool.try_emplace(path);
         for (int i = 0; i < count; ++i) {
             GameObject* obj = AddItem(path);
             if (!obj) break;
@@ -112,32 +192,33 @@ GameObject* SceneObjectPool::AddItem(const std::string& path)
     item->SetPath(path);
     item->SetGuid(Engine::Guid::NewGuid().ToString());
     item->SetVfxRegulator(obj->GetComponent<Data::VfxRegulator>());
-    State().pool[path].emplace_back(obj);
+    auto& st = State();
+    PathList& list = st.pool[path];
+    // The list grows only here: the entries of destroyed objects go first.
+    std::erase_if(list.objects, [](const Handle<GameObject>& entry) { return !entry.IsAlive(); });
+    list.objects.emplace_back(obj);
+    if (st.slots.size() >= st.pruneAt) {
+        std::erase_if(st.slots, [](const auto& entry) { return !entry.second.object.IsAlive(); });
+        st.pruneAt = std::max<std::size_t>(64, 2 * st.slots.size());
+    }
+    st.slots.insert_or_assign(obj, Slot{&list, list.nextSerial++, Handle<GameObject>(obj)});
+    // Made inactive (its template is): resting from the start.
+    if (!obj->ActiveSelf()) Watch(*obj);
     return obj;
 }
 
 GameObject* SceneObjectPool::Get(const std::string& path)
 {
-    auto& st = State();
-    auto& list = st.pool[path];
-    st.scratch.clear();
+    PathList& list = State().pool[path];
+    Regather(list);
+    // The earliest made of the resting objects: the candidates that are stale (taken
+    // again, destroyed, forgotten) are dropped as they come up.
     GameObject* chosen = nullptr;
-    for (const Handle<GameObject>& entry : list) {
-        GameObject* obj = entry.Get();
-        if (!obj) {
-            st.scratch.push_back(entry);
-            continue;
-        }
-        if (!obj->ActiveSelf()) {
-            chosen = obj;
-            break;
-        }
-    }
-    // Only the destroyed entries met before the chosen one go.
-    if (!st.scratch.empty()) {
-        std::erase_if(list, [&](const Handle<GameObject>& entry) {
-            return std::find(st.scratch.begin(), st.scratch.end(), entry) != st.scratch.end();
-        });
+    while (!chosen && !list.resting.empty()) {
+        std::pop_heap(list.resting.begin(), list.resting.end());
+        GameObject* obj = list.resting.back().object.Get();
+        list.resting.pop_back();
+        if (obj && !obj->ActiveSelf() && SlotOf(obj, list)) chosen = obj;
     }
     if (!chosen) chosen = AddItem(path);
     if (chosen) chosen->SetActive(true);
@@ -168,7 +249,7 @@ void SceneObjectPool::DeactivateAll(const std::string& path)
     auto it = st.pool.find(path);
     if (it == st.pool.end()) return;
     // By index: a deactivation callback may take a new object of this very path.
-    for (std::size_t i = 0; i < it->second.size(); ++i) Deactivate(it->second[i].Get());
+    for (std::size_t i = 0; i < it->second.objects.size(); ++i) Deactivate(it->second.objects[i].Get());
 }
 
 void SceneObjectPool::DeactivateActivePools()
@@ -184,7 +265,7 @@ void SceneObjectPool::DeactivateByTransform(const std::string& path, Engine::Tra
     st.scratch.clear();
     auto it = st.pool.find(path);
     if (it == st.pool.end()) return;
-    auto& list = it->second;
+    auto& list = it->second.objects;
     std::erase_if(list, [](const Handle<GameObject>& entry) { return !entry.IsAlive(); });
     for (const Handle<GameObject>& entry : list) {
         if (entry->GetTransform()->Parent() != parent) continue;
@@ -207,7 +288,7 @@ void SceneObjectPool::DeactivatePoolItemsByTransform(Engine::Transform* t)
 void SceneObjectPool::Clear(const std::string& path)
 {
     auto& st = State();
-    if (auto it = st.pool.find(path); it != st.pool.end()) it->second.clear();
+    if (auto it = st.pool.find(path); it != st.pool.end()) Release(it->second);
 }
 
 void SceneObjectPool::ClearAll()
@@ -216,12 +297,14 @@ void SceneObjectPool::ClearAll()
     // A resting object (inactive, at the scene's root) that the pool forgets is reachable
     // by nobody: it goes, or every level would leave its resting objects behind. One still
     // in use goes when it is given back (see Deactivate), or with its parent.
-    for (const auto& [path, objects] : st.pool)
-        for (const Handle<GameObject>& handle : objects) {
+    for (const auto& [path, list] : st.pool) {
+        for (const Handle<GameObject>& handle : list.objects) {
             GameObject* obj = handle.Get();
             if (obj && !obj->ActiveSelf() && !obj->GetTransform()->Parent()) Engine::Destroy(obj);
         }
+    }
     st.pool.clear();
+    st.slots.clear();
     st.scratch.clear();
 }
 
@@ -231,7 +314,7 @@ std::size_t SceneObjectPool::Count(const std::string& path)
 {
     auto& st = State();
     auto it = st.pool.find(path);
-    return it == st.pool.end() ? 0 : it->second.size();
+    return it == st.pool.end() ? 0 : it->second.objects.size();
 }
 
 } // namespace Brimrock::Services

@@ -4,16 +4,18 @@
 //
 // An object stays in its path's list while in use (active, usually parented under the
 // level or a character) and while resting (inactive, at the scene's root). Lists only
-// grow, apart from entries whose object was destroyed, which are dropped as met. Objects
-// are held by handle, so a destroyed pooled object is recognised as missing.
+// grow, apart from entries whose object was destroyed, which are dropped when the list
+// grows or is walked. Objects are held by handle, so a destroyed pooled object is
+// recognised as missing. Every pooled object's ActiveSelf is watched, so the pool knows its
+// resting objects without walking its lists: Get costs the same however long they are.
 //
 // The effect and projectile pools are filled ahead from their two records at loading
 // (InitWithParent), every room change returns all effects and projectiles, and the end
 // of a level makes the pool forget everything (ClearAll, called by the asset services),
 // destroying the resting objects it forgets.
 //
-// Main thread only. Get and DeactivateByTransform share one scratch list, so they are
-// not re-entrant with each other.
+// Main thread only. DeactivateByTransform works from one scratch list, so it is not
+// re-entrant.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -34,8 +36,9 @@ public:
     // A path that already has a list is not filled again (one warning).
     static void InitWithParent(Engine::GameObject* root);
 
-    // A resting object of the path, or a new one; always returned active and with the
-    // parent it has (none for a resting object). A path without a template logs the
+    // The earliest made resting object of the path (one made inactive any way counts), or
+    // a new one; always returned active and with the parent it has (none for a resting
+    // object). A path without a template logs the
     // engine's instantiation error and gives nullptr; its (empty) list remains.
     static Engine::GameObject* Get(const std::string& path);
 

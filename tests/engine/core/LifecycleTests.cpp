@@ -1,4 +1,5 @@
 #include "engine/core/GameObject.h"
+#include "engine/core/ActiveSelfWatch.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -134,6 +135,34 @@ TEST_F(Lifecycle, DeactivatingAParentDisablesChildrenAndReactivatingStartsOnlyOn
     parent->SetActive(true);
     Runtime::Step(0.02);
     EXPECT_EQ(log, (Steps{"r:OnEnable", "r:FixedUpdate", "r:Update", "r:LateUpdate"})) << "no second Start";
+}
+
+// A watcher hears each change of an object's own state, before its components do, and
+// nothing of a parent's change or of a call that changes nothing.
+TEST_F(Lifecycle, ActiveSelfWatchersHearOwnChangesBeforeTheComponents)
+{
+    static std::vector<std::string>* heard = nullptr;
+    const ActiveSelfWatcher watcher = [](GameObject& object) {
+        if (heard) heard->push_back(object.Name() + (object.ActiveSelf() ? ":on" : ":off"));
+    };
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->GetTransform()->SetParent(parent->GetTransform());
+    child->AddComponent<Recorder>();
+    Runtime::Step(0.02);
+    log.clear();
+    heard = &log;
+    AddActiveSelfWatcher(watcher);
+    AddActiveSelfWatcher(watcher);
+    child->SetActive(false);
+    child->SetActive(false);
+    parent->SetActive(false);
+    child->SetActive(true);
+    parent->SetActive(true);
+    RemoveActiveSelfWatcher(watcher);
+    child->SetActive(false);
+    heard = nullptr;
+    EXPECT_EQ(log, (Steps{"child:off", "r:OnDisable", "parent:off", "child:on", "parent:on", "r:OnEnable", "r:OnDisable"}));
 }
 
 TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame)

@@ -67,4 +67,29 @@ TEST_F(StepAllocations, TouchesThatStartAndEndEveryStepAllocateNothingOnceWarm)
     EXPECT_EQ(zoneTally->triggers - triggersBefore, 20 * 3) << "enter, stay and exit in every cycle";
 }
 
+// A character's collider object carries many behaviours; each hears every touch, and the
+// list they are gathered in is kept from one delivery to the next.
+TEST_F(StepAllocations, AnObjectWithManyReceiversHearsEveryTouchWithoutAllocatingOnceWarm)
+{
+    BoxCollider* zone = Box("Zone", {0, 5, 0}, {2, 2, 2});
+    zone->SetIsTrigger(true);
+    std::vector<Tally*> tallies;
+    for (int i = 0; i < 40; ++i) tallies.push_back(zone->GetGameObject()->AddComponent<Tally>());
+    SphereCollider* runner = Ball("Runner", {-3, 5, 0});
+    Body(runner, true);
+    auto cycle = [&] {
+        for (float x : {0.0f, -3.0f}) {
+            runner->GetTransform()->SetPosition({x, 5.0f, 0.0f});
+            Steps(1);
+        }
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    const int before = tallies.back()->triggers;
+    const long allocations = AllocationCount();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_EQ(AllocationCount() - allocations, 0);
+    for (Tally* tally : tallies) EXPECT_EQ(tally->triggers, tallies.front()->triggers);
+    EXPECT_EQ(tallies.back()->triggers - before, 10 * 3) << "enter, stay and exit in every cycle";
+}
+
 } // namespace

@@ -58,6 +58,24 @@ EventKind ListenerKind()
             [](EventsService& bus) { bus.LevelEvents().ArcEntered(); }};
 }
 
+// The target of the hits of the keyed kind.
+struct HitTarget final : Engine::Object, Brimrock::Character::ICharacterManager {};
+
+EventKind KeyedKind()
+{
+    static HitTarget target;
+    return {"CharacterDamaged stream, receivers of one target",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto handle = bus.CharacterEvents().SubscribeCharacterDamagedOf(
+                    &target, [handler](const CharacterDamagedInfoPtr&) { handler(); });
+                return Subscription{[handle] { handle->Dispose(); }};
+            },
+            [](EventsService& bus) {
+                bus.CharacterEvents().DamageCharacter(std::make_shared<CharacterDamagedInfo>(
+                    nullptr, &target, 1, false, Engine::Vector3::zero, nullptr, nullptr, DamageType::None, false));
+            }};
+}
+
 class DeliveryTest : public ::testing::TestWithParam<EventKind> {
 protected:
     Subscription Subscribe(std::function<void()> handler) { return GetParam().subscribe(bus, std::move(handler)); }
@@ -155,8 +173,10 @@ TEST_P(DeliveryTest, ExceptionLeavesPublishAndSkipsLaterReceivers)
     EXPECT_THAT(log, ElementsAre("a"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind()),
-                         [](const auto& info) { return info.index == 0 ? "Stream" : "ListenerList"; });
+INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind()),
+                         [](const auto& info) {
+                             return info.index == 0 ? "Stream" : info.index == 1 ? "ListenerList" : "KeyedStream";
+                         });
 
 // ---------------------------------------------------------------- listener identity
 
@@ -340,6 +360,46 @@ TEST(CharacterEventsTest, AttackAnimationExitSenderArrivesAsTheSameObject)
 }
 
 // The hit record: one object per hit, shared whole by every receiver in order.
+// A character's parts take only its own hits, yet in their place among the receivers of
+// every hit: the order in which a hit is applied and reacted to stays the order of the
+// subscriptions.
+TEST(CharacterEventsTest, AHitReachesEveryPlainReceiverAndOnlyItsTargetsOwnInSubscriptionOrder)
+{
+    EventsService bus;
+    FakeCharacter a, b;
+    auto& events = bus.CharacterEvents();
+    std::vector<std::string> log;
+    auto plain = [&](std::string name) {
+        return events.CharacterDamaged()->Subscribe([&log, name](const CharacterDamagedInfoPtr&) { log.push_back(name); });
+    };
+    auto of = [&](FakeCharacter& target, std::string name) {
+        return events.SubscribeCharacterDamagedOf(&target,
+                                                  [&log, name](const CharacterDamagedInfoPtr&) { log.push_back(name); });
+    };
+    auto hitOn = [&](Brimrock::Character::ICharacterManager* target) {
+        log.clear();
+        events.DamageCharacter(std::make_shared<CharacterDamagedInfo>(nullptr, target, 1, false, Engine::Vector3::zero,
+                                                                      nullptr, nullptr, DamageType::None, false));
+        return log;
+    };
+    auto p1 = plain("p1");
+    auto a1 = of(a, "a1");
+    auto b1 = of(b, "b1");
+    auto p2 = plain("p2");
+    auto a2 = of(a, "a2");
+
+    EXPECT_THAT(hitOn(&a), ElementsAre("p1", "a1", "p2", "a2"));
+    EXPECT_THAT(hitOn(&b), ElementsAre("p1", "b1", "p2"));
+    EXPECT_THAT(hitOn(nullptr), ElementsAre("p1", "p2"));
+    a1->Dispose();
+    b1->Dispose();
+    EXPECT_THAT(hitOn(&a), ElementsAre("p1", "p2", "a2"));
+    EXPECT_THAT(hitOn(&b), ElementsAre("p1", "p2"));
+    // A target whose receivers all ended can have new ones: they come after the plain ones.
+    auto b2 = of(b, "b2");
+    EXPECT_THAT(hitOn(&b), ElementsAre("p1", "p2", "b2"));
+}
+
 TEST(CharacterEventsTest, HitRecordPassesWholeToEveryReceiver)
 {
     EventsService bus;

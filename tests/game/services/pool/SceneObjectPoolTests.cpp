@@ -86,9 +86,9 @@ TEST_F(PoolTest, GetMakesOnDemandAndReusesWhatWasGivenBack)
     EXPECT_NE(effect->GetComponent<VfxRegulator>(), nullptr);
 }
 
-// [destroyed, resting, destroyed]: the destroyed entry ahead of the choice goes, the one
-// after it stays until a later walk meets it.
-TEST_F(PoolTest, GetDropsDestroyedEntriesUpToTheObjectItChooses)
+// [destroyed, resting, destroyed]: the resting one is taken; the destroyed entries go when
+// the list next grows.
+TEST_F(PoolTest, GetDropsDestroyedEntriesWhenTheListGrows)
 {
     GameObject* a = SceneObjectPool::Get(kCoin);
     GameObject* b = SceneObjectPool::Get(kCoin);
@@ -98,10 +98,48 @@ TEST_F(PoolTest, GetDropsDestroyedEntriesUpToTheObjectItChooses)
     DestroyImmediate(c);
 
     EXPECT_EQ(SceneObjectPool::Get(kCoin), b);
-    EXPECT_EQ(SceneObjectPool::Count(kCoin), 2u);
+    EXPECT_EQ(SceneObjectPool::Count(kCoin), 3u);
     GameObject* fresh = SceneObjectPool::Get(kCoin);
     EXPECT_NE(fresh, b);
     EXPECT_EQ(SceneObjectPool::Count(kCoin), 2u) << "b and the new one";
+}
+
+// The pool follows its objects' active state, so it finds the one a walk of its list in
+// making order would: given back or switched off directly, switched on and off again
+// behind its back any number of times; never one only hidden by its parent, never one it
+// forgot.
+TEST_F(PoolTest, GetTakesTheEarliestMadeRestingObjectHoweverItCameToRest)
+{
+    GameObject* a = SceneObjectPool::Get(kCoin);
+    GameObject* b = SceneObjectPool::Get(kCoin);
+    GameObject* c = SceneObjectPool::Get(kCoin);
+    GameObject* d = SceneObjectPool::Get(kCoin);
+    GameObject* holder = GameObject::Create("Holder");
+    Under(b, holder);
+    holder->SetActive(false);
+    SceneObjectPool::Deactivate(d);
+    c->SetActive(false);
+
+    EXPECT_EQ(SceneObjectPool::Get(kCoin), c) << "made before d";
+    EXPECT_EQ(SceneObjectPool::Get(kCoin), d);
+    GameObject* e = SceneObjectPool::Get(kCoin);
+    EXPECT_TRUE(e != a && e != b && e != c && e != d) << "b is in use under an inactive parent";
+    EXPECT_EQ(SceneObjectPool::Count(kCoin), 5u);
+
+    for (int i = 0; i < 200; ++i) {
+        a->SetActive(false);
+        a->SetActive(true);
+    }
+    SceneObjectPool::Deactivate(e);
+    a->SetActive(false);
+    EXPECT_EQ(SceneObjectPool::Get(kCoin), a);
+    EXPECT_EQ(SceneObjectPool::Get(kCoin), e);
+    EXPECT_EQ(SceneObjectPool::Count(kCoin), 5u);
+
+    GameObject* tile = SceneObjectPool::Get(kTile);
+    SceneObjectPool::Clear(kTile);
+    tile->SetActive(false);
+    EXPECT_NE(SceneObjectPool::Get(kTile), tile) << "a forgotten object is never handed out again";
 }
 
 TEST_F(PoolTest, DeactivateDetachesCancelsTheTimedReturnAndIgnoresMissingObjects)
