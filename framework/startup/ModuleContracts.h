@@ -6,6 +6,7 @@
 // the game sends its analytics through the analytics facade's logger contracts.
 #pragma once
 
+#include "engine/core/AnswerSignal.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Signal.h"
 #include "engine/math/Vector3.h"
@@ -104,6 +105,116 @@ public:
 
 } // namespace Modules::Audio
 
+// ---------------------------------------------------------------- store
+
+namespace Modules::InAppPurchase {
+
+class IStoreItem;
+class IPurchaseItemResult;
+class IRestorePurchasesResult;
+
+// The kinds of subscription a catalogue item can be.
+enum class SubscriptionType : int { None = 0, Weekly = 1, Monthly = 2, Yearly = 3 };
+// Whether an item holds the store's own data: Outdated until the store has started.
+enum class StoreItemStatus : int { None = 0, Actual = 1, Outdated = 2, Invalid = 3 };
+enum class PurchaseItemResultCode : int { Ok = 0, Failed = 1, InvalidState = 3 };
+enum class PurchaseTransactionState : int { Failed = 0, Purchased = 1, RePurchased = 2, Restored = 3 };
+enum class RestorePurchasesResultCode : int { Ok = 0, Failed = 1, InvalidState = 2 };
+
+const char* ToString(SubscriptionType type);
+const char* ToString(StoreItemStatus status);
+const char* ToString(PurchaseItemResultCode code);
+const char* ToString(PurchaseTransactionState state);
+const char* ToString(RestorePurchasesResultCode code);
+
+using StoreItemPtr = std::shared_ptr<IStoreItem>;
+using PurchaseItemResultPtr = std::shared_ptr<IPurchaseItemResult>;
+using RestorePurchasesResultPtr = std::shared_ptr<IRestorePurchasesResult>;
+// Answers true when the purchase may be finished now; false keeps it pending.
+using PurchaseItemCallback = std::function<bool(const PurchaseItemResultPtr&)>;
+using RestorePurchasesCallback = std::function<void(const RestorePurchasesResultPtr&)>;
+
+// What the store knows of a subscription the user bought.
+class ISubscriptionInfo {
+public:
+    virtual ~ISubscriptionInfo() = default;
+    // When the subscription was bought (UTC).
+    virtual Engine::DateTime PurchaseDate() const = 0;
+    // The subscription runs.
+    virtual bool IsSubscribed() const = 0;
+};
+
+// The outcome of one purchase: a refusal (InvalidState), a failure with its reason, or a
+// transaction the platform delivered. The item may be none when the platform names a
+// product outside the catalogue.
+class IPurchaseItemResult {
+public:
+    virtual ~IPurchaseItemResult() = default;
+    virtual PurchaseItemResultCode ResultCode() const = 0;
+    // The reason of a failure; empty for none.
+    virtual const std::string& Message() const = 0;
+    virtual StoreItemPtr StoreItem() const = 0;
+    // The store's transaction id; empty for a failure.
+    virtual const std::string& TransactionId() const = 0;
+    virtual PurchaseTransactionState TransactionState() const = 0;
+    bool IsSucceeded() const { return ResultCode() == PurchaseItemResultCode::Ok; }
+};
+
+// The outcome of a restore, with the items it restored (each once, in restoring order).
+class IRestorePurchasesResult {
+public:
+    virtual ~IRestorePurchasesResult() = default;
+    virtual RestorePurchasesResultCode ResultCode() const = 0;
+    virtual const std::string& Message() const = 0;
+    virtual const std::vector<StoreItemPtr>& StoreItems() const = 0;
+    bool IsSucceeded() const { return ResultCode() == RestorePurchasesResultCode::Ok; }
+};
+
+// One product of the catalogue, as the rest of the system holds it. Until the store has
+// started it shows its tier price and empty store texts.
+class IStoreItem {
+public:
+    virtual ~IStoreItem() = default;
+    // The store's product data arrived.
+    virtual Engine::Signal<>& DataReceived() = 0;
+    // Every finished purchase of the item; a handler answers true when it may be finished.
+    virtual Engine::AnswerSignal<const PurchaseItemResultPtr&>& PurchaseComplete() = 0;
+    // Every restored transaction of the item.
+    virtual Engine::Signal<const PurchaseItemResultPtr&>& PurchaseRestored() = 0;
+    // The id inside the application.
+    virtual const std::string& Identifier() const = 0;
+    // The id the store knows.
+    virtual const std::string& ProductId() const = 0;
+    // Empty for none.
+    virtual const std::string& ParentProductId() const = 0;
+    virtual bool HasParentProduct() const = 0;
+    virtual int Tier() const = 0;
+    virtual float TierPrice() const = 0;
+    virtual StoreItemStatus Status() const = 0;
+    // The store's texts; empty until its data arrived.
+    virtual std::string LocalizedPrice() const = 0;
+    // The store's price in the invariant culture ("4.99").
+    virtual std::string RealPrice() const = 0;
+    virtual std::string CurrencyCode() const = 0;
+    virtual std::string Title() const = 0;
+    virtual std::string Description() const = 0;
+    virtual bool IsConsumable() const = 0;
+    virtual bool IsNonConsumable() const = 0;
+    virtual bool IsSubscription() const = 0;
+    virtual bool IsPriceActual() const = 0;
+    // Whether the user owns it, as the store answers.
+    virtual bool IsPurchased() const = 0;
+    // None until the store said anything about a subscription.
+    virtual std::shared_ptr<ISubscriptionInfo> SubscriptionInfo() const = 0;
+    virtual InAppPurchase::SubscriptionType SubscriptionType() const = 0;
+    virtual bool IsIdentifierEqualsTo(const std::string& identifier) const = 0;
+    virtual bool IsProductIdEqualsTo(const std::string& productId) const = 0;
+    // Buys the item through the store that made it.
+    virtual void Purchase(PurchaseItemCallback callback) = 0;
+};
+
+} // namespace Modules::InAppPurchase
+
 namespace Modules::General {
 
 // The keyed sound service: a sound is played by a key that names its configuration, and
@@ -201,12 +312,45 @@ BRIM_MODULE_CONTRACT(IPrivacyManager)
 
 // ---------------------------------------------------------------- store
 
-// The in-app store over the platform's purchase service. Main thread.
+// The in-app store over the platform's purchase service: one purchase or one restore at a
+// time, every answer as a result record to the item, the store's listeners and the
+// caller; never an exception for an operation that cannot run (a result with its
+// message instead). Main thread.
 class IStoreManager {
 public:
+    using IStoreItem = InAppPurchase::IStoreItem;
+    using StoreItemPtr = InAppPurchase::StoreItemPtr;
+    using PurchaseItemResultPtr = InAppPurchase::PurchaseItemResultPtr;
+    using RestorePurchasesResultPtr = InAppPurchase::RestorePurchasesResultPtr;
+    using PurchaseItemCallback = InAppPurchase::PurchaseItemCallback;
+    using RestorePurchasesCallback = InAppPurchase::RestorePurchasesCallback;
+
     virtual ~IStoreManager() = default;
-    // The player holds a running subscription of the catalogue.
+
+    // Once per catalogue item when the platform has started.
+    virtual Engine::Signal<const StoreItemPtr&>& ItemDataReceived() = 0;
+    // Every finished purchase; a handler answers true when it may be finished now.
+    virtual Engine::AnswerSignal<const PurchaseItemResultPtr&>& PurchaseComplete() = 0;
+    virtual Engine::Signal<const RestorePurchasesResultPtr&>& RestorePurchasesComplete() = 0;
+    // The callback (may be empty) hears the outcome once, whatever it is.
+    virtual void PurchaseItem(const StoreItemPtr& item, PurchaseItemCallback callback) = 0;
+    virtual void PurchaseItem(const std::string& identifier, PurchaseItemCallback callback) = 0;
+    virtual bool IsRestorePurchasesImplemented() const = 0;
+    virtual void RestorePurchases(RestorePurchasesCallback callback) = 0;
+    // A copy of the catalogue, in catalogue order.
+    virtual std::vector<StoreItemPtr> StoreItems() const = 0;
+    virtual bool IsSandboxEnvironment() const = 0;
+    // By identifier first, then by product id; none (with an error) for an unknown one.
+    virtual StoreItemPtr GetStoreItem(const std::string& identifier) = 0;
+    // Whether the user owns the item: a bought non-consumable, a running subscription.
+    virtual bool IsStoreItemPurchased(const StoreItemPtr& item) const = 0;
+    virtual bool IsStoreItemPurchased(const std::string& identifier) = 0;
     virtual bool HasAnyActiveSubscription() const = 0;
+    // The catalogue's subscription items the user holds, in catalogue order.
+    virtual std::vector<StoreItemPtr> GetActiveSubscriptions() const = 0;
+    // Finishes a purchase that every listener left pending.
+    virtual void ConfirmPendingPurchase(const PurchaseItemResultPtr& result) = 0;
+    virtual bool IsInitialized() const = 0;
 };
 
 // ---------------------------------------------------------------- local notifications

@@ -11,6 +11,7 @@
 #include "framework/scheduling/Scheduler.h"
 #include "game/level/LevelController.h"
 #include "game/level/internal/HubAccess.h"
+#include "game/level/objects/ExitArc.h"
 #include "game/services/data/DataHub.h"
 
 #include <algorithm>
@@ -92,6 +93,15 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
         map = BlockyLevelData::LoadRoom(BlockyLevelData::DefaultMapPath);
         lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface);
     }
+    if (surface && !lastBakeSucceeded_ && map->LoadedPath() != BlockyLevelData::DefaultMapPath) {
+        // No floor, or every tile piled in one cell: nothing to walk or spawn on, so the room
+        // could never be cleared. It is played on the map that is known to work.
+        Corvel::CustomDebug::LogWarning("[RoomsManager] The map \"" + map->LoadedPath() + "\" of " + room +
+                                        " has no walkable ground (its navigation mesh is empty); the default map is built");
+        mapFallbackReason_ = "has no walkable ground";
+        map = BlockyLevelData::LoadRoom(BlockyLevelData::DefaultMapPath);
+        lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface);
+    }
     if (surface && lastBakeSucceeded_) {
         const float settingsCell = surface->EffectiveSettings()->cellSize;
         if (surface->LastBakeCellSize() > settingsCell * 1.0001f)
@@ -116,12 +126,32 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
         unbuildable_ = maps + " cannot be played: " +
                        (surface->LastBakeOverBudget() ? "the default map too is beyond the navigation bake's work budget"
                                                       : "the default map's navigation mesh is empty");
+    if (unbuildable_.empty() && map->GetGridCache()) unbuildable_ = MissingExit();
     blockyLevelData_ = std::move(map);
     // Next frame: the prediction costs a map read, this frame has done enough.
     std::weak_ptr<char> alive = alive_;
     Engine::MainThread::Post([this, alive] {
         if (alive.lock()) PrebakeNextRoom();
     });
+}
+
+std::string RoomsManager::MissingExit() const
+{
+    // Without an arc and its trigger box the squad can never leave the room: it would wait
+    // for the frame cap.
+    if (Engine::Transform* container = blockyLevel_.Container())
+        for (ExitArc* arc : container->GetGameObject()->GetComponentsInChildren<ExitArc>(true))
+            if (arc->GetComponent<Engine::BoxCollider>()) return {};
+    const std::string theme = CurrentTheme();
+    auto catalogue = Data::DataHub::Instance().BlocksInfo();
+    const Data::BlockyAssetsPaths* assets = catalogue ? catalogue->GetContentPaths(theme) : nullptr;
+    const std::string exitBlock = BlockyLevelData::ExitBlockId;
+    if (!assets || !assets->blocks.ContainsKey(exitBlock) || assets->blocks.At(exitBlock).empty())
+        return std::string("the block catalogue \"") + Data::DataPaths::BlocksInfo + "\" lists no asset for the \"" +
+               exitBlock + "\" block of the theme \"" + theme + "\"";
+    std::string paths;
+    for (const std::string& path : assets->blocks.At(exitBlock)) paths += (paths.empty() ? "\"" : ", \"") + path + "\"";
+    return "the exit block " + paths + " of the theme \"" + theme + "\" makes no exit arc with a trigger box";
 }
 
 void RoomsManager::PrebakeNextRoom()

@@ -85,6 +85,8 @@ public:
 private:
     // `testMap`, else a random preinstalled map of the room number; empty when none is listed.
     std::string ChooseMapPath(const std::string& testMap) const;
+    // Why the room just built has no usable exit (naming the catalogue or the exit block), or empty.
+    std::string MissingExit() const;
 
     std::shared_ptr<Services::Events::IEventsService> eventsService_;
     Engine::Handle<Engine::NavMeshSurface> navMeshSurface_;

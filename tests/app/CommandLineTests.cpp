@@ -1,18 +1,22 @@
-// The main job started with bad numbers: one line that names the option and what it takes,
-// exit code 2, before anything is loaded; a level past the chapter's last is refused the
-// same way once the content tells how many there are, and so are paths it cannot use and
-// decks no battle fields. Level runs cut by their frame cap end with their code.
+// The main job started with bad numbers or a command line its parser refuses: one line
+// that names the option and what it takes, exit code 2, before anything is loaded; a level
+// past the chapter's last is refused the same way once the content tells how many there
+// are, and so are paths it cannot use and decks no battle fields. Level runs cut by their
+// frame cap end with their code; switches that only show leave a level run's end-state
+// hash as it was.
 #include "tests/support/EngineFixture.h"
 
 #include "tests/support/ContentCopy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -45,6 +49,14 @@ Outcome RunMainJob(const std::string& arguments, bool dataDir = true, const std:
     const int status = ::pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+// The end-state hash a level run printed, or nothing.
+std::string HashOf(const std::string& output)
+{
+    const std::string key = "end-state hash ";
+    const std::size_t at = output.rfind(key);
+    return at == std::string::npos ? std::string() : output.substr(at + key.size(), 16);
 }
 
 bool EndsWith(const std::string& text, const std::string& end)
@@ -87,6 +99,70 @@ TEST(MainJobCommandLine, BadNumbersAreRefusedWithTheOptionAndWhatItTakes)
         const Outcome outcome = RunMainJob(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.output, c.message);
+    }
+}
+
+// Whatever the option parser refuses (options that exclude each other, an unknown option,
+// a missing value, a file that does not exist) ends the job the same way as a bad number:
+// exit code 2 and one line that names what was wrong, nothing started.
+TEST(MainJobCommandLine, EveryRefusalOfTheParserIsOneLineNamingTheOptionAndExitCodeTwo)
+{
+    const std::string script = BrimTest::FreshDataDir("command-line-script") + ".json";
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\"touches\": []}\n", file);
+        std::fclose(file);
+    }
+    struct Case {
+        std::string arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"--level 1 --record-input out.json --play-input '" + script + "'", "--record-input"},
+        {"--nope", "--nope"},
+        {"--frames", "--frames"},
+        {"--level 1 --play-input /no/such/touches.json", "--play-input"},
+        {"--native-sim /no/such/answers.json", "--native-sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = RunMainJob(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.output.rfind("brimrock: ", 0), 0u) << outcome.output;
+        EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+    }
+    std::remove(script.c_str());
+
+    const Outcome help = RunMainJob("--help");
+    EXPECT_EQ(help.exitCode, 0) << "asking for the usage is no refusal";
+    EXPECT_NE(help.output.find("--level"), std::string::npos);
+}
+
+// Switches that only show take nothing from the fight's random generator: with the health
+// bars on (every enemy's floating numbers among them) and the UI dumped, or pictures
+// written, each seed's run stands where it stands without them.
+TEST(MainJobCommandLine, SwitchesThatOnlyShowLeaveEverySeedsEndStateHashAsItWas)
+{
+    const std::string pictures = BrimTest::FreshDataDir("command-line-pictures");
+    struct Case {
+        const char* seed;
+        const char* frames;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"3", "1500", "--health-bars --dump-ui"},
+        {"7", "1500", "--health-bars --dump-ui"},
+        {"11", "1500", "--health-bars --dump-ui"},
+        {"7", "600", "--health-bars --snapshot-dir '" + pictures + "'"},
+    };
+    for (const Case& c : cases) {
+        const std::string run = std::string("--level 1 --seed ") + c.seed + " --frames " + c.frames;
+        SCOPED_TRACE(run + " " + c.shown);
+        const std::string plain = HashOf(RunMainJob(run).output);
+        ASSERT_EQ(plain.size(), 16u);
+        EXPECT_EQ(HashOf(RunMainJob(run + " " + c.shown).output), plain);
     }
 }
 
@@ -234,36 +310,63 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
         << hostile.output;
 }
 
-// A level without a record it cannot be played without, or with a location of more rooms
-// than a run can hold, does not run to its frame cap: the first ends as failed at once with
-// one error naming the record (exit 5), the second plays the rooms it can, with a warning.
+// A level without a record or block it cannot be played without, or with content it can
+// only play after a mend (a location of more rooms than a run can hold, rooms with no
+// ground, enemies no shot reaches), does not run to its frame cap: the first ends as failed
+// at once with one error naming the file (exit 5), the second plays, with a warning.
 TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
 {
+    using Damage = std::function<void(const BrimTest::ContentCopy&)>;
+    auto removed = [](const char* file) -> Damage { return [file](const auto& kit) { kit.Remove(file); }; };
     struct Case {
         const char* name;
-        const char* file;
-        std::string replacement; // empty: the file is removed
+        Damage damage;
         int exitCode;
         std::string mention;
+        bool squadless = false;
     };
     const Case cases[] = {
-        {"no hero-group record", "Data/Heroes/Data_HeroesGroup.json", "", 5,
-         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing: the level cannot be played"},
-        {"no squads record", "Data/Heroes/Data_Squads.json", "", 5,
-         "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played"},
-        {"a location of 2147483647 rooms", "Data/LevelsData/Locations/Location_1.json", "2147483647", 4,
-         "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
+        {"no hero-group record", removed("Data/Heroes/Data_HeroesGroup.json"), 5,
+         "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing: the level cannot be played", true},
+        {"no squads record", removed("Data/Heroes/Data_Squads.json"), 5,
+         "the squads record \"Data/Heroes/Data_Squads\" is missing: the level cannot be played", true},
+        {"a location of 2147483647 rooms",
+         [](const auto& kit) {
+             kit.Replace("Data/LevelsData/Locations/Location_1.json", "\"levelsCount\": 3", "\"levelsCount\": 2147483647");
+         },
+         4, "levelsCount: 2.14748365e+09 is outside 1..100; 100 is used"},
+        {"the exit block's arrays emptied",
+         [](const auto& kit) {
+             kit.Write("Prefabs/Locations/Forest/Forest_Exit.json",
+                       R"({"$type": "GameObject", "layer": 16, "components": [], "children": []})");
+         },
+         5, "the exit block \"Prefabs/Locations/Forest/Forest_Exit\" of the theme \"Forest\" makes no exit arc with a "
+            "trigger box: the level cannot be played"},
+        {"a room map with no floor",
+         [](const auto& kit) {
+             kit.ReplaceEvery("Data/RoomsData/Maps/Location1_Room1.json", R"(\{"name": "Floor"[^}]*\},\s*)", "");
+         },
+         4, "The map \"Data/RoomsData/Maps/Location1_Room1\" of room 1 of Location_1 has no walkable ground (its "
+            "navigation mesh is empty); the default map is built"},
+        {"enemy skins with every number 0",
+         [](const auto& kit) {
+             for (const auto& entry : std::filesystem::directory_iterator(kit.File("Prefabs/Enemies/Skins")))
+                 kit.ReplaceEvery("Prefabs/Enemies/Skins/" + entry.path().filename().string(),
+                                  R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0");
+         },
+         4, "Enemies_Skins_Goblin.json: the hit collider's layer: 0 leaves the enemy out of reach of every shot; 8 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrimTest::ContentCopy kit("command-line-records");
-        if (c.replacement.empty()) std::filesystem::remove(kit.File(c.file));
-        else kit.Replace(c.file, "\"levelsCount\": 3", "\"levelsCount\": " + c.replacement);
+        c.damage(kit);
         const Outcome outcome = RunMainJob("--level 1 --seed 7 --frames 1200", true, kit.Root());
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
         EXPECT_NE(outcome.output.find(c.mention), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("squad: (none)") != std::string::npos, c.squadless) << outcome.output;
         if (c.exitCode == 5) {
-            EXPECT_NE(outcome.output.find("squad: (none)"), std::string::npos) << outcome.output;
+            // At once, in the room it could not start.
+            EXPECT_NE(outcome.output.find("finished: lost in room 1"), std::string::npos) << outcome.output;
         }
     }
 }

@@ -91,6 +91,8 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "state: None -> LoadingCore",
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.InAppPurchase.StoreSettings : Success",
+                           "service Modules.InAppPurchase.StoreManager : Success",
                            "service Modules.Analytics.AnalyticsManager : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Platform.SystemPopupService : Success",
@@ -107,6 +109,10 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IAdvertisingIdentifier>());
     EXPECT_TRUE(Modules::General::Services::GetService<ZunKit::IServerTimeChecker>());
     EXPECT_EQ(run->SettleNetworkStart(5.0), 0) << "nothing waits for the network";
+    ASSERT_TRUE(Modules::General::Services::StoreManager());
+    Engine::Runtime::Step(); // the platform answers on the main thread's queue
+    EXPECT_TRUE(Modules::General::Services::StoreManager()->IsInitialized()) << "online: the store's platform started";
+    EXPECT_TRUE(capture.ContainsAny("StoreManager: 0 of 0 catalogue items are actual"));
     EXPECT_TRUE(capture.Contains(Engine::LogType::Log, "No time server is set: the server-time check is skipped"));
     // Without a geo endpoint the lookup warns, and the queue reports the Warning as an error
     // line; nothing else goes wrong.

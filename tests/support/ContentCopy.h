@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -54,6 +55,17 @@ public:
             return;
         }
         Write(resourceFile, text.replace(at, from.size(), to));
+    }
+    // Replaces every match of `pattern` (ECMAScript); the test fails when there is none.
+    void ReplaceEvery(const std::string& resourceFile, const std::string& pattern, const std::string& to) const
+    {
+        const std::string text = Read(resourceFile);
+        const std::regex expression(pattern);
+        if (!std::regex_search(text, expression)) {
+            ADD_FAILURE() << resourceFile << " holds nothing that matches " << pattern;
+            return;
+        }
+        Write(resourceFile, std::regex_replace(text, expression, to));
     }
     // Keeps the first half of the file, as an interrupted copy would.
     void Truncate(const std::string& resourceFile) const

@@ -12,6 +12,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallCorvelAppHost(sim);
     InstallGamesServices(sim);
     InstallZuNotificationManager(sim);
+    InstallPurchasing(sim);
 }
 
 } // namespace Engine::Sdk::Internal

@@ -27,5 +27,7 @@ void InstallDeviceIdentity(NativeSimulator& sim);
 void InstallCorvelAppHost(NativeSimulator& sim);
 void InstallGamesServices(NativeSimulator& sim);
 void InstallZuNotificationManager(NativeSimulator& sim);
+// Answers only: the purchase service's store.
+void InstallPurchasing(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal

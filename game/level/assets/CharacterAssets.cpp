@@ -1,5 +1,8 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
+#include "engine/physics/Collider.h"
+#include "framework/common/CustomDebug.h"
+#include "game/characters/presentation/SkinHandler.h"
 #include "game/level/assets/AssetPaths.h"
 #include "game/level/assets/EnemyAssetService.h"
 #include "game/level/assets/HeroAssetService.h"
@@ -19,6 +22,54 @@ Engine::GameObject* MakeRoot(const std::string& name, int layer, Engine::Transfo
     if (layer >= 0) root->SetLayer(layer);
     if (parent) root->GetTransform()->SetParent(parent);
     return root;
+}
+
+// A skin whose hit collider lies on another layer or has no size makes an enemy no shot
+// reaches, and its room could never be cleared. The loaded template is mended by field,
+// once: its copies, and the skin's later loads in this run, are sound.
+void KeepSkinHittable(const std::string& path, Engine::GameObject* skin)
+{
+    Engine::Collider* hit = nullptr;
+    if (auto* handler = skin->GetComponent<Character::Skins::SkinHandler>()) hit = handler->HitCollider();
+    if (!hit) hit = skin->GetComponent<Engine::Collider>();
+    if (!hit) return;
+    auto refuse = [&path](const std::string& field, const std::string& value, const std::string& used) {
+        Corvel::CustomDebug::LogWarning("[EnemyAssetService] " + path + ".json: the hit collider's " + field + ": " +
+                                        value + " leaves the enemy out of reach of every shot; " + used + " is used");
+    };
+    Engine::GameObject* body = hit->GetGameObject();
+    if (body->Layer() != internal::EnemyLayer()) {
+        refuse("layer", std::to_string(body->Layer()), std::to_string(internal::EnemyLayer()));
+        body->SetLayer(internal::EnemyLayer());
+    }
+    auto number = [](float value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
+    };
+    // The fallbacks are the colliders' own defaults.
+    if (auto* capsule = dynamic_cast<Engine::CapsuleCollider*>(hit)) {
+        if (!(capsule->Radius() > 0.0f)) {
+            refuse("radius", number(capsule->Radius()), "0.5");
+            capsule->SetRadius(0.5f);
+        }
+        if (!(capsule->Height() > 0.0f)) {
+            refuse("height", number(capsule->Height()), "2");
+            capsule->SetHeight(2.0f);
+        }
+    } else if (auto* sphere = dynamic_cast<Engine::SphereCollider*>(hit)) {
+        if (!(sphere->Radius() > 0.0f)) {
+            refuse("radius", number(sphere->Radius()), "0.5");
+            sphere->SetRadius(0.5f);
+        }
+    } else if (auto* box = dynamic_cast<Engine::BoxCollider*>(hit)) {
+        const Engine::Vector3& size = box->Size();
+        if (!(size.x > 0.0f && size.y > 0.0f && size.z > 0.0f)) {
+            refuse("size", "(" + number(size.x) + ", " + number(size.y) + ", " + number(size.z) + ")", "(1, 1, 1)");
+            box->SetSize(Engine::Vector3::one);
+        }
+    }
 }
 
 bool AreHealthBarsEnabled()
@@ -45,7 +96,9 @@ Character::ICharacterManager* EnemyAssetService::InstantiateEnemy(const std::str
     assembly.root = MakeRoot("Enemy_" + id, internal::EnemyLayer(), parent);
     assembly.root->GetTransform()->SetPosition(position);
 
-    assembly.skin = InstantiateOrDiscard(AssetPaths::Enemies::GetSkinPath(id), assembly.root);
+    const std::string skinPath = AssetPaths::Enemies::GetSkinPath(id);
+    if (Engine::GameObject* skin = LoadTemplate(skinPath)) KeepSkinHittable(skinPath, skin);
+    assembly.skin = InstantiateOrDiscard(skinPath, assembly.root);
     if (!assembly.skin) return nullptr;
     assembly.showOverkill = assembly.record && assembly.record->enableOverkill && !assembly.record->isSkipOverkillAnimations;
 

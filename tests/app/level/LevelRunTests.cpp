@@ -359,7 +359,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 8}, Case{3, {}, 1}}) {
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 9}, Case{3, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -566,13 +566,37 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     EXPECT_EQ(Play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
 }
 
+// Fights that once stalled until the frame cap, each for its own reason: a Knight left
+// alone by a walk back the stick had cut short, a lone Frost whose needles flew out
+// through a goblin a stride away, a lone Knight held at the engage distance from a boss
+// that stands still. Each now plays to a result, won or lost with every hero fallen.
+TEST_F(LevelRunTest, FightsThatOnceStalledPlayToAResult)
+{
+    const std::vector<std::string> frost{"Ranger", "Knight", "Frost", "Frost"};
+    struct Case {
+        int level;
+        std::vector<std::string> deck;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{3, frost, 2}, Case{3, frost, 5}, Case{3, frost, 110}, Case{1, {"Frost", "Frost"}, 2}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " " + List(c.deck) + " seed " + std::to_string(c.seed));
+        Brimrock::LevelRunOptions options = FirstPlainLocation();
+        options.level = c.level;
+        options.deck = c.deck;
+        Play(c.seed, options);
+        ASSERT_TRUE(run->IsFinished());
+        const Brimrock::LevelRunResult& result = run->Result();
+        EXPECT_TRUE(result.isWin || result.heroes.empty()) << run->Summary();
+    }
+}
+
 // The other locations play to their end with spells cast, and each repeats its end from
 // the autopilot's recorded touches; the spells picked follow --spell-picks, cycling.
 TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 {
     // Each location with a seed in which every pick is cast in turn, so the casts follow
     // the cycle checked here.
-    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 2u}}) {
+    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 1u}}) {
         Brimrock::LevelRunOptions recording = FirstPlainLocation();
         recording.level = location;
         recording.recordInput = true;
@@ -874,8 +898,9 @@ using DamagedKitRunTest = BrimTest::OnContentCopy<LevelRunTest>;
 
 } // namespace
 
-// Content numbers far outside what the game can play (or NaN) are refused by file and
-// field, and the level is still played to its end.
+// Content numbers far outside what the game can play (or NaN, or a skin's hit collider of
+// no size off the enemy layer) are refused by file and field, rooms with no ground to walk
+// are played on the default map, and the level is still played to its end.
 TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelStillFinishes)
 {
     kit->Replace("Data/RoomsData/Data_Spawns.json", "\"count\": 3}", "\"count\": 1000000000}");
@@ -885,6 +910,14 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"startDifficulty\": 1.0", "\"startDifficulty\": 1e10");
     kit->Replace("Data/LevelsData/Locations/Location_1.json", "\"endDifficulty\": 1.3", "\"endDifficulty\": \"NaN\"");
     kit->Replace("Prefabs/Enemies/Skins/Enemies_Skins_Goblin.json", "\"radius\": 0.4", "\"radius\": \"NaN\"");
+    const std::string archer = "Prefabs/Enemies/Skins/Enemies_Skins_SkeletonArcher.json";
+    kit->Replace(archer, "\"layer\": 8", "\"layer\": 0");
+    kit->Replace(archer, "\"center\": [0, 0.9, 0], \"radius\": 0.4, \"height\": 1.8",
+                 "\"center\": [0, 0, 0], \"radius\": 0, \"height\": 0");
+    // No floor at all, and every tile piled in one cell.
+    kit->ReplaceEvery("Data/RoomsData/Maps/Location1_Room1.json", R"(\{"name": "Floor"[^}]*\},\s*)", "");
+    kit->ReplaceEvery("Data/RoomsData/Maps/Location1_Room2.json", R"("x": -?\d+, "y": -?\d+, "z": -?\d+)",
+                      R"("x": 0, "y": 0, "z": 0)");
     const std::string goblin = "Data/Enemies/Infos/Data_Enemies_Infos_Goblin.json";
     const std::string coins = "\"coins\": ";
     const std::string text = kit->Read(goblin);
@@ -916,6 +949,17 @@ TEST_F(DamagedKitRunTest, HugeAndNaNContentNumbersAreRefusedByNameAndTheLevelSti
     EXPECT_TRUE(warned({"Location_1.json", "endDifficulty: NaN is outside 0..1000; 1 is used"}));
     EXPECT_TRUE(warned({"Enemies_Skins_Goblin.json", "radius: NaN is outside 0..10000; 0.5 is used"}));
     EXPECT_TRUE(warned({"Data_Enemies_Infos_Goblin.json", "coins: 2.14748365e+09 is outside 0..100000; 0 is used"}));
+    for (const char* field : {"layer: 0", "radius: 0", "height: 0"})
+        EXPECT_TRUE(warned({"Enemies_Skins_SkeletonArcher.json", std::string("the hit collider's ") + field +
+                                                                     " leaves the enemy out of reach of every shot"}))
+            << field;
+    for (const char* map : {"Location1_Room1", "Location1_Room2"})
+        EXPECT_TRUE(warned({map, "has no walkable ground (its navigation mesh is empty); the default map is built"}))
+            << map;
+    ASSERT_EQ(result.rooms.size(), 3u);
+    EXPECT_EQ(result.rooms[0].mapPath, "Data/RoomsData/SpecialMaps/DefaultMap");
+    EXPECT_EQ(result.rooms[1].mapPath, "Data/RoomsData/SpecialMaps/DefaultMap");
+    EXPECT_EQ(result.rooms[2].mapPath, "Data/RoomsData/Maps/Location1_Room3");
     EXPECT_GE(result.levelCoins, 0);
     ASSERT_TRUE(result.softCurrencyAfter.has_value());
     EXPECT_GE(*result.softCurrencyAfter, 0);

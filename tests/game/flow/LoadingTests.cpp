@@ -158,6 +158,7 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
          },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
+          "Modules.InAppPurchase.StoreSettings : Success", "Modules.InAppPurchase.StoreManager : Success",
           "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
           "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.Corvel.Statistics.StatisticsManager : Success",

@@ -34,11 +34,32 @@ using Kit::RewardsPool::IRewardsPool;
 using Kit::RewardsPool::RewardInfo;
 using Kit::RewardsPool::RewardsPool;
 
-// The store's answer on subscriptions, as the test sets it.
+// The store's answer on subscriptions, as the test sets it; it sells nothing.
 class FakeStore : public Engine::Object, public Modules::General::IStoreManager {
 public:
     bool subscribed = false;
     bool HasAnyActiveSubscription() const override { return subscribed; }
+
+    Engine::Signal<const StoreItemPtr&>& ItemDataReceived() override { return itemDataReceived; }
+    Engine::AnswerSignal<const PurchaseItemResultPtr&>& PurchaseComplete() override { return purchaseComplete; }
+    Engine::Signal<const RestorePurchasesResultPtr&>& RestorePurchasesComplete() override { return restoreComplete; }
+    void PurchaseItem(const StoreItemPtr&, PurchaseItemCallback) override {}
+    void PurchaseItem(const std::string&, PurchaseItemCallback) override {}
+    bool IsRestorePurchasesImplemented() const override { return false; }
+    void RestorePurchases(RestorePurchasesCallback) override {}
+    std::vector<StoreItemPtr> StoreItems() const override { return {}; }
+    bool IsSandboxEnvironment() const override { return true; }
+    StoreItemPtr GetStoreItem(const std::string&) override { return nullptr; }
+    bool IsStoreItemPurchased(const StoreItemPtr&) const override { return false; }
+    bool IsStoreItemPurchased(const std::string&) override { return false; }
+    std::vector<StoreItemPtr> GetActiveSubscriptions() const override { return {}; }
+    void ConfirmPendingPurchase(const PurchaseItemResultPtr&) override {}
+    bool IsInitialized() const override { return true; }
+
+private:
+    Engine::Signal<const StoreItemPtr&> itemDataReceived;
+    Engine::AnswerSignal<const PurchaseItemResultPtr&> purchaseComplete;
+    Engine::Signal<const RestorePurchasesResultPtr&> restoreComplete;
 };
 
 class KitServicesTest : public BrimTest::EngineTest {

@@ -158,6 +158,20 @@ TEST_F(MissingRecordRoomTest, TheLevelEndsAsFailedAndTheErrorNamesTheRecord)
          "the hero-group record \"Data/Heroes/Data_HeroesGroup\" is missing"},
         {"no squads record", [](const auto& kit) { kit.Remove("Data/Heroes/Data_Squads.json"); },
          "the squads record \"Data/Heroes/Data_Squads\" is missing"},
+        // No way out of the room: its gates could never be entered.
+        {"the catalogue lists no exit asset",
+         [](const auto& kit) {
+             kit.Replace("Data/RoomsData/Data_BlocksInfo.json", "[\"Prefabs/Locations/Forest/Forest_Exit\"]", "[]");
+         },
+         "the block catalogue \"Data/RoomsData/Data_BlocksInfo\" lists no asset for the \"Exit\" block of the theme "
+         "\"Forest\""},
+        {"the exit block's arrays emptied",
+         [](const auto& kit) {
+             kit.Write("Prefabs/Locations/Forest/Forest_Exit.json",
+                       R"({"$type": "GameObject", "layer": 16, "components": [], "children": []})");
+         },
+         "the exit block \"Prefabs/Locations/Forest/Forest_Exit\" of the theme \"Forest\" makes no exit arc with a "
+         "trigger box"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
