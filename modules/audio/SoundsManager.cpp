@@ -8,6 +8,7 @@
 #include "framework/common/CustomDebug.h"
 #include "framework/common/Extensions.h"
 #include "framework/common/RegisteredComponent.h"
+#include "framework/common/SceneObjectExtensions.h"
 #include "framework/pools/ObjectPoolController.h"
 
 #include <algorithm>
@@ -50,6 +51,11 @@ void SoundsManager::ForEachObject(bool includePaused, F&& f)
 }
 
 SoundsManager* SoundsManager::Live() { return Instance(); }
+
+StreamingAudioBuffer* SoundsManager::StreamingBuffer()
+{
+    return Corvel::SceneObjectExtension::GetRequiredComponent(GetGameObject(), streamingBuffer);
+}
 
 // ---------------------------------------------------------------- table
 

@@ -23,6 +23,7 @@
 #include "framework/common/SingletonComponent.h"
 #include "modules/audio/SoundObject.h"
 #include "modules/audio/SoundTable.h"
+#include "modules/audio/StreamingAudioBuffer.h"
 
 #include <map>
 #include <memory>
@@ -112,6 +113,8 @@ public:
                                   bool playWithoutAudioObject, SoundObject* existingAudioObj,
                                   const std::function<void(SoundObject*)>& onLoad);
     Engine::GameObject* GetTemplateForSoundType(SoundClipType type) const;
+    // The clip buffer of the streaming objects, on this object (found or added on first use).
+    StreamingAudioBuffer* StreamingBuffer();
 
     const Engine::Vector3& ListenerLastPosition() const { return listenerLastPosition; }
 
@@ -136,6 +139,7 @@ private:
     float mainVolume = 1.0f;
     Engine::Handle<Engine::AudioListener> currentAudioListener;
     Engine::Handle<SoundObject> currentMusic;
+    Engine::Handle<StreamingAudioBuffer> streamingBuffer;
     Engine::Vector3 listenerLastPosition;
     std::map<std::string, std::shared_ptr<SoundItem>> items;
 
