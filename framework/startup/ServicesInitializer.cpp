@@ -1,5 +1,6 @@
 #include "framework/startup/ServicesInitializer.h"
 
+#include "engine/log/ExceptionText.h"
 #include "engine/threading/Task.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/Assert.h"
@@ -22,17 +23,6 @@ std::atomic<int>& LastTaskId()
 {
     static std::atomic<int> id{0};
     return id;
-}
-
-std::string MessageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 // An assertion records the frames where it was raised; any other error has none, so
@@ -155,7 +145,7 @@ void ServicesInitializer::ReportStartFailure(const std::shared_ptr<IInitializabl
         if (std::find(initializingServices_.begin(), initializingServices_.end(), service) != initializingServices_.end())
             Service_OnServiceInitialized(service.get(), InitializationStatus::Failed);
     }
-    CustomDebug::Log("Task " + taskId + " Exception Message " + MessageOf(error) + "with StackTrace " + stackTrace);
+    CustomDebug::Log("Task " + taskId + " Exception Message " + Engine::ExceptionText(error) + "with StackTrace " + stackTrace);
 }
 
 void ServicesInitializer::Service_OnServiceInitialized(IInitializable* service, InitializationStatus status)

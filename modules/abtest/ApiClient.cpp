@@ -3,6 +3,7 @@
 #include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Runtime.h"
+#include "engine/log/ExceptionText.h"
 #include "engine/math/Random.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
@@ -20,17 +21,6 @@ using Engine::Json::Value;
 namespace {
 
 constexpr const char* ReturnDefaultMessage = "Failed to parse AB Test manifest. Return default manifest.";
-
-std::string ErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 } // namespace
 
@@ -152,7 +142,7 @@ Engine::Task<std::shared_ptr<AbTestManifest>> ApiClient::RequestAbTestManifestAs
         CustomDebug::LogWarning("Failed to request AB Test manifest due to timeout. Return default manifest.");
     } else if (failure) {
         status = AbTestManifestErrorStatus::Corrupted;
-        CustomDebug::LogError("[ABTest] " + ErrorText(failure));
+        CustomDebug::LogError("[ABTest] " + Engine::ExceptionText(failure));
         CustomDebug::LogError(ReturnDefaultMessage);
     }
     if (code != 200)

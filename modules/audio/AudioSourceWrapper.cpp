@@ -1,6 +1,7 @@
 #include "modules/audio/AudioSourceWrapper.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/log/ExceptionText.h"
 #include "engine/threading/Task.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/startup/Services.h"
@@ -15,18 +16,6 @@ namespace Modules::Audio {
 namespace {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
-
-std::string ExceptionText(const std::exception_ptr& error)
-{
-    if (!error) return "the load was cancelled";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // A manager that is a scene component counts as gone once it is destroyed.
 bool IsGone(const std::shared_ptr<Modules::General::ISoundManager>& manager)
@@ -141,7 +130,7 @@ void AudioSourceWrapper::Initialize(SoundConfig& config, FinishCallback finishCa
             AudioSourceWrapper* wrapper = self.Get();
             if (!wrapper) return;
             if (!load.IsCompletedSuccessfully()) {
-                wrapper->ClipUnavailable(key, ExceptionText(error));
+                wrapper->ClipUnavailable(key, Engine::ExceptionText(error, "the load was cancelled"));
                 return;
             }
             Engine::AudioSource* target = wrapper->source.Get();

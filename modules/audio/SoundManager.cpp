@@ -5,6 +5,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/log/ExceptionText.h"
 #include "engine/tween/Tweens.h"
 #include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
@@ -43,18 +44,6 @@ std::string Replace0(const char* format, const std::string& key)
     std::string text = format;
     text.replace(text.find("{0}"), 3, key);
     return text;
-}
-
-std::string ExceptionText(const std::exception_ptr& error)
-{
-    if (!error) return "the load was cancelled";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 } // namespace
@@ -133,7 +122,8 @@ void SoundManager::PreloadSoundConfigs()
         config->LoadAddressableAsync().ContinueWith([name](const Engine::Task<std::shared_ptr<Engine::AudioClip>>& load) {
             const std::exception_ptr error = load.Exception();
             if (!load.IsCompletedSuccessfully())
-                CustomDebug::LogWarning("SoundConfig with key " + name + ": clip load failed: " + ExceptionText(error));
+                CustomDebug::LogWarning("SoundConfig with key " + name + ": clip load failed: " +
+                                        Engine::ExceptionText(error, "the load was cancelled"));
         });
     }
 }
