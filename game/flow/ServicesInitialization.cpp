@@ -14,7 +14,7 @@
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AnalyticsPlatform.h"
-#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "meta/ads/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/DeviceInfo.h"
 #include "platform/native/ZuApplicationStateRegister.h"
@@ -154,9 +154,9 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
     // One record serves both: the ad manager reads what the A/B service fills in.
     auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
     advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
+        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{std::make_shared<StandInProvider>(AdSimulatorFullName)},
         std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
-        std::vector<std::shared_ptr<Modules::General::IInitializable>>{std::make_shared<StandInProvider>(AdSimulatorFullName)},
-        std::vector<std::shared_ptr<Modules::General::IAbTestData>>{advertisingAbTestData});
+        Modules::Advertising::AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
     Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
                                      Modules::Advertising::AdvertisingManagerSettings>(advertising_);
 
@@ -217,6 +217,6 @@ void ServicesInitialization::WatchPending()
 
 } // namespace Brimrock::Flow
 
-BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::General::IInitializable>())
+BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::Advertising::IAdvertisingService>())
 BRIM_TYPE(Brimrock::Flow::AdvertisingAbTestData, "Brimrock.Flow", .Base<Modules::Advertising::DefaultAdvertisingTestData>())
 BRIM_TYPE(Brimrock::Flow::TemplateAbData, "Brimrock.Flow", .Implements<Modules::General::IAbTestData>())
