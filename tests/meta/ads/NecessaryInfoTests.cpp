@@ -37,12 +37,23 @@ public:
     Engine::Signal<const RestorePurchasesResultPtr&> restoreComplete;
 };
 
+// No class implements the privacy service in the game; a test's own one stands in.
+class FakePrivacy : public Engine::Object, public Modules::General::IPrivacyManager {
+public:
+    bool deleted = false;
+    bool IsPrivacyButtonAvailable() const override { return true; }
+    void GetTermsAndPolicyURI(TermsAndPolicyCallback callback) override { callback(true, "https://example.org/terms"); }
+    bool WasPersonalDataDeleted() const override { return deleted; }
+};
+
 } // namespace AdsTest
 
 BRIM_TYPE(AdsTest::FakeStore, "AdsTest", .Implements<Modules::General::IStoreManager>())
+BRIM_TYPE(AdsTest::FakePrivacy, "AdsTest", .Implements<Modules::General::IPrivacyManager>())
 
 namespace {
 
+using AdsTest::FakePrivacy;
 using AdsTest::FakeStore;
 
 class NecessaryInfo : public AdsTest::AdsFixture {
@@ -128,3 +139,21 @@ TEST_F(NecessaryInfo, ItsSubscriptionsEndWithIt)
     statistics->SetCurrentLevelNumber(9); // would reach a destroyed object otherwise (asan)
     SUCCEED();
 }
+
+TEST_F(NecessaryInfo, APrivacyServiceAnswersForPersonalDataAndItsEventArrivesOnceRead)
+{
+    AdsNecessaryInfoServiceImplementation facts;
+    int detected = 0;
+    facts.OnPersonalDataDeletingDetect().Connect([&detected] { ++detected; });
+    EXPECT_FALSE(facts.IsPersonalDataDeleted()) << "none registered";
+    Corvel::Ioc::EventDispatcher::Dispatch(Modules::General::PrivacyPersonalDataDeletingDetected{});
+    EXPECT_EQ(detected, 0);
+
+    auto privacy = std::make_shared<FakePrivacy>();
+    Services::CreateServiceSingleton<Modules::General::IPrivacyManager, FakePrivacy>(privacy);
+    privacy->deleted = true;
+    EXPECT_TRUE(facts.IsPersonalDataDeleted());
+    Corvel::Ioc::EventDispatcher::Dispatch(Modules::General::PrivacyPersonalDataDeletingDetected{});
+    EXPECT_EQ(detected, 1);
+}
+

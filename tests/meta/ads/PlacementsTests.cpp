@@ -157,6 +157,8 @@ TEST_F(Placements, ANameWithoutEntryIsDerivedFromDefaultAndKept)
     EXPECT_EQ(RuleNames(AdModule::RewardedVideo, "Revive"), (Names{"PersonalDataNotDeleted", "Default"}));
     EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u) << "rewarded videos derive silently";
 
+    EXPECT_FALSE(Available(static_cast<AdModule>(8), "Default")) << "a module outside the three has no table";
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "Can't find 8 placement for Default"));
     Modules::Advertising::AdPlacementsController bare;
     EXPECT_FALSE(bare.IsAdModuleByPlacementAvailable(AdModule::Banner, "Top"));
     EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "Can't find Banner placement for Top"));
