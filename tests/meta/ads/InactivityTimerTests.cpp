@@ -49,12 +49,10 @@ TEST_F(Inactivity, AHeldFingerKeepsTheCountAtZeroAndAReleaseLetsItGrow)
     EXPECT_EQ(ticks, 2) << "no tick while held";
 
     Engine::ScriptedInput::EndTouch(0);
-    Frames(1); // the finger lifts this frame
-    Frames(2);
-    EXPECT_GT(timer->InactivityTime(), 0.0f);
-    EXPECT_LE(timer->InactivityTime(), 0.375f);
+    Frames(3); // the first is the frame the finger lifts in: no longer pressed
+    EXPECT_FLOAT_EQ(timer->InactivityTime(), 0.375f) << "from 0 again";
     const int afterRelease = ticks;
-    EXPECT_GE(afterRelease, 4);
+    EXPECT_EQ(afterRelease, 5);
 
     Engine::ScriptedInput::PressMouse(0);
     Frames(2);
