@@ -120,6 +120,18 @@ std::vector<std::string> Target::ShaderParams() const
     return materialSet.DisplayNames();
 }
 
+int Target::ParamCount() const
+{
+    switch (type) {
+    case TargetTypes::LineRenderer:
+    case TargetTypes::TrailRenderer: return static_cast<int>(TrailParams().size());
+    case TargetTypes::SpriteRenderer:
+    case TargetTypes::UiGraphic: return static_cast<int>(SpriteParams().size());
+    case TargetTypes::MaterialSet: break;
+    }
+    return static_cast<int>(materialSet.displayParams.size());
+}
+
 std::optional<std::string> Target::GetColorId(int paramIndex) const
 {
     if (paramIndex < 0) return std::nullopt;
@@ -131,10 +143,20 @@ std::optional<std::string> Target::GetColorId(int paramIndex) const
 
 std::optional<std::string> Target::GetColorId(std::string_view paramName) const
 {
-    const std::vector<std::string> names = ShaderParams();
-    const auto found = std::find(names.begin(), names.end(), paramName);
-    if (found == names.end()) return std::nullopt;
-    return GetColorId(static_cast<int>(found - names.begin()));
+    // Listeners ask by name on every change: the fixed lists are searched in place.
+    const auto indexIn = [&](const std::vector<std::string>& names) -> std::optional<std::string> {
+        const auto found = std::find(names.begin(), names.end(), paramName);
+        if (found == names.end()) return std::nullopt;
+        return GetColorId(static_cast<int>(found - names.begin()));
+    };
+    switch (type) {
+    case TargetTypes::LineRenderer:
+    case TargetTypes::TrailRenderer: return indexIn(TrailParams());
+    case TargetTypes::SpriteRenderer:
+    case TargetTypes::UiGraphic: return indexIn(SpriteParams());
+    case TargetTypes::MaterialSet: break;
+    }
+    return indexIn(materialSet.DisplayNames());
 }
 
 std::string Target::ColorIdToTargetId(std::string_view colorId)

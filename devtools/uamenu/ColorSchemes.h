@@ -93,7 +93,8 @@ public:
     // "startColor", "endColor" for lines and trails; "color" for sprites and UI
     // graphics; the material set's display names for a material set.
     std::vector<std::string> ShaderParams() const;
-    int ParamCount() const { return static_cast<int>(ShaderParams().size()); }
+    // The number of ShaderParams, without making the list.
+    int ParamCount() const;
     // Nothing for a negative index, else "<id>.<index>".
     std::optional<std::string> GetColorId(int paramIndex) const;
     // The colour id of the name's position in ShaderParams; nothing when it is not there.
