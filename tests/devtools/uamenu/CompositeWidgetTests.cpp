@@ -452,3 +452,28 @@ TEST_F(EditorWithoutAssetTest, AMissingManagerAssetHidesTheEditor)
     EXPECT_FALSE(model->widgetInstance->GetGameObject()->ActiveSelf());
     EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
 }
+
+namespace {
+
+class EditorWithBrokenAssetTest : public HostTest {
+protected:
+    void Configure(Engine::RuntimeConfig& config) override
+    {
+        content = std::make_unique<BrimTest::ContentCopy>("editor-broken-manager");
+        content->Write("ColorSchemeManager.json", R"({"$type": "Modules.UaMenu.ColorSchemeManager", "colorSchemes": 5})");
+        config.contentDir = content->Root();
+    }
+    std::unique_ptr<BrimTest::ContentCopy> content;
+};
+
+} // namespace
+
+TEST_F(EditorWithBrokenAssetTest, ABrokenManagerAssetIsReportedAndTheEditorHidden)
+{
+    Engine::LogCapture capture;
+    auto model = host->AddWidget(std::make_shared<ColorSchemeModel>(), 0);
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(model->widgetInstance->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "ColorSchemeManager"));
+    EXPECT_EQ(ColorSchemeManager::GetScheme("c7b84b15-ee0c-4ef4-a76f-8649378afd64"), nullptr);
+}
