@@ -220,6 +220,12 @@ std::shared_ptr<const AnalyticsProcessor::ServiceMap> AnalyticsProcessor::Snapsh
 
 AnalyticsProcessor::ServiceMap AnalyticsProcessor::AvailableAnalyticsServices() const { return *Snapshot(); }
 
+bool AnalyticsProcessor::AreBackEndsPending() const
+{
+    if (startReported_ || services_.empty()) return false;
+    return !deviceIdArrived_ || PendingCount() > 0;
+}
+
 bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, const std::string& name)
 {
     return IsAllowedBy(Services::EventsSamplingService().get(), type, name);

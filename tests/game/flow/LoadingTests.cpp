@@ -20,7 +20,10 @@
 #include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
+#include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
+#include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
+#include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/menu/UiViewLoadingStart.h"
 
@@ -123,7 +126,17 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
 
     auto analytics = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsManagerSettings>(Services::AnalyticsManagerSettings());
     ASSERT_TRUE(analytics);
-    EXPECT_TRUE(analytics->Services().empty()) << "no analytics back-end is built yet";
+    // AppsFlyer, Firebase, Amplitude, each with its module's settings.
+    ASSERT_EQ(analytics->Services().size(), 3u);
+    auto appsFlyer = std::dynamic_pointer_cast<Modules::AppsFlyer::AppsFlyerAnalyticsServiceImplementor>(analytics->Services()[0]);
+    auto firebase = std::dynamic_pointer_cast<Modules::Firebase::FirebaseAnalyticsServiceImplementor>(analytics->Services()[1]);
+    auto amplitude = std::dynamic_pointer_cast<Modules::AmplitudeAnalytics::AmplitudeAnalyticsServiceImplementor>(analytics->Services()[2]);
+    ASSERT_TRUE(appsFlyer && firebase && amplitude);
+    EXPECT_EQ(appsFlyer->Settings().ApplicationIdentifier(), Modules::AppsFlyer::ZuAppsFlyerSettings::AppID());
+    EXPECT_EQ(appsFlyer->Settings().DeveloperKey(), "") << "the asset's placeholder without a build setting";
+    EXPECT_TRUE(appsFlyer->Settings().IsDebugEnabled()) << "the framework's debug switch";
+    EXPECT_EQ(firebase->Settings(), Modules::Firebase::ZuFirebaseSettings::Instance());
+    EXPECT_EQ(amplitude->Settings(), Modules::AmplitudeAnalytics::AmplitudeSettings::Instance());
 
     auto ads = std::dynamic_pointer_cast<Modules::Advertising::AdvertisingManagerSettings>(Services::AdvertisingManagerSettings());
     auto ab = std::dynamic_pointer_cast<Modules::AbTest::AbTestServiceSettings>(
@@ -174,7 +187,7 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
           "Modules.InAppPurchase.StoreSettings : Success", "Modules.InAppPurchase.StoreManager : Success",
-          "Modules.Analytics.AnalyticsManager : Success",
+          "Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success", "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
           "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.AbTest.AbTestService : Success",
           "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",
