@@ -280,9 +280,10 @@ void ColorSchemeStorage::SetInstance(std::shared_ptr<ColorSchemeStorage> storage
 
 int ColorSchemeStorage::GetMaxSchemeId() const
 {
-    int maxId = -1;
+    if (schemes.empty()) return -1;
+    int maxId = schemes.front().schemeId;
     for (const ColorScheme& scheme : schemes) maxId = std::max(maxId, scheme.schemeId);
-    return schemes.empty() ? -1 : maxId;
+    return maxId;
 }
 
 std::shared_ptr<Engine::Texture2D> ShaderUtils::GenerateTextureFromGradient(const Engine::Gradient& gradient, int width,

@@ -54,8 +54,10 @@ std::string GeneralFormat(float value)
 
 std::string FormatOneDecimal(float value)
 {
+    // Halves round away from zero ("0.25" shows "0.3"), as the menu's number format does.
+    const double rounded = std::round(static_cast<double>(value) * 10.0) / 10.0;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
+    std::snprintf(buffer, sizeof buffer, "%.1f", rounded == 0.0 ? 0.0 : rounded);
     return buffer;
 }
 
