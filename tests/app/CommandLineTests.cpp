@@ -436,6 +436,7 @@ TEST(MainJobAnalytics, TheTestPanelShowsSixButtonsAndItsTestEventReachesTheNativ
     EXPECT_NE(outcome.output.find("ZuAppsFlyer.ZuAppsFlyerLogRichEvent(\"TEST\", 1, [\"af_param_1\"], [\"080\"])"),
               std::string::npos)
         << outcome.output;
+}
 
 // The developer menus' and the A/B client's demo scenes, run headless as a developer runs them.
 TEST(MainJobCommandLine, TheDemoScenesRunHeadless)
