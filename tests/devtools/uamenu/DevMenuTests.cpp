@@ -2,6 +2,7 @@
 // views on the panel (and the errors that stop the walk), opening by the floating button,
 // four fingers and F1, the transparency slider, and what each widget view does with the
 // user's input; with an empty content folder, the missing canvas and settings.
+#include "devtools/uamenu/CameraPresets.h"
 #include "devtools/uamenu/DevMenuHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -445,4 +446,20 @@ TEST_F(EmptyContentDevMenuTest, WithoutTheSettingsAssetAViewGetsTheDefaultOutlin
     EXPECT_EQ(outline->effectColor, Engine::Color(255, 189, 0, 1));
     const Engine::Color32 drawn = outline->effectColor;
     EXPECT_EQ(drawn, Engine::Color32(255, 255, 0, 255)) << "the 0..1 scale saturates red and green";
+}
+
+TEST_F(DevMenuTest, TheCameraPresetRecordIsShownByTheCameraUtilitiesView)
+{
+    BaseDevContent content;
+    content.AddStaticCameraPresetsWidget();
+    EXPECT_EQ(content.Widgets[1]->Label, "");
+    Show(content);
+    auto* view = ViewOf<Modules::UaMenu::UICameraUtilsWidget>(content.Widgets[1]);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->enumerateCamerasButton.Get()->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(view->applyPresetButton.Get()->GetGameObject()->ActiveSelf()) << "until a camera is picked";
+    Engine::GameObject::Create("Cam")->AddComponent<Engine::Camera>();
+    view->enumerateCamerasButton.Get()->Press();
+    EXPECT_EQ(view->selectedCamera, 0);
+    EXPECT_TRUE(view->cameraSizeSlider.Get()->GetGameObject()->ActiveSelf());
 }
