@@ -205,11 +205,6 @@ void UaCheats::CreateWidgets(DevContent& host, int tabIndex)
 
 // ---------------------------------------------------------------- gameplay
 
-UaGameplay::~UaGameplay()
-{
-    if (roomChanged_) roomChanged_->Dispose();
-}
-
 std::string UaGameplay::ExtractMapName(const std::string& name)
 {
     const std::size_t slash = name.rfind('/');
@@ -255,8 +250,12 @@ void UaGameplay::CreateWidgets(DevContent& host, int tabIndex)
     // On hides the joystick.
     AddTumbler(host, "Отключить джойстик", false, [this](bool on) { ToggleJoystick(!on); }, tabIndex);
 
-    if (auto events = TryEvents())
-        roomChanged_ = events->LevelEvents().RoomChanged()->Subscribe([this](Level::LevelController*) { OnRoomChanged(); });
+    if (auto events = TryEvents()) {
+        const std::weak_ptr<UaGameplay*> self = self_;
+        events->LevelEvents().RoomChanged()->Subscribe([self](Level::LevelController*) {
+            if (auto alive = self.lock()) (*alive)->OnRoomChanged();
+        });
+    }
 }
 
 void UaGameplay::OnMapChosen(const std::string& name)
@@ -591,9 +590,12 @@ void UaCamera::PaintSky()
 UaService::UaService(std::shared_ptr<Services::IPrefsService> prefsService)
     : cheats_(prefsService), gameplay_(), debug_(prefsService), data_(), camera_()
 {
-    // The tabs are members, so they exist before the handler can run; it is connected
-    // first, as the menu host may announce its state while the pages are built.
-    menuStateToken_ = DevContent::OnActiveStateChanged().Connect([this](bool open) { OnMenuStateChanged(open); });
+    // Connected before the pages are built: the host may announce its state meanwhile.
+    const std::weak_ptr<MenuFreeze> freeze = freeze_;
+    const Ua::UaDebug* debug = &debug_;
+    DevContent::OnActiveStateChanged().Connect([freeze, debug](bool open) {
+        if (auto alive = freeze.lock()) alive->OnMenuStateChanged(open, *debug);
+    });
     DevContent* host = DevContent::Instance();
     Modules::UaMenu::TabsWidget* tabs = host ? host->Tabs() : nullptr;
     if (!tabs) return;
@@ -606,25 +608,20 @@ UaService::UaService(std::shared_ptr<Services::IPrefsService> prefsService)
     for (const auto& [tab, icon] : pages) tab->CreateWidgets(*host, tabs->AddTab(icon));
 }
 
-UaService::~UaService()
-{
-    if (menuStateToken_) DevContent::OnActiveStateChanged().Disconnect(menuStateToken_);
-}
-
-void UaService::OnMenuStateChanged(bool open)
+void UaService::MenuFreeze::OnMenuStateChanged(bool open, const Ua::UaDebug& debug)
 {
     if (open) {
-        timeScaleAtOpen_ = Engine::Time::TimeScale();
+        timeScaleAtOpen = Engine::Time::TimeScale();
         Engine::Time::SetTimeScale(0.0f);
-        pausedTweens_.clear();
-        for (const Engine::TweenPtr& tween : Engine::Tweens::PausePlaying()) pausedTweens_.push_back(tween);
+        pausedTweens.clear();
+        for (const Engine::TweenPtr& tween : Engine::Tweens::PausePlaying()) pausedTweens.push_back(tween);
         return;
     }
     // A game that was stopped when the menu opened (its pause popup, say) stays stopped.
-    if (timeScaleAtOpen_ != 0.0f) Engine::Time::SetTimeScale(debug_.TimeScale());
-    for (const auto& weak : pausedTweens_)
+    if (timeScaleAtOpen != 0.0f) Engine::Time::SetTimeScale(debug.TimeScale());
+    for (const auto& weak : pausedTweens)
         if (Engine::TweenPtr tween = weak.lock(); tween && tween->IsActive()) tween->Play();
-    pausedTweens_.clear();
+    pausedTweens.clear();
 }
 
 } // namespace Brimrock::Ua

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "engine/core/Handle.h"
-#include "engine/core/Signal.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Subject.h"
 #include "engine/tween/Tween.h"
@@ -108,7 +107,6 @@ private:
 
 class UaGameplay final : public IUaGameplay, public IWidgetsCreator {
 public:
-    ~UaGameplay() override;
 
     const Engine::ObservablePtr<std::string>& OnMapChanged() const override { return mapChanged_.View(); }
     const Engine::ObservablePtr<Engine::Unit>& OnTutorialSkipped() const override { return tutorialSkipped_.View(); }
@@ -148,7 +146,9 @@ private:
     std::shared_ptr<Modules::UaMenu::DropdownModel> squadsDropDown_;
     std::vector<std::string> mapNames_;
     std::vector<std::string> mapsPaths_;
-    Engine::DisposablePtr roomChanged_;
+    // The room-change subscription lives for the process; it reaches the tab only while
+    // this lives.
+    std::shared_ptr<UaGameplay*> self_ = std::make_shared<UaGameplay*>(this);
     Command<std::string> mapChanged_;
     Command<Engine::Unit> tutorialSkipped_;
     Command<Engine::Unit> gameplayTutorialSkipped_;
@@ -286,7 +286,6 @@ public:
     // Subscribes to the menu's open state, makes the tabs in the order cheats, gameplay,
     // debug, player data, camera, takes the menu host and adds one page per tab.
     explicit UaService(std::shared_ptr<Services::IPrefsService> prefsService);
-    ~UaService() override;
 
     UaCheats& Cheats() override { return cheats_; }
     Ua::UaDebug& UaDebug() override { return debug_; }
@@ -295,12 +294,15 @@ public:
     UaCamera& Camera() override { return camera_; }
 
 private:
-    void OnMenuStateChanged(bool open);
-
-    Engine::SignalToken menuStateToken_ = 0;
-    // What the last opening changed: the time scale it found, the tweens it paused.
-    float timeScaleAtOpen_ = 1.0f;
-    std::vector<std::weak_ptr<Engine::Tween>> pausedTweens_;
+    // What the last opening of the menu changed: the time scale it found, the tweens it
+    // paused. The menu's signal outlives any service (it is never disconnected from), so
+    // its handler reaches this state only while the service lives.
+    struct MenuFreeze {
+        float timeScaleAtOpen = 1.0f;
+        std::vector<std::weak_ptr<Engine::Tween>> pausedTweens;
+        void OnMenuStateChanged(bool open, const Ua::UaDebug& debug);
+    };
+    std::shared_ptr<MenuFreeze> freeze_ = std::make_shared<MenuFreeze>();
     // Declared in the order the tabs are made.
     UaCheats cheats_;
     UaGameplay gameplay_;
