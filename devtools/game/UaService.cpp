@@ -519,10 +519,8 @@ void UaCamera::CreateWidgets(DevContent& host, int tabIndex)
         const auto* byDefault = camera->presets.Find(camera->defaultPreset);
         for (std::size_t i = 0; i < presetNames.size(); ++i)
             if (camera->presets.Find(presetNames[i]) == byDefault) start = static_cast<int>(i);
-    } else {
-        Corvel::CustomDebug::LogError("[UaCamera] The default camera preset '" + (camera ? camera->defaultPreset : std::string()) +
-                                      "' is not among the presets: the preset list is empty");
     }
+    // (The in-game camera reports the missing default once; the list says nothing more.)
     auto presetList = MakeDropdown("Пресет", std::move(presetNames), start);
     presetList->onChange = [this, presets](int index, const std::string&) {
         if (index < 0 || index >= static_cast<int>(presets.size())) return;

@@ -738,7 +738,7 @@ TEST_F(UaCameraTest, CameraDataWithoutItsDefaultPresetGivesAnEmptyListAndApplies
         EXPECT_EQ(camera.Distance()->Value(), 0.0f);
         auto presets = Row<DropdownModel>("Пресет");
         EXPECT_TRUE(presets->Options().empty());
-        EXPECT_TRUE(capture.ContainsAny("missing"));
+        EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u) << "the in-game camera reports it, once";
         EXPECT_EQ(Apply("Пресет", "missing"), ApplyResult::DoesNotFit);
         EXPECT_EQ(camera.Distance()->Value(), 0.0f);
         Engine::DestroyImmediate(Host().GetGameObject());
