@@ -222,8 +222,9 @@ AnalyticsProcessor::ServiceMap AnalyticsProcessor::AvailableAnalyticsServices() 
 
 bool AnalyticsProcessor::AreBackEndsPending() const
 {
-    if (startReported_ || services_.empty()) return false;
-    return !deviceIdArrived_ || PendingCount() > 0;
+    // Until the aggregate arrives: after the last report it is still on its way through the
+    // main thread's queue, and a frame stepped meanwhile would be one frame too many.
+    return !startReported_ && !services_.empty();
 }
 
 bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, const std::string& name)

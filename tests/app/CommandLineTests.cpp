@@ -374,13 +374,16 @@ TEST(MainJobAnalytics, TheStartReachesAllThreeBackEndsAndNoKeyIsPrinted)
          })
         EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
 
+    // Events sent before the back-ends started (the A/B join) are routed first, from the
+    // facade's cache; the session start follows once the tracker runs.
     const std::string routed = ReadFile(log);
-    const std::string first = routed.substr(0, routed.find('\n'));
-    EXPECT_NE(first.find("\"event\":\"session_start\""), std::string::npos) << first;
+    const std::size_t at = routed.find("{\"event\":\"session_start\"");
+    ASSERT_NE(at, std::string::npos) << routed;
+    const std::string session = routed.substr(at, routed.find('\n', at) - at);
     for (const char* backEnd : {"Modules.AppsFlyer.AppsFlyerAnalyticsServiceImplementor",
                                 "Modules.Firebase.FirebaseAnalyticsServiceImplementor",
                                 "Modules.AmplitudeAnalytics.AmplitudeAnalyticsServiceImplementor"})
-        EXPECT_NE(first.find(std::string("\"") + backEnd + "\""), std::string::npos) << backEnd << " in " << first;
+        EXPECT_NE(session.find(std::string("\"") + backEnd + "\""), std::string::npos) << backEnd << " in " << session;
 }
 
 // The native start's answer decides the dispatcher's report: a warning still starts the

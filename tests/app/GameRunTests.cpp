@@ -74,7 +74,7 @@ protected:
     }
 
     // Starts the scene and lets its module start end (the analytics back-ends report from
-    // other threads; the queue goes on with the next frame).
+    // other threads; the wait for them takes no frame).
     bool Boot(const std::string& scene = "Main")
     {
         const bool started = run->Start(scene);
@@ -100,9 +100,9 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "state: None -> LoadingCore",
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success",
                            "service Modules.InAppPurchase.StoreSettings : Success",
                            "service Modules.InAppPurchase.StoreManager : Success",
-                           "service Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success",
                            "service Modules.Analytics.AnalyticsManager : Success",
                            "service Modules.Corvel.DataState.DataStateService : Success",
                            "service Modules.Platform.SystemPopupService : Success",

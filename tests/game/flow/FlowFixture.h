@@ -78,7 +78,7 @@ protected:
     }
 
     // Loads "Main" and lets its module start end (the analytics back-ends report from other
-    // threads; the queue goes on with the next frame); `probe` (when given) runs inside its
+    // threads, waited for between frames); `probe` (when given) runs inside its
     // scene context at `order`, before the main scene controller (1000) when order < 1000.
     std::shared_ptr<Engine::DiContainer> BootMain(std::function<void(Engine::DiContainer&)> probe = {}, int order = -1)
     {

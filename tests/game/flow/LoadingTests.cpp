@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -166,6 +167,23 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_TRUE(Engine::Sdk::LocalNotifications::Channel("default_channel")) << "switched on: the channel is registered";
 }
 
+// The analytics back-ends answer from their own threads (the native library's, the pool);
+// the start waits for them between frames, so a boot takes the same frames with them as
+// without them, and a run's end state does not move.
+TEST_F(ServicesInitializationTest, TheBackEndsAnswersCostTheStartNoFrame)
+{
+    const auto frames = Engine::Time::FrameCount();
+    ServicesInitialization init;
+    int completed = 0;
+    init.StartInitialization([&] { ++completed; });
+    EXPECT_FALSE(init.IsComplete()) << "the queue waits at the dispatcher for the back-ends";
+    EXPECT_EQ(init.SettleNetworkStart(), 0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(Engine::Time::FrameCount(), frames);
+    const auto lines = Lines(init);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Modules.Analytics.AnalyticsProcessor : Success"), lines.end());
+}
+
 TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood)
 {
     struct Case {
@@ -186,8 +204,8 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
         {"the regional gate, switched off by the A/B manifest", [&switchedOff] { switchedOff = std::make_unique<LoadingTest::SwitchedOffManifest>(); },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
-          "Modules.InAppPurchase.StoreSettings : Success", "Modules.InAppPurchase.StoreManager : Success",
-          "Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success", "Modules.Analytics.AnalyticsManager : Success",
+          "Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success", "Modules.InAppPurchase.StoreSettings : Success",
+          "Modules.InAppPurchase.StoreManager : Success", "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
           "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.AbTest.AbTestService : Success",
           "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",

@@ -66,7 +66,7 @@ TEST_F(MainSceneTest, EverythingElseStartsBeforeTheMainSceneControllerEntersLoad
         EGameState seen;
     };
     // The project's objects run first, then the scene's at 0, the controller at 1000, which
-    // enters loading; the module start then ends on a later frame.
+    // enters loading; the module start ends once the back-ends have answered from their threads.
     for (const Case& tc : {Case{0, EGameState::None}, Case{999, EGameState::None}, Case{1001, EGameState::LoadingCore}}) {
         SCOPED_TRACE(tc.order);
         TearDown();
