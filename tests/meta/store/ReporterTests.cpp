@@ -120,6 +120,8 @@ protected:
     void TearDown() override
     {
         if (helper) {
+            // The start-up report's wait (2 s of frames) ends, so no report is left suspended.
+            for (int i = 0; i < 130; ++i) Engine::Runtime::Step();
             StepUntil([&] { return !helper->IsResending(); });
             for (const std::string& secret : {std::string(AdvertisingId), std::string(UserId), helper->DeviceId()}) {
                 if (secret.empty()) continue;
