@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -520,4 +521,72 @@ TEST(MainJobCommandLine, ADemoSceneNamingAComponentTheBuildLacksIsAnUnloadableSc
     EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("unknown component type 'UaMenu.Example.NoSuchDemo'"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("the start scene 'BrokenDemo' could not be loaded"), std::string::npos) << outcome.output;
+}
+
+// The store's purchase events as the main job posts them, against a local server: the
+// content's empty catalogue posts nothing and says once that no server is set; a held
+// weekly subscription is reported at start, and a report the server did not take is kept
+// and posted by the next run.
+TEST(MainJobStore, AHeldSubscriptionIsReportedAtStartAndAReportNotTakenIsPostedByTheNextRun)
+{
+    const Outcome plain = RunMainJob("--frames 200");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    const std::string noServer = "StoreManager: no purchase-events server is set";
+    ASSERT_NE(plain.output.find(noServer), std::string::npos) << plain.output;
+    EXPECT_EQ(plain.output.find(noServer), plain.output.rfind(noServer)) << "said once";
+
+    BrimTest::ContentCopy kit("purchase-events");
+    kit.Replace("StoreSettings.json", "\"storeItemsSettings\": []",
+                R"("storeItemsSettings": [{"id": "vip", "priceTier": 5, "itemType": 2, "subscriptionType": 1}])");
+    const std::string answers = WriteFile(
+        "purchase-events", "answers.json",
+        R"({"Purchasing.Products": "[{\"id\": \"com.brimrock.game.iap.vip\", \"price\": 4.99, \"priceText\": \"$4.99\", \"currency\": \"USD\"}]",
+            "Purchasing.Owned": "[{\"id\": \"com.brimrock.game.iap.vip\", \"purchaseDate\": \"2024-05-01T10:00:00Z\"}]"})");
+    const std::string data = BrimTest::FreshDataDir("purchase-events-data");
+    const std::string arguments = "--frames 600 --data-dir '" + data + "' --native-sim '" + answers + "'";
+    struct Run {
+        int status;
+        // The event's post and the resend of what is cached after it.
+        std::vector<std::string> onStart;
+    };
+    std::vector<std::string> firstBodies;
+    for (const Run& run : {Run{503, {"true", "true"}}, Run{200, {"true", "true"}}}) {
+        SCOPED_TRACE(run.status);
+        Peers::ScriptedPeer peer;
+        ASSERT_TRUE(peer.Bound());
+        std::mutex heardLock;
+        std::vector<std::string> heard;
+        Peers::ServePurchaseEvents(peer, run.status, [&](const Peers::Seen& seen, int status) {
+            std::lock_guard lock(heardLock);
+            heard.push_back(seen.path + " " + std::to_string(status));
+        });
+        ::setenv("BRIM_PURCHASE_EVENTS_ENDPOINT", peer.Origin().c_str(), 1);
+        const Outcome outcome = RunMainJob(arguments, false, kit.Root());
+        ::unsetenv("BRIM_PURCHASE_EVENTS_ENDPOINT");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        std::vector<std::string> onStart;
+        for (const auto& seen : peer.Requests()) {
+            EXPECT_EQ(seen.method, "POST");
+            EXPECT_NE(seen.body.find("\"productId\":\"com.brimrock.game.iap.vip\""), std::string::npos) << seen.body;
+            onStart.push_back(seen.body.find("\"onStart\":\"true\"") != std::string::npos ? "true" : "false");
+            if (run.status == 503) firstBodies.push_back(seen.body);
+        }
+        EXPECT_EQ(onStart, run.onStart) << outcome.output;
+        {
+            std::lock_guard lock(heardLock);
+            const std::string line = "/android/subscription/client " + std::to_string(run.status);
+            EXPECT_EQ(heard, (std::vector<std::string>{line, line}));
+        }
+        EXPECT_NE(outcome.output.find("Subscription purchase event request body:\n {"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("\"receiptData\":\"***\""), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("simtoken."), std::string::npos) << "no purchase token in the output";
+        if (run.status == 503) {
+            EXPECT_NE(outcome.output.find("status code 503; it is kept"), std::string::npos) << outcome.output;
+        } else {
+            ASSERT_EQ(peer.Requests().size(), 2u);
+            ASSERT_FALSE(firstBodies.empty());
+            EXPECT_EQ(peer.Requests()[1].body, firstBodies[0]) << "the body the first run kept, posted again";
+            EXPECT_EQ(outcome.output.find("it is kept"), std::string::npos) << outcome.output;
+        }
+    }
 }
