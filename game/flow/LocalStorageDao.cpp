@@ -12,6 +12,7 @@
 #include "game/flow/GameData.h"
 #include "game/flow/JsonCustomResolver.h"
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -97,6 +98,9 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
         failed("an exception of unknown type");
     }
 }
+
+std::atomic<std::uint64_t> g_savesAsked{0};
+std::atomic<std::uint64_t> g_savesDone{0};
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -294,13 +298,18 @@ void LocalStorageDao<T>::Load(typename IDao<T>::LoadResponse response, bool /*re
 template <class T>
 void LocalStorageDao<T>::Save(const T& vo, typename IDao<T>::SaveResponse response)
 {
+    ++g_savesAsked;
+    auto report = [&response](bool success, int code) {
+        ++g_savesDone;
+        if (response) response(success, code);
+    };
     std::string text;
     try {
         const std::string json = StoredRecord<T>::ToJson(vo, *jsonSerializerSettings_);
         text = compressData_ ? DataCompressor::ZipStr2Str(json) : json;
     } catch (const std::exception& e) {
         CustomDebug::LogError(std::string("[LocalStorageDao] The saved game could not be packed: ") + e.what());
-        if (response) response(false, 1);
+        report(false, 1);
         return;
     }
 
@@ -377,7 +386,7 @@ void LocalStorageDao<T>::Save(const T& vo, typename IDao<T>::SaveResponse respon
     }
 
     const bool stored = fileStored || prefStored;
-    if (response) response(stored, stored ? 0 : 1);
+    report(stored, stored ? 0 : 1);
 }
 
 template <class T>
@@ -390,6 +399,8 @@ void LocalStorageDao<T>::Remove()
 
 template struct StoredCopies<GameDataVo>;
 template class LocalStorageDao<GameDataVo>;
+
+SaveCounts SavesSoFar() { return {g_savesAsked.load(), g_savesDone.load()}; }
 
 std::vector<std::string> DescribeSavedGame()
 {

@@ -28,6 +28,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/types/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,5 +130,13 @@ inline constexpr const char* GameDataFileName = "/gamedata";
 
 // The report of StoredCopies::Describe for the saved game as it is stored now.
 std::vector<std::string> DescribeSavedGame();
+
+// The saves of this process so far, for tools that watch a run: asked for, and reported
+// done (the response called, stored or not).
+struct SaveCounts {
+    std::uint64_t asked = 0;
+    std::uint64_t done = 0;
+};
+SaveCounts SavesSoFar();
 
 } // namespace Brimrock::Flow
