@@ -359,11 +359,13 @@ private:
             }
             lock.lock();
             for (auto& response : job.responses) finished_.emplace_back(std::move(response), stored);
-            writing_ = false;
-            if (queue_.empty()) idle_.notify_all();
             lock.unlock();
+            // Posted before the writer counts as idle: whoever waited for the writes finds
+            // their reports queued for the next frame.
             Engine::MainThread::Post([] { Instance().Report(); });
             lock.lock();
+            writing_ = false;
+            if (queue_.empty()) idle_.notify_all();
         }
     }
 

@@ -362,8 +362,9 @@ TEST(MainJobCommandLine, TheFrameTimesProbeWritesEveryFrameAndChangesNothingOfTh
     EXPECT_EQ(levelRun.notes[6], "# worst by cpu of 900 frames:");
 
     // The game path: the state change of the skipped tutorial and the saves it and the
-    // script's own save ask for, each reported done.
-    { std::ofstream(dir + "/save.txt") << "dev skip-tutorial\nwait-state InMenu 1\nsave\nwait 0.5\nquit 0\n"; }
+    // script's own save ask for, each reported done in a frame after its write (print-save
+    // waits for the writes).
+    { std::ofstream(dir + "/save.txt") << "dev skip-tutorial\nwait-state InMenu 1\nsave\nprint-save\nwait 0.1\nquit 0\n"; }
     const Outcome game = RunMainJob("--script '" + dir + "/save.txt' --frame-times '" + dir + "/game.tsv'");
     EXPECT_EQ(game.exitCode, 0) << game.output;
     const FrameLines gamePath = ReadFrameTimes(dir + "/game.tsv");
