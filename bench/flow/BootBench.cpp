@@ -1,7 +1,8 @@
 // A returning player's boot to the menu, headless: the engine started over the content
 // kit, the Main scene loaded, its project and scene contexts installed and started, the
-// module services run through the initialization queue and the stored profile loaded and
-// put into use, until the state machine stands in the menu. Target: under 100 ms in a
+// module services run through the initialization queue (their start settled as the main
+// job settles it) and the stored profile loaded and put into use, until the state machine
+// stands in the menu. Target: under 100 ms in a
 // release build.
 //
 // A fresh folder boots into the tutorial's battle, which is another path: before the
@@ -68,6 +69,7 @@ std::string PrepareReturningPlayer()
     StartProcess();
     Brimrock::GameRun run([](const std::string&) {});
     if (!run.Start("Main")) return "the first boot did not load the scene";
+    run.SettleNetworkStart();
     if (run.State() == Brimrock::Flow::EGameState::InMenu) return "a fresh folder booted to the menu, not the tutorial";
     auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
     if (!ua) return "the developer service is not there to skip the tutorial";
@@ -106,7 +108,10 @@ void BM_BootToTheMenu(benchmark::State& state)
         scope.emplace(Tag);
         StartProcess();
         Brimrock::GameRun run([](const std::string&) {});
-        if (!run.Start("Main") || run.State() != Brimrock::Flow::EGameState::InMenu) {
+        // As the main job boots: the scene, then the module start settled.
+        const bool started = run.Start("Main");
+        if (started) run.SettleNetworkStart();
+        if (!started || run.State() != Brimrock::Flow::EGameState::InMenu) {
             state.SkipWithError("the returning player's boot did not reach the menu");
             break;
         }
