@@ -227,8 +227,9 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
         !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
         return 2;
     runOptions.playInput = playInput;
-    // A UI script plays the card offers as a player would; without one the run picks.
-    runOptions.pickCards = !ui.HasCommands();
+    // A UI script plays the card offers as a player would; without one (developer-menu
+    // values alone included) the run picks.
+    runOptions.pickCards = !ui.HasPlayingCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
     if (frameTimes) frameTimes->Start([&run] { return "room " + std::to_string(run.Result().rooms.size()); });

@@ -530,3 +530,59 @@ TEST(MainJobAnalytics, TheTestPanelShowsSixButtonsAndItsTestEventReachesTheNativ
               std::string::npos)
         << outcome.output;
 }
+
+// The developer menus' and the A/B client's demo scenes, run headless as a developer runs them.
+TEST(MainJobCommandLine, TheDemoScenesRunHeadless)
+{
+    const std::string dataDir = BrimTest::FreshDataDir("demo-scenes");
+    const std::string scriptPath = dataDir + "-script.txt";
+    auto script = [&](const std::string& text) {
+        std::ofstream(scriptPath, std::ios::trunc) << text;
+        return " --script '" + scriptPath + "'";
+    };
+
+    // The newer menu with a widget of every kind; F1 closes it and the values file is written.
+    Outcome menu = RunMainJob("--data-dir '" + dataDir + "' --scene UaMenuDemo --frames 60 --dev-menu --dump-ui" +
+                                  script("wait 0.5\nkey F1\n"),
+                              false);
+    EXPECT_EQ(menu.exitCode, 0) << menu.output;
+    for (const char* shown : {"canvas UaMenu", "Tabs/Tab3/Inactive/Icon [image wrench]", "transparency_slider/Label",
+                              "widget_2/Label \"FIRST TAB\"", "widget_4/Button/Text \"Click Me\"",
+                              "widget_5/Dropdown/Caption \"New Option 1\"", "no canvas shown"})
+        EXPECT_NE(menu.output.find(shown), std::string::npos) << shown << "\n" << menu.output;
+    EXPECT_TRUE(std::filesystem::exists(dataDir + "/ua_data.json"));
+
+    // The older menu's floating button, and the panel that a tap on it opens.
+    Outcome older = RunMainJob("--scene ColorSchemeDemo --frames 40 --dump-ui" + script("wait 0.2\ntap ButtonDevMenu\n"));
+    EXPECT_EQ(older.exitCode, 0) << older.output;
+    const std::size_t button = older.output.find("ButtonDevMenu/Text \"DEV\"");
+    const std::size_t panel = older.output.find("DevMenu/Viewport/Content/Slider(Clone)/Label \"Прозрачность меню\"");
+    EXPECT_NE(button, std::string::npos) << older.output;
+    ASSERT_NE(panel, std::string::npos) << older.output;
+    EXPECT_LT(button, panel);
+    EXPECT_NE(older.output.find("ColorSchemes(Clone)/Schemes/Dropdown/Caption \"Trail lines\""), std::string::npos);
+
+    // The A/B demo logs its record once the start has ended without an answer.
+    Outcome ab = RunMainJob("--scene AbTestDemo --frames 300");
+    EXPECT_EQ(ab.exitCode, 0) << ab.output;
+    EXPECT_NE(ab.output.find("MinLevelForInterstitialShowing = 4\nMatchesBetweenInterstitials = 3\n"
+                             "DelayBetweenInterstitials = 60\nMinLevelForBannerShowing = 2\n"
+                             "AllowsInterstitialAfterResult = False\nAllowsInterstitialAfterBackground = False\n"
+                             "AllowsInactivityInterstitial = False\n"),
+              std::string::npos)
+        << ab.output;
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    std::filesystem::remove(scriptPath, ignored);
+}
+
+TEST(MainJobCommandLine, ADemoSceneNamingAComponentTheBuildLacksIsAnUnloadableScene)
+{
+    BrimTest::ContentCopy kit("demo-missing-component");
+    std::ofstream(kit.Root() + "/Scenes/BrokenDemo.json")
+        << R"({"$type": "Scene", "objects": [{"name": "Demo", "components": [{"$type": "UaMenu.Example.NoSuchDemo"}]}]})";
+    const Outcome outcome = RunMainJob("--scene BrokenDemo --frames 10", true, kit.Root());
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("unknown component type 'UaMenu.Example.NoSuchDemo'"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("the start scene 'BrokenDemo' could not be loaded"), std::string::npos) << outcome.output;
+}
