@@ -306,6 +306,80 @@ public:
     virtual RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) = 0;
 };
 
+// The ad module's tuning objects: the A/B-test service fills them, the ad manager
+// matches each one by the sub-interfaces below that it implements.
+class IAdvertisingAbTestData : public IAbTestData {};
+
+// The in-game ad tuning. Every availability rule reads the current value when it runs.
+// Delays are in seconds; levels count from 1 and are compared strictly ("level above").
+// Nothing is clamped: a negative delay or level simply passes its comparison.
+class IInGameAdvertisingAbTestData : public IAdvertisingAbTestData {
+public:
+    // Seconds per module; nothing in the ad module reads it.
+    using AvailabilityEventInfo = std::map<AdModule, float>;
+
+    virtual const AvailabilityEventInfo& advertisingAvailabilityEventInfo() const = 0;
+    virtual void SetAdvertisingAvailabilityEventInfo(AvailabilityEventInfo value) = 0;
+    virtual int minLevelForBannerShowing() const = 0;
+    virtual void SetMinLevelForBannerShowing(int value) = 0;
+    virtual int minLevelForInterstitialShowing() const = 0;
+    virtual void SetMinLevelForInterstitialShowing(int value) = 0;
+    virtual float delayBetweenInterstitials() const = 0;
+    virtual void SetDelayBetweenInterstitials(float value) = 0;
+    virtual bool isNeedShowInterstitialBeforeResult() const = 0;
+    virtual void SetIsNeedShowInterstitialBeforeResult(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterResult() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterResult(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterBackground() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterBackground(bool value) = 0;
+    virtual bool isNeedShowInactivityInterstitial() const = 0;
+    virtual void SetIsNeedShowInactivityInterstitial(bool value) = 0;
+    virtual float delayBetweenInactivityInterstitials() const = 0;
+    virtual void SetDelayBetweenInactivityInterstitials(float value) = 0;
+    virtual bool isNeedShowSettingsOpenInterstitials() const = 0;
+    virtual void SetIsNeedShowSettingsOpenInterstitials(bool value) = 0;
+    virtual bool isNeedShowSettingsCloseInterstitials() const = 0;
+    virtual void SetIsNeedShowSettingsCloseInterstitials(bool value) = 0;
+    virtual bool isNeedShowGalleryOpenInterstitials() const = 0;
+    virtual void SetIsNeedShowGalleryOpenInterstitials(bool value) = 0;
+    virtual bool isNeedShowGalleryCloseInterstitials() const = 0;
+    virtual void SetIsNeedShowGalleryCloseInterstitials(bool value) = 0;
+    virtual bool isNeedShowInGameRestartInterstitial() const = 0;
+    virtual void SetIsNeedShowInGameRestartInterstitial(bool value) = 0;
+    virtual bool isNeedShow9ChestInterstitial() const = 0;
+    virtual void SetIsNeedShow9ChestInterstitial(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterSegment() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterSegment(bool value) = 0;
+};
+
+// The cross-promotion interstitial's tuning (no class implements it here).
+class ICrossPromoAdvertisingAbTestData : public IAdvertisingAbTestData {
+public:
+    virtual int xPromoIntersititalPresentationOffset() const = 0;
+    virtual void SetXPromoIntersititalPresentationOffset(int value) = 0;
+    virtual int xPromoInterstitialMaxPerDay() const = 0;
+    virtual void SetXPromoInterstitialMaxPerDay(int value) = 0;
+    virtual int xPromoFirstInterstitialShowNumber() const = 0;
+    virtual void SetXPromoFirstInterstitialShowNumber(int value) = 0;
+};
+
+// Rewarded-video settings per placement (no class implements it here).
+class IAbTestRewardSettingsData : public IAdvertisingAbTestData {
+public:
+    virtual std::vector<RvPlacementAbTestData> GetRewardsSettings() const = 0;
+};
+
+// The privacy service. No class implements it here, so Services::PrivacyManager() is
+// always none and personal data never counts as deleted.
+class IPrivacyManager {
+public:
+    using TermsAndPolicyCallback = std::function<void(bool isSuccess, const std::string& url)>;
+    virtual ~IPrivacyManager() = default;
+    virtual bool IsPrivacyButtonAvailable() const = 0;
+    virtual void GetTermsAndPolicyURI(TermsAndPolicyCallback callback) = 0;
+    virtual bool WasPersonalDataDeleted() const = 0;
+};
+
 #define BRIM_MODULE_CONTRACT(Name)     \
     class Name {                       \
     public:                            \
@@ -314,7 +388,6 @@ public:
 
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
-BRIM_MODULE_CONTRACT(IPrivacyManager)
 
 #undef BRIM_MODULE_CONTRACT
 
