@@ -24,6 +24,7 @@ const Setting Settings[] = {
     {"BRIM_TIME_SERVER", "timeServer", &BuildSettings::timeServer},
     {"BRIM_AB_ENDPOINT", "abTestEndpoint", &BuildSettings::abTestEndpoint},
     {"BRIM_DEVICE_ID_HASH_SALT", "deviceIdHashSalt", &BuildSettings::deviceIdHashSalt},
+    {"BRIM_MAKERS_WEBSITE", "makersWebsite", &BuildSettings::makersWebsite},
 };
 
 void ReadFile(const std::string& path, bool required, BuildSettings& out)

@@ -1,5 +1,6 @@
 // Settings of the build that stay out of the repository: the geo endpoint and its
-// credential, the time server, the A/B server, and the salt of stored device ids. Read once, at first
+// credential, the time server, the A/B server, the salt of stored device ids, and the
+// makers' web site. Read once, at first
 // use, from the environment, else from a local JSON file that git ignores:
 //
 //   BRIM_GEO_ENDPOINT         "geoEndpoint"       base url of the geo lookup, path "/api"
@@ -7,6 +8,7 @@
 //   BRIM_TIME_SERVER          "timeServer"        host (https) or origin of the time server
 //   BRIM_AB_ENDPOINT          "abTestEndpoint"    base url of the A/B manifests, path "/v2"
 //   BRIM_DEVICE_ID_HASH_SALT  "deviceIdHashSalt"  32 lower-case letters and digits
+//   BRIM_MAKERS_WEBSITE       "makersWebsite"     https origin of the makers' pages (privacy, terms)
 //
 // The file is $BRIM_LOCAL_SETTINGS, else "brimrock.local.json" in the working folder (a
 // missing default file is fine). An empty variable counts as unset. Nothing is set by
@@ -33,6 +35,7 @@ struct BuildSettings {
     std::string timeServer;
     std::string abTestEndpoint;
     std::string deviceIdHashSalt = DevelopmentDeviceIdHashSalt;
+    std::string makersWebsite;
 
     // Loaded on the first call and kept for the process (a test's override aside).
     static BuildSettings Current();
