@@ -8,6 +8,8 @@
 #include "framework/startup/Services.h"
 #include "meta/kit/ExtensionMethods.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace Modules::Quillon::CurrencyPropose {
@@ -208,8 +210,9 @@ std::optional<std::vector<CellPair>> CurrencyProposePopup::GetCells(const std::s
     if (!settings) return std::nullopt;
     const std::vector<RewardData> packs = settings->GetBankProposeRewardData(type);
     if (packs.size() != bundles.size()) {
-        CustomDebug::LogWarningFormat(std::string(CountMismatchFirst) + CountMismatchSecond, type, bundles.size(),
-                                      packs.size());
+        // Two texts with placeholders of their own: {0} is the pack count in the second.
+        CustomDebug::LogWarning(fmt::format(fmt::runtime(CountMismatchFirst), type, bundles.size()) +
+                                fmt::format(fmt::runtime(CountMismatchSecond), packs.size()));
         return std::nullopt;
     }
     auto store = StoreManager();
