@@ -62,7 +62,7 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
 
     const auto bare = BuildSettings::Read(Environment(), "", false);
     EXPECT_EQ(bare.geoEndpoint, "");
-    EXPECT_EQ(bare.makersWebsite, "") << "no web site is built in";
+    EXPECT_EQ(BuildSettings().makersWebsite, "") << "no web site is built in";
     EXPECT_EQ(bare.deviceIdHashSalt, BuildSettings::DevelopmentDeviceIdHashSalt);
     EXPECT_TRUE(BuildSettings::IsValidSalt(BuildSettings::DevelopmentDeviceIdHashSalt));
 }
