@@ -30,6 +30,9 @@ struct HostState {
     Engine::Handle<DevContent> instance;
     bool isSerializationEnabled = false;
     bool shutdownHooked = false;
+    // From the runtime's shutdown to the next start: an object's teardown that asks for the
+    // menu gets none, so nothing is made in a scene that is being destroyed.
+    bool shuttingDown = false;
 };
 
 HostState& State()
@@ -41,10 +44,15 @@ HostState& State()
         Engine::Runtime::ShuttingDown().Connect([] {
             State().instance.Reset();
             State().isSerializationEnabled = false;
+            State().shuttingDown = true;
         });
+        Engine::Runtime::Initialized().Connect([] { State().shuttingDown = false; });
     }
     return state;
 }
+
+// Hooked at start-up, so that even a first request made during a shutdown sees it.
+const bool stateHooked = (State(), true);
 
 } // namespace
 
@@ -54,6 +62,7 @@ DevContent* DevContent::Instance()
 {
     HostState& state = State();
     if (DevContent* alive = state.instance.Get()) return alive;
+    if (state.shuttingDown) return nullptr;
     Engine::GameObject* menuTemplate = Engine::Resources::LoadPrefab(TemplateName);
     DevContent* host = nullptr;
     if (menuTemplate && menuTemplate->GetComponent<DevContent>())

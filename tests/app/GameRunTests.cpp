@@ -975,8 +975,8 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
 
 namespace {
 
-// The developer menu over the running game with a few widgets, as its tabs will add them;
-// persistence switched on, so the values are kept in the run's data folder.
+// The developer menu over the running game with a page of a few widgets of its own after the
+// game's five, shown; persistence switched on, so the values are kept in the run's data folder.
 class DevMenuRunTest : public GameRunTest {
 protected:
     void AddWidgets()
@@ -985,18 +985,22 @@ protected:
         DevContent* menu = DevContent::Instance();
         ASSERT_NE(menu, nullptr);
         DevContent::SetIsSerializationEnabled(true);
-        const int page = menu->Tabs()->AddTab(TabIcon::Dice);
+        page = menu->Tabs()->AddTab(TabIcon::Dice);
+        menu->Tabs()->SelectTab(page);
         god = std::make_shared<TumblerModel>();
+        god->id = "god_mode";
         god->SetLabel("God mode");
         god->onChange = [this](bool v) { changes.push_back(std::string("god ") + (v ? "on" : "off")); };
         menu->AddWidget(god, page);
         speed = std::make_shared<SliderModel>();
+        speed->id = "game_speed";
         speed->SetLabel("Game speed");
         speed->SetMax(2);
         speed->SetValue(1);
         speed->onChange = [this](float v) { changes.push_back("speed " + Engine::Invariant::ToString(v)); };
         menu->AddWidget(speed, page);
         auto coins = std::make_shared<ButtonModel>();
+        coins->id = "coins";
         coins->SetLabel("Coins");
         coins->SetButton("Add 100");
         coins->onClick = [this] { changes.push_back("coins"); };
@@ -1008,6 +1012,7 @@ protected:
         GameRunTest::TearDown();
     }
 
+    int page = 0;
     std::shared_ptr<Modules::UaMenu::TumblerModel> god;
     std::shared_ptr<Modules::UaMenu::SliderModel> speed;
     std::vector<std::string> changes;
@@ -1039,7 +1044,7 @@ TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTake
     Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("key F1\n"
                               "dump\n"
-                              "tap widget_3/Button\n"
+                              "tap coins/Button\n"
                               "ua Game speed=0.5\n"
                               "key F1\n"
                               "ua God mode=true\n"));
@@ -1053,12 +1058,12 @@ TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTake
     // The open menu in the dump: its canvas over the game's, the tab strip, the page's widgets.
     EXPECT_NE(out.find("canvas UaMenu (overlay, order 1000)"), std::string::npos) << out;
     EXPECT_NE(out.find("SafeArea/Header/Tabs/Tab0 [button]"), std::string::npos) << out;
-    const std::string page = "SafeArea/Pages/Page0/Viewport/Content/";
-    EXPECT_NE(out.find(page + "widget_1/Label \"God mode\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_1/Button/Off/Text \"OFF\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_2/Slider [slider 1]"), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_2/Value \"1\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_3/Button/Text \"Add 100\""), std::string::npos) << out;
+    const std::string shown = "SafeArea/Pages/Page" + std::to_string(page) + "/Viewport/Content/";
+    EXPECT_NE(out.find(shown + "god_mode/Label \"God mode\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "god_mode/Button/Off/Text \"OFF\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "game_speed/Slider [slider 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "game_speed/Value \"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "coins/Button/Text \"Add 100\""), std::string::npos) << out;
 
     // Closing wrote the values; a later run's menu takes them back.
     const auto text = Engine::File::TryReadAllText(Modules::UaMenu::DevContent::GetUaDataPath());
@@ -1085,7 +1090,7 @@ TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotP
     const Case cases[] = {
         {"ua Fly mode=true\n", "script line 1: ua Fly mode=true: ua: no widget 'Fly mode'"},
         {"ua God mode=maybe\n", "script line 1: ua God mode=maybe: ua: 'maybe' does not fit 'God mode'"},
-        {"ua Game speed=3\n", "script line 1: ua Game speed=3: ua: '3' does not fit 'Game speed'"},
+        {"ua Game speed=fast\n", "script line 1: ua Game speed=fast: ua: 'fast' does not fit 'Game speed'"},
         {"ua Coins=5\n", "script line 1: ua Coins=5: ua: '5' does not fit 'Coins'"},
     };
     for (const Case& c : cases) {
