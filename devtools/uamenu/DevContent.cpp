@@ -2,6 +2,7 @@
 
 #include "devtools/uamenu/ButtonWidgets.h"
 #include "devtools/uamenu/CompositeWidgets.h"
+#include "devtools/uamenu/DevMenuHost.h"
 #include "devtools/uamenu/Popup.h"
 #include "devtools/uamenu/SliderWidget.h"
 #include "devtools/uamenu/TabsWidget.h"
@@ -107,6 +108,8 @@ void DevContent::EnableKeyboardShortcut()
     static const Engine::Runtime::SystemId system =
         Engine::Runtime::AddSystem(Engine::FramePhase::LateUpdate, 100, "uamenu.shortcut", [] {
             if (!Engine::Input::GetKeyDown(Engine::KeyCode::F1)) return;
+            // A scene that runs the older menu gives F1 to it.
+            if (DevMenu::DevCanvas::Live()) return;
             if (DevContent* host = Instance()) host->SetActive(!host->IsActive());
         });
     (void)system;

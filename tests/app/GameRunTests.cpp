@@ -16,6 +16,7 @@
 #include "devtools/headless/UiScript.h"
 #include "devtools/uamenu/ButtonWidgets.h"
 #include "devtools/uamenu/DevContent.h"
+#include "devtools/uamenu/DevMenuHost.h"
 #include "devtools/uamenu/SliderWidget.h"
 #include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
@@ -1184,4 +1185,30 @@ TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt
     // A sound or an effect may still be playing out; hundreds of objects may not stay.
     EXPECT_LE(counts[1], counts[0] + 8) << counts[0] << " then " << counts[1];
     EXPECT_LE(counts[2], counts[0] + 8) << counts[0] << " then " << counts[2];
+}
+
+// The colour-scheme demo runs the older developer menu: four fingers lifted in one frame
+// open it as on a phone, and F1 closes it without making the newer menu.
+TEST_F(GameRunTest, TheColourSchemeDemoOpensTheOlderMenuByFourFingersAndF1ClosesIt)
+{
+    ASSERT_TRUE(run->Start("ColorSchemeDemo"));
+    Engine::Runtime::Step();
+    Engine::Runtime::Step();
+    Modules::DevMenu::DevCanvas* canvas = Modules::DevMenu::DevCanvas::Live();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_FALSE(canvas->IsMenuShown());
+    ASSERT_TRUE(Engine::Input::MultiTouchEnabled());
+    Engine::InputScript fingers;
+    fingers.At(0);
+    for (int f = 0; f < 4; ++f) fingers.TouchBegin(f, Engine::Vector2(200.0f + 100.0f * f, 900.0f));
+    fingers.At(2);
+    for (int f = 0; f < 4; ++f) fingers.TouchEnd(f);
+    Engine::ScriptedInput::Play(fingers);
+    for (int i = 0; i < 4; ++i) Engine::Runtime::Step();
+    EXPECT_TRUE(canvas->IsMenuShown());
+
+    Engine::ScriptedInput::Play(Engine::InputScript().At(0).KeyTap(Engine::KeyCode::F1));
+    for (int i = 0; i < 3; ++i) Engine::Runtime::Step();
+    EXPECT_FALSE(canvas->IsMenuShown());
+    EXPECT_TRUE(Engine::FindObjectsOfType<Modules::UaMenu::DevContent>(true).empty()) << "F1 went to the older menu";
 }

@@ -47,7 +47,8 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
 {
     const auto file = WriteFile(R"({"geoEndpoint": "https://geo.example/api", "geoAuthKey": "ZmlsZTprZXk=",
                                     "timeServer": "time.example", "deviceIdHashSalt": "abcdefghijklmnopqrstuvwxyz012345",
-                                    "abTestEndpoint": "https://file.example/v2", "makersWebsite": "https://file.example"})");
+                                    "abTestEndpoint": "https://file.example/v2",
+                                    "purchaseEventsEndpoint": "https://events.example", "makersWebsite": "https://file.example"})");
     environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}, {"BRIM_AB_ENDPOINT", "https://ab.example/v2"},
                     {"BRIM_MAKERS_WEBSITE", "https://makers.example"}};
     LogCapture capture;
@@ -57,6 +58,7 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
     EXPECT_EQ(settings.timeServer, "time.example") << "an empty variable counts as unset";
     EXPECT_EQ(settings.deviceIdHashSalt, Salt);
     EXPECT_EQ(settings.abTestEndpoint, "https://ab.example/v2");
+    EXPECT_EQ(settings.purchaseEventsEndpoint, "https://events.example");
     EXPECT_EQ(settings.makersWebsite, "https://makers.example");
     EXPECT_EQ(capture.Size(), 0u);
 
