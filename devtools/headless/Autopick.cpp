@@ -12,6 +12,7 @@ void Autopick::Update()
 {
     // A tap takes two frames (down, then up with the click).
     if (Engine::Time::FrameCount() < busyUntilFrame_) return;
+    if (offerShown && !offerShown()) return;
     Engine::GameObject* button = UiInspector::FindShown(Target);
     if (!button || tapped_.Get() == button) return;
     const TapCheck check = UiInspector::CheckTap(Target);

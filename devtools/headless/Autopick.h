@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Brimrock::Headless {
 
@@ -16,6 +17,9 @@ public:
     static constexpr const char* Target = "CollectionUIViewCardItem/#0/cardButton";
     // Its own finger, apart from the UI driver's (0) and the autopilot's (1).
     int fingerId = 2;
+    // When set, the offer is looked for only while this says one is shown (a run that
+    // holds the offer's presenter asks it), not by a search of the scene every frame.
+    std::function<bool()> offerShown;
 
     // Offers tapped so far.
     int Picks() const { return picks_; }
