@@ -304,6 +304,10 @@ public:
     // What the rewarded-video placement offers at the player's current level. Throws
     // for a placement without rewarded-video settings.
     virtual RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) = 0;
+    // True while a subscription offer is open: the banner and the interstitial rules
+    // follow it. Setting the value it already has changes nothing.
+    virtual bool IsSubscriptionShowing() const = 0;
+    virtual void SetIsSubscriptionShowing(bool value) = 0;
 };
 
 // The ad module's tuning objects: the A/B-test service fills them, the ad manager
@@ -390,6 +394,17 @@ BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 
 #undef BRIM_MODULE_CONTRACT
+
+// The player's privacy choices and the address of the terms and privacy page. No type
+// implements it in this system, so Services::PrivacyManager() is always none.
+class IPrivacyManager {
+public:
+    virtual ~IPrivacyManager() = default;
+    virtual bool IsPrivacyButtonAvailable() const = 0;
+    // The callback hears (isSuccess, url) once.
+    virtual void GetTermsAndPolicyURI(std::function<void(bool isSuccess, const std::string& url)> callback) = 0;
+    virtual bool WasPersonalDataDeleted() const = 0;
+};
 
 // ---------------------------------------------------------------- store
 

@@ -88,6 +88,8 @@ struct FakeAds : Engine::Object, IAdvertisingManager {
         if (found == states.end()) throw Engine::ArgumentException("Placement " + placement + " is not valid");
         return {found->second, 10.0f};
     }
+    bool IsSubscriptionShowing() const override { return false; }
+    void SetIsSubscriptionShowing(bool) override {}
 };
 
 // Copies each information line of the sequencer into the journal.
