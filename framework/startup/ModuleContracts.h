@@ -373,10 +373,12 @@ public:
     virtual std::vector<RvPlacementAbTestData> GetRewardsSettings() const = 0;
 };
 
-// The privacy service. No class implements it here, so Services::PrivacyManager() is
-// always none and personal data never counts as deleted.
+// The player's privacy choices and the address of the terms and privacy page. No class
+// implements it here, so Services::PrivacyManager() is always none and personal data never
+// counts as deleted.
 class IPrivacyManager {
 public:
+    // Heard once, with (isSuccess, url).
     using TermsAndPolicyCallback = std::function<void(bool isSuccess, const std::string& url)>;
     virtual ~IPrivacyManager() = default;
     virtual bool IsPrivacyButtonAvailable() const = 0;
@@ -394,17 +396,6 @@ BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
 
 #undef BRIM_MODULE_CONTRACT
-
-// The player's privacy choices and the address of the terms and privacy page. No type
-// implements it in this system, so Services::PrivacyManager() is always none.
-class IPrivacyManager {
-public:
-    virtual ~IPrivacyManager() = default;
-    virtual bool IsPrivacyButtonAvailable() const = 0;
-    // The callback hears (isSuccess, url) once.
-    virtual void GetTermsAndPolicyURI(std::function<void(bool isSuccess, const std::string& url)> callback) = 0;
-    virtual bool WasPersonalDataDeleted() const = 0;
-};
 
 // ---------------------------------------------------------------- store
 
