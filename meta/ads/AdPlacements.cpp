@@ -44,7 +44,7 @@ AdPlacementSpec::AdPlacementSpec(std::string name, const Ptr& existingSpec, cons
     rules_.insert(rules_.end(), existingSpec->AdAvailabilityParameters().begin(), existingSpec->AdAvailabilityParameters().end());
     SortByPriority(rules_);
     // The base is held, not copied: a later replacement of its table entry leaves this one
-    // consulting the spec it was derived from.
+    // consulting the placement it was derived from.
     checker_ = [own = std::move(checker), base = existingSpec](const std::string& placement) {
         const bool first = own ? own(placement) : true;
         const bool second = base->PlacementAvailabilityChecker() ? base->PlacementAvailabilityChecker()(placement) : true;
