@@ -208,6 +208,11 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     const Outcome empty = RunMainJob("--data-dir '' --frames 1", false);
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_EQ(empty.output, "brimrock: --data-dir must name a folder, not be empty\n");
+    for (const std::string option : {"--record-input", "--frame-times"}) {
+        const Outcome emptyFile = RunMainJob("--level 1 --frames 1 " + option + " ''", false);
+        EXPECT_EQ(emptyFile.exitCode, 2) << option;
+        EXPECT_EQ(emptyFile.output, "brimrock: " + option + " must name a file, not be empty\n");
+    }
 
     for (const std::string option : {"--record-input", "--frame-times"})
         for (const std::string& name : refused) {
