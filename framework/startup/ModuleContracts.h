@@ -297,17 +297,45 @@ public:
     virtual void SetBlocked(bool isBlocked, const std::string& reason) = 0;
 };
 
-// The ad manager. Only what its callers here use is declared so far.
-class IAdvertisingManager {
+// The ad manager: may an ad of a kind show for a placement now, show it, and what a
+// rewarded-video placement offers. Every request's callback hears exactly one answer.
+// Main thread only. The manager's own start (`Initialize` with its services, rules and
+// placements) and its typed service lookup belong to the ad module, not to this contract.
+class IAdvertisingManager : public IInitializationResultNotifier {
 public:
+    using AdCallback = std::function<void(AdActionResultType)>;
+    // Raised before the manager's own reactions to a controller's result.
+    using AdResultSignal = Engine::Signal<AdModule, AdActionResultType>;
+    using AdClickSignal = Engine::Signal<AdModule>;
+
     virtual ~IAdvertisingManager() = default;
+
+    virtual AdResultSignal& OnAdRespond() = 0;
+    virtual AdResultSignal& OnAdShow() = 0;
+    virtual AdResultSignal& OnAdHide() = 0;
+    virtual AdClickSignal& OnAdClick() = 0;
+
+    // Checks and shows; the callback, when given, hears one result, now or when the ad ends.
+    virtual void TryShowAdByModule(AdModule module, const std::string& adShowingPlacement, AdCallback callback = {}) = 0;
+    // Hides a banner. A full-screen ad cannot be hidden from outside: the callback hears
+    // Error and the call throws.
+    virtual void TryHideAdByModule(AdModule module, AdCallback callback = {}) = 0;
+    virtual bool IsAdModuleByPlacementAvailable(AdModule module, const std::string& placementName) = 0;
     // What the rewarded-video placement offers at the player's current level. Throws
     // for a placement without rewarded-video settings.
     virtual RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) = 0;
+    // One lock reason more or less; a module with any reason is unavailable. Only Banner,
+    // Interstitial and RewardedVideo take locks; another module throws.
+    virtual void LockAd(AdModule adModule, const std::string& reason) = 0;
+    virtual void UnlockAd(AdModule adModule, const std::string& reason) = 0;
     // True while a subscription offer is open: the banner and the interstitial rules
     // follow it. Setting the value it already has changes nothing.
     virtual bool IsSubscriptionShowing() const = 0;
     virtual void SetIsSubscriptionShowing(bool value) = 0;
+    // A rewarded video, an interstitial or a cross-promotion interstitial is showing.
+    virtual bool IsFullScreenAdShowing() const = 0;
+    // Arms the inactivity interstitial: asked for on every frame the condition allows.
+    virtual void CreateInactivityTimer(std::function<bool()> checkCondition) = 0;
 };
 
 // The ad module's tuning objects: the A/B-test service fills them, the ad manager

@@ -20,10 +20,8 @@
 
 namespace Modules::Advertising {
 
+using General::AdActionResultType;
 using General::AdModule;
-
-// The outcome of a load, a show, a hide or a request. Analytics carry the value's name.
-enum class AdActionResultType : int { Error = 0, Success = 1, Skip = 2, NoInternet = 3, NotAvailable = 4 };
 
 // "Error", "Success", ...; a number outside the list as its decimal text.
 std::string ToString(AdActionResultType result);

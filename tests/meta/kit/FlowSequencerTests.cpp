@@ -7,6 +7,7 @@
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/Services.h"
 #include "meta/kit/FlowSequencer.h"
+#include "tests/support/AdvertisingManagerStub.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ public:
     std::string Placement() const override { return placement; }
 };
 
-struct FakeAds : Engine::Object, IAdvertisingManager {
+struct FakeAds : Engine::Object, TestSupport::AdvertisingManagerStub {
     std::map<std::string, RewardedVideoShowingAdsState> states;
     RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) override
     {
@@ -88,8 +89,6 @@ struct FakeAds : Engine::Object, IAdvertisingManager {
         if (found == states.end()) throw Engine::ArgumentException("Placement " + placement + " is not valid");
         return {found->second, 10.0f};
     }
-    bool IsSubscriptionShowing() const override { return false; }
-    void SetIsSubscriptionShowing(bool) override {}
 };
 
 // Copies each information line of the sequencer into the journal.

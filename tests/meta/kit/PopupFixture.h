@@ -21,6 +21,7 @@
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/native/NativeSimulation.h"
 #include "tests/meta/store/StoreFixture.h"
+#include "tests/support/AdvertisingManagerStub.h"
 
 #include <memory>
 #include <string>
@@ -33,13 +34,9 @@ using Modules::General::IStoreManager;
 using Modules::General::Services;
 
 // Records every change of the subscription-offer flag.
-struct FakeAds : Engine::Object, IAdvertisingManager {
+struct FakeAds : Engine::Object, TestSupport::AdvertisingManagerStub {
     bool showing = false;
     std::vector<bool> sets;
-    Modules::General::RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) override
-    {
-        throw Engine::ArgumentException("Placement " + placement + " is not valid");
-    }
     bool IsSubscriptionShowing() const override { return showing; }
     void SetIsSubscriptionShowing(bool value) override
     {
