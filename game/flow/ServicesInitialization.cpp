@@ -19,6 +19,7 @@
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
 #include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "meta/ads/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/http/QueryGet.h"
@@ -42,9 +43,6 @@ using Modules::General::Services;
 
 namespace {
 
-// The class the in-house ad simulator will be; the stand-in carries its name.
-constexpr const char* AdSimulatorFullName = "Modules.Advertising.EditorAdvertisingServiceImplementor";
-
 // The native library's AppsFlyer class: "com.zunkit.ZuAppsFlyer.ZuAppsFlyer".
 struct ZuAppsFlyerClass {
     static constexpr std::string_view TypeName = "ZuAppsFlyer";
@@ -56,8 +54,6 @@ std::string ClassNameOf(const Engine::ObjectPtr& service)
 }
 
 } // namespace
-
-void StandInProvider::Initialize() { initialized_.Emit(this, InitializationStatus::Success); }
 
 std::string ServiceReport::ToString() const { return service + " : " + Modules::General::ToString(status); }
 
@@ -191,7 +187,9 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
     // One record serves both: the ad manager reads what the A/B service fills in.
     auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
     advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
-        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{std::make_shared<StandInProvider>(AdSimulatorFullName)},
+        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{
+            std::make_shared<Modules::Advertising::EditorAdvertisingServiceImplementor>(
+                Modules::Advertising::AdvertisingEditorSettings::Instance())},
         std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
         Modules::Advertising::AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
     Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
@@ -254,6 +252,5 @@ void ServicesInitialization::WatchPending()
 
 } // namespace Brimrock::Flow
 
-BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::Advertising::IAdvertisingService>())
 BRIM_TYPE(Brimrock::Flow::AdvertisingAbTestData, "Brimrock.Flow", .Base<Modules::Advertising::DefaultAdvertisingTestData>())
 BRIM_TYPE(Brimrock::Flow::TemplateAbData, "Brimrock.Flow", .Implements<Modules::General::IAbTestData>())

@@ -33,41 +33,6 @@ class AbTestServiceSettings;
 
 namespace Brimrock::Flow {
 
-// Starts at once and reports Success. Stands in for the ad simulator until its module
-// exists; its name is the class it stands in for. Like the simulator on a device it is
-// not supported on this platform and serves no ad module.
-class StandInProvider final : public Engine::Object, public Modules::Advertising::IAdvertisingService {
-public:
-    StandInProvider() = default;
-    explicit StandInProvider(std::string name) : name_(std::move(name)) {}
-
-    const std::string& Name() const { return name_; }
-    bool HasConsent() const { return consent_; }
-
-    Engine::Signal<IInitializable*, Modules::General::InitializationStatus>& OnServiceInitialized() override
-    {
-        return initialized_;
-    }
-    bool IsAsyncInitializationEnabled() const override { return false; }
-    void PreInitialize() override {}
-    void SetUserConsent(bool isConsentAvailable) override { consent_ = isConsentAvailable; }
-    void Initialize() override;
-    std::string ToString() const override { return name_; }
-
-    bool IsSupportedByCurrentPlatform() const override { return false; }
-    std::string ServiceName() const override { return name_; }
-    const std::vector<std::shared_ptr<Modules::Advertising::IEventAds>>& SupportedAdsModules() const override
-    {
-        return modules_;
-    }
-
-private:
-    std::string name_ = "StandInProvider";
-    bool consent_ = false;
-    std::vector<std::shared_ptr<Modules::Advertising::IEventAds>> modules_;
-    Engine::Signal<IInitializable*, Modules::General::InitializationStatus> initialized_;
-};
-
 // One queued service as it finished: its class's full name and its status.
 struct ServiceReport {
     std::string service;

@@ -205,6 +205,6 @@ void AdvertisingEditorCanvas::ResetTimers()
     interstitialCloseButtonTimer.ResetTimer(0.0f, nullptr);
 }
 
-BRIM_COMPONENT(AdvertisingEditorCanvas, "Modules.Advertising.Editor")
+BRIM_COMPONENT(AdvertisingEditorCanvas, "Modules.Advertising")
 
 } // namespace Modules::Advertising

@@ -185,6 +185,6 @@ void EditorAdvertisingServiceImplementor::Initialize()
         if (auto* initializer = dynamic_cast<IAdsInitializer*>(module.get())) initializer->Initialize();
 }
 
-BRIM_TYPE(EditorAdvertisingServiceImplementor, "Modules.Advertising.Editor")
+BRIM_TYPE(EditorAdvertisingServiceImplementor, "Modules.Advertising")
 
 } // namespace Modules::Advertising

@@ -27,9 +27,9 @@ std::vector<AdModule> AdvertisingEditorSettings::SupportedModules()
     return supported;
 }
 
-BRIM_RECORD(CustomBannerSettings, "Modules.Advertising.Editor")
-BRIM_RECORD(InterstitialSettings, "Modules.Advertising.Editor")
-BRIM_RECORD(RewardedVideoSettings, "Modules.Advertising.Editor")
-BRIM_ASSET(AdvertisingEditorSettings, "Modules.Advertising.Editor")
+BRIM_RECORD(CustomBannerSettings, "Modules.Advertising")
+BRIM_RECORD(InterstitialSettings, "Modules.Advertising")
+BRIM_RECORD(RewardedVideoSettings, "Modules.Advertising")
+BRIM_ASSET(AdvertisingEditorSettings, "Modules.Advertising")
 
 } // namespace Modules::Advertising

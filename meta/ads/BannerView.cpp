@@ -88,6 +88,6 @@ void BannerView::Show(const CustomBannerSettings& bannerSettings, const std::str
 
 void BannerView::Hide() { GetGameObject()->SetActive(false); }
 
-BRIM_COMPONENT(BannerView, "Modules.Advertising.Editor")
+BRIM_COMPONENT(BannerView, "Modules.Advertising")
 
 } // namespace Modules::Advertising

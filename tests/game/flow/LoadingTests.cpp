@@ -19,6 +19,7 @@
 #include "framework/storage/DataState.h"
 #include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "meta/ads/AdvertisingManagerSettings.h"
 #include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
@@ -148,8 +149,10 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     ASSERT_TRUE(info);
     EXPECT_EQ(info->NoAdsIdentifier(), "");
     ASSERT_EQ(ads->AdServices().size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
-              "Modules.Advertising.EditorAdvertisingServiceImplementor");
+    auto simulator = std::dynamic_pointer_cast<Modules::Advertising::EditorAdvertisingServiceImplementor>(ads->AdServices()[0]);
+    ASSERT_TRUE(simulator) << "the in-house simulator is the one ad service";
+    EXPECT_EQ(simulator->AdvertisingEditorSettingsAsset(), Modules::Advertising::AdvertisingEditorSettings::Instance());
+    EXPECT_FALSE(simulator->IsSupportedByCurrentPlatform()) << "as on a device";
     EXPECT_EQ(ab->ProjectName(), "brimrock");
     // The records the RequiredAbDataStorage asset lists come first, then the game's three.
     const auto& held = ab->TestsData();
