@@ -9,6 +9,7 @@
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,6 +25,15 @@ constexpr const char* ShowAdIdentifier = "adIdentifier";
 
 // The module of a full-screen view, for the label.
 const char* FullScreenName(AdModule module) { return module == AdModule::Interstitial ? "Interstitial" : "RewardedVideo"; }
+
+// The smallest whole number not below the seconds left; a duration the settings got wrong
+// (not a number, beyond a int's range) still gives a number to show.
+int WholeSecondsLeft(float remaining)
+{
+    if (!(remaining > 0.0f)) return 0;
+    if (remaining >= 2.0e9f) return 2000000000;
+    return static_cast<int>(std::ceil(remaining));
+}
 
 } // namespace
 
@@ -87,7 +97,7 @@ void AdvertisingEditorCanvas::Step(float deltaTime)
 {
     interstitialCloseButtonTimer.CustomUpdate(deltaTime);
     timer.CustomUpdate(deltaTime);
-    const int seconds = static_cast<int>(std::ceil(timer.RemainingTime()));
+    const int seconds = WholeSecondsLeft(timer.RemainingTime());
     if (seconds != shownTimerValue)
         if (Engine::Text* label = timerText.Get()) {
             char digits[16];
@@ -127,7 +137,9 @@ void AdvertisingEditorCanvas::ShowInterstitial(const std::string& placementName,
 {
     ChangeCloseButtonActivity(false);
     ShowFullScreen(AdModule::Interstitial, placementName, videoSettings, moduleSettings);
-    interstitialCloseButtonTimer.ResetTimer(videoSettings.InterstitialCloseButtonDelay(),
+    // A delay below 0 (or not a number) shows the button at once rather than never, which
+    // would leave the ad without a way to close it.
+    interstitialCloseButtonTimer.ResetTimer(std::max(0.0f, videoSettings.InterstitialCloseButtonDelay()),
                                             [this] { ChangeCloseButtonActivity(true); });
     AnswerShowNextFrame(std::move(showCallback));
 }
@@ -154,7 +166,7 @@ void AdvertisingEditorCanvas::ShowFullScreen(AdModule module, const std::string&
     // The label shows the full duration at once, not one frame late.
     shownTimerValue = -1;
     if (Engine::Text* label = timerText.Get()) {
-        shownTimerValue = static_cast<int>(std::ceil(timer.RemainingTime()));
+        shownTimerValue = WholeSecondsLeft(timer.RemainingTime());
         label->text = std::to_string(shownTimerValue);
     }
 }

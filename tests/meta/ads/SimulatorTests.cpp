@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -511,4 +512,24 @@ TEST_F(SimulatorTest, ADestroyedCanvasIsMadeAgainAtTheNextShow)
     video->ShowVideo("Again");
     ASSERT_NE(Canvas(), nullptr);
     EXPECT_EQ(Canvas()->placementText.Get()->text, "Again");
+}
+
+TEST_F(SimulatorTest, TimingsTheSettingsGotWrongStillLeaveTheAdClosable)
+{
+    MakeService();
+    Settings()->videoSettings.fullScreenAdDuration = std::nanf("");
+    Settings()->videoSettings.interstitialCloseButtonDelay = -3.0f;
+    auto* interstitial = Module<AdvertisingEditorInterstitialModuleImplementor>();
+    interstitial->ShowInterstitial("Background");
+    EXPECT_TRUE(CloseButtonShown()) << "a negative delay shows the button at once";
+    EXPECT_EQ(TimerText(), "0");
+    Frames(1);
+    Canvas()->closeButton.Get()->onClick.Invoke();
+    Frames(1);
+    EXPECT_EQ(recorder.Count("Interstitial hide Success"), 1) << "a duration that is not a number has run out";
+
+    Settings()->videoSettings.fullScreenAdDuration = 1.0e30f;
+    interstitial->ShowInterstitial("Background");
+    Frames(1);
+    EXPECT_EQ(TimerText(), "2000000000");
 }
