@@ -389,13 +389,14 @@ TEST_F(GameRunTest, TheAdSimulatorShowsTheBannerAndTheBackgroundInterstitialThat
     std::string out;
     std::string err;
     Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
-    driver.SetCommands(Script("wait-state InMenu 1\n"
-                              "wait-text 3 BANNER: Default\n"
+    driver.SetCommands(Script("wait-text 3 BANNER: Default\n"
                               "background\n"
                               "foreground\n"
                               "wait-text 1 Background\n"
                               "expect-text Interstitial\n"
                               "expect-text 15\n"
+                              "wait 2\n"
+                              "expect-text 13\n"
                               "key Escape\n"
                               "wait-text 3 BANNER: Default\n"
                               "quit 0\n"));
