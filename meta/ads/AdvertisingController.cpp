@@ -435,15 +435,17 @@ void BannerController::ShowBanner(const std::string& placement, AdCallback callb
 void BannerController::ShowBanner(AdCallback callback)
 {
     const bool wasShowing = isShowing;
-    RecordRequest(advertisingPlacement, std::move(callback));
     const Info* chosen = nullptr;
     if (!wasShowing && !advertisingServiceInfos.empty() && IsBannerAvailable(advertisingPlacement, &chosen)) {
+        // Kept for the show event. A request answered at once below is not recorded, so
+        // it cannot take the place of one that still waits for its show event.
+        RecordRequest(advertisingPlacement, std::move(callback));
         isShowing = true;
         activeBannerServiceInfo_ = *chosen;
         activeBannerServiceInfo_->controlledElement->ShowBanner(advertisingPlacement);
         return;
     }
-    AnswerRequester(wasShowing ? AdActionResultType::Success : AdActionResultType::NotAvailable);
+    if (callback) callback(wasShowing ? AdActionResultType::Success : AdActionResultType::NotAvailable);
 }
 
 void BannerController::HideBanner(AdCallback callback)

@@ -460,6 +460,24 @@ TEST_F(AdManager, AFailedBannerShowAnswersErrorOnceAndAReadyBannerIsShownUnderDe
     EXPECT_EQ(service->Calls(), (std::vector<std::string>{"ShowBanner(Default)"}));
 }
 
+// A banner request that waits for its show event keeps its answer when another request
+// (here the manager's own, on a ready answer) comes meanwhile.
+TEST_F(AdManager, ABannerRequestWaitingForItsShowIsAnsweredByItEvenWhenAnotherComesFirst)
+{
+    auto service = StartOne();
+    service->BannerModule()->ready = true;
+    Results first;
+    manager->TryShowAdByModule(BN, "Default", [&](AdActionResultType r) { first.push_back(r); });
+    service->Respond(BN, Ok);
+    manager->TryShowAdByModule(BN, "Default", Record());
+    EXPECT_EQ(results, (Results{Ok})) << "already showing: at once";
+    EXPECT_TRUE(first.empty());
+    service->Shown(BN);
+    EXPECT_EQ(first, (Results{Ok}));
+    EXPECT_EQ(results, (Results{Ok}));
+    EXPECT_EQ(service->Calls(), (std::vector<std::string>{"ShowBanner(Default)"})) << "asked once";
+}
+
 TEST_F(AdManager, OfTwoServicesTheFirstReadyShowsAndTheReportNamesTheOneTheScanLeft)
 {
     auto first = std::make_shared<FakeAdvertisingService>("first");
