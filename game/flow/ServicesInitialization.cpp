@@ -186,14 +186,7 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
 {
     // One record serves both: the ad manager reads what the A/B service fills in.
     auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
-    advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
-        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{
-            std::make_shared<Modules::Advertising::EditorAdvertisingServiceImplementor>(
-                Modules::Advertising::AdvertisingEditorSettings::Instance())},
-        std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
-        Modules::Advertising::AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
-    Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
-                                     Modules::Advertising::AdvertisingManagerSettings>(advertising_);
+    InitializeAdvertising(advertisingAbTestData);
 
     AbTestBridge::Install();
     abTest_ = std::make_shared<Modules::AbTest::AbTestServiceSettings>(
@@ -201,6 +194,23 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
                            advertisingAbTestData, std::make_shared<TemplateAbData>(),
                            std::make_shared<Modules::General::RemoteAvailabilityAbTestData>()});
     Services::CreateServiceSingleton<Modules::AbTest::IAbTestServiceSettings, Modules::AbTest::AbTestServiceSettings>(abTest_);
+}
+
+void ServicesInitialization::InitializeAdvertising(const std::shared_ptr<AdvertisingAbTestData>& advertisingAbTestData)
+{
+    using Modules::Advertising::AdvertisingManagerSettings;
+    // The ad services in the order the manager's controllers consult them: the in-house
+    // simulator only. It reports itself unsupported (unless a developer switch allows it),
+    // so the manager drops it and runs as on a device: every request is refused
+    // (NoInternet offline).
+    AdvertisingManagerSettings::AdServiceList adServices{std::make_shared<Modules::Advertising::EditorAdvertisingServiceImplementor>(
+        Modules::Advertising::AdvertisingEditorSettings::Instance())};
+    // The game sells no ads-removal product: its store id is empty. No custom rules or
+    // placements: the manager's predefined ones serve.
+    advertising_ = std::make_shared<AdvertisingManagerSettings>(
+        std::move(adServices), std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
+        AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
+    Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings, AdvertisingManagerSettings>(advertising_);
 }
 
 void ServicesInitialization::OnInitializationQueueComplete()

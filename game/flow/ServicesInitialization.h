@@ -14,7 +14,6 @@
 #include "engine/rx/Disposables.h"
 #include "engine/types/Object.h"
 #include "framework/startup/Initialization.h"
-#include "meta/ads/AdvertisingService.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +31,8 @@ class AbTestServiceSettings;
 }
 
 namespace Brimrock::Flow {
+
+class AdvertisingAbTestData;
 
 // One queued service as it finished: its class's full name and its status.
 struct ServiceReport {
@@ -87,6 +88,9 @@ private:
     void InitializeAnalytics();
     void InitializePushNotification();
     void InitializeAdvertisingAndAbTests();
+    // The ad manager's settings, registered for IAdvertisingManagerSettings: its ad
+    // services, the necessary info and the ad A/B record it shares with the A/B service.
+    void InitializeAdvertising(const std::shared_ptr<AdvertisingAbTestData>& advertisingAbTestData);
     void OnInitializationQueueComplete();
     void OnInitializationQueueError(const Engine::ObjectPtr& service, Modules::General::InitializationStatus status);
     void Report(const Engine::ObjectPtr& service, Modules::General::InitializationStatus status);

@@ -153,6 +153,9 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     ASSERT_TRUE(simulator) << "the in-house simulator is the one ad service";
     EXPECT_EQ(simulator->AdvertisingEditorSettingsAsset(), Modules::Advertising::AdvertisingEditorSettings::Instance());
     EXPECT_FALSE(simulator->IsSupportedByCurrentPlatform()) << "as on a device";
+    EXPECT_FALSE(ads->AdAvailabilityParameters());
+    EXPECT_FALSE(ads->AdvertisingPlacements());
+    EXPECT_EQ(ads->FullScreenAdTimeoutSeconds(), 300.0);
     EXPECT_EQ(ab->ProjectName(), "brimrock");
     // The records the RequiredAbDataStorage asset lists come first, then the game's three.
     const auto& held = ab->TestsData();
