@@ -286,11 +286,6 @@ void AdvertisingController<T>::OnClick(IAdvertisingService* service, AdModule mo
     onAdClick_.Emit(module, adIdentifier, advertisingPlacement);
 }
 
-template class AdvertisingController<BannerModuleImplementor>;
-template class AdvertisingController<InterstitialModuleImplementor>;
-template class AdvertisingController<RewardedVideoModuleImplementor>;
-template class AdvertisingController<CrossPromoModuleImplementor>;
-
 // ---------------------------------------------------------------- full-screen kinds
 
 namespace {
@@ -320,10 +315,10 @@ bool InterstitialController::IsInterstitialAvailable(const Info** chosen) const
                 [](const InterstitialModuleImplementor& i) { return i.IsInterstitialAvailable(); });
 }
 
-void InterstitialController::ShowInterstitial(const std::string& placement, AdCallback callback)
+template <class T>
+void AdvertisingController<T>::ShowFullScreen(const std::string& placement, AdCallback callback, bool found,
+                                              const Info* chosen, const std::function<void(T&)>& show)
 {
-    const Info* chosen = nullptr;
-    const bool found = IsInterstitialAvailable(&chosen);
     std::string error = AdAvailabilityErrorType::NoAdAvailable;
     if (isShowing) {
         // The running show keeps its placement and its requester.
@@ -335,7 +330,7 @@ void InterstitialController::ShowInterstitial(const std::string& placement, AdCa
         if (found) {
             isShowing = true;
             SendAdAvailabilityCheck(placement, true, chosen, std::string());
-            chosen->controlledElement->ShowInterstitial(placement);
+            show(*chosen->controlledElement);
             return;
         }
         SendAdAvailabilityCheck(placement, false, chosen, error);
@@ -346,19 +341,33 @@ void InterstitialController::ShowInterstitial(const std::string& placement, AdCa
     if (callback) callback(AdActionResultType::NotAvailable);
 }
 
+template <class T>
+void AdvertisingController<T>::SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
+                                                       const std::string& errorDescription)
+{
+    if (!info || !analyticsTracker) return;
+    analyticsTracker->SendAdAvailabilityCheck(*info->advertisingService, info->controlledElement->GetAdModule(),
+                                              isAdAvailable, placement, errorDescription);
+}
+
+template class AdvertisingController<BannerModuleImplementor>;
+template class AdvertisingController<InterstitialModuleImplementor>;
+template class AdvertisingController<RewardedVideoModuleImplementor>;
+template class AdvertisingController<CrossPromoModuleImplementor>;
+
+void InterstitialController::ShowInterstitial(const std::string& placement, AdCallback callback)
+{
+    const Info* chosen = nullptr;
+    const bool found = IsInterstitialAvailable(&chosen);
+    ShowFullScreen(placement, std::move(callback), found, chosen,
+                   [&placement](InterstitialModuleImplementor& i) { i.ShowInterstitial(placement); });
+}
+
 void InterstitialController::HideInterstitial(AdCallback callback)
 {
     isShowing = false;
     if (callback) callback(AdActionResultType::Error);
     throw Engine::NotImplementedException("HideInterstitial method for IInterstitial not implemented");
-}
-
-void InterstitialController::SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
-                                                     const std::string& errorDescription)
-{
-    if (!info || !analyticsTracker) return;
-    analyticsTracker->SendAdAvailabilityCheck(*info->advertisingService, info->controlledElement->GetAdModule(),
-                                              isAdAvailable, placement, errorDescription);
 }
 
 bool RewardedVideoController::IsRewardedVideoAvailable(const Info** chosen) const
@@ -370,25 +379,8 @@ void RewardedVideoController::ShowVideo(const std::string& placement, AdCallback
 {
     const Info* chosen = nullptr;
     const bool found = IsRewardedVideoAvailable(&chosen);
-    std::string error = AdAvailabilityErrorType::NoAdAvailable;
-    if (isShowing) {
-        error = AdAvailabilityErrorType::AdIsShowing;
-    } else if (advertisingServiceInfos.empty()) {
-        error = AdAvailabilityErrorType::NoAdServiceAvailable;
-    } else {
-        RecordRequest(placement, std::move(callback));
-        if (found) {
-            isShowing = true;
-            SendAdAvailabilityCheck(placement, true, chosen, std::string());
-            chosen->controlledElement->ShowVideo(placement);
-            return;
-        }
-        SendAdAvailabilityCheck(placement, false, chosen, error);
-        AnswerRequester(AdActionResultType::NotAvailable);
-        return;
-    }
-    SendAdAvailabilityCheck(placement, false, chosen, error);
-    if (callback) callback(AdActionResultType::NotAvailable);
+    ShowFullScreen(placement, std::move(callback), found, chosen,
+                   [&placement](RewardedVideoModuleImplementor& v) { v.ShowVideo(placement); });
 }
 
 void RewardedVideoController::HideRewardedVideo(AdCallback callback)
@@ -396,14 +388,6 @@ void RewardedVideoController::HideRewardedVideo(AdCallback callback)
     isShowing = false;
     if (callback) callback(AdActionResultType::Error);
     throw Engine::NotImplementedException("HideRewardedVideo method for IRewardedVideo not implemented");
-}
-
-void RewardedVideoController::SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
-                                                      const std::string& errorDescription)
-{
-    if (!info || !analyticsTracker) return;
-    analyticsTracker->SendAdAvailabilityCheck(*info->advertisingService, info->controlledElement->GetAdModule(),
-                                              isAdAvailable, placement, errorDescription);
 }
 
 // ---------------------------------------------------------------- banner

@@ -74,6 +74,9 @@ public:
     // Ends a show whose service never reported its hide: as a hide with `result` (the
     // manager reacts, the requester hears it), logged with `why`. Nothing while not showing.
     void EndShowWithoutHide(AdActionResultType result, const std::string& why);
+    // The availability check of `info`'s service; nothing without an info.
+    void SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
+                                 const std::string& errorDescription);
 
 protected:
     virtual void SubscribeOnServiceEvents(const std::shared_ptr<T>& implementor);
@@ -81,6 +84,11 @@ protected:
                                              int delay, const std::string& errorDescription,
                                              const std::string& adIdentifier);
 
+    // A full-screen show request over the scan's outcome: `show` asks the chosen service;
+    // a request that cannot go on answers NotAvailable at once, with an availability report
+    // ("AdIsShowing", "NoAdServiceAvailable" or "NoAdAvailable") when a service was looked at.
+    void ShowFullScreen(const std::string& placement, AdCallback callback, bool found, const Info* chosen,
+                        const std::function<void(T&)>& show);
     // The show request's placement and callback, kept until it is answered.
     void RecordRequest(const std::string& placement, AdCallback callback);
     // Calls the requester's callback once with `result` and forgets it.
@@ -139,9 +147,6 @@ public:
     void ShowInterstitial(const std::string& placement, AdCallback callback);
     // Not supported: clears the showing flag, answers Error and throws NotImplementedException.
     void HideInterstitial(AdCallback callback);
-    // The availability check of `info`'s service; nothing without an info.
-    void SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
-                                 const std::string& errorDescription);
 };
 
 class RewardedVideoController final : public AdvertisingController<RewardedVideoModuleImplementor> {
@@ -149,8 +154,6 @@ public:
     bool IsRewardedVideoAvailable(const Info** chosen = nullptr) const;
     void ShowVideo(const std::string& placement, AdCallback callback);
     void HideRewardedVideo(AdCallback callback);
-    void SendAdAvailabilityCheck(const std::string& placement, bool isAdAvailable, const Info* info,
-                                 const std::string& errorDescription);
 };
 
 class BannerController final : public AdvertisingController<BannerModuleImplementor> {
