@@ -185,10 +185,14 @@ TEST_P(DeliveryTest, ExceptionLeavesPublishAndSkipsLaterReceivers)
     EXPECT_THAT(log, ElementsAre("a"));
 }
 
+std::string KindName(const ::testing::TestParamInfo<EventKind>& info)
+{
+    static const char* const names[] = {"Stream", "ListenerList", "KeyedStream", "KeyedDeaths"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind(), KeyedDeathKind()),
-                         [](const auto& info) {
-                             return info.index == 0 ? "Stream" : info.index == 1 ? "ListenerList" : "KeyedStream";
-                         });
+                         KindName);
 
 // ---------------------------------------------------------------- listener identity
 
