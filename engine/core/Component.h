@@ -74,6 +74,11 @@ public:
     // The number of the component's complete class among the component classes (see
     // ComponentCast.h); set when the component is attached to its object.
     std::uint32_t ComponentTypeIndex() const { return typeIndex_; }
+    // Whether the component's class overrides OnCollisionStay / OnTriggerStay: the physics
+    // world sends those for every touching pair after every step, and leaves out the
+    // components whose handler would do nothing.
+    bool HearsCollisionStay() const;
+    bool HearsTriggerStay() const;
 
 protected:
     // Enabled switch for Behaviour and the engine components that have one.
@@ -133,10 +138,16 @@ public:
 
 namespace detail {
 
-enum TickBits : std::uint8_t { kTickFixed = 1, kTickUpdate = 2, kTickLate = 4 };
+enum TickBits : std::uint8_t {
+    kTickFixed = 1,
+    kTickUpdate = 2,
+    kTickLate = 4,
+    kHearsCollisionStay = 8,
+    kHearsTriggerStay = 16,
+};
 
-// Which per-frame callbacks a component class overrides; components that override
-// none cost nothing per frame.
+// Which per-frame callbacks (and per-step physics stay messages) a component class
+// overrides; components that override none cost nothing per frame.
 template <class T>
 constexpr std::uint8_t TickMaskOf()
 {
@@ -145,6 +156,10 @@ constexpr std::uint8_t TickMaskOf()
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (MonoBehaviour::*)()>) mask |= kTickFixed;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (MonoBehaviour::*)()>) mask |= kTickUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (MonoBehaviour::*)()>) mask |= kTickLate;
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), void (MonoBehaviour::*)(const Collision&)>)
+            mask |= kHearsCollisionStay;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (MonoBehaviour::*)(Collider*)>)
+            mask |= kHearsTriggerStay;
         return mask;
     } else {
         return 0;
@@ -152,5 +167,8 @@ constexpr std::uint8_t TickMaskOf()
 }
 
 } // namespace detail
+
+inline bool Component::HearsCollisionStay() const { return (tickMask_ & detail::kHearsCollisionStay) != 0; }
+inline bool Component::HearsTriggerStay() const { return (tickMask_ & detail::kHearsTriggerStay) != 0; }
 
 } // namespace Engine

@@ -17,11 +17,31 @@ namespace detail {
 
 class HandleTable {
 public:
+    struct Slot {
+        SceneObject* object = nullptr;
+        std::uint32_t generation = 0; // bumped each time the slot is taken
+    };
+
     // Gives `object` a slot; returns its index and writes its generation.
     static std::uint32_t Acquire(SceneObject* object, std::uint32_t& generation);
     static void Release(std::uint32_t index, std::uint32_t generation);
-    static SceneObject* Resolve(std::uint32_t index, std::uint32_t generation);
+    // Inline: every handle test of every frame comes here, so it is two loads and a compare.
+    static SceneObject* Resolve(std::uint32_t index, std::uint32_t generation)
+    {
+        if (index == 0 || index >= slotCount_) return nullptr;
+        const Slot& slot = slots_[index];
+        return slot.generation == generation ? slot.object : nullptr;
+    }
     static std::size_t LiveCount();
+    // How many objects have been released so far: while it stays the same, no handle that
+    // resolved has stopped resolving, so a watcher of handles can skip its walk.
+    static std::uint64_t ReleaseCount() { return releases_; }
+
+private:
+    // The table's storage as last grown (the table lives in SceneObject.cpp).
+    inline static const Slot* slots_ = nullptr;
+    inline static std::uint32_t slotCount_ = 0;
+    inline static std::uint64_t releases_ = 0;
 };
 
 SceneObject* HandleIdentity(const SceneObject* object, std::uint32_t& index, std::uint32_t& generation);

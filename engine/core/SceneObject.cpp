@@ -6,10 +6,7 @@ namespace Engine {
 
 namespace {
 
-struct Slot {
-    SceneObject* object = nullptr;
-    std::uint32_t generation = 0; // bumped each time the slot is taken
-};
+using Slot = detail::HandleTable::Slot;
 
 struct Table {
     std::vector<Slot> slots{Slot{}}; // slot 0 is never used, so a zero handle is empty
@@ -43,6 +40,8 @@ std::uint32_t HandleTable::Acquire(SceneObject* object, std::uint32_t& generatio
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<std::uint32_t>(t.slots.size());
     }
     Slot& slot = t.slots[index];
     slot.object = object;
@@ -62,14 +61,7 @@ void HandleTable::Release(std::uint32_t index, std::uint32_t generation)
     slot.object = nullptr;
     t.freeList.push_back(index);
     --t.live;
-}
-
-SceneObject* HandleTable::Resolve(std::uint32_t index, std::uint32_t generation)
-{
-    Table& t = GetTable();
-    if (index == 0 || index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[index];
-    return slot.generation == generation ? slot.object : nullptr;
+    ++releases_;
 }
 
 std::size_t HandleTable::LiveCount() { return GetTable().live; }

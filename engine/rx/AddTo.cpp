@@ -2,6 +2,7 @@
 
 #include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Runtime.h"
 #include "engine/log/Debug.h"
 #include "engine/rx/internal/LifetimeTrigger.h"
@@ -40,6 +41,13 @@ void CheckComponents()
 {
     auto& w = GetWatch();
     if (w.triggers.empty()) return;
+    // A bound component counts as gone once its handle is released: with no release since
+    // the last walk, no binding can have lost its component and the walk would drop nothing.
+    // Releases made by the walk's own disposals bring the next frame's walk back.
+    static std::uint64_t walkedAt = 0;
+    const std::uint64_t releases = HandleTable::ReleaseCount();
+    if (releases == walkedAt) return;
+    walkedAt = releases;
     // Copied: a release may bind again. Every frame: the lists are lent, not made.
     static BufferLender<std::vector<Handle<LifetimeTrigger>>> lists;
     auto triggers = lists.Borrow();

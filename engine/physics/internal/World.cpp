@@ -1126,10 +1126,15 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     // Taken as handles first: a callback may destroy any of them. The list is lent, so it
     // grows once to the largest receiver count and is reused by every later delivery (a
     // callback that makes the world deliver again borrows another).
+    // A stay message comes for every touching pair after every step: the components that do
+    // not handle it are left out, so a pair whose sides handle none costs no delivery.
     auto receivers = receivers_.Borrow();
+    const bool collisionStay = e.type == EventType::CollisionStay;
+    const bool triggerStay = e.type == EventType::TriggerStay;
     auto gather = [&](GameObject* go) {
         for (const auto& c : go->Components()) {
             if (c.get() == go->GetTransform()) continue;
+            if ((collisionStay && !c->HearsCollisionStay()) || (triggerStay && !c->HearsTriggerStay())) continue;
             auto* m = ComponentCast<MonoBehaviour>(c.get());
             if (!m || !m->IsAlive() || !m->WasAwoken()) continue;
             receivers->emplace_back(m);

@@ -60,7 +60,7 @@ void CharacterPushHandler::Start()
     Engine::AddTo(characters.SubscribeCharacterDamagedOf(
                       character, [this](const Services::Events::CharacterDamagedInfoPtr& info) { OnCharacterDamaged(info); }),
                   this);
-    Engine::AddTo(characters.CharacterDied()->Subscribe([this](ICharacterManager* died) {
+    Engine::AddTo(characters.SubscribeCharacterDiedOf(character, [this](ICharacterManager* died) {
         if (died && died == character) deadlyHit = true;
     }),
                   this);

@@ -60,7 +60,7 @@ void BaseVfxController::Initialize(ICharacterManager* characterManager,
         if (sender && sender == characterManager_) OnLootCollected(type);
     });
 
-    Engine::AddTo(characters.CharacterDied()->Subscribe([this](ICharacterManager* died) {
+    Engine::AddTo(characters.SubscribeCharacterDiedOf(characterManager_, [this](ICharacterManager* died) {
         if (died && died == characterManager_) OnDied();
     }),
                   this);

@@ -176,7 +176,7 @@ void Initialize(BeamAttackSkill& skill)
     });
     Engine::GameObject* root = owner ? owner->Root() : nullptr;
     if (!root) return;
-    auto died = characters.CharacterDied()->Subscribe([weak, owner](ICharacterManager* dead) {
+    auto died = characters.SubscribeCharacterDiedOf(owner, [weak, owner](ICharacterManager* dead) {
         if (auto live = weak.lock(); live && dead == owner) TurnOff(*live);
     });
     state->subscriptions.Add(died);

@@ -391,7 +391,7 @@ void Initialize(IceNeedlesAttackSkill& skill)
     Engine::GameObject* root = owner ? owner->Root() : nullptr;
     if (!root) return;
     const std::weak_ptr<NeedlesState> weak = state;
-    auto died = characters.CharacterDied()->Subscribe([weak, owner](ICharacterManager* dead) {
+    auto died = characters.SubscribeCharacterDiedOf(owner, [weak, owner](ICharacterManager* dead) {
         if (auto live = weak.lock(); live && dead == owner) Stop(*live);
     });
     state->ownerSubscriptions.Add(died);

@@ -125,8 +125,8 @@ void OnDeath(ICharacterManager* manager, Engine::CompositeDisposable* subscripti
 {
     auto events = Events();
     if (!events || !manager) return;
-    auto subscription = events->CharacterEvents().CharacterDied()->Subscribe(
-        [manager, onDeath = std::move(onDeath)](ICharacterManager* dead) {
+    auto subscription = events->CharacterEvents().SubscribeCharacterDiedOf(
+        manager, [manager, onDeath = std::move(onDeath)](ICharacterManager* dead) {
             if (dead == manager) onDeath();
         });
     if (subscriptions)

@@ -25,7 +25,7 @@ void DropLoot::Initialize(Character::ICharacterManager* characterManager, std::s
     switch (loot->GetLootDropType()) {
     case Data::LootDropType::DropOnDeath:
         uaService_ = internal::TryUaService();
-        Engine::AddTo(characterEvents.CharacterDied()->Subscribe([self, characterManager, loot](Character::ICharacterManager* died) {
+        Engine::AddTo(characterEvents.SubscribeCharacterDiedOf(characterManager, [self, characterManager, loot](Character::ICharacterManager* died) {
             if (DropLoot* drop = self.Get(); drop && died == characterManager) drop->DropContainerLoot(died, *loot);
         }),
                       GetGameObject());

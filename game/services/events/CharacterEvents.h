@@ -51,6 +51,14 @@ public:
     }
     const ManagerStream& CharacterOverkillStarted() const { return characterOverkillStarted_.Observable(); }
     const ManagerStream& CharacterDied() const { return characterDied_.Observable(); }
+    // Only the death of `character`, in its place among the plain receivers above: what a
+    // character's own parts and skills take, so that a subscription costs the receivers of
+    // that character and not those of every character in the room.
+    Engine::DisposablePtr SubscribeCharacterDiedOf(const Manager* character,
+                                                   std::function<void(Manager* const&)> onDeath) const
+    {
+        return characterDied_.SubscribeFor(character, std::move(onDeath));
+    }
     const ManagerStream& OnCharacterReadyForDestruction() const { return readyForDestruction_.Observable(); }
     // The sender may be none (a developer command restores every hero).
     const ManagerStream& CharacterHPRestore() const { return hpRestore_.Observable(); }
@@ -123,7 +131,7 @@ public:
         characterOverkilled_.Publish(data);
     }
     void StartCharacterOverkill(Manager* target) const { characterOverkillStarted_.Publish(target); }
-    void DieCharacter(Manager* sender) const { characterDied_.Publish(sender); }
+    void DieCharacter(Manager* sender) const { characterDied_.Publish(sender, sender); }
     void PreDestroyCharacter(Manager* sender) const { readyForDestruction_.Publish(sender); }
     void HpRestore(Manager* sender) const { hpRestore_.Publish(sender); }
     void DamageCharacter(const CharacterDamagedInfoPtr& info) const
@@ -198,7 +206,7 @@ public:
 private:
     EventStream<std::shared_ptr<Level::OverkilledEventData>> characterOverkilled_;
     EventStream<Manager*> characterOverkillStarted_;
-    EventStream<Manager*> characterDied_;
+    KeyedEventStream<Manager*, const Manager*> characterDied_;
     EventStream<Manager*> readyForDestruction_;
     EventStream<Manager*> hpRestore_;
     KeyedEventStream<CharacterDamagedInfoPtr, const Manager*> characterDamaged_;

@@ -70,6 +70,26 @@ TEST_F(Triggers, EnterStayAndExitFollowTheOverlapStepByStep)
     }
 }
 
+// Stay messages are left out for classes that do not handle them, and only for those: a
+// class that handles enter and exit alone still gets them, and a class that inherits its
+// stay handler from a base still gets every stay.
+TEST_F(Triggers, StayMessagesReachTheClassesThatHandleThemAlsoThroughABase)
+{
+    struct EnterExit : MonoBehaviour {
+        Log log;
+        void OnTriggerEnter(Collider* other) override { log.push_back("TriggerEnter " + other->Name()); }
+        void OnTriggerExit(Collider* other) override { log.push_back("TriggerExit " + other->Name()); }
+    };
+    struct InheritedStay : Recorder {};
+    auto* edges = zone->GetGameObject()->AddComponent<EnterExit>();
+    auto* inherited = runner->GetGameObject()->AddComponent<InheritedStay>();
+    StepAt(-1.0f);
+    StepAt(0.0f);
+    StepAt(3.0f);
+    EXPECT_EQ(edges->log, (Log{"TriggerEnter Runner", "TriggerExit Runner"}));
+    EXPECT_EQ(inherited->Take(), (Log{"TriggerEnter Zone", "TriggerStay Zone", "TriggerStay Zone", "TriggerExit Zone"}));
+}
+
 TEST_F(Triggers, LeavingTheWorldSendsExitsAtOnce)
 {
     StepAt(0.0f);

@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      1, 1, 1},
         LifetimeCase{"DestroyOneComponent", [](Room& r) { Destroy(r.health); }, 0, 1, 0},
+        // Quiet frames first, in which the end-of-frame check finds nothing gone and skips.
+        LifetimeCase{"DestroyOneComponentAfterQuietFrames",
+                     [](Room& r) {
+                         Runtime::Run(3);
+                         Destroy(r.health);
+                     },
+                     0, 1, 0},
+        LifetimeCase{"DestroyOtherObjectThenComponent",
+                     [](Room& r) {
+                         Destroy(GameObject::Create("bystander"));
+                         Runtime::Run(1);
+                         Destroy(r.mover);
+                     },
+                     0, 0, 1},
         LifetimeCase{"DestroyInsideAFrame",
                      [](Room& r) {
                          auto once = std::make_shared<DisposablePtr>();

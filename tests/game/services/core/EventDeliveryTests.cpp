@@ -76,6 +76,18 @@ EventKind KeyedKind()
             }};
 }
 
+EventKind KeyedDeathKind()
+{
+    static HitTarget target;
+    return {"CharacterDied stream, receivers of one character",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto handle = bus.CharacterEvents().SubscribeCharacterDiedOf(
+                    &target, [handler](Brimrock::Character::ICharacterManager*) { handler(); });
+                return Subscription{[handle] { handle->Dispose(); }};
+            },
+            [](EventsService& bus) { bus.CharacterEvents().DieCharacter(&target); }};
+}
+
 class DeliveryTest : public ::testing::TestWithParam<EventKind> {
 protected:
     Subscription Subscribe(std::function<void()> handler) { return GetParam().subscribe(bus, std::move(handler)); }
@@ -173,10 +185,14 @@ TEST_P(DeliveryTest, ExceptionLeavesPublishAndSkipsLaterReceivers)
     EXPECT_THAT(log, ElementsAre("a"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind()),
-                         [](const auto& info) {
-                             return info.index == 0 ? "Stream" : info.index == 1 ? "ListenerList" : "KeyedStream";
-                         });
+std::string KindName(const ::testing::TestParamInfo<EventKind>& info)
+{
+    static const char* const names[] = {"Stream", "ListenerList", "KeyedStream", "KeyedDeaths"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind(), KeyedDeathKind()),
+                         KindName);
 
 // ---------------------------------------------------------------- listener identity
 
@@ -398,6 +414,41 @@ TEST(CharacterEventsTest, AHitReachesEveryPlainReceiverAndOnlyItsTargetsOwnInSub
     // A target whose receivers all ended can have new ones: they come after the plain ones.
     auto b2 = of(b, "b2");
     EXPECT_THAT(hitOn(&b), ElementsAre("p1", "p2", "b2"));
+}
+
+// A character's parts and skills hear only its own death, in their place among the
+// receivers of every death.
+TEST(CharacterEventsTest, ADeathReachesEveryPlainReceiverAndOnlyTheDeadsOwnInSubscriptionOrder)
+{
+    EventsService bus;
+    FakeCharacter a, b;
+    auto& events = bus.CharacterEvents();
+    std::vector<std::string> log;
+    auto plain = [&](std::string name) {
+        return events.CharacterDied()->Subscribe(
+            [&log, name](Brimrock::Character::ICharacterManager*) { log.push_back(name); });
+    };
+    auto of = [&](FakeCharacter& character, std::string name) {
+        return events.SubscribeCharacterDiedOf(&character, [&log, name, &character](Brimrock::Character::ICharacterManager* dead) {
+            EXPECT_EQ(dead, &character);
+            log.push_back(name);
+        });
+    };
+    auto death = [&](Brimrock::Character::ICharacterManager* dead) {
+        log.clear();
+        events.DieCharacter(dead);
+        return log;
+    };
+    auto a1 = of(a, "a1");
+    auto p1 = plain("p1");
+    auto b1 = of(b, "b1");
+    auto a2 = of(a, "a2");
+
+    EXPECT_THAT(death(&a), ElementsAre("a1", "p1", "a2"));
+    EXPECT_THAT(death(&b), ElementsAre("p1", "b1"));
+    EXPECT_THAT(death(nullptr), ElementsAre("p1"));
+    a1->Dispose();
+    EXPECT_THAT(death(&a), ElementsAre("p1", "a2"));
 }
 
 TEST(CharacterEventsTest, HitRecordPassesWholeToEveryReceiver)
