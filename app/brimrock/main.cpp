@@ -7,7 +7,8 @@
 // (enemies, loot, boxes, the squad's walk) and the result (stars, coins, soft currency,
 // the end-state hash). The UI options (--dump-ui, --snapshot-dir, --script, --tap, --ua) watch
 // and drive the run (devtools/headless/UiDriver.h); F1 opens and closes the developer menu,
-// and --dev-menu opens it when the scene starts.
+// and --dev-menu opens it when the scene starts; --ads-simulator lets the in-house ad
+// simulator run here, so its banner and full-screen placeholders show.
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
@@ -29,6 +30,7 @@
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "framework/startup/Services.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "modules/abtest/AbTestService.h"
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/TestAppsFlyer.h"
@@ -81,6 +83,7 @@ struct Options {
     bool zeroDamage = false;
     bool healthBars = false;
     bool devMenu = false;
+    bool adsSimulator = false;
     bool appsFlyerTestPanel = false;
     std::string analyticsLog;
     std::string abDump;
@@ -392,6 +395,9 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // Before the loading state hands the simulator to the ad manager, which drops an
+    // unsupported service at its start.
+    Modules::Advertising::EditorAdvertisingServiceImplementor::SetSupportedByCurrentPlatform(options.adsSimulator);
     // The crash reporter hears of every exception logged from now on.
     Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
@@ -516,6 +522,10 @@ int main(int argc, char** argv)
                  "hit")
         ->group(developer);
     app.add_flag("--dev-menu", options.devMenu, "Open the developer menu when the scene starts (F1 opens and closes it)")
+        ->group(developer);
+    app.add_flag("--ads-simulator", options.adsSimulator,
+                 "Let the in-house ad simulator run on this machine (it reports itself unsupported otherwise): a "
+                 "placeholder banner, and full-screen placeholders with a countdown that Escape closes")
         ->group(developer);
     app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
                  "Open the attribution SDK's test panel (six buttons: app id, whether a developer key is set, consent, "

@@ -19,6 +19,7 @@
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
 #include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "meta/ads/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/http/QueryGet.h"
@@ -198,10 +199,12 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
 void ServicesInitialization::InitializeAdvertising(const std::shared_ptr<AdvertisingAbTestData>& advertisingAbTestData)
 {
     using Modules::Advertising::AdvertisingManagerSettings;
-    // The ad services in the order the manager's controllers consult them; none yet, so the
-    // manager runs as on a device whose only service is unsupported: every request is
-    // refused (NoInternet offline).
-    AdvertisingManagerSettings::AdServiceList adServices;
+    // The ad services in the order the manager's controllers consult them: the in-house
+    // simulator only. It reports itself unsupported (unless a developer switch allows it),
+    // so the manager drops it and runs as on a device: every request is refused
+    // (NoInternet offline).
+    AdvertisingManagerSettings::AdServiceList adServices{std::make_shared<Modules::Advertising::EditorAdvertisingServiceImplementor>(
+        Modules::Advertising::AdvertisingEditorSettings::Instance())};
     // The game sells no ads-removal product: its store id is empty. No custom rules or
     // placements: the manager's predefined ones serve.
     advertising_ = std::make_shared<AdvertisingManagerSettings>(

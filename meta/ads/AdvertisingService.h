@@ -8,6 +8,7 @@
 // and unsubscribing are safe from any thread.
 #pragma once
 
+#include "engine/core/Reflect.h"
 #include "engine/input/KeyCode.h"
 #include "engine/types/Object.h"
 #include "framework/common/ModuleRecords.h"
@@ -205,6 +206,7 @@ public:
 struct AdCloseStatusHotKey {
     Engine::KeyCode hotkey = Engine::KeyCode::Escape;
     AdActionResultType closeResultType = AdActionResultType::Success;
+    BRIM_FIELDS(hotkey, closeResultType)
 };
 
 // Editor-set settings of one simulated or real ad module of a service.
@@ -215,6 +217,10 @@ public:
     // Seconds before the module answers a reload after a show.
     int reloadDelay = 2;
     std::vector<AdCloseStatusHotKey> hotKeys{AdCloseStatusHotKey{Engine::KeyCode::Escape, AdActionResultType::Success}};
+    BRIM_FIELDS(firstLoadDelay, reloadDelay, hotKeys)
+
+    // The kind of module these settings are for.
+    virtual AdModule ModuleType() const = 0;
 
 protected:
     AdModuleSettings() = default;

@@ -46,6 +46,8 @@
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/core/ISoundService.h"
+#include "meta/ads/AdvertisingEditorCanvas.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/audio/SoundManager.h"
 #include "platform/native/AdvertisingIdentifierService.h"
@@ -396,6 +398,64 @@ TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
     const std::string last = "brimrock: notifications: cancel all\n";
     ASSERT_GE(out.size(), last.size());
     EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+}
+
+// With the simulator allowed (--ads-simulator), the ad manager's banner comes up under
+// "Default" once the banner module has loaded; the return from the background asks for the
+// "Background" interstitial, which blocks all sound while it counts down; Escape closes it
+// with Success, sound comes back and so does the banner.
+TEST_F(GameRunTest, TheAdSimulatorShowsTheBannerAndTheBackgroundInterstitialThatEscapeCloses)
+{
+    ZunKit::StartNativeSimulator();
+    Modules::Advertising::EditorAdvertisingServiceImplementor::SetSupportedByCurrentPlatform(true);
+    struct Restore {
+        ~Restore() { Modules::Advertising::EditorAdvertisingServiceImplementor::SetSupportedByCurrentPlatform(false); }
+    } restore;
+    std::vector<std::string> adEvents;
+    const auto routed = Modules::Analytics::AnalyticsProcessor::OnEventRouted().Connect(
+        [&adEvents](const Modules::Analytics::RoutedEvent& event) {
+            if (event.eventName.rfind("editor_", 0) == 0) adEvents.push_back(event.ToJsonLine());
+        });
+    bool soundWasBlocked = false;
+    const auto watch = Engine::Runtime::AddSystem(Engine::FramePhase::LateUpdate, 0, "sound watch", [&soundWasBlocked] {
+        auto* sound = Modules::Audio::SoundManager::InstanceIfExist();
+        if (sound && sound->IsBlocked()) soundWasBlocked = true;
+    });
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-text 3 BANNER: Default\n"
+                              "background\n"
+                              "foreground\n"
+                              "wait-text 1 Background\n"
+                              "expect-text Interstitial\n"
+                              "expect-text 15\n"
+                              "wait 2\n"
+                              "expect-text 13\n"
+                              "key Escape\n"
+                              "wait-text 3 BANNER: Default\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(Boot());
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 1200);
+    Engine::Runtime::RemoveSystem(watch);
+    Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(routed);
+    EXPECT_EQ(driver.Finish(), 0) << err << out;
+    auto* sound = Modules::Audio::SoundManager::InstanceIfExist();
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(soundWasBlocked) << "while the interstitial showed";
+    EXPECT_FALSE(sound->IsBlocked()) << "after it closed";
+    auto has = [&adEvents](const std::string& name, const std::string& more) {
+        return std::any_of(adEvents.begin(), adEvents.end(), [&](const std::string& line) {
+            return line.find("\"event\":\"" + name + "\"") != std::string::npos && line.find(more) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("editor_banner_show", "Success")) << ::testing::PrintToString(adEvents);
+    EXPECT_TRUE(has("editor_interstitial_show", "Background")) << ::testing::PrintToString(adEvents);
+    auto* canvas = Modules::Advertising::AdvertisingEditorCanvas::CanvasTemplate().Live();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->IsShowing(Modules::Advertising::AdModule::Interstitial));
+    EXPECT_TRUE(canvas->IsShowing(Modules::Advertising::AdModule::Banner));
 }
 
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)

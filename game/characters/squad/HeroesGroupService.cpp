@@ -190,9 +190,9 @@ void HeroesGroupService::Spawn()
     } else {
         const CardIds deck = Deck();
         for (std::uint32_t id : deck) SpawnHeroesFromCard(id);
-        // No later pick can bring a hero in, and with none on the field no fight can end:
-        // the room would wait for a squad to the frame cap.
-        if (heroes_.empty())
+        // A deck that fields no hero (its heroes could not be built): no later pick can bring
+        // one in, and with none on the field the room would wait for a squad to the frame cap.
+        if (heroes_.empty() && !deck.empty())
             if (auto levels = Services::ServicesHub::Instance().LevelService())
                 if (Level::LevelController* level = levels->ActiveLevelController())
                     level->FailForMissingContent("no hero of the squad could take the field");

@@ -65,7 +65,7 @@ void GameTimingsData::CheckContent(Engine::Json::ReadContext& ctx)
     // The joystick's speed factor at full tilt: at 0 or below the squad could never walk to
     // the exit, and a huge one throws it through the walls.
     const float fullTilt = accelarationCurve.Evaluate(1.0f);
-    if (!(fullTilt > 0.0f && fullTilt <= MaxJoystickSpeedFactor)) {
+    if (accelarationCurve.Length() > 0 && !(fullTilt > 0.0f && fullTilt <= MaxJoystickSpeedFactor)) {
         Engine::Json::WhereScope scope(ctx, ctx.where.empty() ? std::string("accelarationCurve") : ctx.where + ".accelarationCurve");
         ctx.Warning("gives " + Engine::Json::detail::NumberText(fullTilt, 7) + " at full joystick tilt, outside 0.." +
                     Engine::Json::detail::NumberText(MaxJoystickSpeedFactor, 7) + "; a straight curve from 0 to 1 is used");

@@ -19,6 +19,7 @@
 #include "framework/storage/DataState.h"
 #include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
+#include "meta/ads/AdvertisingEditorService.h"
 #include "meta/ads/AdvertisingManagerSettings.h"
 #include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
@@ -147,7 +148,11 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     auto info = std::dynamic_pointer_cast<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(ads->AdvertisingInfo());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->NoAdsIdentifier(), "");
-    EXPECT_TRUE(ads->AdServices().empty()) << "no ad service yet: every request is refused";
+    ASSERT_EQ(ads->AdServices().size(), 1u);
+    auto simulator = std::dynamic_pointer_cast<Modules::Advertising::EditorAdvertisingServiceImplementor>(ads->AdServices()[0]);
+    ASSERT_TRUE(simulator) << "the in-house simulator is the one ad service";
+    EXPECT_EQ(simulator->AdvertisingEditorSettingsAsset(), Modules::Advertising::AdvertisingEditorSettings::Instance());
+    EXPECT_FALSE(simulator->IsSupportedByCurrentPlatform()) << "as on a device";
     EXPECT_FALSE(ads->AdAvailabilityParameters());
     EXPECT_FALSE(ads->AdvertisingPlacements());
     EXPECT_EQ(ads->FullScreenAdTimeoutSeconds(), 300.0);
