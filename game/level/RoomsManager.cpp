@@ -219,11 +219,17 @@ void RoomsManager::PrepareFirstRoom(const Data::LocationPtr& location, const std
     prepared.location = location->Name();
     prepared.theme = CurrentTheme();
     prepared.testMap = testMap;
-    QuietLog quiet;
     const std::vector<std::string> paths = testMap.empty() ? CandidateMaps(location, 1) : std::vector<std::string>{testMap};
     for (const std::string& path : paths) {
+        BlockyLevelDataPtr map;
+        {
+            QuietLog quiet;
+            map = BlockyLevelData::LoadRoom(path);
+        }
+        // Not quiet: the prediction is the first to load the room's block templates, and a
+        // template warns of its faults once, when it loads.
         Engine::NavMeshGeometry geometry = templateSurface.NewGeometry();
-        if (BlockyLevel::PredictFirstRoomGeometry(BlockyLevelData::LoadRoom(path), prepared.theme, geometry))
+        if (BlockyLevel::PredictFirstRoomGeometry(std::move(map), prepared.theme, geometry))
             prepared.bakes.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), templateSurface));
     }
     FirstRoom() = std::move(prepared);
