@@ -221,6 +221,8 @@ void LevelRun::Start()
     if (auto locations = data.Locations(); locations && !locations->Locations().empty())
         result_.locationName = locations->CurrentLocation()->Name();
     result_.softCurrencyBefore = SoftCurrency();
+    // The first room's bakes run on the workers while the run sets itself up.
+    levelService->PrepareCurrentLevel();
 
     auto& level = events->LevelEvents();
     auto& characters = events->CharacterEvents();

@@ -53,8 +53,9 @@ void NavMeshBuildSettings::Validate()
 
 std::shared_ptr<NavMeshBuildSettings> NavMeshBuildSettings::Project()
 {
-    if (Resources::Exists(ProjectPath))
-        if (auto record = Resources::Load<NavMeshBuildSettings>(ProjectPath)) return record;
+    // Asked for by every bake and area look-up: a loaded record answers from the cache,
+    // without a look at the disk (an absent file is no error, the defaults answer).
+    if (auto record = Resources::Load<NavMeshBuildSettings>(ProjectPath)) return record;
     static const auto defaults = std::make_shared<NavMeshBuildSettings>();
     return defaults;
 }

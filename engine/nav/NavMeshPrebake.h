@@ -27,6 +27,8 @@ public:
 
     // Whether the worker has finished.
     bool IsDone() const;
+    // Whether a BuildNavMesh took the mesh.
+    bool Taken() const;
     const NavMeshGeometry& Geometry() const;
 
     struct State;

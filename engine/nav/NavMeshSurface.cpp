@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 
 namespace Engine {
@@ -49,6 +50,10 @@ struct NavMeshPrebake::State {
     Status status = Status::Queued;
     std::shared_ptr<detail::NavMeshData> data;
     std::string warning;
+    bool taken = false;
+    // The bake's tiles still to take, once it has split them among the workers: a thread
+    // that needs the mesh bakes them itself rather than wait for a worker to get to them.
+    std::function<void()> takeTiles;
 };
 
 std::shared_ptr<NavMeshPrebake> NavMeshPrebake::Start(NavMeshGeometry geometry, const NavMeshSurface& surface)
@@ -63,12 +68,19 @@ std::shared_ptr<NavMeshPrebake> NavMeshPrebake::Start(NavMeshGeometry geometry, 
             state->status = State::Status::Running;
         }
         std::string warning;
-        auto data = detail::BakeNavMesh(state->geometry, state->config, warning);
+        auto data = detail::BakeNavMesh(state->geometry, state->config, warning, [&state](std::function<void()> take) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->takeTiles = std::move(take);
+            }
+            state->done.notify_all();
+        });
         {
             std::lock_guard lock(state->mutex);
             state->data = std::move(data);
             state->warning = std::move(warning);
             state->status = State::Status::Done;
+            state->takeTiles = nullptr;
         }
         state->done.notify_all();
     });
@@ -87,27 +99,44 @@ bool NavMeshPrebake::IsDone() const
     return state_->status == State::Status::Done;
 }
 
+bool NavMeshPrebake::Taken() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->taken;
+}
+
 const NavMeshGeometry& NavMeshPrebake::Geometry() const { return state_->geometry; }
 
 namespace {
 
-// The prepared mesh of a bake of exactly this input: waited for while under way, null
-// (bake inline) while still queued, which drops it.
+// The prepared mesh of a bake of exactly this input: null (bake inline) while still queued,
+// which drops it; while under way, its tiles not yet taken are baked here, then the rest
+// waited for.
 std::shared_ptr<detail::NavMeshData> TakePrepared(NavMeshPrebake::State& state, const NavMeshGeometry& geometry,
                                                   const detail::BakeConfig& config, std::string& warning)
 {
+    using Status = NavMeshPrebake::State::Status;
     if (!(state.config == config) || !state.geometry.SameInput(geometry)) return nullptr;
     std::unique_lock lock(state.mutex);
-    if (state.status == NavMeshPrebake::State::Status::Queued) {
-        state.status = NavMeshPrebake::State::Status::Dropped;
+    if (state.status == Status::Queued) {
+        state.status = Status::Dropped;
         return nullptr;
     }
-    state.done.wait(lock, [&] {
-        return state.status == NavMeshPrebake::State::Status::Done ||
-               state.status == NavMeshPrebake::State::Status::Dropped;
-    });
+    bool helped = false;
+    for (;;) {
+        state.done.wait(lock, [&] {
+            return state.status == Status::Done || state.status == Status::Dropped || (!helped && state.takeTiles);
+        });
+        if (state.status == Status::Done || state.status == Status::Dropped) break;
+        std::function<void()> take = state.takeTiles;
+        helped = true;
+        lock.unlock();
+        take();
+        lock.lock();
+    }
     if (!state.data) return nullptr; // taken already
     warning = state.warning;
+    state.taken = true;
     return std::move(state.data);
 }
 

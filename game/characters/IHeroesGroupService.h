@@ -72,6 +72,9 @@ public:
     // 11: spawns the squad of the level just created; the level service calls it right
     // after publishing the level-started event.
     virtual void Spawn() {}
+    // Loads what the next Spawn copies from content (the heroes' skin templates), so that
+    // the level's start does not read it; spawns nothing.
+    virtual void PreloadAssets() {}
     // 12: revives the squad.
     virtual void Restore() {}
     // 13: removes the squad; `saveSelected` keeps the list of cards spawned in this run.

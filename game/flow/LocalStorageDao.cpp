@@ -55,7 +55,7 @@ struct StoredRecord<GameDataVo> {
 };
 
 template <class T>
-void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compressed, DataStage& stage)
+void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compressed, bool withJson, DataStage& stage)
 {
     std::string json;
     stage = DataStage::Deflate;
@@ -74,7 +74,8 @@ void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compress
         copy.error = "not JSON: " + error;
         return;
     }
-    copy.json = value.dump(-1, ' ', false, Engine::Json::Value::error_handler_t::replace);
+    // Only a report shows it: a load need not write the record out again.
+    if (withJson) copy.json = value.dump(-1, ' ', false, Engine::Json::Value::error_handler_t::replace);
     auto record = std::make_shared<T>();
     if (!StoredRecord<T>::FromJson(value, *record, error, copy.damage)) {
         copy.failedStage = ToString(DataStage::Json);
@@ -88,7 +89,7 @@ void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compress
 // Whatever a copy holds, and whatever a stage throws on it (a number beyond range, memory
 // running out), only that copy is lost to the load, with the stage it got to.
 template <class T>
-void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
+void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed, bool withJson)
 {
     DataStage stage = DataStage::Deflate;
     auto failed = [&](const std::string& what) {
@@ -98,7 +99,7 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
         copy.record.reset();
     };
     try {
-        DecodeUnguarded(copy, text, compressed, stage);
+        DecodeUnguarded(copy, text, compressed, withJson, stage);
     } catch (const std::exception& e) {
         failed(stage == DataStage::Json ? "not JSON: " + std::string(e.what()) : std::string(e.what()));
     } catch (...) {
@@ -437,7 +438,7 @@ bool LocalStorageDao<T>::HasFile(const std::string& path)
 }
 
 template <class T>
-StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
+StoredCopies<T> LocalStorageDao<T>::ReadCopies(bool withJson) const
 {
     // What was asked for is what a reader must find.
     SaveWriter::Instance().WaitForWrites(false);
@@ -456,7 +457,7 @@ StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
         } catch (...) {
             copies.file.error = "an exception of unknown type";
         }
-        if (text) Decode(copies.file, *text, compressData_);
+        if (text) Decode(copies.file, *text, compressData_, withJson);
         else {
             copies.file.failedStage = "read";
             if (copies.file.error.empty()) copies.file.error = "the file cannot be read";
@@ -471,7 +472,7 @@ StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
             copies.preference.failedStage = "read";
             copies.preference.error = e.what();
         }
-        if (text) Decode(copies.preference, *text, compressData_);
+        if (text) Decode(copies.preference, *text, compressData_, withJson);
     }
     // What a damaged copy made a stage say may quote its bytes: printable, and in short.
     for (StoredCopy<T>* copy : {&copies.file, &copies.preference})
@@ -499,7 +500,7 @@ void LocalStorageDao<T>::Load(typename IDao<T>::LoadResponse response, bool /*re
                               bool /*onlyStore*/)
 {
     WaitForWrites();
-    StoredCopies<T> copies = ReadCopies();
+    StoredCopies<T> copies = ReadCopies(false);
     using Choice = typename StoredCopies<T>::Choice;
     const StoredCopy<T>* taken = copies.choice == Choice::File         ? &copies.file
                                  : copies.choice == Choice::Preference ? &copies.preference
@@ -559,6 +560,19 @@ void LocalStorageDao<T>::Remove()
 
 template struct StoredCopies<GameDataVo>;
 template class LocalStorageDao<GameDataVo>;
+
+std::string PackSavedGame(const GameDataVo& vo, const JsonSerializerSettings& settings)
+{
+    return DataCompressor::ZipStr2Str(StoredRecord<GameDataVo>::ToJson(vo, settings));
+}
+
+StoredCopy<GameDataVo> UnpackSavedGame(const std::string& text, bool withJson)
+{
+    StoredCopy<GameDataVo> copy;
+    copy.exists = true;
+    Decode(copy, text, true, withJson);
+    return copy;
+}
 
 SaveCounts SavesSoFar() { return {g_savesAsked.load(), g_savesDone.load()}; }
 

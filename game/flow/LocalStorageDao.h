@@ -114,8 +114,8 @@ public:
     static bool HasFile(const std::string& path);
 
     // Both copies read and decoded and the choice a load makes, without logging or
-    // changing anything.
-    StoredCopies<T> ReadCopies() const;
+    // changing anything; `withJson` keeps each record's compact JSON (for Describe).
+    StoredCopies<T> ReadCopies(bool withJson = true) const;
 
     // Blocks until every save asked for so far is written, then runs the responses of the
     // finished ones (main thread).
@@ -142,6 +142,11 @@ inline constexpr const char* GameDataFileName = "/gamedata";
 
 // The report of StoredCopies::Describe for the saved game as it is stored now.
 std::vector<std::string> DescribeSavedGame();
+
+// The saved game's stored text as a save packs it, and the copy a load reads back from such
+// a text (`withJson` as for ReadCopies), without the disk.
+std::string PackSavedGame(const GameDataVo& vo, const JsonSerializerSettings& settings);
+StoredCopy<GameDataVo> UnpackSavedGame(const std::string& text, bool withJson = false);
 
 // The saves of this process so far, for tools that watch a run: asked for, and reported
 // done (the response called, stored or not).

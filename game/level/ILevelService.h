@@ -23,6 +23,11 @@ public:
     // Destroys the live level, creates the next one, publishes the level start and spawns
     // the squad.
     virtual void PreloadCurrentLevel() = 0;
+    // Work of the current level's start done ahead, while the screen that leads to it
+    // still shows: at once, the bakes of its first room's maps started on the workers;
+    // on the next frame, the squad's templates loaded. The start takes what is ready and
+    // does the rest itself; nothing of the level's play changes.
+    virtual void PrepareCurrentLevel() = 0;
     // PreloadCurrentLevel when no level is live; nothing otherwise.
     virtual void StartLevel() = 0;
     // Advances the current level on a win and publishes the level-finished event; a level

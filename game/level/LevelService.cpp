@@ -1,12 +1,16 @@
 #include "game/level/LevelService.h"
 
+#include "engine/content/Resources.h"
 #include "engine/core/Objects.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/threading/MainThread.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/storage/CustomPlayerPrefs.h"
 #include "game/flow/GameSceneRefs.h"
 #include "game/level/AssetServices.h"
 #include "game/level/LevelCompleteData.h"
 #include "game/level/LevelController.h"
+#include "game/level/RoomsManager.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -80,6 +84,29 @@ void LevelService::PreloadCurrentLevel()
     activeLevelController_ = controller;
     eventsService_->LevelEvents().StartLevel(controller);
     if (heroesGroupService_) heroesGroupService_->Spawn();
+}
+
+void LevelService::PrepareCurrentLevel()
+{
+    if (ActiveLevelController()) return;
+    auto& data = Data::DataHub::Instance();
+    // The location and test map LevelController::Awake will take.
+    Data::LocationPtr location;
+    if (auto chapter = data.Chapter())
+        if (auto chapterLocations = chapter->GetCurrentChapterLocations(); chapterLocations && !chapterLocations->Locations().empty())
+            location = chapterLocations->CurrentLocation();
+    auto locations = data.Locations();
+    if (!location && locations && !locations->Locations().empty()) location = locations->CurrentLocation();
+    if (auto* surface = Engine::Resources::Load<Engine::NavMeshSurface>(LocationsData::LevelTemplatePath))
+        RoomsManager::PrepareFirstRoom(location, locations ? locations->TestMap() : std::string(), *surface);
+    // The squad's templates on the next frame: one frame need not carry both.
+    std::weak_ptr<Character::IHeroesGroupService> squad = heroesGroupService_;
+    std::weak_ptr<Engine::Object> self = weak_from_this();
+    Engine::MainThread::Post([squad, self] {
+        auto service = std::dynamic_pointer_cast<LevelService>(self.lock());
+        auto heroes = squad.lock();
+        if (service && heroes && !service->ActiveLevelController()) heroes->PreloadAssets();
+    });
 }
 
 void LevelService::StartLevel()

@@ -32,6 +32,7 @@ public:
     // In this order: the live level disposed; the level template copied under the game
     // root (room 1 is built inside that call); the level-started event; the squad spawned.
     void PreloadCurrentLevel() override;
+    void PrepareCurrentLevel() override;
     void StartLevel() override;
     // The finished location's index is taken before a win raises the current level; the
     // level object stays until it is disposed.

@@ -15,6 +15,7 @@
 #include "game/services/data/DataHub.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Brimrock::Level {
 
@@ -34,6 +35,39 @@ std::string CurrentTheme()
     if (!locations || locations->Locations().empty()) return {};
     auto location = locations->CurrentLocation();
     return location ? location->Theme() : std::string();
+}
+
+// A map read, predicted or baked ahead reports nothing: the build that reads it reports
+// what is wrong with it.
+struct QuietLog {
+    bool logging = Engine::Debug::IsEnabled();
+    QuietLog() { Engine::Debug::SetEnabled(false); }
+    ~QuietLog() { Engine::Debug::SetEnabled(logging); }
+};
+
+// The first room's bakes started before its level exists, with what they were made for.
+struct FirstRoomBakes {
+    std::string location;
+    std::string theme;
+    std::string testMap;
+    std::vector<std::shared_ptr<Engine::NavMeshPrebake>> bakes;
+};
+
+FirstRoomBakes& FirstRoom()
+{
+    static FirstRoomBakes prepared;
+    return prepared;
+}
+
+// The maps a room number may draw, each once, in a fixed order; the default map when the
+// location lists none.
+std::vector<std::string> CandidateMaps(const Data::LocationPtr& location, int roomNumber)
+{
+    std::vector<std::string> paths = location->GetPreinstalledMaps(roomNumber);
+    if (paths.empty()) paths.push_back(BlockyLevelData::DefaultMapPath);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
 }
 
 } // namespace
@@ -81,6 +115,13 @@ void RoomsManager::InstantiateRoom(const std::string& testMap)
     LevelController* controller = levelController_.Get();
     Engine::GameObject* levelObject = controller ? controller->GetGameObject() : nullptr;
     Engine::NavMeshSurface* surface = navMeshSurface_.Get();
+    if (currentRoomIndex_ == 0 && prebakes_.empty()) {
+        // Taken once, whether they fit or not: a later level prepares its own.
+        FirstRoomBakes prepared = std::exchange(FirstRoom(), FirstRoomBakes{});
+        if (activeLocation_ && prepared.location == activeLocation_->Name() && prepared.theme == CurrentTheme() &&
+            prepared.testMap == testMap)
+            prebakes_ = std::move(prepared.bakes);
+    }
     lastBakeSucceeded_ = blockyLevel_.BuildRoom(map, CurrentTheme(), levelObject, surface, prebakes_);
     lastBakePrepared_ = surface && surface->LastBakePrepared();
     prebakes_.clear();
@@ -160,23 +201,41 @@ void RoomsManager::PrebakeNextRoom()
     Engine::NavMeshSurface* surface = navMeshSurface_.Get();
     const int next = currentRoomIndex_ + 1;
     if (disposed_ || !surface || !activeLocation_ || next > activeLocation_->LevelsCount() - 1) return;
-    std::vector<std::string> paths = activeLocation_->GetPreinstalledMaps(next + 1);
-    if (paths.empty()) paths.push_back(BlockyLevelData::DefaultMapPath);
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    // Quiet: the build reports what is wrong with a map when it reads it.
-    struct Quiet {
-        bool logging = Engine::Debug::IsEnabled();
-        Quiet() { Engine::Debug::SetEnabled(false); }
-        ~Quiet() { Engine::Debug::SetEnabled(logging); }
-    } quiet;
+    QuietLog quiet;
     const std::string theme = CurrentTheme();
-    for (const std::string& path : paths) {
+    for (const std::string& path : CandidateMaps(activeLocation_, next + 1)) {
         Engine::NavMeshGeometry geometry = surface->NewGeometry();
         if (blockyLevel_.PredictRoomGeometry(BlockyLevelData::LoadRoom(path), theme, geometry))
             prebakes_.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), *surface));
     }
 }
+
+void RoomsManager::PrepareFirstRoom(const Data::LocationPtr& location, const std::string& testMap,
+                                    const Engine::NavMeshSurface& templateSurface)
+{
+    FirstRoomBakes prepared;
+    FirstRoom() = FirstRoomBakes{};
+    if (!location || location->LevelsCount() < 1) return;
+    prepared.location = location->Name();
+    prepared.theme = CurrentTheme();
+    prepared.testMap = testMap;
+    const std::vector<std::string> paths = testMap.empty() ? CandidateMaps(location, 1) : std::vector<std::string>{testMap};
+    for (const std::string& path : paths) {
+        BlockyLevelDataPtr map;
+        {
+            QuietLog quiet;
+            map = BlockyLevelData::LoadRoom(path);
+        }
+        // Not quiet: the prediction is the first to load the room's block templates, and a
+        // template warns of its faults once, when it loads.
+        Engine::NavMeshGeometry geometry = templateSurface.NewGeometry();
+        if (BlockyLevel::PredictFirstRoomGeometry(std::move(map), prepared.theme, geometry))
+            prepared.bakes.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), templateSurface));
+    }
+    FirstRoom() = std::move(prepared);
+}
+
+const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& RoomsManager::PreparedFirstRoom() { return FirstRoom().bakes; }
 
 void RoomsManager::GoToNextRoom()
 {

@@ -8,6 +8,11 @@
 // takes a prepared mesh only when the room's collected geometry is exactly what was baked,
 // so a room plays the same either way.
 //
+// A level's first room can be prepared the same way before its level exists
+// (PrepareFirstRoom, from the battle button's hide delay): the bakes of each map the room
+// may draw, for the container a room gets under a level standing at the world's origin.
+// The next rooms manager of the same location and theme offers them to its first build.
+//
 // The rooms manager is the first listener of the arc-entered event (it subscribes in its
 // constructor, before the controller's own handler), so the next room stands before the
 // controller restarts the room.
@@ -81,6 +86,14 @@ public:
     // Starts the bakes of the next room's maps now (the rooms manager does it itself one
     // frame after a room was built); nothing after the last room.
     void PrebakeNextRoom();
+    // Starts the bakes of the first room of `location` (each of its maps for room 1, or
+    // `testMap`), for the next rooms manager of that location to offer to its first build;
+    // replaces what an earlier call prepared. Loads the maps and their block templates now.
+    // Nothing is drawn from the shared generator and nothing of the scene changes.
+    static void PrepareFirstRoom(const Data::LocationPtr& location, const std::string& testMap,
+                                 const Engine::NavMeshSurface& templateSurface);
+    // The bakes PrepareFirstRoom holds until a first room takes them.
+    static const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& PreparedFirstRoom();
 
 private:
     // `testMap`, else a random preinstalled map of the room number; empty when none is listed.

@@ -438,8 +438,9 @@ void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const B
 // Runs work(0) .. work(count - 1) on the calling thread and the shared workers, and returns
 // when all have run. The caller takes work items too, so a call from a worker (a bake done
 // ahead) finishes even when no other worker is free; helpers that start late find nothing
-// left and touch nothing.
-void RunOnWorkers(int count, const std::function<void(int)>& work)
+// left and touch nothing. `share` hears the same taking, for a thread that would otherwise
+// wait for these items (the main thread waiting for a bake done ahead).
+void RunOnWorkers(int count, const std::function<void(int)>& work, const TileShare& share)
 {
     struct Progress {
         std::atomic<int> next{0};
@@ -462,6 +463,7 @@ void RunOnWorkers(int count, const std::function<void(int)>& work)
     ThreadPool& pool = ThreadPool::Shared();
     const int helpers = std::min(count - 1, pool.WorkerCount());
     for (int h = 0; h < helpers; ++h) pool.Run(take);
+    if (share) share(take);
     take();
     std::unique_lock lock(progress->mutex);
     progress->allDone.wait(lock, [&] { return progress->finished == count; });
@@ -520,7 +522,7 @@ int NavMeshData::AreaOf(dtPolyRef ref) const
 }
 
 std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
-                                         std::string& warning)
+                                         std::string& warning, const TileShare& share)
 {
     auto data = std::make_shared<NavMeshData>();
     data->config = config;
@@ -675,7 +677,7 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
             } catch (const std::exception& e) {
                 tile.failure = std::string("a tile failed: ") + e.what();
             }
-        });
+        }, share);
     }
     int polygons = 0, maxTilePolygons = 0;
     for (const TileBake& tile : tiles) {

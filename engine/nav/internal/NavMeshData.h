@@ -9,6 +9,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,9 +71,16 @@ struct NavMeshData {
 int BakeTileCells();
 void SetBakeTileCells(int cells);
 
+// Where a bake under way offers its tiles to other threads: `share` is called with a
+// function that bakes tiles not yet taken until none is left, and returns; it may be called
+// from any thread at any time, before or after the bake ends (once every tile is taken it
+// does nothing).
+using TileShare = std::function<void(std::function<void()> takeTiles)>;
+
 // Bakes the geometry. Always returns data; `warning` says why it is empty when it is.
+// `share`, when given, hears the bake's tiles as they go to the workers.
 std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
-                                         std::string& warning);
+                                         std::string& warning, const TileShare& share = {});
 
 inline Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
 inline void ToFloats(const Vector3& v, float* out)

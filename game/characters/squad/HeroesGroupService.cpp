@@ -1,5 +1,6 @@
 #include "game/characters/squad/HeroesGroupService.h"
 
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -22,8 +23,10 @@
 #include "game/level/IEnemyService.h"
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
+#include "game/level/assets/AssetPaths.h"
 #include "game/level/assets/HeroAssetService.h"
 #include "game/services/data/CharacterRecords.h"
+#include "game/combat/records/Weapons.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/dev/IUaService.h"
 #include "game/services/events/IEventsService.h"
@@ -203,6 +206,29 @@ void HeroesGroupService::Spawn()
     // 8
     WarpHeroesToSlots();
     AppearHeroes();
+}
+
+void HeroesGroupService::PreloadAssets()
+{
+    auto heroesData = Data::DataHub::Instance().Heroes();
+    if (!heroesData) return;
+    auto weapons = Data::DataHub::Instance().Weapons();
+    // The cards Spawn may take: the deck, or the picks of a squad that grows by them (the
+    // battle's state sets which on its entry).
+    CardIds cards = Deck();
+    cards.insert(cards.end(), selectedCards_.begin(), selectedCards_.end());
+    for (std::uint32_t id : cards) {
+        const auto card = cards_.find(id);
+        if (card == cards_.end() || !heroesData->infoPathsByIdes.ContainsKey(card->second.CardId)) continue;
+        Data::HeroInfoPtr info = heroesData->GetInfo(card->second.CardId);
+        if (!info) continue;
+        Engine::Resources::LoadPrefab(Level::AssetPaths::Heroes::GetSkinPath(info->Id()));
+        const std::string weaponId = info->DefaultWeaponId();
+        if (weapons && !weaponId.empty() && weapons->weaponTemplatePaths.ContainsKey(weaponId))
+            Engine::Resources::LoadPrefab(weapons->GetWeaponPathById(weaponId));
+    }
+    // The abilities' effects table, which the first hero's abilities read.
+    Data::DataHub::Instance().SpecialEffects();
 }
 
 void HeroesGroupService::SpawnHeroesFromCard(std::uint32_t id)

@@ -85,6 +85,7 @@ public:
     Engine::Vector3 GetHeroTargetPosition(ICharacterManager* hero) const override;
     void SetCardsData(const std::vector<Data::CardVo>& cards, std::shared_ptr<const CardIds> deck) override;
     void Spawn() override;
+    void PreloadAssets() override;
     void Restore() override;
     void Dispose(bool saveSelected) override;
     bool IsLeader(ICharacterManager* characterManager, const Skills::IAttackSkill* attackSkill) override;

@@ -107,6 +107,18 @@ bool BlockyLevel::PredictRoomGeometry(BlockyLevelDataPtr levelData, const std::s
     return Predict(std::move(levelData), theme, container_.Get(), geometry);
 }
 
+bool BlockyLevel::PredictFirstRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
+                                           Engine::NavMeshGeometry& geometry)
+{
+    if (!levelData) return false;
+    // A stand-in for the container BuildRoom makes, posed as that one is: where it is
+    // created, at the world's origin.
+    GameObject* standIn = GameObject::Create(ContainerName);
+    const bool holds = BlockyLevel().Predict(std::move(levelData), theme, standIn->GetTransform(), geometry);
+    Engine::DestroyImmediate(standIn);
+    return holds;
+}
+
 bool BlockyLevel::Predict(BlockyLevelDataPtr levelData, const std::string& theme, const Engine::Transform* parent,
                           Engine::NavMeshGeometry& geometry) const
 {

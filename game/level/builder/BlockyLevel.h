@@ -76,6 +76,11 @@ public:
     // assets, or colliders a copy must be made to measure. Draws no random numbers.
     bool PredictRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
                              Engine::NavMeshGeometry& geometry) const;
+    // The same for the first room of a level not made yet: the container BuildRoom makes
+    // stands at the world's origin whatever the level object's pose (it keeps its world
+    // pose when it joins the level), so a stand-in there gives the shapes it will collect.
+    static bool PredictFirstRoomGeometry(BlockyLevelDataPtr levelData, const std::string& theme,
+                                         Engine::NavMeshGeometry& geometry);
     // The room's objects destroyed and the ocean subscription ended.
     void Dispose();
     // Deactivates the container at once (so a bake later in the frame leaves it out) and

@@ -12,6 +12,7 @@
 #include "game/flow/GameDataController.h"
 #include "game/flow/Player.h"
 #include "game/flow/StateChangeController.h"
+#include "game/level/ILevelService.h"
 #include "game/services/analytics/AnalyticsEventData.h"
 #include "game/services/analytics/RewardChestDto.h"
 #include "game/services/data/DataHub.h"
@@ -420,6 +421,9 @@ void UiViewsMainMenuLocationsPresenter::StartBattle()
 {
     if (battleStartPending) return;
     battleStartPending = true;
+    // The level's slow first reads and its first room's bake go into the hide delay, so
+    // that the battle's first frame does not carry them.
+    if (auto levels = Services::ServicesHub::Instance().LevelService()) levels->PrepareCurrentLevel();
     const double delay = uiSettings ? uiSettings->DelayHideSeconds() : 0.0;
     battleTimer = Engine::Observable::Timer(delay)->Subscribe([this](std::int64_t) {
         battleStartPending = false;

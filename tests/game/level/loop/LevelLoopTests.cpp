@@ -9,6 +9,8 @@
 #include "engine/core/Objects.h"
 #include "engine/content/Resources.h"
 #include "engine/log/LogCapture.h"
+#include "engine/math/Random.h"
+#include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/tween/Tweens.h"
 #include "framework/storage/CustomPlayerPrefs.h"
@@ -16,7 +18,12 @@
 #include "game/level/AssetServices.h"
 #include "game/level/LevelService.h"
 #include "game/level/ProgressionController.h"
+#include "game/level/RoomsManager.h"
 #include "game/level/objects/LevelMarkers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace LevelTest;
 using Brimrock::Level::LevelService;
@@ -351,4 +358,75 @@ TEST(ProgressionStars, TheScoreTable)
     progression.SetProgress(true);
     progression.Reset();
     EXPECT_EQ(progression.GetProgress(), 0);
+}
+
+namespace {
+
+struct FirstRoom {
+    std::string map;
+    int polygons = 0;
+    Engine::Bounds bounds;
+};
+
+void WaitForBakes(const std::vector<std::shared_ptr<Engine::NavMeshPrebake>>& bakes)
+{
+    for (const auto& bake : bakes)
+        for (int i = 0; i < 20000 && !bake->IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+// The first room's bakes started before the level exists (the battle button's hide delay):
+// the level's first build takes one of them, and draws the same map and bakes the same mesh
+// as a level started without them.
+TEST_F(LevelLoop, AFirstRoomPreparedAheadIsTakenByTheLevelAndChangesNothingOfTheRoom)
+{
+    using Brimrock::Level::RoomsManager;
+    auto start = [&](bool prepare) {
+        Engine::Random::InitState(11);
+        std::vector<std::shared_ptr<Engine::NavMeshPrebake>> prepared;
+        if (prepare) {
+            Levels()->PrepareCurrentLevel();
+            prepared = RoomsManager::PreparedFirstRoom();
+            EXPECT_FALSE(prepared.empty());
+            WaitForBakes(prepared);
+        }
+        LevelController* level = StartLevelAndFirstRoom();
+        EXPECT_NE(level, nullptr);
+        if (!level) return FirstRoom{};
+        auto* surface = level->GetComponent<Engine::NavMeshSurface>();
+        EXPECT_TRUE(RoomsManager::PreparedFirstRoom().empty()) << "taken by the first level, fitting or not";
+        if (prepare) {
+            EXPECT_EQ(std::count_if(prepared.begin(), prepared.end(), [](const auto& bake) { return bake->Taken(); }), 1);
+            EXPECT_TRUE(level->RoomsManager()->LastBakePrepared());
+        }
+        FirstRoom room{level->RoomsManager()->CurrentMapPath(), surface->PolygonCount(), surface->MeshBounds()};
+        Levels()->DisposeActiveLevel();
+        Engine::Runtime::Step();
+        return room;
+    };
+    const FirstRoom cold = start(false);
+    const FirstRoom prepared = start(true);
+    EXPECT_FALSE(cold.map.empty());
+    EXPECT_EQ(prepared.map, cold.map);
+    EXPECT_GT(cold.polygons, 0);
+    EXPECT_EQ(prepared.polygons, cold.polygons);
+    EXPECT_EQ(prepared.bounds, cold.bounds);
+}
+
+// Bakes prepared for one location are dropped by a level of another, whose room is built
+// as always.
+TEST_F(LevelLoop, AFirstRoomPreparedForAnotherLocationIsDropped)
+{
+    using Brimrock::Level::RoomsManager;
+    Levels()->PrepareCurrentLevel();
+    const auto prepared = RoomsManager::PreparedFirstRoom();
+    ASSERT_FALSE(prepared.empty());
+    WaitForBakes(prepared);
+    Levels()->SetCurrentLevel(Levels()->CurrentLevel() + 1);
+    LevelController* level = StartLevelAndFirstRoom();
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(RoomsManager::PreparedFirstRoom().empty());
+    for (const auto& bake : prepared) EXPECT_FALSE(bake->Taken());
+    EXPECT_GT(level->GetComponent<Engine::NavMeshSurface>()->PolygonCount(), 0);
 }
