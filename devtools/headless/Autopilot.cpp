@@ -20,6 +20,7 @@
 #include "game/level/LevelController.h"
 #include "game/level/loot/LootBox.h"
 #include "game/level/objects/ExitArc.h"
+#include "game/services/data/CharacterRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/input/InputManager.h"
@@ -60,6 +61,22 @@ bool FieldTakesTouchAt(const Engine::Vector2& point)
     events->RaycastAll(probe, hits);
     if (hits.empty()) return false;
     return hits.front().GetGameObject()->GetTransform()->IsChildOf(area->GetTransform());
+}
+
+// Whether a living hero of the squad has `enemy` within its attack radius, measured on
+// the ground from where the hero stands (as the heroes choose their targets).
+bool AnyHeroReaches(const Engine::Vector3& enemy)
+{
+    auto squad = Services::ServicesHub::Instance().HeroesGroupService();
+    if (!squad) return false;
+    for (Character::ICharacterManager* hero : squad->Heroes()) {
+        Character::IStatsHandler* stats = hero ? hero->StatsHandler() : nullptr;
+        Engine::GameObject* root = hero ? hero->Root() : nullptr;
+        const auto info = hero ? hero->CharacterInfo() : nullptr;
+        if (!stats || stats->IsDead() || !root || !info) continue;
+        if (GroundDistance(root->GetTransform()->Position(), enemy) < info->AttackRadius()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -114,7 +131,9 @@ std::optional<Engine::Vector3> Autopilot::ChooseGoal(const Engine::Vector3& cent
             }
         }
         goal_ = nearest ? Goal::Enemy : Goal::None;
-        arrived = engageDistance;
+        // Near enough only once a hero can strike from where it stands: a lone melee
+        // hero held at the engage distance would never reach the enemy.
+        arrived = nearest && AnyHeroReaches(*nearest) ? engageDistance : 0.0f;
         return nearest;
     }
 

@@ -5,7 +5,8 @@
 //
 // Each frame it picks a goal and steers toward it along the navigation-mesh path from the
 // squad's centre: while the room has living enemies, the nearest of them until the centre
-// is within engageDistance of it; once the room is cleared, the nearest live loot box of
+// is within engageDistance of it and a living hero has it within its attack radius (a lone
+// melee hero is taken closer than the engage distance); once the room is cleared, the nearest live loot box of
 // the level until the centre is within half its pick-up radius; then the room's exit arc,
 // through it. Without a goal (a wave still to come, the level over, no squad) the finger is
 // lifted. A room change lifts it too, since the game ends every press there.

@@ -359,7 +359,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 8}, Case{3, {}, 1}}) {
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 9}, Case{3, {}, 2}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -566,13 +566,37 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     EXPECT_EQ(Play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
 }
 
+// Fights that once stalled until the frame cap, each for its own reason: a Knight left
+// alone by a walk back the stick had cut short, a lone Frost whose needles flew out
+// through a goblin a stride away, a lone Knight held at the engage distance from a boss
+// that stands still. Each now plays to a result, won or lost with every hero fallen.
+TEST_F(LevelRunTest, FightsThatOnceStalledPlayToAResult)
+{
+    const std::vector<std::string> frost{"Ranger", "Knight", "Frost", "Frost"};
+    struct Case {
+        int level;
+        std::vector<std::string> deck;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{3, frost, 2}, Case{3, frost, 5}, Case{3, frost, 110}, Case{1, {"Frost", "Frost"}, 2}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " " + List(c.deck) + " seed " + std::to_string(c.seed));
+        Brimrock::LevelRunOptions options = FirstPlainLocation();
+        options.level = c.level;
+        options.deck = c.deck;
+        Play(c.seed, options);
+        ASSERT_TRUE(run->IsFinished());
+        const Brimrock::LevelRunResult& result = run->Result();
+        EXPECT_TRUE(result.isWin || result.heroes.empty()) << run->Summary();
+    }
+}
+
 // The other locations play to their end with spells cast, and each repeats its end from
 // the autopilot's recorded touches; the spells picked follow --spell-picks, cycling.
 TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 {
     // Each location with a seed in which every pick is cast in turn, so the casts follow
     // the cycle checked here.
-    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 2u}}) {
+    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 1u}}) {
         Brimrock::LevelRunOptions recording = FirstPlainLocation();
         recording.level = location;
         recording.recordInput = true;
