@@ -23,12 +23,14 @@
 #include "engine/io/Directory.h"
 #include "engine/log/Debug.h"
 #include "engine/log/Excerpt.h"
+#include "engine/sdk/CrashReporter.h"
 #include "framework/common/AssetLink.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/ServicesInitialization.h"
 #include "framework/startup/Services.h"
 #include "modules/abtest/AbTestService.h"
 #include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/analytics/TestAppsFlyer.h"
 #include "modules/audio/SoundManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/native/ZuApplicationStateRegister.h"
@@ -77,14 +79,17 @@ struct Options {
     bool zeroDamage = false;
     bool healthBars = false;
     bool devMenu = false;
+    bool appsFlyerTestPanel = false;
     std::string analyticsLog;
     std::string abDump;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
-// --dev-menu: the developer menu opens once the scene has started (it only shows).
+// --dev-menu: the developer menu opens once the scene has started (it only shows);
+// --appsflyer-test-panel: the attribution SDK's test panel, drawn over everything.
 void OpenDevMenu(const Options& options)
 {
+    if (options.appsFlyerTestPanel) Modules::AppsFlyer::TestAppsFlyer::Open();
     if (!options.devMenu) return;
     if (Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance()) menu->SetActive(true);
 }
@@ -362,6 +367,8 @@ int Run(const Options& options)
         Engine::Runtime::Shutdown();
         return 2;
     }
+    // The crash reporter hears of every exception logged from now on.
+    Engine::Sdk::CrashReporter::Install();
     ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground(
         [](bool background) { std::printf("brimrock: background: %s\n", background ? "true" : "false"); });
     Corvel::GUIDMapper::RuntimeInitialize();
@@ -480,6 +487,10 @@ int main(int argc, char** argv)
                  "hit")
         ->group(developer);
     app.add_flag("--dev-menu", options.devMenu, "Open the developer menu when the scene starts (F1 opens and closes it)")
+        ->group(developer);
+    app.add_flag("--appsflyer-test-panel", options.appsFlyerTestPanel,
+                 "Open the attribution SDK's test panel (six buttons: app id, whether a developer key is set, consent, "
+                 "start, a test event, a test purchase) when the scene starts")
         ->group(developer);
     app.add_option("--analytics-log", options.analyticsLog,
                    "Write one JSON line per analytics event the dispatcher routes to FILE (event, addressed back-end, "

@@ -18,7 +18,9 @@
 #include "engine/di/Context.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/sdk/CrashReporter.h"
 #include "engine/sdk/LocalNotifications.h"
+#include "engine/sdk/SdkCallRecord.h"
 #include "game/flow/GameSignals.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/StateChangeController.h"
@@ -334,6 +336,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Foreground:
     case Kind::Network:
     case Kind::NativeCalls:
+    case Kind::SdkCalls:
     case Kind::Notifications: return RunPhoneCommand(command);
     case Kind::Hint:
     case Kind::Confirm: return RunPopupCommand(command);
@@ -560,6 +563,10 @@ bool UiDriver::RunPhoneCommand(const UiScriptCommand& command)
         case Kind::Network: ZunKit::NativeScript::SetNetwork(command.argument); break;
         case Kind::NativeCalls:
             for (const std::string& line : ZunKit::NativeScript::CallRecord()) out_("brimrock: native call: " + line + "\n");
+            break;
+        case Kind::SdkCalls:
+            for (const std::string& line : Engine::Sdk::SdkCallRecord::Lines()) out_("brimrock: sdk call: " + line + "\n");
+            for (const std::string& line : Engine::Sdk::CrashReporter::Lines()) out_("brimrock: sdk call: " + line + "\n");
             break;
         case Kind::Notifications:
             for (const std::string& line : Engine::Sdk::LocalNotifications::RecordLines())

@@ -250,6 +250,7 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"foreground", Kind::Foreground, ParseNothing},
         {"network", Kind::Network, ParseNetwork},
         {"native-calls", Kind::NativeCalls, ParseNothing},
+        {"sdk-calls", Kind::SdkCalls, ParseNothing},
         {"notifications", Kind::Notifications, ParseNothing},
         {"hint", Kind::Hint, ParseHint},
         {"confirm", Kind::Confirm, ParseConfirm},

@@ -31,6 +31,8 @@
 //   foreground         the phone brings it back
 //   network WHAT       the device's network becomes none, wwan or wifi
 //   native-calls       print every call the game made into the phone's native library
+//   sdk-calls          print every call the game made into the analytics SDKs that are not
+//                      on the native library, then the crash reports
 //   hint TEXT          show TEXT as the hint layer's simple hint
 //   confirm CAPTION [| DESCRIPTION]
 //                      ask a confirm question on the popup canvas; its answer is printed
@@ -58,7 +60,7 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Autopilot, Autopick, Clock, Dev, Save, PrintSave,
-        Background, Foreground, Network, NativeCalls, Notifications, Hint, Confirm, WaitText, Ua, Key,
+        Background, Foreground, Network, NativeCalls, SdkCalls, Notifications, Hint, Confirm, WaitText, Ua, Key,
     };
     Kind kind = Kind::Dump;
     std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off (autopilot, autopick)

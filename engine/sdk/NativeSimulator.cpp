@@ -5,6 +5,7 @@
 #include "engine/log/Debug.h"
 #include "engine/sdk/internal/ClassTables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <stdexcept>
@@ -73,6 +74,29 @@ JavaValue FromJson(const Json::Value& json, JavaType type, const std::string& wh
     return fail();
 }
 
+// A JSON answer of any shape, typed by its JSON type.
+JavaValue FromJsonAnyShape(const Json::Value& json, const std::string& where)
+{
+    if (json.is_null()) return std::monostate{};
+    if (json.is_boolean()) return json.get<bool>();
+    if (json.is_number_integer()) {
+        if (json.is_number_unsigned() && json.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw std::runtime_error(where + " is too large");
+        const auto value = json.get<std::int64_t>();
+        if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max())
+            return static_cast<std::int32_t>(value);
+        return value;
+    }
+    if (json.is_string()) return json.get<std::string>();
+    if (json.is_array()) return FromJson(json, JavaType::StringArray, where);
+    throw std::runtime_error(where + " must be a whole number, a text, a boolean, null or an array of texts");
+}
+
+bool IsSecret(const std::vector<std::size_t>& secrets, std::size_t index)
+{
+    return std::find(secrets.begin(), secrets.end(), index) != secrets.end();
+}
+
 } // namespace
 
 std::string NativeCall::Text() const
@@ -80,7 +104,7 @@ std::string NativeCall::Text() const
     std::string out = className + "." + method + "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ", ";
-        out += JavaValueText(args[i]);
+        out += IsSecret(secretArguments, i) ? std::string("***") : JavaValueText(args[i]);
     }
     return out + ")";
 }
@@ -123,10 +147,18 @@ void NativeSimulator::DeclareAnswer(const std::string& key, JavaValue defaultVal
     answers_[key] = std::move(defaultValue);
 }
 
+void NativeSimulator::DeclareOpenAnswer(const std::string& key, JavaValue defaultValue)
+{
+    std::lock_guard lock(mutex_);
+    answers_[key] = std::move(defaultValue);
+    openAnswers_.insert(key);
+}
+
 void NativeSimulator::CheckAnswer(const std::string& key, const JavaValue& value) const
 {
     auto it = answers_.find(key);
     if (it == answers_.end()) throw std::invalid_argument("the native simulator has no answer '" + key + "'");
+    if (openAnswers_.count(key)) return;
     if (it->second.index() != value.index())
         throw std::invalid_argument("the answer '" + key + "' must be " + WithArticle(JavaTypeOf(it->second)));
 }
@@ -183,11 +215,15 @@ void NativeSimulator::LoadAnswers(std::string_view json, const std::string& sour
             auto declared = answers_.find(key);
             if (declared == answers_.end()) throw std::runtime_error(source + ": unknown answer '" + key + "'");
             const JavaType type = JavaTypeOf(declared->second);
+            const bool open = openAnswers_.count(key) > 0;
+            auto read = [&](const Json::Value& item, const std::string& where) {
+                return open ? FromJsonAnyShape(item, where) : FromJson(item, type, where);
+            };
             if (value.is_object()) {
                 for (const auto& [argument, item] : value.items())
-                    pending.push_back({key, argument, true, FromJson(item, type, source + ": '" + key + "'.'" + argument + "'")});
+                    pending.push_back({key, argument, true, read(item, source + ": '" + key + "'.'" + argument + "'")});
             } else {
-                pending.push_back({key, {}, false, FromJson(value, type, source + ": '" + key + "'")});
+                pending.push_back({key, {}, false, read(value, source + ": '" + key + "'")});
             }
         }
         for (auto& p : pending) {
@@ -243,7 +279,10 @@ bool NativeSimulator::PressPopupButton(int index) { return Deliver(PopupSlot(ind
 void NativeSimulator::Record(const std::string& className, const std::string& method, const JavaArgs& args)
 {
     std::lock_guard lock(mutex_);
-    calls_.push_back({className, method, args});
+    std::vector<std::size_t> secrets;
+    if (auto cls = classes_.find(className); cls != classes_.end())
+        if (auto it = cls->second.secretArguments.find(method); it != cls->second.secretArguments.end()) secrets = it->second;
+    calls_.push_back({className, method, args, std::move(secrets)});
 }
 
 std::vector<NativeCall> NativeSimulator::Calls() const

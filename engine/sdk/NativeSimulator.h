@@ -15,7 +15,10 @@
 // class, listed in internal/ClassTables.cpp). A method has a Java signature; a call whose
 // arguments do not fit it, of an unknown method, or on an unknown class fails as the VM
 // would, naming class and method. Methods with a result answer a configurable answer
-// named like the method (DeclareAnswer gives its default and type).
+// named like the method (DeclareAnswer gives its default and type; DeclareOpenAnswer one
+// that may take any shape, for tables that play the native side's odd answers too).
+// Arguments that carry secrets (keys, purchase data) are kept in the record but printed
+// as "***".
 //
 // Threads: callbacks into the game run on the simulator's own thread, "the native thread"
 // (attached to the VM for its whole life), in the order they were reported; with
@@ -54,13 +57,18 @@ struct SimClass {
     std::map<std::string, SimMethod> methods;
     // Static String fields; each answers the answer "<class name>.<field>".
     std::vector<std::string> stringFields;
+    // Per method, the positions of arguments that NativeCall::Text prints as "***".
+    std::map<std::string, std::vector<std::size_t>> secretArguments;
 };
 
 struct NativeCall {
     std::string className;
     std::string method;
     JavaArgs args;
-    // com.zunkit.ZuActivity.ZuActivity.ZuActivityShowToast("Saved")
+    // Positions of secret arguments (SimClass::secretArguments of the method).
+    std::vector<std::size_t> secretArguments;
+    // com.zunkit.ZuActivity.ZuActivity.ZuActivityShowToast("Saved"); a secret argument
+    // reads ***.
     std::string Text() const;
 };
 
@@ -91,6 +99,9 @@ public:
     void AddClass(SimClass table);
     // A configurable answer and its default; the default's type is the answer's type.
     void DeclareAnswer(const std::string& key, JavaValue defaultValue);
+    // An answer whose value may be of any type (from a file: a whole number, a text, a
+    // boolean, null or an array of texts); the table that reads it decides what it means.
+    void DeclareOpenAnswer(const std::string& key, JavaValue defaultValue);
 
     // ---- answers. std::invalid_argument for an undeclared key or a value of another type.
     void SetAnswer(const std::string& key, JavaValue value);
@@ -160,6 +171,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, SimClass> classes_;
     std::map<std::string, JavaValue> answers_;
+    std::set<std::string> openAnswers_;
     std::map<std::string, std::map<std::string, JavaValue>> answersByArgument_;
     std::map<std::string, JavaProxyPtr> callbacks_;
     std::vector<NativeCall> calls_;

@@ -24,6 +24,10 @@ const Setting Settings[] = {
     {"BRIM_TIME_SERVER", "timeServer", &BuildSettings::timeServer},
     {"BRIM_AB_ENDPOINT", "abTestEndpoint", &BuildSettings::abTestEndpoint},
     {"BRIM_DEVICE_ID_HASH_SALT", "deviceIdHashSalt", &BuildSettings::deviceIdHashSalt},
+    {"BRIM_APPSFLYER_DEV_KEY", "appsFlyerDevKey", &BuildSettings::appsFlyerDevKey},
+    {"BRIM_AMPLITUDE_API_KEY", "amplitudeApiKey", &BuildSettings::amplitudeApiKey},
+    {"BRIM_XPROMO_IMPRESSION_ENDPOINT", "xPromoImpressionEndpoint", &BuildSettings::xPromoImpressionEndpoint},
+    {"BRIM_XPROMO_CLICK_ENDPOINT", "xPromoClickEndpoint", &BuildSettings::xPromoClickEndpoint},
 };
 
 void ReadFile(const std::string& path, bool required, BuildSettings& out)

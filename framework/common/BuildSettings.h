@@ -1,12 +1,20 @@
 // Settings of the build that stay out of the repository: the geo endpoint and its
-// credential, the time server, the A/B server, and the salt of stored device ids. Read once, at first
-// use, from the environment, else from a local JSON file that git ignores:
+// credential, the time server, the A/B server, the salt of stored device ids, the analytics
+// SDKs' keys and the cross-promotion endpoints. Read once, at first use, from the
+// environment, else from a local JSON file that git ignores:
 //
 //   BRIM_GEO_ENDPOINT         "geoEndpoint"       base url of the geo lookup, path "/api"
 //   BRIM_GEO_AUTH_KEY         "geoAuthKey"        its HTTP Basic credential (Base64)
 //   BRIM_TIME_SERVER          "timeServer"        host (https) or origin of the time server
 //   BRIM_AB_ENDPOINT          "abTestEndpoint"    base url of the A/B manifests, path "/v2"
 //   BRIM_DEVICE_ID_HASH_SALT  "deviceIdHashSalt"  32 lower-case letters and digits
+//   BRIM_APPSFLYER_DEV_KEY    "appsFlyerDevKey"   the attribution SDK's developer key
+//   BRIM_AMPLITUDE_API_KEY    "amplitudeApiKey"   the product-analytics SDK's API key
+//   BRIM_XPROMO_IMPRESSION_ENDPOINT "xPromoImpressionEndpoint"  cross-promotion impressions
+//   BRIM_XPROMO_CLICK_ENDPOINT      "xPromoClickEndpoint"       cross-promotion clicks
+//
+// The two keys, when set, stand in for the values of the modules' settings assets (which
+// hold placeholders); the endpoints are base urls (https, or http to this machine).
 //
 // The file is $BRIM_LOCAL_SETTINGS, else "brimrock.local.json" in the working folder (a
 // missing default file is fine). An empty variable counts as unset. Nothing is set by
@@ -33,6 +41,11 @@ struct BuildSettings {
     std::string timeServer;
     std::string abTestEndpoint;
     std::string deviceIdHashSalt = DevelopmentDeviceIdHashSalt;
+    // Keys: never shown or logged.
+    std::string appsFlyerDevKey;
+    std::string amplitudeApiKey;
+    std::string xPromoImpressionEndpoint;
+    std::string xPromoClickEndpoint;
 
     // Loaded on the first call and kept for the process (a test's override aside).
     static BuildSettings Current();

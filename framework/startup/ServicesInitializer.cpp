@@ -1,11 +1,11 @@
 #include "framework/startup/ServicesInitializer.h"
 
 #include "engine/log/ExceptionText.h"
+#include "engine/threading/MainThread.h"
 #include "engine/threading/Task.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/Assert.h"
 #include "framework/common/CustomDebug.h"
-#include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
 
 #include <algorithm>
@@ -176,17 +176,18 @@ void ServicesInitializer::Service_OnServiceInitialized(IInitializable* service, 
     if (pending != initializingServices_.end()) initializingServices_.erase(pending);
     if (!initializingServices_.empty()) return;
     const InitializationStatus aggregate = isAnyServiceInitializationFailed_ ? InitializationStatus::Failed : InitializationStatus::Success;
+    // Handed to the main thread's queue rather than to a zero-delay scheduler call: both run
+    // on the next frame, but the queue is also run between frames by whoever waits for a
+    // start (the loading state's settle loop), so a start whose providers all answered
+    // costs no frame, whichever thread the last report came from.
     std::weak_ptr<ServicesInitializer> weak = WeakSelf();
-    Corvel::Scheduling::Scheduler::Instance()->CallMethodWithDelay(
-        weak_from_this().lock(),
-        [weak, aggregate] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->BeforeInitializationCallback(aggregate);
-            self->onInitialized_.Emit(aggregate);
-            self->AfterInitializationCallback(aggregate);
-        },
-        0, false);
+    Engine::MainThread::Post([weak, aggregate] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->BeforeInitializationCallback(aggregate);
+        self->onInitialized_.Emit(aggregate);
+        self->AfterInitializationCallback(aggregate);
+    });
 }
 
 } // namespace Modules::General

@@ -1,7 +1,8 @@
 // Base of the module managers that start a set of provider wrappers (analytics
 // back-ends, ad services): consent, then one start after another (a provider that asks
 // for it on a pool thread), and one aggregate result announced on the main thread
-// through the scheduler once the last pending provider has reported.
+// (through its call queue, on the next frame or the next pump between frames, never inside
+// the report) once the last pending provider has reported.
 #pragma once
 
 #include "engine/core/Signal.h"

@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/rx/Observable.h"
+#include "engine/threading/MainThread.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/common/ModuleRecords.h"
@@ -12,16 +13,23 @@
 #include "game/flow/AbTestBridge.h"
 #include "game/flow/AbTestRecords.h"
 #include "modules/abtest/AbTestServiceSettings.h"
+#include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AnalyticsPlatform.h"
+#include "modules/analytics/AnalyticsProcessor.h"
+#include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
+#include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
+#include "platform/http/QueryGet.h"
 #include "platform/native/DeviceInfo.h"
+#include "platform/native/ZuAndroidJavaSingletone.h"
 #include "platform/native/ZuApplicationStateRegister.h"
 #include "platform/notifications/NotificationManager.h"
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 namespace Brimrock::Flow {
@@ -36,6 +44,11 @@ namespace {
 
 // The class the in-house ad simulator will be; the stand-in carries its name.
 constexpr const char* AdSimulatorFullName = "Modules.Advertising.EditorAdvertisingServiceImplementor";
+
+// The native library's AppsFlyer class: "com.zunkit.ZuAppsFlyer.ZuAppsFlyer".
+struct ZuAppsFlyerClass {
+    static constexpr std::string_view TypeName = "ZuAppsFlyer";
+};
 
 std::string ClassNameOf(const Engine::ObjectPtr& service)
 {
@@ -113,10 +126,22 @@ int ServicesInitialization::SettleNetworkStart(double maxSeconds)
             std::dynamic_pointer_cast<ZunKit::CheckServerTimeService>(Services::GetService<ZunKit::IServerTimeChecker>());
         return (started_ && !complete_ && !stopped_) || (timeCheck && timeCheck->IsChecking());
     };
+    // The analytics back-ends report from their own threads (the native library's, the
+    // pool), not from frames: frames stepped while they work would make a run's frame count,
+    // and so its end state, depend on those threads' timing.
+    auto backEndsPending = [this] {
+        auto processor = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsProcessor>(current_);
+        return processor && processor->AreBackEndsPending();
+    };
     const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Engine::Runtime::Config().frameDelta));
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
     int frames = 0;
     while (waiting() && Clock::now() < deadline) {
+        if (backEndsPending()) {
+            Engine::MainThread::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         const auto next = Clock::now() + frame;
         Engine::Runtime::Step();
         ++frames;
@@ -135,9 +160,21 @@ void ServicesInitialization::InitializeAnalytics()
         });
     Modules::Analytics::AnalyticsPlatform::SetBackgroundSource(&ZunKit::ZuApplicationStateRegister::AddOnApplicationEnteredBackground,
                                                                &ZunKit::ZuApplicationStateRegister::RemoveOnApplicationEnteredBackground);
-    // No back-end is built yet: the dispatcher starts none, completes with None and routes
-    // every event to nobody.
-    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>();
+    Modules::Analytics::AnalyticsPlatform::SetAppsFlyerNative(
+        [](const std::string& method, const Engine::Sdk::JavaArgs& args) {
+            return ZunKit::ZuAndroidJavaSingletone<ZuAppsFlyerClass>::CallStatic<Engine::Sdk::JavaValue>(method, args);
+        });
+    Modules::Analytics::AnalyticsPlatform::SetHttpGet(&Http::QueryGet::Send);
+    // The back-ends in the order they start and get events.
+    analytics_ = std::make_shared<Modules::Analytics::AnalyticsManagerSettings>(
+        std::vector<std::shared_ptr<Modules::General::IAnalyticsService>>{
+            std::make_shared<Modules::AppsFlyer::AppsFlyerAnalyticsServiceImplementor>(
+                Modules::AppsFlyer::ZuAppsFlyerSettings::GetAppsFlyerSettings(std::nullopt)),
+            std::make_shared<Modules::Firebase::FirebaseAnalyticsServiceImplementor>(
+                Modules::Firebase::ZuFirebaseSettings::Instance()),
+            std::make_shared<Modules::AmplitudeAnalytics::AmplitudeAnalyticsServiceImplementor>(
+                Modules::AmplitudeAnalytics::AmplitudeSettings::Instance()),
+        });
     Services::CreateServiceSingleton<Modules::General::IAnalyticsManagerSettings, Modules::Analytics::AnalyticsManagerSettings>(
         analytics_);
 }

@@ -88,7 +88,9 @@ public:
     // has started and not ended, or the server-time check runs), for at most `maxSeconds`
     // of real time; returns the frames stepped (none when nothing waits). Headless frames
     // otherwise run far ahead of the network, and time-outs counted in frame time would
-    // give up on answers that are still on their way. Between frames only.
+    // give up on answers that are still on their way. While the analytics back-ends have
+    // not reported their start (from their own threads) it waits without frames, so a boot
+    // takes the same frames every run. Between frames only.
     int SettleNetworkStart(double maxSeconds = NetworkSettleSeconds);
 
     bool IsComplete() const { return complete_; }

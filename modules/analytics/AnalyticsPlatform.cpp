@@ -11,6 +11,8 @@ struct Sources {
     AnalyticsPlatform::DeviceIdSource deviceId;
     AnalyticsPlatform::BackgroundSubscribe subscribe;
     AnalyticsPlatform::BackgroundUnsubscribe unsubscribe;
+    AnalyticsPlatform::NativeCall appsFlyer;
+    AnalyticsPlatform::HttpGet get;
 };
 
 Sources& TheSources()
@@ -32,6 +34,18 @@ void AnalyticsPlatform::SetBackgroundSource(BackgroundSubscribe subscribe, Backg
     std::lock_guard guard(TheSources().lock);
     TheSources().subscribe = std::move(subscribe);
     TheSources().unsubscribe = std::move(unsubscribe);
+}
+
+void AnalyticsPlatform::SetAppsFlyerNative(NativeCall call)
+{
+    std::lock_guard guard(TheSources().lock);
+    TheSources().appsFlyer = std::move(call);
+}
+
+void AnalyticsPlatform::SetHttpGet(HttpGet get)
+{
+    std::lock_guard guard(TheSources().lock);
+    TheSources().get = std::move(get);
 }
 
 void AnalyticsPlatform::RequestDeviceId(DeviceIdCallback callback)
@@ -64,6 +78,29 @@ bool AnalyticsPlatform::RemoveOnApplicationEnteredBackground(Engine::SignalToken
         unsubscribe = TheSources().unsubscribe;
     }
     return unsubscribe && token != 0 && unsubscribe(token);
+}
+
+Engine::Sdk::JavaValue AnalyticsPlatform::CallAppsFlyer(const std::string& method, const Engine::Sdk::JavaArgs& args)
+{
+    NativeCall call;
+    {
+        std::lock_guard guard(TheSources().lock);
+        call = TheSources().appsFlyer;
+    }
+    if (!call) throw Engine::Sdk::JavaException("java.lang.IllegalStateException", "no native library: " + method);
+    return call(method, args);
+}
+
+void AnalyticsPlatform::Get(const std::string& endpoint, const std::string& path, const HttpParameters& parameters,
+                            double timeoutSeconds, HttpDone done)
+{
+    HttpGet get;
+    {
+        std::lock_guard guard(TheSources().lock);
+        get = TheSources().get;
+    }
+    if (get) get(endpoint, path, parameters, timeoutSeconds, std::move(done));
+    else if (done) done(false, 0);
 }
 
 } // namespace Modules::Analytics

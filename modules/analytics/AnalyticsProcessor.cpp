@@ -220,6 +220,13 @@ std::shared_ptr<const AnalyticsProcessor::ServiceMap> AnalyticsProcessor::Snapsh
 
 AnalyticsProcessor::ServiceMap AnalyticsProcessor::AvailableAnalyticsServices() const { return *Snapshot(); }
 
+bool AnalyticsProcessor::AreBackEndsPending() const
+{
+    // Until the aggregate arrives: after the last report it is still on its way through the
+    // main thread's queue, and a frame stepped meanwhile would be one frame too many.
+    return !startReported_ && !services_.empty();
+}
+
 bool AnalyticsProcessor::IsSendingAllowed(const AnalyticsServiceType& type, const std::string& name)
 {
     return IsAllowedBy(Services::EventsSamplingService().get(), type, name);

@@ -82,6 +82,9 @@ public:
 
     // The started back-ends under their identifiers, in the order they finished starting.
     ServiceMap AvailableAnalyticsServices() const;
+    // Whether the start waits for back-ends to report (from their own threads) or for their
+    // aggregate result to reach the main thread, the time-out not reached. Main thread.
+    bool AreBackEndsPending() const;
     // Whether the sampling gate lets the back-end's module receive that event or property name.
     static bool IsSendingAllowed(const General::AnalyticsServiceType& type, const std::string& name);
 

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ZunKit {
 
@@ -79,7 +80,8 @@ public:
         return s.className;
     }
 
-    // R is void, bool, std::int32_t or std::string.
+    // R is void, bool, std::int32_t, std::string, or Engine::Sdk::JavaValue for the result
+    // as it came.
     template <class R = void>
     static R CallStatic(const std::string& methodName, const Engine::Sdk::JavaArgs& args = {})
     {
@@ -90,7 +92,8 @@ public:
             handle = Internal::FacadeClass(State(), T::TypeName, Internal::FixedClassPath<T>(), bridge);
             result = bridge->CallStatic(*handle, methodName, args);
         });
-        if constexpr (!std::is_void_v<R>) return Engine::Sdk::JavaValueAs<R>(result, *handle, methodName);
+        if constexpr (std::is_same_v<R, Engine::Sdk::JavaValue>) return result;
+        else if constexpr (!std::is_void_v<R>) return Engine::Sdk::JavaValueAs<R>(result, *handle, methodName);
     }
 
 private:

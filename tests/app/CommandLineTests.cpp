@@ -399,3 +399,116 @@ TEST(MainJobCommandLine, TheReadmeTableListsExactlyTheOptionsOfTheHelp)
     const std::set<std::string> inTable = names(text, "\n| `");
     EXPECT_EQ(inTable, inHelp);
 }
+
+namespace {
+
+// Writes `text` to `name` in a fresh folder of the test's own; returns its path.
+std::string WriteFile(const std::string& tag, const std::string& name, const std::string& text)
+{
+    const std::string folder = BrimTest::FreshDataDir(tag);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// The analytics back-ends as the main job shows them: every SDK reached (the script's
+// native-calls and sdk-calls, the routed events' "to"), and the keys, set as build settings,
+// never printed.
+TEST(MainJobAnalytics, TheStartReachesAllThreeBackEndsAndNoKeyIsPrinted)
+{
+    const std::string script = WriteFile("analytics-script", "script.txt", "wait 1\nnative-calls\nsdk-calls\nquit 0\n");
+    const std::string log = BrimTest::FreshDataDir("analytics-log") + ".jsonl";
+    ::setenv("BRIM_APPSFLYER_DEV_KEY", "af-dev-SECRET", 1);
+    ::setenv("BRIM_AMPLITUDE_API_KEY", "amp-api-SECRET", 1);
+    const Outcome outcome = RunMainJob("--frames 600 --script '" + script + "' --analytics-log '" + log + "'");
+    ::unsetenv("BRIM_APPSFLYER_DEV_KEY");
+    ::unsetenv("BRIM_AMPLITUDE_API_KEY");
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("SECRET"), std::string::npos) << outcome.output;
+    for (const char* line : {
+             "brimrock: service Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success\n",
+             "brimrock: service Modules.Analytics.AnalyticsProcessor : Success\n",
+             "brimrock: native call: com.zunkit.ZuAppsFlyer.ZuAppsFlyer.ZuAppsFlyerSetUserConsent(true)\n",
+             "brimrock: native call: com.zunkit.ZuAppsFlyer.ZuAppsFlyer.ZuAppsFlyerInit(***, \"",
+             "brimrock: native call: com.zunkit.ZuAppsFlyer.ZuAppsFlyer.ZuAppsFlyerLogRichEvent(\"session_start\", 1, "
+             "[\"session_id\"], [\"",
+             "brimrock: sdk call: Firebase.SetAnalyticsCollectionEnabled(true)\n",
+             "brimrock: sdk call: Firebase.LogEvent(\"session_start\", {\"session_id\": \"",
+             "brimrock: sdk call: Amplitude.Init(***)\n",
+             "brimrock: sdk call: Amplitude.LogEvent(\"session_start\", {\"session_id\": \"",
+         })
+        EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+
+    // Events sent before the back-ends started (the A/B join) are routed first, from the
+    // facade's cache; the session start follows once the tracker runs.
+    const std::string routed = ReadFile(log);
+    const std::size_t at = routed.find("{\"event\":\"session_start\"");
+    ASSERT_NE(at, std::string::npos) << routed;
+    const std::string session = routed.substr(at, routed.find('\n', at) - at);
+    for (const char* backEnd : {"Modules.AppsFlyer.AppsFlyerAnalyticsServiceImplementor",
+                                "Modules.Firebase.FirebaseAnalyticsServiceImplementor",
+                                "Modules.AmplitudeAnalytics.AmplitudeAnalyticsServiceImplementor"})
+        EXPECT_NE(session.find(std::string("\"") + backEnd + "\""), std::string::npos) << backEnd << " in " << session;
+}
+
+// The native start's answer decides the dispatcher's report: a warning still starts the
+// game, a failure stops loading (exit 7), and an answer of another shape is no failure.
+TEST(MainJobAnalytics, TheAttributionStartsAnswerDecidesWhetherLoadingGoesOn)
+{
+    struct Case {
+        const char* answer;
+        int exitCode;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"3", 0, "[warning] AppsFlyer initialization warning \n"},
+        {"2", 7, "[error] AppsFlyer initialization fail \n"},
+        {"0", 7, "[error] AppsFlyer initialization status None. Something went wrong.\n"},
+        {"\"not a number\"", 0, "no known result"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string answers = WriteFile("analytics-answers", "answers.json",
+                                              std::string("{\"ZuAppsFlyerInit\": ") + c.answer + "}");
+        const Outcome outcome = RunMainJob("--frames 100 --native-sim '" + answers + "'");
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.logged), std::string::npos) << outcome.output;
+        const bool started = outcome.output.find("brimrock: service Modules.Analytics.AnalyticsProcessor : Success\n") !=
+                             std::string::npos;
+        EXPECT_EQ(started, c.exitCode == 0) << outcome.output;
+    }
+}
+
+// --appsflyer-test-panel: the panel's six buttons are listed by --dump-ui and pressed by
+// the script; its test event reaches the native library.
+TEST(MainJobAnalytics, TheTestPanelShowsSixButtonsAndItsTestEventReachesTheNativeLibrary)
+{
+    const std::string script =
+        WriteFile("analytics-panel", "script.txt", "wait 1\ndump\ntap ButtonSendEvent\nwait 3\nnative-calls\nquit 0\n");
+    const Outcome outcome = RunMainJob("--frames 1200 --appsflyer-test-panel --script '" + script + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::size_t panel = outcome.output.find("canvas TestAppsFlyer (overlay, ");
+    ASSERT_NE(panel, std::string::npos) << outcome.output;
+    std::size_t at = panel;
+    for (const char* label : {"ButtonAppId/Label \"APP ID = com.brimrock.game\"", "ButtonDevKey/Label \"DEV KEY = False\"",
+                              "ButtonConsent/Label \"Set user consent - True \"", "ButtonInitialize/Label \"Initialize \"",
+                              "ButtonSendEvent/Label \"Send Event = TEST\"",
+                              "ButtonSendPurchase/Label \"Send Purchase = 0.66$\""}) {
+        at = outcome.output.find(label, at);
+        EXPECT_NE(at, std::string::npos) << label << " in order after the panel's canvas\n" << outcome.output;
+        if (at == std::string::npos) break;
+    }
+    EXPECT_NE(outcome.output.find("ZuAppsFlyer.ZuAppsFlyerLogRichEvent(\"TEST\", 1, [\"af_param_1\"], [\"080\"])"),
+              std::string::npos)
+        << outcome.output;
+}

@@ -73,6 +73,15 @@ protected:
         FlowTestBase::TearDown();
     }
 
+    // Starts the scene and lets its module start end (the analytics back-ends report from
+    // other threads; the wait for them takes no frame).
+    bool Boot(const std::string& scene = "Main")
+    {
+        const bool started = run->Start(scene);
+        run->SettleNetworkStart();
+        return started;
+    }
+
     std::unique_ptr<Brimrock::GameRun> run = std::make_unique<Brimrock::GameRun>([this](const std::string& line) {
         printed.push_back(line);
     });
@@ -84,13 +93,14 @@ protected:
 TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
 {
     Engine::LogCapture capture;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InMenu);
     EXPECT_FALSE(run->IsStopped());
     EXPECT_EQ(printed, (std::vector<std::string>{
                            "state: None -> LoadingCore",
                            "service ZunKit.AdvertisingIdentifierService : Success",
                            "service ZunKit.CheckServerTimeService : Success",
+                           "service Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success",
                            "service Modules.InAppPurchase.StoreSettings : Success",
                            "service Modules.InAppPurchase.StoreManager : Success",
                            "service Modules.Analytics.AnalyticsManager : Success",
@@ -134,7 +144,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
 TEST_F(GameRunTest, TheMenusSoundsPlayThroughTheOneManagerTheStartUpQueueMade)
 {
     Engine::LogCapture capture;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto* manager = Modules::Audio::SoundManager::InstanceIfExist();
     ASSERT_TRUE(manager);
     EXPECT_EQ(Modules::General::Services::SoundManager().get(), static_cast<Modules::General::ISoundManager*>(manager))
@@ -211,7 +221,7 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
                               "expect-state InGame\n"
                               "state InGame\n"
                               "quit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     const std::int64_t wallStart = Engine::Clock::UtcNowTicks();
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 60);
@@ -261,7 +271,7 @@ TEST_F(GameRunTest, AStateThatIsNotReachedInTimeFailsTheScript)
     std::string err;
     Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("wait-state InGame 0.5\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
     EXPECT_EQ(driver.Finish(), 6);
@@ -310,7 +320,7 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
                               "native-calls\n"
                               "notifications\n"
                               "quit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
     EXPECT_EQ(driver.Finish(), 0) << err;
@@ -353,7 +363,7 @@ TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
 
 TEST_F(GameRunTest, TheLoadingScreenShowsItsEnglishTextAndAnotherLanguageMustBeOffered)
 {
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
     ASSERT_TRUE(context);
     // Loading ends inside the scene's load; shown again, the screen has its English text.
@@ -387,7 +397,7 @@ TEST_F(GameRunTest, AScriptShowsAHintAndAsksConfirmQuestions)
                               "confirm Again\n"
                               "tap ButtonCancel\n"
                               "quit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 600);
     EXPECT_EQ(driver.Finish(), 0) << err;
@@ -407,7 +417,7 @@ TEST_F(GameRunTest, APicturedConfirmWindowShowsItsWholeQuestionInsideItsBody)
     std::string err;
     Brimrock::Headless::UiDriver driver({}, {}, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("confirm Start the battle? | " + question + "\nwait 5\nquit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     std::optional<Engine::UiDrawItem> shown;
     std::optional<Engine::Rect> body;
@@ -455,7 +465,7 @@ TEST_F(GameRunTest, ABattleIsPlayedFromTheMenuUnderTheAutopilotToItsWindowAndBac
                               "expect-shown ButtonHome\n"
                               "tap ButtonClose\n"
                               "wait 0.5\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     std::vector<std::string> analytics;
     auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CommonEvent()->Subscribe(
         [&](const std::shared_ptr<Brimrock::Services::Analytics::CommonEventData>& e) { analytics.push_back(e->ToString()); });
@@ -595,7 +605,7 @@ TEST_F(GameRunTest, AGrowingSquadsBattleOffersHeroCardsAtEachRoomPickedByATapAnd
                               "wait 0.5\n"
                               "expect-shown PauseButton\n"
                               "autopick on\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped() || driver.ScriptDone(); }, 600);
     ASSERT_TRUE(driver.ScriptDone()) << err;
@@ -640,7 +650,7 @@ TEST_F(GameRunTest, TheFirstLoopScriptPlaysMapBattleChestAndRewardsByTapsAndTheG
     Brimrock::Headless::UiDriver driver(options, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
     ASSERT_TRUE(driver.Load()) << err;
     driver.SetHeaderNote([this] { return run->DumpNote(); });
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     std::vector<std::string> upgrades;
     auto sub = Brimrock::Services::ServicesHub::Instance().EventsService()->AnalyticsEvent().CustomEvent()->Subscribe(
         [&](const std::shared_ptr<Brimrock::Services::Analytics::CustomEventData>& e) {
@@ -814,7 +824,7 @@ TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTh
     auto driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
                                                                  [&](const std::string& e) { err += e; });
     ASSERT_TRUE(driver->Load()) << err;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame) << "a fresh start goes into the tutorial's battle";
     EXPECT_EQ(PlayerStep(), 0);
 
@@ -840,7 +850,7 @@ TEST_F(GameRunTest, TheTutorialScriptPlaysBothRunsAndARestartInTheBattleStartsTh
     driver = std::make_unique<Brimrock::Headless::UiDriver>(options, [&](const std::string& o) { out += o; },
                                                             [&](const std::string& e) { err += e; });
     ASSERT_TRUE(driver->Load()) << err;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::InGame);
     EXPECT_EQ(PlayerStep(), 0) << "the gameplay run starts over";
     EXPECT_NE(run->Summary().find("chapter 0, level 0"), std::string::npos) << run->Summary();
@@ -958,7 +968,7 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
 {
     // The parse error is logged when the settings are first read (the fixture's set-up).
     Engine::LogCapture capture;
-    EXPECT_FALSE(run->Start("Main"));
+    EXPECT_FALSE(Boot());
     EXPECT_EQ(run->State(), Brimrock::Flow::EGameState::None);
     EXPECT_TRUE(printed.empty()) << printed.front();
 }
@@ -1008,7 +1018,7 @@ protected:
 TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTakesAndKeepsItsValues)
 {
     Modules::UaMenu::DevContent::EnableKeyboardShortcut();
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     Engine::Runtime::RunUntil([&] { return run->State() == Brimrock::Flow::EGameState::InMenu; }, 120);
     AddWidgets();
     Modules::UaMenu::DevContent* menu = Modules::UaMenu::DevContent::Instance();
@@ -1066,7 +1076,7 @@ TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTake
 
 TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotParseWith2)
 {
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     AddWidgets();
     struct Case {
         const char* script;
@@ -1113,7 +1123,7 @@ TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotP
 
 TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
 {
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     AddWidgets();
     Brimrock::Headless::UiDriverOptions options;
     options.ua = {"God mode=true", "Coins"};

@@ -13,6 +13,7 @@ void InstallClassTables(NativeSimulator& sim)
     InstallGamesServices(sim);
     InstallZuNotificationManager(sim);
     InstallPurchasing(sim);
+    InstallZuAppsFlyer(sim);
 }
 
 } // namespace Engine::Sdk::Internal

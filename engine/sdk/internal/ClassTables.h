@@ -29,5 +29,6 @@ void InstallGamesServices(NativeSimulator& sim);
 void InstallZuNotificationManager(NativeSimulator& sim);
 // Answers only: the purchase service's store.
 void InstallPurchasing(NativeSimulator& sim);
+void InstallZuAppsFlyer(NativeSimulator& sim);
 
 } // namespace Engine::Sdk::Internal

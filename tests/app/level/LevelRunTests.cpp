@@ -55,6 +55,7 @@
 #include "game/services/input/InputManager.h"
 #include "game/services/core/ISoundService.h"
 #include "modules/audio/SoundManager.h"
+#include "platform/native/NativeSimulation.h"
 #include "tests/support/ContentCopy.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameSingletons.h"
@@ -102,6 +103,8 @@ protected:
     void StartRun(const Brimrock::LevelRunOptions& options)
     {
         Corvel::GUIDMapper::RuntimeInitialize();
+        // The phone's Java side, which the attribution back-end starts through.
+        ZunKit::StartNativeSimulator();
         boot->StartInitialization({});
         boot->SettleNetworkStart();
         Engine::SceneManager::LoadScene("Boot");

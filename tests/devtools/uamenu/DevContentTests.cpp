@@ -161,6 +161,8 @@ TEST_F(DevContentTest, RemovingWidgetsDestroysTheKnownOnesAndSkipsUnknownIds)
 
 TEST_F(DevContentTest, AKindWithoutATemplateAddsNothing)
 {
+    // As for a kind whose template the content lacks.
+    WidgetsConfigStorage::Instance().templates.erase(std::type_index(typeid(AbTestModel)));
     Engine::LogCapture capture;
     EXPECT_FALSE(host->AddWidget(std::make_shared<AbTestModel>(), 0));
     EXPECT_TRUE(host->widgets.empty());

@@ -6,6 +6,7 @@
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "framework/common/BuildSettings.h"
+#include "platform/native/NativeSimulation.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -19,6 +20,8 @@ protected:
         // The scenes start the module services: a developer's geo endpoint or time server
         // stays out of them.
         Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
+        // ... and the attribution back-end among them needs the phone's native library.
+        ZunKit::StartNativeSimulator();
     }
     void TearDown() override
     {

@@ -1,6 +1,8 @@
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
 #include "framework/startup/ServicesInitializer.h"
+#include "engine/core/Time.h"
+#include "engine/threading/MainThread.h"
 #include "tests/support/EngineFixture.h"
 
 #include <atomic>
@@ -117,6 +119,27 @@ TEST_F(Initializer, OneAggregateInTheFrameAfterTheLastReport)
     EXPECT_EQ(initializer->calls, (std::vector<std::string>{"before:Failed", "after:Failed"}));
     EXPECT_TRUE(capture.Contains(LogType::Error, "Service InitTest.Provider initialized with status Failed"));
     EXPECT_EQ(initializer->AvailableServices().size(), 1u);
+}
+
+// A start that waits for its providers between frames (the loading state's settle loop)
+// gets the aggregate from a pump of the main thread's queue: the providers' answers cost
+// the run no frame, whichever thread the last one came from.
+TEST_F(Initializer, AReportFromAnotherThreadIsAnnouncedByThePumpBetweenFrames)
+{
+    auto atOnce = std::make_shared<Provider>();
+    auto elsewhere = std::make_shared<Provider>();
+    elsewhere->reportAtOnce = false;
+    initializer->Initialize({atOnce, elsewhere});
+    const auto frames = Engine::Time::FrameCount();
+    std::thread reporter([&] { elsewhere->Report(); });
+    reporter.join();
+    EXPECT_TRUE(announced.empty()) << "never inside the report, on the reporting thread";
+    Engine::MainThread::Pump();
+    EXPECT_EQ(announced, (std::vector<InitializationStatus>{InitializationStatus::Success}));
+    EXPECT_EQ(initializer->calls, (std::vector<std::string>{"before:Success", "after:Success"}));
+    EXPECT_EQ(Engine::Time::FrameCount(), frames);
+    Engine::Runtime::Step(0.016);
+    EXPECT_EQ(announced.size(), 1u) << "announced once";
 }
 
 TEST_F(Initializer, APoolStartRunsPreInitializeOnTheMainThreadAndTheStartOnAWorker)

@@ -9,6 +9,8 @@
 #include "engine/di/DiContainer.h"
 #include "engine/sdk/NativeSimulator.h"
 #include "framework/startup/InitializationQueue.h"
+#include "game/flow/ServicesInitialization.h"
+#include "composition/scene/LoadingCoreStateController.h"
 #include "game/services/data/ShopRecords.h"
 #include "platform/native/NativeSimulation.h"
 #include "platform/notifications/NotificationManager.h"
@@ -67,8 +69,17 @@ protected:
         return settings;
     }
 
-    // Loads "Main"; `probe` (when given) runs inside its scene context at `order`, before
-    // the main scene controller (1000) when order < 1000.
+    // The loading state's module start, let to end as the main job does (see
+    // ServicesInitialization::SettleNetworkStart).
+    static void SettleModuleStart(const std::shared_ptr<Engine::DiContainer>& container)
+    {
+        auto loading = container ? container->TryResolve<Brimrock::Flow::LoadingCoreStateController>() : nullptr;
+        if (auto initialization = loading ? loading->Initialization() : nullptr) initialization->SettleNetworkStart();
+    }
+
+    // Loads "Main" and lets its module start end (the analytics back-ends report from other
+    // threads, waited for between frames); `probe` (when given) runs inside its
+    // scene context at `order`, before the main scene controller (1000) when order < 1000.
     std::shared_ptr<Engine::DiContainer> BootMain(std::function<void(Engine::DiContainer&)> probe = {}, int order = -1)
     {
         auto made = std::make_shared<Probe>();
@@ -80,7 +91,9 @@ protected:
         });
         Engine::SceneManager::LoadScene("Main");
         auto* context = Engine::FindObjectOfType<Engine::SceneContext>(true);
-        return context && context->HasRun() ? context->ContainerPtr() : nullptr;
+        auto container = context && context->HasRun() ? context->ContainerPtr() : nullptr;
+        SettleModuleStart(container);
+        return container;
     }
 };
 

@@ -20,12 +20,16 @@
 #include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
 #include "modules/advertising/AdvertisingManagerSettings.h"
+#include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
+#include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
+#include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/menu/UiViewLoadingStart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -123,7 +127,17 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
 
     auto analytics = std::dynamic_pointer_cast<Modules::Analytics::AnalyticsManagerSettings>(Services::AnalyticsManagerSettings());
     ASSERT_TRUE(analytics);
-    EXPECT_TRUE(analytics->Services().empty()) << "no analytics back-end is built yet";
+    // AppsFlyer, Firebase, Amplitude, each with its module's settings.
+    ASSERT_EQ(analytics->Services().size(), 3u);
+    auto appsFlyer = std::dynamic_pointer_cast<Modules::AppsFlyer::AppsFlyerAnalyticsServiceImplementor>(analytics->Services()[0]);
+    auto firebase = std::dynamic_pointer_cast<Modules::Firebase::FirebaseAnalyticsServiceImplementor>(analytics->Services()[1]);
+    auto amplitude = std::dynamic_pointer_cast<Modules::AmplitudeAnalytics::AmplitudeAnalyticsServiceImplementor>(analytics->Services()[2]);
+    ASSERT_TRUE(appsFlyer && firebase && amplitude);
+    EXPECT_EQ(appsFlyer->Settings().ApplicationIdentifier(), Modules::AppsFlyer::ZuAppsFlyerSettings::AppID());
+    EXPECT_EQ(appsFlyer->Settings().DeveloperKey(), "") << "the asset's placeholder without a build setting";
+    EXPECT_TRUE(appsFlyer->Settings().IsDebugEnabled()) << "the framework's debug switch";
+    EXPECT_EQ(firebase->Settings(), Modules::Firebase::ZuFirebaseSettings::Instance());
+    EXPECT_EQ(amplitude->Settings(), Modules::AmplitudeAnalytics::AmplitudeSettings::Instance());
 
     auto ads = std::dynamic_pointer_cast<Modules::Advertising::AdvertisingManagerSettings>(Services::AdvertisingManagerSettings());
     auto ab = std::dynamic_pointer_cast<Modules::AbTest::AbTestServiceSettings>(
@@ -153,6 +167,23 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     EXPECT_TRUE(Engine::Sdk::LocalNotifications::Channel("default_channel")) << "switched on: the channel is registered";
 }
 
+// The analytics back-ends answer from their own threads (the native library's, the pool);
+// the start waits for them between frames, so a boot takes the same frames with them as
+// without them, and a run's end state does not move.
+TEST_F(ServicesInitializationTest, TheBackEndsAnswersCostTheStartNoFrame)
+{
+    const auto frames = Engine::Time::FrameCount();
+    ServicesInitialization init;
+    int completed = 0;
+    init.StartInitialization([&] { ++completed; });
+    EXPECT_FALSE(init.IsComplete()) << "the queue waits at the dispatcher for the back-ends";
+    EXPECT_EQ(init.SettleNetworkStart(), 0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(Engine::Time::FrameCount(), frames);
+    const auto lines = Lines(init);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Modules.Analytics.AnalyticsProcessor : Success"), lines.end());
+}
+
 TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood)
 {
     struct Case {
@@ -173,8 +204,8 @@ TEST_F(ServicesInitializationTest, AWarningGoesOnAndAFailureStopsTheQueueForGood
         {"the regional gate, switched off by the A/B manifest", [&switchedOff] { switchedOff = std::make_unique<LoadingTest::SwitchedOffManifest>(); },
          false,
          {"ZunKit.AdvertisingIdentifierService : Success", "ZunKit.CheckServerTimeService : Success",
-          "Modules.InAppPurchase.StoreSettings : Success", "Modules.InAppPurchase.StoreManager : Success",
-          "Modules.Analytics.AnalyticsManager : Success",
+          "Modules.AppsFlyer.PurchaseAnalyticsImplementor : Success", "Modules.InAppPurchase.StoreSettings : Success",
+          "Modules.InAppPurchase.StoreManager : Success", "Modules.Analytics.AnalyticsManager : Success",
           "Modules.Corvel.DataState.DataStateService : Success", "Modules.Platform.SystemPopupService : Success",
           "Modules.Corvel.Scheduling.Scheduler : Success", "Modules.AbTest.AbTestService : Success",
           "Modules.Corvel.Statistics.StatisticsManager : Success", "Modules.Corvel.Geo.GeoService : Warning",

@@ -65,8 +65,9 @@ TEST_F(MainSceneTest, EverythingElseStartsBeforeTheMainSceneControllerEntersLoad
         int order;
         EGameState seen;
     };
-    // The project's objects run first, then the scene's at 0, the controller at 1000.
-    for (const Case& tc : {Case{0, EGameState::None}, Case{999, EGameState::None}, Case{1001, EGameState::InMenu}}) {
+    // The project's objects run first, then the scene's at 0, the controller at 1000, which
+    // enters loading; the module start ends once the back-ends have answered from their threads.
+    for (const Case& tc : {Case{0, EGameState::None}, Case{999, EGameState::None}, Case{1001, EGameState::LoadingCore}}) {
         SCOPED_TRACE(tc.order);
         TearDown();
         SetUp();
@@ -272,6 +273,7 @@ TEST_F(MainSceneTest, AMissingCanvasIsLoggedAndLeavesItsScreensUnbound)
             ctx.AddInstaller(std::static_pointer_cast<Engine::InstallerBase>(
                 Engine::Resources::Load<MainSceneUiInstaller>("Installers/MainSceneUiInstaller")));
         });
+        SettleModuleStart(context->ContainerPtr());
         Engine::DiContainer& c = context->Container();
         for (const std::string& error : tc.errors) EXPECT_TRUE(capture.Contains(LogType::Error, error)) << error;
         // The geo lookup has no endpoint in the tests: the queue reports its Warning as an error line.

@@ -134,7 +134,7 @@ TEST_F(WithWebClientId, ARequestedPermissionAnswersOnTheNextFrame)
 TEST_F(WithWebClientId, AJavaErrorOfARequestReachesTheCallerAndNothingWaits)
 {
     bool called = false;
-    sim->AddClass({"com.zunkit.ZuSocialGPGS.ZuSocialGPGS", {}, {}});
+    sim->AddClass({"com.zunkit.ZuSocialGPGS.ZuSocialGPGS", {}, {}, {}});
     EXPECT_THROW(GpgsManager::SocialGpgs()->ReportScore(5, "board", [&](bool) { called = true; }), Engine::Sdk::JavaException);
     Engine::Runtime::Step(40);
     EXPECT_FALSE(called) << "no time-out answers a request that never went out";

@@ -202,7 +202,7 @@ TEST_F(DeviceIds, WithoutTheEngineTheStoreTargetChoosesTheId)
     service->SetStoreTarget(AndroidTarget::Amazon);
     Engine::Sdk::JavaBridge::Install(std::make_shared<Engine::Sdk::NativeSimulator>());
     std::static_pointer_cast<Engine::Sdk::NativeSimulator>(Engine::Sdk::JavaBridge::Current())
-        ->AddClass({"com.zunkit.Utilities.Utilities", {}, {}});
+        ->AddClass({"com.zunkit.Utilities.Utilities", {}, {}, {}});
     LogCapture capture;
     EXPECT_EQ(Await(service->GetAdvertisingIdentifierAsync(10, true)), AdvertisingIdentifierService::DefaultAdvertisingId);
     EXPECT_TRUE(capture.Contains(LogType::Error, "The Amazon advertising id cannot be read"));
