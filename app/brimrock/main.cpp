@@ -222,8 +222,9 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
         !CheckIds("--spell-picks", options.spellPicks, runOptions.spellPicks, "spell", &Brimrock::LevelRun::UnknownSpells))
         return 2;
     runOptions.playInput = playInput;
-    // A UI script plays the card offers as a player would; without one the run picks.
-    runOptions.pickCards = !ui.HasCommands();
+    // A UI script plays the card offers as a player would; without one (developer-menu
+    // values alone included) the run picks.
+    runOptions.pickCards = !ui.HasPlayingCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
     OpenDevMenu(options);

@@ -1,16 +1,45 @@
 // The developer service the services hub builds with the preferences service, and its
-// five tabs. Least version: the values, switches and command streams of the contracts;
-// the menu host and its widgets (which change them) arrive with the developer menus.
+// five tabs: the values, switches and command streams of the contracts, and the pages of
+// the developer menu that change them. Building the service builds the menu (closed) with
+// one page per tab: cheats, gameplay, debug, player data, camera.
+//
+// Opening the menu freezes the game (time scale 0, the playing tweens paused); closing it
+// gives back only what opening took: the debug tab's speed, unless the game was already
+// stopped (time scale 0, say behind its pause popup) when the menu opened, and a play of
+// exactly the tweens the opening paused.
 #pragma once
 
+#include "engine/core/Handle.h"
+#include "engine/rx/Disposables.h"
 #include "engine/rx/Subject.h"
+#include "engine/tween/Tween.h"
 #include "engine/types/Object.h"
 #include "game/services/core/IPrefsService.h"
 #include "game/services/dev/IUaService.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+}
+namespace Modules::UaMenu {
+class DevContent;
+class DropdownModel;
+class SeparatorModel;
+class SliderModel;
+} // namespace Modules::UaMenu
 
 namespace Brimrock::Ua {
+
+// A tab that fills its page of the developer menu.
+class IWidgetsCreator {
+public:
+    virtual ~IWidgetsCreator() = default;
+    virtual void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) = 0;
+};
 
 // A command stream: Execute publishes one value to the current subscribers.
 template <class T>
@@ -25,8 +54,12 @@ private:
     Engine::ObservablePtr<T> view_;
 };
 
-class UaCheats final : public IUaCheats {
+class UaCheats final : public IUaCheats, public IWidgetsCreator {
 public:
+    // Where the speed overrides start: the values their sliders show.
+    static constexpr float StartMovementSpeed = 12.0f;
+    static constexpr float StartRotationSpeed = 200.0f;
+
     explicit UaCheats(std::shared_ptr<Services::IPrefsService> prefsService) : prefs_(std::move(prefsService)) {}
 
     Services::Events::Listeners<IUaCheats*>& OnUpdated() override { return updated_; }
@@ -55,6 +88,8 @@ public:
     void SetSpecialMovementSpeed(float value);
     void SetSpecialRotationSpeed(float value);
 
+    void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) override;
+
 private:
     bool Flag(const char* key) const;
     void SetFlag(const char* key, bool value);
@@ -65,13 +100,14 @@ private:
     Command<Engine::Unit> setFullUltimate_;
     bool isChangeMovementSpeed_ = false;
     bool isChangeRotationSpeed_ = false;
-    float specialMovementSpeed_ = 0.0f;
-    float specialRotationSpeed_ = 0.0f;
+    float specialMovementSpeed_ = StartMovementSpeed;
+    float specialRotationSpeed_ = StartRotationSpeed;
     Services::Events::UltimateActivationType ultimateActivationType_ = Services::Events::UltimateActivationType::None;
 };
 
-class UaGameplay final : public IUaGameplay {
+class UaGameplay final : public IUaGameplay, public IWidgetsCreator {
 public:
+
     const Engine::ObservablePtr<std::string>& OnMapChanged() const override { return mapChanged_.View(); }
     const Engine::ObservablePtr<Engine::Unit>& OnTutorialSkipped() const override { return tutorialSkipped_.View(); }
     const Engine::ObservablePtr<Engine::Unit>& OnGameplayTutorialSkipped() const override
@@ -93,7 +129,26 @@ public:
     void ToggleJoystick(bool visible) { toggleJoystick_.Execute(visible); }
     void SetIsManaDisabled(bool value) { isManaDisabled_ = value; }
 
+    void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) override;
+    // An empty entry, then the map name of each path.
+    static std::vector<std::string> GetMapNames(const std::vector<std::string>& mapsPaths);
+    // The part after the last "/", or the whole text without one.
+    static std::string ExtractMapName(const std::string& name);
+    // The map list, made by CreateWidgets.
+    const std::shared_ptr<Modules::UaMenu::DropdownModel>& MapsDropDown() const { return mapsDropDown_; }
+
 private:
+    void OnMapChosen(const std::string& name);
+    void OnSquadChosen(const std::string& id);
+    void OnRoomChanged();
+
+    std::shared_ptr<Modules::UaMenu::DropdownModel> mapsDropDown_;
+    std::shared_ptr<Modules::UaMenu::DropdownModel> squadsDropDown_;
+    std::vector<std::string> mapNames_;
+    std::vector<std::string> mapsPaths_;
+    // The room-change subscription lives for the process; it reaches the tab only while
+    // this lives.
+    std::shared_ptr<UaGameplay*> self_ = std::make_shared<UaGameplay*>(this);
     Command<std::string> mapChanged_;
     Command<Engine::Unit> tutorialSkipped_;
     Command<Engine::Unit> gameplayTutorialSkipped_;
@@ -104,9 +159,12 @@ private:
     bool isManaDisabled_ = false;
 };
 
-class UaDebug final : public IUaDebug {
+class UaDebug final : public IUaDebug, public IWidgetsCreator {
 public:
+    static constexpr const char* TestExceptionMessage = "This is test crashlytics exception";
+
     explicit UaDebug(std::shared_ptr<Services::IPrefsService> prefsService);
+    ~UaDebug() override;
 
     Services::Events::Listeners<IUaDebug*>& OnUpdated() override { return updated_; }
     const Engine::ObservablePtr<bool>& OnGroupTargetUpdated() const override { return groupTargetUpdated_.View(); }
@@ -124,17 +182,38 @@ public:
     void SetTimeScale(float value) { timeScale_ = value; }
     void SetPierceRotationType(Data::BulletPierceRotationType value) { pierceRotationType_ = value; }
 
+    void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) override;
+    // The overlays while their switches are on; none otherwise.
+    Engine::GameObject* Counters() const;
+    Engine::GameObject* FpsObject() const;
+    // The status line above "Update values".
+    const std::shared_ptr<Modules::UaMenu::SeparatorModel>& StatusLine() const { return status_; }
+
 private:
+    void ShowCounters(bool on);
+    void ShowFps(bool on);
+    void SetOutline(bool on);
+    void RefreshSpreadsheet();
+
     std::shared_ptr<Services::IPrefsService> prefs_;
     Services::Events::ListenerList<IUaDebug*> updated_;
     Command<bool> groupTargetUpdated_;
+    Engine::Handle<Engine::GameObject> counters_;
+    Engine::Handle<Engine::GameObject> fpsObject_;
+    std::shared_ptr<Modules::UaMenu::SeparatorModel> status_;
+    // The refresh's completion, made once; it finds the status line through this weak link.
+    std::shared_ptr<std::function<void(bool, bool)>> refreshed_;
     bool areStatsInfoEnabled_ = false;
     float timeScale_ = 1.0f;
     Data::BulletPierceRotationType pierceRotationType_ = Data::BulletPierceRotationType::None;
 };
 
-class UaData final : public IUaData {
+class UaData final : public IUaData, public IWidgetsCreator {
 public:
+    void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) override;
+    // An empty entry, the squad card ids, then the spell ids that are not squad card ids.
+    static std::vector<std::string> CardList();
+
     const Engine::ObservablePtr<Engine::Unit>& OnReset() const override { return reset_.View(); }
     const Engine::ObservablePtr<Engine::Unit>& OnSkipChestTimer() const override { return skipChestTimer_.View(); }
     const Engine::ObservablePtr<std::string>& OnAddShards() const override { return addShards_.View(); }
@@ -158,10 +237,14 @@ private:
     Command<std::string> addChest_;
 };
 
-class UaCamera final : public IUaCamera {
+class UaCamera final : public IUaCamera, public IWidgetsCreator {
 public:
+    // The menu panel's opacity once the tab is built.
+    static constexpr float PanelOpacity = 0.9f;
+
     // Distance, angle and field of view start from the camera data's default preset.
     UaCamera();
+    ~UaCamera() override;
 
     const FloatValue& Distance() const override { return distance_; }
     const FloatValue& Angle() const override { return angle_; }
@@ -173,8 +256,18 @@ public:
     const std::shared_ptr<Engine::ReactiveProperty<bool>>& BackColorEnabled() const override { return backColorEnabled_; }
     const std::shared_ptr<Engine::ReactiveProperty<Engine::Color>>& BackColor() const override { return backColor_; }
 
+    void CreateWidgets(Modules::UaMenu::DevContent& devContent, int tabIndex) override;
+
 private:
     static FloatValue MakeFloat(float start) { return std::make_shared<Engine::ReactiveProperty<float>>(start); }
+    // The sky material's three colours: BackColor while the switch is on, else the themes'.
+    void PaintSky();
+
+    std::shared_ptr<Modules::UaMenu::SliderModel> distanceSlider_;
+    std::shared_ptr<Modules::UaMenu::SliderModel> angleSlider_;
+    std::shared_ptr<Modules::UaMenu::SliderModel> fovSlider_;
+    Engine::DisposablePtr backColorSubscription_;
+    bool warnedShortSky_ = false;
 
     FloatValue distance_;
     FloatValue angle_;
@@ -190,7 +283,8 @@ private:
 
 class UaService final : public Engine::Object, public IUaService {
 public:
-    // Makes the tabs in the order cheats, gameplay, debug, player data, camera.
+    // Subscribes to the menu's open state, makes the tabs in the order cheats, gameplay,
+    // debug, player data, camera, takes the menu host and adds one page per tab.
     explicit UaService(std::shared_ptr<Services::IPrefsService> prefsService);
 
     UaCheats& Cheats() override { return cheats_; }
@@ -200,6 +294,15 @@ public:
     UaCamera& Camera() override { return camera_; }
 
 private:
+    // What the last opening of the menu changed: the time scale it found, the tweens it
+    // paused. The menu's signal outlives any service (it is never disconnected from), so
+    // its handler reaches this state only while the service lives.
+    struct MenuFreeze {
+        float timeScaleAtOpen = 1.0f;
+        std::vector<std::weak_ptr<Engine::Tween>> pausedTweens;
+        void OnMenuStateChanged(bool open, const Ua::UaDebug& debug);
+    };
+    std::shared_ptr<MenuFreeze> freeze_ = std::make_shared<MenuFreeze>();
     // Declared in the order the tabs are made.
     UaCheats cheats_;
     UaGameplay gameplay_;

@@ -80,6 +80,14 @@ public:
     bool ScriptDone() const { return next_ >= commands_.size(); }
     // A script or a tap of the options was given.
     bool HasCommands() const { return !commands_.empty(); }
+    // A script line or a tap: something that may play the screens (card offers, say) as a
+    // player would. Developer-menu values alone play nothing.
+    bool HasPlayingCommands() const
+    {
+        for (const UiScriptCommand& command : commands_)
+            if (command.kind != UiScriptCommand::Kind::Ua) return true;
+        return false;
+    }
     // After the run: a script that did not get to its end fails (5). The exit code the
     // driver decided (failure or quit), if any.
     std::optional<int> Finish();

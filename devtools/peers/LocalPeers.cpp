@@ -57,4 +57,13 @@ void ServeAbManifest(ScriptedPeer& peer, std::string body, std::function<void(co
     });
 }
 
+void ServePurchaseEvents(ScriptedPeer& peer, int status, std::function<void(const Seen&, int status)> onRequest)
+{
+    for (const char* path : {PurchaseEventsAmazonPath, PurchaseEventsSubscriptionPath})
+        peer.Respond(path, [status, onRequest](const Seen& seen) {
+            if (onRequest) onRequest(seen, status);
+            return Reply(status, "{}", {{"Content-Type", "application/json"}});
+        });
+}
+
 } // namespace Peers

@@ -1,6 +1,7 @@
 // The makers' geo and time endpoints as local peers, for the main job on this machine and
 // for the tests: "/api/geo" answers a found place with the country code, "/v1/info/time"
-// the server's UTC time as one JSON string.
+// the server's UTC time as one JSON string; also the A/B manifest and the purchase-events
+// server.
 //
 //   Peers::ScriptedPeer peer;                      // 127.0.0.1, a port the system picks
 //   Peers::ServeGeoAndTime(peer, {.countryCode = "DE"});
@@ -43,5 +44,13 @@ std::string ManifestTag(const std::string& body);
 // Serves `body` at AbManifestPath with its tag: 200 with "ETag", or 304 without a body
 // when the request's If-None-Match holds that tag in quotes. `onRequest` may be empty.
 void ServeAbManifest(ScriptedPeer& peer, std::string body, std::function<void(const Seen&, int status)> onRequest);
+
+// The purchase-events server's two paths (Amazon's store, every other store); its endpoint
+// setting is peer.Origin().
+inline constexpr const char* PurchaseEventsAmazonPath = "/amazon/iap/client";
+inline constexpr const char* PurchaseEventsSubscriptionPath = "/android/subscription/client";
+// Answers every request on both paths with `status` and an empty JSON object. `onRequest`
+// (may be empty) hears of each; the bodies carry receipts and are never handed on.
+void ServePurchaseEvents(ScriptedPeer& peer, int status, std::function<void(const Seen&, int status)> onRequest);
 
 } // namespace Peers

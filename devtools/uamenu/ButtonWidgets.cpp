@@ -1,6 +1,7 @@
 #include "devtools/uamenu/ButtonWidgets.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -31,7 +32,12 @@ void ShowText(const Engine::Handle<Engine::Text>& text, const std::string& value
 ApplyResult Click(Engine::Button* button, const std::optional<std::string>& given)
 {
     if (given || !button || !button->IsInteractable()) return ApplyResult::DoesNotFit;
-    button->onClick.Invoke();
+    // A click handler's error is logged and the run goes on, as for a click of the pointer.
+    try {
+        button->onClick.Invoke();
+    } catch (const std::exception& e) {
+        Engine::detail::LogHandlerException(e, button);
+    }
     return ApplyResult::Applied;
 }
 

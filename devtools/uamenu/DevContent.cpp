@@ -2,6 +2,7 @@
 
 #include "devtools/uamenu/ButtonWidgets.h"
 #include "devtools/uamenu/CompositeWidgets.h"
+#include "devtools/uamenu/DevMenuHost.h"
 #include "devtools/uamenu/Popup.h"
 #include "devtools/uamenu/SliderWidget.h"
 #include "devtools/uamenu/TabsWidget.h"
@@ -30,6 +31,9 @@ struct HostState {
     Engine::Handle<DevContent> instance;
     bool isSerializationEnabled = false;
     bool shutdownHooked = false;
+    // From the runtime's shutdown to the next start: an object's teardown that asks for the
+    // menu gets none, so nothing is made in a scene that is being destroyed.
+    bool shuttingDown = false;
 };
 
 HostState& State()
@@ -41,10 +45,15 @@ HostState& State()
         Engine::Runtime::ShuttingDown().Connect([] {
             State().instance.Reset();
             State().isSerializationEnabled = false;
+            State().shuttingDown = true;
         });
+        Engine::Runtime::Initialized().Connect([] { State().shuttingDown = false; });
     }
     return state;
 }
+
+// Hooked at start-up, so that even a first request made during a shutdown sees it.
+const bool stateHooked = (State(), true);
 
 } // namespace
 
@@ -54,6 +63,7 @@ DevContent* DevContent::Instance()
 {
     HostState& state = State();
     if (DevContent* alive = state.instance.Get()) return alive;
+    if (state.shuttingDown) return nullptr;
     Engine::GameObject* menuTemplate = Engine::Resources::LoadPrefab(TemplateName);
     DevContent* host = nullptr;
     if (menuTemplate && menuTemplate->GetComponent<DevContent>())
@@ -98,6 +108,8 @@ void DevContent::EnableKeyboardShortcut()
     static const Engine::Runtime::SystemId system =
         Engine::Runtime::AddSystem(Engine::FramePhase::LateUpdate, 100, "uamenu.shortcut", [] {
             if (!Engine::Input::GetKeyDown(Engine::KeyCode::F1)) return;
+            // A scene that runs the older menu gives F1 to it.
+            if (DevMenu::DevCanvas::Live()) return;
             if (DevContent* host = Instance()) host->SetActive(!host->IsActive());
         });
     (void)system;

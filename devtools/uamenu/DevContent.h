@@ -72,7 +72,7 @@ public:
     Engine::Json::Value serializedData = Engine::Json::Value::object();
 
     // The host, made from the template when missing; nullptr (with an error logged) when
-    // the content has no "DevMenu".
+    // the content has no "DevMenu", and nullptr (quietly) while the runtime shuts down.
     static DevContent* Instance();
     static bool IsSerializationEnabled();
     // On: loads the values file into the host (widgets already added keep their values).

@@ -7,6 +7,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Modules::UaMenu::SliderModel;
@@ -94,9 +95,10 @@ ApplyResult SliderModel::Apply(std::string_view text, const std::optional<std::s
     const auto number = given ? Internal::ParseFiniteFloat(*given) : std::nullopt;
     const float low = std::min(minValue, maxValue);
     const float high = std::max(minValue, maxValue);
-    if (!number || *number < low || *number > high) return ApplyResult::DoesNotFit;
+    if (!number) return ApplyResult::DoesNotFit;
     if (wholeNumbers && std::nearbyint(*number) != *number) return ApplyResult::DoesNotFit;
-    SetValue(*number);
+    // Beyond the range the slider stops at its end, as under a user's drag.
+    SetValue(std::clamp(*number, low, high));
     return ApplyResult::Applied;
 }
 

@@ -31,7 +31,7 @@ public:
 
     Engine::Json::Value SavedMembers() const override;
     void PopulateMembers(const Engine::Json::Value& members) override;
-    // An invariant number within the range (whole for whole numbers).
+    // An invariant number (whole for whole numbers); one outside the range is clamped to it.
     ApplyResult Apply(std::string_view text, const std::optional<std::string>& value) override;
     std::string LabelText() const override { return label; }
 

@@ -23,7 +23,11 @@ namespace {
 std::unique_ptr<WidgetsConfigStorage>& Stored()
 {
     static std::unique_ptr<WidgetsConfigStorage> stored;
-    static const bool hooked = (Engine::Runtime::ShuttingDown().Connect([] { stored.reset(); }), true);
+    // The templates belong to one runtime. A storage made while a runtime shuts down (an
+    // object's teardown that asks for the menu) holds templates about to go: a new runtime
+    // starts without it.
+    static const bool hooked = (Engine::Runtime::ShuttingDown().Connect([] { stored.reset(); }),
+                                Engine::Runtime::Initialized().Connect([] { stored.reset(); }), true);
     (void)hooked;
     return stored;
 }

@@ -282,6 +282,18 @@ int Tweens::PauseAll()
     });
 }
 
+std::vector<TweenPtr> Tweens::PausePlaying()
+{
+    std::vector<TweenPtr> paused;
+    TweenManager::Get().ForEachActive([&paused](Tween& t) {
+        if (!TweenManager::Playing(t)) return false;
+        t.Pause();
+        paused.push_back(std::static_pointer_cast<Tween>(t.shared_from_this()));
+        return true;
+    });
+    return paused;
+}
+
 int Tweens::PlayAll()
 {
     return TweenManager::Get().ForEachActive([](Tween& t) {

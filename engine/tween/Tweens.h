@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -87,6 +88,9 @@ public:
     static int CompleteAll();
     static int PauseAll();
     static int PlayAll();
+    // Pauses every playing root tween and sequence and returns them, so that exactly these
+    // can be played again later (tweens paused before stay paused).
+    static std::vector<TweenPtr> PausePlaying();
     // Running root tweens and sequences (tweens inside sequences are not counted).
     static int TotalActiveTweens();
     static int TotalPlayingTweens();

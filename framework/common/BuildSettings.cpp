@@ -28,6 +28,7 @@ const Setting Settings[] = {
     {"BRIM_AMPLITUDE_API_KEY", "amplitudeApiKey", &BuildSettings::amplitudeApiKey},
     {"BRIM_XPROMO_IMPRESSION_ENDPOINT", "xPromoImpressionEndpoint", &BuildSettings::xPromoImpressionEndpoint},
     {"BRIM_XPROMO_CLICK_ENDPOINT", "xPromoClickEndpoint", &BuildSettings::xPromoClickEndpoint},
+    {"BRIM_PURCHASE_EVENTS_ENDPOINT", "purchaseEventsEndpoint", &BuildSettings::purchaseEventsEndpoint},
 };
 
 void ReadFile(const std::string& path, bool required, BuildSettings& out)

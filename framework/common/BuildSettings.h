@@ -1,6 +1,6 @@
 // Settings of the build that stay out of the repository: the geo endpoint and its
 // credential, the time server, the A/B server, the salt of stored device ids, the analytics
-// SDKs' keys and the cross-promotion endpoints. Read once, at first use, from the
+// SDKs' keys, the cross-promotion endpoints and the purchase-events server. Read once, at first use, from the
 // environment, else from a local JSON file that git ignores:
 //
 //   BRIM_GEO_ENDPOINT         "geoEndpoint"       base url of the geo lookup, path "/api"
@@ -12,6 +12,7 @@
 //   BRIM_AMPLITUDE_API_KEY    "amplitudeApiKey"   the product-analytics SDK's API key
 //   BRIM_XPROMO_IMPRESSION_ENDPOINT "xPromoImpressionEndpoint"  cross-promotion impressions
 //   BRIM_XPROMO_CLICK_ENDPOINT      "xPromoClickEndpoint"       cross-promotion clicks
+//   BRIM_PURCHASE_EVENTS_ENDPOINT   "purchaseEventsEndpoint"    the store's purchase-events server
 //
 // The two keys, when set, stand in for the values of the modules' settings assets (which
 // hold placeholders); the endpoints are base urls (https, or http to this machine).
@@ -46,6 +47,8 @@ struct BuildSettings {
     std::string amplitudeApiKey;
     std::string xPromoImpressionEndpoint;
     std::string xPromoClickEndpoint;
+    // Base url; the store adds its path.
+    std::string purchaseEventsEndpoint;
 
     // Loaded on the first call and kept for the process (a test's override aside).
     static BuildSettings Current();

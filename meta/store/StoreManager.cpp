@@ -5,6 +5,7 @@
 #include "framework/common/CustomDebug.h"
 #include "framework/ioc/ServiceProviderExtension.h"
 #include "framework/startup/Services.h"
+#include "meta/store/StoreAnalyticsHelper.h"
 #include "meta/store/StoreUtilities.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
@@ -109,7 +110,8 @@ std::string StoreManager::Initialize(std::shared_ptr<IStoreSettings> settings,
 
     cancellationTokenSource_ = std::make_unique<ZunKit::EngineCancellationTokenSource>();
     reporter_ = reporterFactory_ ? reporterFactory_(settings, advertisingIdentifier, purchaseAnalytics, purchaseAnalyticsParameters)
-                                 : nullptr;
+                                 : StoreAnalyticsHelper::Create(settings, advertisingIdentifier, purchaseAnalytics,
+                                                                purchaseAnalyticsParameters);
     if (!reporter_) reporter_ = std::make_shared<NullStoreReporter>();
     StoreUtilities::SetServerTimeChecker(std::move(serverTimeChecker));
 

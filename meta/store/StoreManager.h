@@ -154,7 +154,8 @@ public:
                            std::shared_ptr<Modules::General::IPurchaseAnalytics> purchaseAnalytics,
                            std::shared_ptr<Modules::General::IPurchaseAnalyticsParameters> purchaseAnalyticsParameters);
 
-    // Makes the purchase reporter at Initialize (default: NullStoreReporter).
+    // Makes the purchase reporter at Initialize (default: StoreAnalyticsHelper::Create; a
+    // factory that gives none: NullStoreReporter).
     void SetReporterFactory(ReporterFactory factory) { reporterFactory_ = std::move(factory); }
     const std::shared_ptr<IStoreReporter>& Reporter() const { return reporter_; }
     // The start went to the platform (at once, or when the network came back).

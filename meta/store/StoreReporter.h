@@ -2,8 +2,9 @@
 // request carries, each finished purchase, and, once the platform has started, the
 // subscriptions the user holds. The store waits for none of the reports.
 //
-// Until the reporter to the makers' purchase-events server joins the build, the store
-// uses NullStoreReporter: an empty payload object and no reports.
+// The store's reporter is StoreAnalyticsHelper (meta/store/StoreAnalyticsHelper.h);
+// NullStoreReporter (an empty payload object, no reports) stands in where a reporter
+// factory gives none.
 #pragma once
 
 #include "engine/threading/CancellationToken.h"

@@ -9,6 +9,8 @@ void StoreSettings::CheckContent(Engine::Json::ReadContext& ctx)
 {
     Engine::Json::KeepWithin(ctx, "purchaseTimeoutSeconds", purchaseTimeoutSeconds, 1.0, 86400.0,
                              DefaultPurchaseTimeoutSeconds);
+    Engine::Json::KeepWithin(ctx, "purchaseEventsTimeoutSeconds", purchaseEventsTimeoutSeconds, 1.0, 600.0,
+                             DefaultPurchaseEventsTimeoutSeconds);
 }
 
 std::vector<StoreItemPtr> StoreSettings::GetStoreItems(const std::shared_ptr<Modules::General::IStoreManager>& storeManager)

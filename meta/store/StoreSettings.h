@@ -50,6 +50,7 @@ struct StoreItemSettings {
 class IStoreSettings {
 public:
     static constexpr double DefaultPurchaseTimeoutSeconds = 600.0;
+    static constexpr double DefaultPurchaseEventsTimeoutSeconds = 30.0;
 
     virtual ~IStoreSettings() = default;
     virtual const std::string& AppStoreAppId() const = 0;
@@ -61,6 +62,9 @@ public:
     // Seconds of real time a purchase may wait for the platform's answer before its
     // caller hears that it failed.
     virtual double PurchaseTimeoutSeconds() const { return DefaultPurchaseTimeoutSeconds; }
+    // Seconds of real time a post to the purchase-events server may take before it counts
+    // as unanswered (and its report is kept for a later resend).
+    virtual double PurchaseEventsTimeoutSeconds() const { return DefaultPurchaseEventsTimeoutSeconds; }
 };
 
 class StoreSettings : public Corvel::ScriptableSingleton<StoreSettings>, public IStoreSettings {
@@ -73,8 +77,10 @@ public:
     std::vector<StoreItemSettings> storeItemsSettings;
     // Kept within 1 s to a day.
     double purchaseTimeoutSeconds = DefaultPurchaseTimeoutSeconds;
+    // Kept within 1 s to 10 minutes.
+    double purchaseEventsTimeoutSeconds = DefaultPurchaseEventsTimeoutSeconds;
     BRIM_FIELDS(appStoreAppId, googlePlayAppPublicKey, shouldPurchaseParentProduct, storeItemsSettings,
-                purchaseTimeoutSeconds)
+                purchaseTimeoutSeconds, purchaseEventsTimeoutSeconds)
     void CheckContent(Engine::Json::ReadContext& ctx);
 
     const std::string& AppStoreAppId() const override { return appStoreAppId; }
@@ -84,6 +90,7 @@ public:
     // Throws ArgumentNullException naming "id" for an entry without id; nothing is kept then.
     std::vector<StoreItemPtr> GetStoreItems(const std::shared_ptr<Modules::General::IStoreManager>& storeManager) override;
     double PurchaseTimeoutSeconds() const override { return purchaseTimeoutSeconds; }
+    double PurchaseEventsTimeoutSeconds() const override { return purchaseEventsTimeoutSeconds; }
 
 private:
     std::vector<StoreItemPtr> storeItems_;

@@ -7,6 +7,7 @@
 #include "tests/support/EngineFixture.h"
 
 #include "tests/support/ContentCopy.h"
+#include "devtools/peers/LocalPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -511,4 +513,128 @@ TEST(MainJobAnalytics, TheTestPanelShowsSixButtonsAndItsTestEventReachesTheNativ
     EXPECT_NE(outcome.output.find("ZuAppsFlyer.ZuAppsFlyerLogRichEvent(\"TEST\", 1, [\"af_param_1\"], [\"080\"])"),
               std::string::npos)
         << outcome.output;
+}
+
+// The developer menus' and the A/B client's demo scenes, run headless as a developer runs them.
+TEST(MainJobCommandLine, TheDemoScenesRunHeadless)
+{
+    const std::string dataDir = BrimTest::FreshDataDir("demo-scenes");
+    const std::string scriptPath = dataDir + "-script.txt";
+    auto script = [&](const std::string& text) {
+        std::ofstream(scriptPath, std::ios::trunc) << text;
+        return " --script '" + scriptPath + "'";
+    };
+
+    // The newer menu with a widget of every kind; F1 closes it and the values file is written.
+    Outcome menu = RunMainJob("--data-dir '" + dataDir + "' --scene UaMenuDemo --frames 60 --dev-menu --dump-ui" +
+                                  script("wait 0.5\nkey F1\n"),
+                              false);
+    EXPECT_EQ(menu.exitCode, 0) << menu.output;
+    for (const char* shown : {"canvas UaMenu", "Tabs/Tab3/Inactive/Icon [image wrench]", "transparency_slider/Label",
+                              "widget_2/Label \"FIRST TAB\"", "widget_4/Button/Text \"Click Me\"",
+                              "widget_5/Dropdown/Caption \"New Option 1\"", "no canvas shown"})
+        EXPECT_NE(menu.output.find(shown), std::string::npos) << shown << "\n" << menu.output;
+    EXPECT_TRUE(std::filesystem::exists(dataDir + "/ua_data.json"));
+
+    // The older menu's floating button, and the panel that a tap on it opens.
+    Outcome older = RunMainJob("--scene ColorSchemeDemo --frames 40 --dump-ui" + script("wait 0.2\ntap ButtonDevMenu\n"));
+    EXPECT_EQ(older.exitCode, 0) << older.output;
+    const std::size_t button = older.output.find("ButtonDevMenu/Text \"DEV\"");
+    const std::size_t panel = older.output.find("DevMenu/Viewport/Content/Slider(Clone)/Label \"Прозрачность меню\"");
+    EXPECT_NE(button, std::string::npos) << older.output;
+    ASSERT_NE(panel, std::string::npos) << older.output;
+    EXPECT_LT(button, panel);
+    EXPECT_NE(older.output.find("ColorSchemes(Clone)/Schemes/Dropdown/Caption \"Trail lines\""), std::string::npos);
+
+    // The A/B demo logs its record once the start has ended without an answer.
+    Outcome ab = RunMainJob("--scene AbTestDemo --frames 300");
+    EXPECT_EQ(ab.exitCode, 0) << ab.output;
+    EXPECT_NE(ab.output.find("MinLevelForInterstitialShowing = 4\nMatchesBetweenInterstitials = 3\n"
+                             "DelayBetweenInterstitials = 60\nMinLevelForBannerShowing = 2\n"
+                             "AllowsInterstitialAfterResult = False\nAllowsInterstitialAfterBackground = False\n"
+                             "AllowsInactivityInterstitial = False\n"),
+              std::string::npos)
+        << ab.output;
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    std::filesystem::remove(scriptPath, ignored);
+}
+
+TEST(MainJobCommandLine, ADemoSceneNamingAComponentTheBuildLacksIsAnUnloadableScene)
+{
+    BrimTest::ContentCopy kit("demo-missing-component");
+    std::ofstream(kit.Root() + "/Scenes/BrokenDemo.json")
+        << R"({"$type": "Scene", "objects": [{"name": "Demo", "components": [{"$type": "UaMenu.Example.NoSuchDemo"}]}]})";
+    const Outcome outcome = RunMainJob("--scene BrokenDemo --frames 10", true, kit.Root());
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("unknown component type 'UaMenu.Example.NoSuchDemo'"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("the start scene 'BrokenDemo' could not be loaded"), std::string::npos) << outcome.output;
+}
+
+// The store's purchase events as the main job posts them, against a local server: the
+// content's empty catalogue posts nothing and says once that no server is set; a held
+// weekly subscription is reported at start, and a report the server did not take is kept
+// and posted by the next run.
+TEST(MainJobStore, AHeldSubscriptionIsReportedAtStartAndAReportNotTakenIsPostedByTheNextRun)
+{
+    const Outcome plain = RunMainJob("--frames 200");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    const std::string noServer = "StoreManager: no purchase-events server is set";
+    ASSERT_NE(plain.output.find(noServer), std::string::npos) << plain.output;
+    EXPECT_EQ(plain.output.find(noServer), plain.output.rfind(noServer)) << "said once";
+
+    BrimTest::ContentCopy kit("purchase-events");
+    kit.Replace("StoreSettings.json", "\"storeItemsSettings\": []",
+                R"("storeItemsSettings": [{"id": "vip", "priceTier": 5, "itemType": 2, "subscriptionType": 1}])");
+    const std::string answers = WriteFile(
+        "purchase-events", "answers.json",
+        R"({"Purchasing.Products": "[{\"id\": \"com.brimrock.game.iap.vip\", \"price\": 4.99, \"priceText\": \"$4.99\", \"currency\": \"USD\"}]",
+            "Purchasing.Owned": "[{\"id\": \"com.brimrock.game.iap.vip\", \"purchaseDate\": \"2024-05-01T10:00:00Z\"}]"})");
+    const std::string data = BrimTest::FreshDataDir("purchase-events-data");
+    const std::string arguments = "--frames 600 --data-dir '" + data + "' --native-sim '" + answers + "'";
+    struct Run {
+        int status;
+        // The event's post and the resend of what is cached after it.
+        std::vector<std::string> onStart;
+    };
+    std::vector<std::string> firstBodies;
+    for (const Run& run : {Run{503, {"true", "true"}}, Run{200, {"true", "true"}}}) {
+        SCOPED_TRACE(run.status);
+        Peers::ScriptedPeer peer;
+        ASSERT_TRUE(peer.Bound());
+        std::mutex heardLock;
+        std::vector<std::string> heard;
+        Peers::ServePurchaseEvents(peer, run.status, [&](const Peers::Seen& seen, int status) {
+            std::lock_guard lock(heardLock);
+            heard.push_back(seen.path + " " + std::to_string(status));
+        });
+        ::setenv("BRIM_PURCHASE_EVENTS_ENDPOINT", peer.Origin().c_str(), 1);
+        const Outcome outcome = RunMainJob(arguments, false, kit.Root());
+        ::unsetenv("BRIM_PURCHASE_EVENTS_ENDPOINT");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        std::vector<std::string> onStart;
+        for (const auto& seen : peer.Requests()) {
+            EXPECT_EQ(seen.method, "POST");
+            EXPECT_NE(seen.body.find("\"productId\":\"com.brimrock.game.iap.vip\""), std::string::npos) << seen.body;
+            onStart.push_back(seen.body.find("\"onStart\":\"true\"") != std::string::npos ? "true" : "false");
+            if (run.status == 503) firstBodies.push_back(seen.body);
+        }
+        EXPECT_EQ(onStart, run.onStart) << outcome.output;
+        {
+            std::lock_guard lock(heardLock);
+            const std::string line = "/android/subscription/client " + std::to_string(run.status);
+            EXPECT_EQ(heard, (std::vector<std::string>{line, line}));
+        }
+        EXPECT_NE(outcome.output.find("Subscription purchase event request body:\n {"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("\"receiptData\":\"***\""), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("simtoken."), std::string::npos) << "no purchase token in the output";
+        if (run.status == 503) {
+            EXPECT_NE(outcome.output.find("status code 503; it is kept"), std::string::npos) << outcome.output;
+        } else {
+            ASSERT_EQ(peer.Requests().size(), 2u);
+            ASSERT_FALSE(firstBodies.empty());
+            EXPECT_EQ(peer.Requests()[1].body, firstBodies[0]) << "the body the first run kept, posted again";
+            EXPECT_EQ(outcome.output.find("it is kept"), std::string::npos) << outcome.output;
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include "devtools/headless/UiScript.h"
 #include "devtools/uamenu/ButtonWidgets.h"
 #include "devtools/uamenu/DevContent.h"
+#include "devtools/uamenu/DevMenuHost.h"
 #include "devtools/uamenu/SliderWidget.h"
 #include "devtools/uamenu/TumblerWidget.h"
 #include "engine/core/Objects.h"
@@ -975,8 +976,8 @@ TEST_F(GameRunBrokenContentTest, AMainSceneWhoseContainerCannotBeBuiltIsAFailedL
 
 namespace {
 
-// The developer menu over the running game with a few widgets, as its tabs will add them;
-// persistence switched on, so the values are kept in the run's data folder.
+// The developer menu over the running game with a page of a few widgets of its own after the
+// game's five, shown; persistence switched on, so the values are kept in the run's data folder.
 class DevMenuRunTest : public GameRunTest {
 protected:
     void AddWidgets()
@@ -985,18 +986,22 @@ protected:
         DevContent* menu = DevContent::Instance();
         ASSERT_NE(menu, nullptr);
         DevContent::SetIsSerializationEnabled(true);
-        const int page = menu->Tabs()->AddTab(TabIcon::Dice);
+        page = menu->Tabs()->AddTab(TabIcon::Dice);
+        menu->Tabs()->SelectTab(page);
         god = std::make_shared<TumblerModel>();
+        god->id = "god_mode";
         god->SetLabel("God mode");
         god->onChange = [this](bool v) { changes.push_back(std::string("god ") + (v ? "on" : "off")); };
         menu->AddWidget(god, page);
         speed = std::make_shared<SliderModel>();
+        speed->id = "game_speed";
         speed->SetLabel("Game speed");
         speed->SetMax(2);
         speed->SetValue(1);
         speed->onChange = [this](float v) { changes.push_back("speed " + Engine::Invariant::ToString(v)); };
         menu->AddWidget(speed, page);
         auto coins = std::make_shared<ButtonModel>();
+        coins->id = "coins";
         coins->SetLabel("Coins");
         coins->SetButton("Add 100");
         coins->onClick = [this] { changes.push_back("coins"); };
@@ -1008,6 +1013,7 @@ protected:
         GameRunTest::TearDown();
     }
 
+    int page = 0;
     std::shared_ptr<Modules::UaMenu::TumblerModel> god;
     std::shared_ptr<Modules::UaMenu::SliderModel> speed;
     std::vector<std::string> changes;
@@ -1039,7 +1045,7 @@ TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTake
     Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
     driver.SetCommands(Script("key F1\n"
                               "dump\n"
-                              "tap widget_3/Button\n"
+                              "tap coins/Button\n"
                               "ua Game speed=0.5\n"
                               "key F1\n"
                               "ua God mode=true\n"));
@@ -1053,12 +1059,12 @@ TEST_F(DevMenuRunTest, InTheGameFourFingersDoNothingWhileF1OpensTheMenuWhichTake
     // The open menu in the dump: its canvas over the game's, the tab strip, the page's widgets.
     EXPECT_NE(out.find("canvas UaMenu (overlay, order 1000)"), std::string::npos) << out;
     EXPECT_NE(out.find("SafeArea/Header/Tabs/Tab0 [button]"), std::string::npos) << out;
-    const std::string page = "SafeArea/Pages/Page0/Viewport/Content/";
-    EXPECT_NE(out.find(page + "widget_1/Label \"God mode\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_1/Button/Off/Text \"OFF\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_2/Slider [slider 1]"), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_2/Value \"1\""), std::string::npos) << out;
-    EXPECT_NE(out.find(page + "widget_3/Button/Text \"Add 100\""), std::string::npos) << out;
+    const std::string shown = "SafeArea/Pages/Page" + std::to_string(page) + "/Viewport/Content/";
+    EXPECT_NE(out.find(shown + "god_mode/Label \"God mode\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "god_mode/Button/Off/Text \"OFF\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "game_speed/Slider [slider 1]"), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "game_speed/Value \"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find(shown + "coins/Button/Text \"Add 100\""), std::string::npos) << out;
 
     // Closing wrote the values; a later run's menu takes them back.
     const auto text = Engine::File::TryReadAllText(Modules::UaMenu::DevContent::GetUaDataPath());
@@ -1085,7 +1091,7 @@ TEST_F(DevMenuRunTest, AValueNoWidgetTakesEndsTheRunWith6AndACommandThatDoesNotP
     const Case cases[] = {
         {"ua Fly mode=true\n", "script line 1: ua Fly mode=true: ua: no widget 'Fly mode'"},
         {"ua God mode=maybe\n", "script line 1: ua God mode=maybe: ua: 'maybe' does not fit 'God mode'"},
-        {"ua Game speed=3\n", "script line 1: ua Game speed=3: ua: '3' does not fit 'Game speed'"},
+        {"ua Game speed=fast\n", "script line 1: ua Game speed=fast: ua: 'fast' does not fit 'Game speed'"},
         {"ua Coins=5\n", "script line 1: ua Coins=5: ua: '5' does not fit 'Coins'"},
     };
     for (const Case& c : cases) {
@@ -1179,4 +1185,30 @@ TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt
     // A sound or an effect may still be playing out; hundreds of objects may not stay.
     EXPECT_LE(counts[1], counts[0] + 8) << counts[0] << " then " << counts[1];
     EXPECT_LE(counts[2], counts[0] + 8) << counts[0] << " then " << counts[2];
+}
+
+// The colour-scheme demo runs the older developer menu: four fingers lifted in one frame
+// open it as on a phone, and F1 closes it without making the newer menu.
+TEST_F(GameRunTest, TheColourSchemeDemoOpensTheOlderMenuByFourFingersAndF1ClosesIt)
+{
+    ASSERT_TRUE(run->Start("ColorSchemeDemo"));
+    Engine::Runtime::Step();
+    Engine::Runtime::Step();
+    Modules::DevMenu::DevCanvas* canvas = Modules::DevMenu::DevCanvas::Live();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_FALSE(canvas->IsMenuShown());
+    ASSERT_TRUE(Engine::Input::MultiTouchEnabled());
+    Engine::InputScript fingers;
+    fingers.At(0);
+    for (int f = 0; f < 4; ++f) fingers.TouchBegin(f, Engine::Vector2(200.0f + 100.0f * f, 900.0f));
+    fingers.At(2);
+    for (int f = 0; f < 4; ++f) fingers.TouchEnd(f);
+    Engine::ScriptedInput::Play(fingers);
+    for (int i = 0; i < 4; ++i) Engine::Runtime::Step();
+    EXPECT_TRUE(canvas->IsMenuShown());
+
+    Engine::ScriptedInput::Play(Engine::InputScript().At(0).KeyTap(Engine::KeyCode::F1));
+    for (int i = 0; i < 3; ++i) Engine::Runtime::Step();
+    EXPECT_FALSE(canvas->IsMenuShown());
+    EXPECT_TRUE(Engine::FindObjectsOfType<Modules::UaMenu::DevContent>(true).empty()) << "F1 went to the older menu";
 }

@@ -11,6 +11,7 @@
 #include "app/brimrock/LevelRunCardChoice.h"
 #include "devtools/game/UaService.h"
 #include "devtools/headless/Autopilot.h"
+#include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/managers/HeroManager.h"
@@ -477,6 +478,62 @@ TEST_F(LevelRunTest, TheDevelopersKillSwitchTakesOverTheFightWhenAsked)
     EXPECT_TRUE(room.cleared);
     EXPECT_EQ(room.enemiesKilled, room.enemiesSpawned);
     EXPECT_LT(room.killedByHeroes, room.enemiesKilled) << "the switch killed before the heroes could";
+}
+
+// The main job's --ua: the developer menu's row takes the value in the run's first frames.
+TEST_F(LevelRunTest, TheDeveloperMenuWinsOrLosesTheLevelInItsFirstRoom)
+{
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        if (!win) {
+            run.reset();
+            boot.reset();
+            Engine::Runtime::Shutdown();
+            Reset();
+            Engine::RuntimeConfig config;
+            config.contentDir = BrimTest::ContentDir();
+            config.persistentDataDir = BrimTest::FreshDataDir("LevelRunTest.DeveloperLoss");
+            Engine::Runtime::Initialize(config);
+            boot = std::make_unique<Brimrock::Flow::ServicesInitialization>();
+        }
+        Brimrock::Headless::UiDriverOptions ui;
+        ui.ua = {win ? "Выиграть уровень" : "Проиграть уровень"};
+        std::string err;
+        Brimrock::Headless::UiDriver driver(ui, [](const std::string&) {}, [&](const std::string& e) { err += e; });
+        ASSERT_TRUE(driver.Load());
+        StartRun(FirstPlainLocation());
+        driver.Start();
+        Engine::Runtime::RunUntil([&] { return run->IsFinished() && driver.ScriptDone(); }, 600);
+        ASSERT_TRUE(run->IsFinished()) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(run->Result().isWin, win);
+        EXPECT_EQ(run->Result().roomReached, 1);
+        EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "the menu closed again";
+    }
+}
+
+TEST_F(LevelRunTest, TheDeveloperMenusGameSpeedRunsTheRestOfTheLevelAtThatSpeed)
+{
+    Brimrock::Headless::UiDriverOptions ui;
+    ui.ua = {"Скорость игры=0.5"};
+    Brimrock::Headless::UiDriver driver(ui, [](const std::string&) {}, [](const std::string&) {});
+    ASSERT_TRUE(driver.Load());
+    EXPECT_FALSE(driver.HasPlayingCommands()) << "the run still picks its own cards";
+    StartRun(FirstPlainLocation());
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.ScriptDone(); }, 10);
+    ASSERT_TRUE(driver.ScriptDone());
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.5f);
+    const double gameTime = Engine::Time::ScaledTimeAsDouble();
+    const double realTime = static_cast<double>(Engine::Time::UnscaledTime());
+    Engine::Runtime::RunUntil([this] { return run->IsFinished(); }, 36000);
+    ASSERT_TRUE(run->IsFinished());
+    EXPECT_TRUE(run->Result().isWin);
+    const double playedGame = Engine::Time::ScaledTimeAsDouble() - gameTime;
+    const double playedReal = static_cast<double>(Engine::Time::UnscaledTime()) - realTime;
+    // Half speed but for the slowed card offers (slower still) and their tweens back.
+    EXPECT_LT(playedGame, 0.62 * playedReal);
+    EXPECT_GT(playedGame, 0.3 * playedReal);
 }
 
 TEST_F(LevelRunTest, EveryEnemyOfTheRunIsAnEnemyManagerAndGoesWithTheRun)

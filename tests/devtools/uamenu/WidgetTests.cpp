@@ -511,9 +511,12 @@ TEST_F(WidgetTest, EachKindTakesAScriptedValueAsAUserWouldGiveIt)
         std::string notes;
     };
     const Case cases[] = {
+        // Past its end the slider stops there, as under a drag.
+        {"Speed", "11", ApplyResult::Applied, "Speed"},
+        {"Speed", "10", ApplyResult::Applied, ""},
+        {"Speed", "-3", ApplyResult::Applied, "Speed"},
         {"Speed", "4", ApplyResult::Applied, "Speed"},
         {"Speed", "4.5", ApplyResult::DoesNotFit, ""},
-        {"Speed", "11", ApplyResult::DoesNotFit, ""},
         {"Speed", std::nullopt, ApplyResult::DoesNotFit, ""},
         {"God mode", "True", ApplyResult::Applied, "God mode"},
         {"God mode", "yes", ApplyResult::DoesNotFit, ""},

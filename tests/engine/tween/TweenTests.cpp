@@ -264,6 +264,28 @@ TEST_F(TweenTest, PauseHoldsAndPlayResumes)
     EXPECT_TRUE(first->IsPlaying());
 }
 
+TEST_F(TweenTest, PausePlayingHandsBackExactlyTheTweensItPaused)
+{
+    Value a, b, c;
+    auto playing = Tweens::To(a.Get(), a.Set(), 1.0f, 1.0f);
+    auto pausedBefore = Tweens::To(b.Get(), b.Set(), 1.0f, 1.0f);
+    pausedBefore->Pause();
+    auto sequence = Tweens::Sequence();
+    auto nested = Tweens::To(c.Get(), c.Set(), 1.0f, 1.0f);
+    sequence->Append(nested);
+    Frames(1);
+
+    const std::vector<TweenPtr> paused = Tweens::PausePlaying();
+    ASSERT_EQ(paused.size(), 2u) << "the playing tween and the sequence, not the tween inside it";
+    EXPECT_EQ(paused[0], playing);
+    EXPECT_EQ(paused[1], sequence);
+    EXPECT_EQ(Tweens::TotalPlayingTweens(), 0);
+    EXPECT_TRUE(Tweens::PausePlaying().empty());
+    for (const TweenPtr& tween : paused) tween->Play();
+    EXPECT_TRUE(playing->IsPlaying());
+    EXPECT_FALSE(pausedBefore->IsPlaying());
+}
+
 TEST_F(TweenTest, CallbacksMayKillAndMakeTweensDuringTheStep)
 {
     Value a, b, c, late;

@@ -47,7 +47,8 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
 {
     const auto file = WriteFile(R"({"geoEndpoint": "https://geo.example/api", "geoAuthKey": "ZmlsZTprZXk=",
                                     "timeServer": "time.example", "deviceIdHashSalt": "abcdefghijklmnopqrstuvwxyz012345",
-                                    "abTestEndpoint": "https://file.example/v2"})");
+                                    "abTestEndpoint": "https://file.example/v2",
+                                    "purchaseEventsEndpoint": "https://events.example"})");
     environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}, {"BRIM_AB_ENDPOINT", "https://ab.example/v2"}};
     LogCapture capture;
     const auto settings = BuildSettings::Read(Environment(), file, true);
@@ -56,6 +57,7 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
     EXPECT_EQ(settings.timeServer, "time.example") << "an empty variable counts as unset";
     EXPECT_EQ(settings.deviceIdHashSalt, Salt);
     EXPECT_EQ(settings.abTestEndpoint, "https://ab.example/v2");
+    EXPECT_EQ(settings.purchaseEventsEndpoint, "https://events.example");
     EXPECT_EQ(capture.Size(), 0u);
 
     const auto bare = BuildSettings::Read(Environment(), "", false);

@@ -131,6 +131,9 @@ TEST_F(SkinTest, AColourLookEnemySwapsItsModelsAtDeathAndAgainWhenItsOverkillEnd
     EXPECT_EQ(skin->AciveSkin()->Layer(), layer);
     EXPECT_EQ(skin->InaciveSkin()->Layer(), layer);
 
+    // The squad's restore (a revive, the developer menu's restore) names nobody.
+    Events().CharacterEvents().HpRestore(nullptr);
+    EXPECT_TRUE(skin->HitCollider()->IsTrigger()) << "a restore naming nobody leaves the fallen body";
     Events().CharacterEvents().HpRestore(troll);
     EXPECT_FALSE(skin->HitCollider()->IsTrigger()) << "a revival naming the character";
 }

@@ -178,7 +178,8 @@ TEST_F(ServicesHubTest, DeveloperServiceIsBuiltWithThePreferencesService)
     Corvel::CustomPlayerPrefs::SetBool("are_healthbars_enabled", true);
     ServicesHub& hub = Watched();
     auto ua = hub.UaService();
-    EXPECT_THAT(built, ElementsAre("PrefsServiceImpl", "UaService"));
+    // The gameplay page listens for room changes on the events service while it is built.
+    EXPECT_THAT(built, ElementsAre("PrefsServiceImpl", "EventsService", "UaService"));
     // Building the debug tab switches the health bars off, whatever was stored.
     EXPECT_FALSE(ua->UaDebug().AreHealthBarsEnabled());
 
