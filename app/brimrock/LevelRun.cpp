@@ -338,7 +338,12 @@ void LevelRun::Start()
         if (options_.pickCards) PickSpell();
     }));
     cardChoice_ = std::make_unique<LevelRunCardChoice>(screen_ ? screen_->GetComponent<Engine::Canvas>() : nullptr);
-    if (options_.pickCards) autopick_ = Engine::GameObject::Create("Autopick")->AddComponent<Headless::Autopick>()->GetGameObject();
+    if (options_.pickCards) {
+        auto* picker = Engine::GameObject::Create("Autopick")->AddComponent<Headless::Autopick>();
+        // The presenter says when an offer is up: no search of the scene in the other frames.
+        picker->offerShown = [choice = cardChoice_.get()] { return choice->IsShown(); };
+        autopick_ = picker->GetGameObject();
+    }
     levelService->StartLevel();
     FollowSpells();
     for (Character::ICharacterManager* hero : hub.HeroesGroupService()->Heroes())

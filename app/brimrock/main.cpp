@@ -11,6 +11,7 @@
 #include "app/brimrock/CommandLine.h"
 #include "app/brimrock/GameRun.h"
 #include "app/brimrock/LevelRun.h"
+#include "devtools/headless/FrameTimes.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/uamenu/DevContent.h"
 #include "engine/content/Resources.h"
@@ -44,6 +45,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -82,6 +84,7 @@ struct Options {
     bool appsFlyerTestPanel = false;
     std::string analyticsLog;
     std::string abDump;
+    std::string frameTimes;
     Brimrock::Headless::UiDriverOptions ui;
 };
 
@@ -186,18 +189,20 @@ std::optional<std::string> CheckPaths(const CLI::Option& dataDir, const Options&
 {
     // An empty folder would quietly become the user's own data folder.
     if (dataDir.count() > 0 && options.dataDir.empty()) return "--data-dir must name a folder, not be empty";
-    // The recording replaces a plain file only; a link, a device or a folder stays as it is.
-    if (!options.recordInput.empty()) {
+    // The recording and the frame times replace a plain file only; a link, a device, a pipe
+    // (which would hold the run until something reads it) or a folder stays as it is.
+    for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
+                                       std::pair{"--frame-times", &options.frameTimes}}) {
         struct stat info {};
-        if (::lstat(options.recordInput.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            return "--record-input '" + Engine::Excerpt(options.recordInput) +
+        if (!path->empty() && ::lstat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return std::string(option) + " '" + Engine::Excerpt(*path) +
                    "' exists and is not a regular file; it is left as it is";
     }
     return std::nullopt;
 }
 
 int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
-             const std::optional<Brimrock::Headless::InputRecording>& playInput)
+             const std::optional<Brimrock::Headless::InputRecording>& playInput, Brimrock::Headless::FrameTimes* frameTimes)
 {
     if (auto error = Brimrock::LevelRun::CheckLevel(*options.level)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
@@ -227,6 +232,7 @@ int RunLevel(const Options& options, Brimrock::Headless::UiDriver& ui,
     runOptions.pickCards = !ui.HasPlayingCommands();
     Brimrock::LevelRun run(runOptions);
     run.Start();
+    if (frameTimes) frameTimes->Start([&run] { return "room " + std::to_string(run.Result().rooms.size()); });
     OpenDevMenu(options);
     std::printf("brimrock: %s\n", run.SquadLine().c_str());
     const long long limit = options.framesGiven ? options.frames : LevelFrameLimit;
@@ -358,6 +364,18 @@ int Run(const Options& options)
             if (token) Modules::AbTest::AbTestService::OnAbTestServiceInitialized().Disconnect(token);
         }
     } abDumpDetach{abDumpToken};
+    // --frame-times: each frame's wall and main-thread CPU time. It only measures.
+    std::optional<Brimrock::Headless::FrameTimes> frameTimes;
+    if (!options.frameTimes.empty()) {
+        frameTimes.emplace(options.frameTimes);
+        std::string error;
+        if (!frameTimes->Open(error)) {
+            std::fprintf(stderr, "brimrock: --frame-times '%s' %s\n", Engine::Excerpt(options.frameTimes).c_str(),
+                         error.c_str());
+            Engine::Runtime::Shutdown();
+            return 2;
+        }
+    }
     // The phone's Java side, with the thread dispatcher, before anything calls it. An answers
     // file that cannot be used is a bad option: one line that names it.
     try {
@@ -388,7 +406,7 @@ int Run(const Options& options)
             return 3;
         }
         ui.Start();
-        code = RunLevel(options, ui, playInput);
+        code = RunLevel(options, ui, playInput, frameTimes ? &*frameTimes : nullptr);
     } else {
         Brimrock::GameRun game;
         if (!game.Start(sceneName)) {
@@ -401,6 +419,7 @@ int Run(const Options& options)
         OpenDevMenu(options);
         ui.SetHeaderNote([&game] { return game.DumpNote(); });
         ui.Start();
+        if (frameTimes) frameTimes->Start([&game] { return Brimrock::Flow::ToString(game.State()); });
         const long long startFrame = Engine::Time::FrameCount();
         // The loading state waits for the network in real time; those frames are part of the run.
         const int settled = game.SettleNetworkStart();
@@ -419,6 +438,9 @@ int Run(const Options& options)
         code = Engine::Application::ExitCode();
     }
     if (auto uiCode = ui.Finish()) code = *uiCode;
+    if (frameTimes && !frameTimes->Finish())
+        std::fprintf(stderr, "brimrock: --frame-times '%s' could not be written in full\n",
+                     Engine::Excerpt(options.frameTimes).c_str());
     Engine::Runtime::Shutdown();
     return code;
 }
@@ -500,6 +522,10 @@ int main(int argc, char** argv)
     app.add_option("--ab-dump", options.abDump,
                    "Append the A/B test-data records, as the start filled them from the A/B manifest, to FILE as one "
                    "compact JSON object")
+        ->group(developer);
+    app.add_option("--frame-times", options.frameTimes,
+                   "Write each frame's wall and main-thread CPU time to FILE, one tab-separated line a frame with the "
+                   "game's state or room and its saves, then the five worst frames")
         ->group(developer);
     options.ui.AddOptions(app);
     try {

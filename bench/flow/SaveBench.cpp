@@ -1,7 +1,9 @@
 // Save and load of a typical saved game (20 cards, 20 shard kinds, 4 chests) through the
-// store: the save packs the record and writes both copies (the file through its temporary
-// and rename, the preference with its flush to the disk); the load reads and unpacks both
-// and picks one. Target: under 5 ms each in a release build.
+// store. A save as the frame pays for it: the record taken as JSON and handed to the
+// writer (target: under 1 ms); a save written through: that, then the writer's packing
+// and both copies stored (the file through its temporary and rename, the preference with
+// its flush to the disk) until it is reported done; the load reads and unpacks both and
+// picks one. Target: under 5 ms each in a release build.
 #include "game/flow/GameData.h"
 #include "game/flow/JsonCustomResolver.h"
 #include "game/flow/LocalStorageDao.h"
@@ -37,20 +39,52 @@ GameDataVo TypicalRecord()
     return data;
 }
 
+// The main thread's part of a save. The writer stores the saves meanwhile (a save still
+// waiting takes the next one's record), so the figure holds what the frame pays while the
+// disk is busy.
 void BM_SaveTypicalRecord(benchmark::State& state)
 {
     BrimBench::EngineScope scope("save");
     GameDataLocalStorage store(GameDataFileName, std::make_shared<JsonSerializerSettings>());
     GameDataVo data = TypicalRecord();
     bool ok = true;
+    long long reported = 0;
     for (auto _ : state) {
         // Each save stores a new time, as the game's do.
         data.UtcTime = data.UtcTime.AddTicks(1);
-        store.Save(data, [&](bool success, int) { ok = ok && success; });
+        store.Save(data, [&](bool success, int) {
+            ok = ok && success;
+            ++reported;
+        });
     }
-    if (!ok) state.SkipWithError("a save failed");
+    GameDataLocalStorage::WaitForWrites();
+    if (!ok || reported != static_cast<long long>(state.iterations())) state.SkipWithError("a save failed or went unreported");
+    const auto stored = store.ReadCopies();
+    if (!stored.file.Clean() || !stored.preference.Clean() || stored.Chosen()->UtcTime != data.UtcTime)
+        state.SkipWithError("the last save is not what both copies hold");
 }
 BENCHMARK(BM_SaveTypicalRecord)->Unit(benchmark::kMicrosecond);
+
+// A save until it is reported done: both copies on the disk.
+void BM_SaveTypicalRecordWritten(benchmark::State& state)
+{
+    BrimBench::EngineScope scope("save-written");
+    GameDataLocalStorage store(GameDataFileName, std::make_shared<JsonSerializerSettings>());
+    GameDataVo data = TypicalRecord();
+    bool ok = true;
+    for (auto _ : state) {
+        data.UtcTime = data.UtcTime.AddTicks(1);
+        bool done = false;
+        store.Save(data, [&](bool success, int) {
+            ok = ok && success;
+            done = true;
+        });
+        GameDataLocalStorage::WaitForWrites();
+        ok = ok && done;
+    }
+    if (!ok) state.SkipWithError("a save failed or went unreported");
+}
+BENCHMARK(BM_SaveTypicalRecordWritten)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LoadTypicalRecord(benchmark::State& state)
 {

@@ -12,7 +12,7 @@ void Autopick::Update()
 {
     // A tap takes two frames (down, then up with the click).
     if (Engine::Time::FrameCount() < busyUntilFrame_) return;
-    Engine::GameObject* button = UiInspector::FindShown(Target);
+    Engine::GameObject* button = offerShown && !offerShown() ? nullptr : UiInspector::FindShown(Target);
     // Offers reuse their tile: once no offer shows, the next one is new even on the same tile.
     if (!button) {
         tapped_ = Engine::Handle<Engine::GameObject>();

@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Brimrock::Headless {
 
@@ -18,6 +19,9 @@ public:
     int fingerId = 2;
     // Frames after a tap at which an offer still shown on the tapped tile is tapped again.
     static constexpr std::int64_t RetapFrames = 30;
+    // When set, the offer is looked for only while this says one is shown (a run that
+    // holds the offer's presenter asks it), not by a search of the scene every frame.
+    std::function<bool()> offerShown;
 
     // Offers tapped so far.
     int Picks() const { return picks_; }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace Engine {
 namespace {
@@ -52,6 +53,26 @@ PrefsState& State()
     static PrefsState state;
     return state;
 }
+
+// Guards the values, the pending changes and the state's fields. Held only for memory work,
+// never while the file is written, so a thread that reads or sets a value does not wait for
+// the disk.
+std::recursive_mutex& StateMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Held for a whole Save and around opening and closing: writes reach the file in the order
+// their changes were taken, and the database is not replaced under a write. Taken before
+// StateMutex when both are held.
+std::mutex& WriteMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+using StateLock = std::lock_guard<std::recursive_mutex>;
 
 // The first free name among "<file>.corrupt", "<file>.corrupt.1", "<file>.corrupt.2", ...,
 // so that a copy moved aside earlier is never replaced by a later one.
@@ -209,6 +230,7 @@ void Store(std::string_view key, PrefValue value)
 
 void PlayerPrefs::SetInt(std::string_view key, std::int32_t value)
 {
+    StateLock lock(StateMutex());
     PrefValue v;
     v.kind = PrefKind::Int;
     v.intValue = value;
@@ -217,12 +239,14 @@ void PlayerPrefs::SetInt(std::string_view key, std::int32_t value)
 
 std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t defaultValue)
 {
+    StateLock lock(StateMutex());
     const PrefValue* v = Find(key, PrefKind::Int);
     return v ? static_cast<std::int32_t>(v->intValue) : defaultValue;
 }
 
 void PlayerPrefs::SetFloat(std::string_view key, float value)
 {
+    StateLock lock(StateMutex());
     PrefValue v;
     v.kind = PrefKind::Float;
     v.floatValue = value;
@@ -231,12 +255,14 @@ void PlayerPrefs::SetFloat(std::string_view key, float value)
 
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue)
 {
+    StateLock lock(StateMutex());
     const PrefValue* v = Find(key, PrefKind::Float);
     return v ? static_cast<float>(v->floatValue) : defaultValue;
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value)
 {
+    StateLock lock(StateMutex());
     PrefValue v;
     v.kind = PrefKind::String;
     v.stringValue.assign(value);
@@ -245,18 +271,21 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value)
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue)
 {
+    StateLock lock(StateMutex());
     const PrefValue* v = Find(key, PrefKind::String);
     return v ? v->stringValue : std::string(defaultValue);
 }
 
 bool PlayerPrefs::HasKey(std::string_view key)
 {
+    StateLock lock(StateMutex());
     auto& values = Opened().values;
     return values.find(key) != values.end();
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key)
 {
+    StateLock lock(StateMutex());
     auto& state = Opened();
     auto it = state.values.find(key);
     if (it == state.values.end()) return;  // then it is not in the file either
@@ -266,6 +295,7 @@ void PlayerPrefs::DeleteKey(std::string_view key)
 
 void PlayerPrefs::DeleteAll()
 {
+    StateLock lock(StateMutex());
     auto& state = Opened();
     state.values.clear();
     state.pending.clear();
@@ -274,38 +304,63 @@ void PlayerPrefs::DeleteAll()
 
 bool PlayerPrefs::Save()
 {
-    auto& state = Opened();
-    if (!state.database) {
-        if (state.pending.empty() && !state.clearAll) return false;
-        if (!state.warnedMemoryOnly) Debug::LogWarning("PlayerPrefs: no storage file; changes stay in memory");
-        state.warnedMemoryOnly = true;
-        return false;
+    std::lock_guard write(WriteMutex());
+    PrefsDatabase* database = nullptr;
+    PrefChanges taken;
+    bool clearAll = false;
+    {
+        StateLock lock(StateMutex());
+        auto& state = Opened();
+        if (!state.database) {
+            if (state.pending.empty() && !state.clearAll) return false;
+            if (!state.warnedMemoryOnly) Debug::LogWarning("PlayerPrefs: no storage file; changes stay in memory");
+            state.warnedMemoryOnly = true;
+            return false;
+        }
+        if (state.pending.empty() && !state.clearAll) return true;
+        taken.swap(state.pending);
+        clearAll = state.clearAll;
+        state.clearAll = false;
+        database = state.database.get();
     }
-    if (state.pending.empty() && !state.clearAll) return true;
+    // The file is written outside the state's lock: values set meanwhile wait for the next Save.
     std::string error;
-    if (!state.database->Apply(state.clearAll, state.pending, error)) {
-        Debug::LogErrorFormat("PlayerPrefs: could not save to '{0}': {1}", FilePath(), error);
-        return false;
+    if (database->Apply(clearAll, taken, error)) return true;
+    {
+        StateLock lock(StateMutex());
+        auto& state = State();
+        // The changes go back for the next Save; a change made meanwhile is the later one and
+        // stays, and a DeleteAll made meanwhile drops them all.
+        if (!state.clearAll) {
+            for (auto& [key, value] : taken) state.pending.emplace(key, std::move(value));
+            state.clearAll = clearAll;
+        }
     }
-    state.pending.clear();
-    state.clearAll = false;
-    return true;
+    Debug::LogErrorFormat("PlayerPrefs: could not save to '{0}': {1}", FilePath(), error);
+    return false;
 }
 
 void PlayerPrefs::Flush()
 {
-    auto& state = State();
-    if (state.opened) Save();
+    bool opened = false;
+    {
+        StateLock lock(StateMutex());
+        opened = State().opened;
+    }
+    if (opened) Save();
 }
 
 bool PlayerPrefs::HasUnsavedChanges()
 {
+    StateLock lock(StateMutex());
     const auto& state = State();
     return state.opened && (!state.pending.empty() || state.clearAll);
 }
 
 void PlayerPrefs::Open(const std::string& path)
 {
+    std::lock_guard write(WriteMutex());
+    StateLock lock(StateMutex());
     auto& state = State();
     state.Drop();
     state.path = path;
@@ -313,12 +368,22 @@ void PlayerPrefs::Open(const std::string& path)
     OpenNow(state);
 }
 
-void PlayerPrefs::Close() { State().Drop(); }
+void PlayerPrefs::Close()
+{
+    std::lock_guard write(WriteMutex());
+    StateLock lock(StateMutex());
+    State().Drop();
+}
 
-void PlayerPrefs::SetBusyTimeout(double seconds) { State().busyTimeoutSeconds = std::max(0.0, seconds); }
+void PlayerPrefs::SetBusyTimeout(double seconds)
+{
+    StateLock lock(StateMutex());
+    State().busyTimeoutSeconds = std::max(0.0, seconds);
+}
 
 std::string PlayerPrefs::FilePath()
 {
+    StateLock lock(StateMutex());
     const auto& state = State();
     return state.path.empty() ? DefaultFilePath() : state.path;
 }

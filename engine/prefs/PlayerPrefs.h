@@ -17,7 +17,9 @@
 // fresh store; if it cannot be moved or no file can be used at all, preferences stay in
 // memory.
 //
-// Main thread only: nothing here is locked.
+// Safe from any thread. A Save writes the file without holding the values, so a thread that
+// reads or sets a value meanwhile does not wait for the disk; Saves from two threads reach
+// the file one after the other, in the order they took their changes.
 #pragma once
 
 #include <cstdint>

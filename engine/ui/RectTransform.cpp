@@ -5,6 +5,8 @@
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/internal/UiGuard.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -12,6 +14,12 @@ namespace Engine {
 namespace {
 
 bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == applied.x && local.y == applied.y; }
+
+// Counts the changes that can move a rectangle (stored values, a re-parent, a read from
+// content). A pass over a tree hands each rectangle its parent's, computed once, as long as
+// this count stays where it was; when a callback of the pass changed something, the rest
+// of the pass reads each parent's rectangle afresh.
+std::uint64_t g_rectChanges = 0;
 
 } // namespace
 
@@ -48,63 +56,87 @@ void RectTransform::WriteLocal(const Vector2& position)
     SetLocalPosition(Vector3(position.x, position.y, local.z));
 }
 
-void RectTransform::EnsureApplied()
-{
-    const Rect parentRect = ParentRectValue();
-    const Handle<Transform> parent(Parent());
-    const Vector3 local = LocalPosition();
-    const bool localMoved = !SameXY(local, appliedLocal_);
+// The passes that hand each rectangle its parent's.
+struct RectTransformAccess {
+    // EnsureApplied with the parent's rectangle as it is now, known to the caller.
+    static void Apply(RectTransform& rt, const Rect& parentRect);
+    // Applies the rectangle and every one above it, from the top; returns its rectangle.
+    static Rect ApplyChain(const RectTransform& rt);
+    static Rect ParentRectValue(const RectTransform& rt) { return rt.ParentRectValue(); }
+    static Rect ComputeRect(const RectTransform& rt, const Rect& parentRect) { return rt.ComputeRect(parentRect); }
+};
 
-    if (!applied_) {
+void RectTransform::EnsureApplied() { RectTransformAccess::Apply(*this, ParentRectValue()); }
+
+void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
+{
+    const Handle<Transform> parent(rt.Parent());
+    const Vector3 local = rt.LocalPosition();
+    const bool localMoved = !SameXY(local, rt.appliedLocal_);
+
+    if (!rt.applied_) {
         // A new or copied rectangle: its stored values hold unless the transform was
         // placed since (a copy put at a world pose, a plain transform replaced).
-        const Rect oldRect = ComputeRect(appliedParentRect_);
-        applied_ = true;
-        appliedParent_ = parent;
-        appliedParentRect_ = parentRect;
+        const Rect oldRect = rt.ComputeRect(rt.appliedParentRect_);
+        rt.applied_ = true;
+        rt.appliedParent_ = parent;
+        rt.appliedParentRect_ = parentRect;
         if (localMoved) {
-            anchoredPosition = Vector2(local.x, local.y) - AnchorReference(parentRect);
-            appliedLocal_ = Vector2(local.x, local.y);
+            rt.anchoredPosition = Vector2(local.x, local.y) - rt.AnchorReference(parentRect);
+            rt.appliedLocal_ = Vector2(local.x, local.y);
         } else {
-            WriteLocal(AnchorReference(parentRect) + anchoredPosition);
+            rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
         }
-        if (ComputeRect(parentRect) != oldRect) {
-            NotifyDimensionsChanged();
-            PropagateToChildren();
+        if (rt.ComputeRect(parentRect) != oldRect) {
+            rt.NotifyDimensionsChanged();
+            rt.PropagateToChildren();
         }
         return;
     }
 
-    const bool sameParent = parent == appliedParent_;
-    const bool parentResized = parentRect != appliedParentRect_;
+    const bool sameParent = parent == rt.appliedParent_;
+    const bool parentResized = parentRect != rt.appliedParentRect_;
     if (!localMoved && sameParent && !parentResized) return;
 
-    const Rect oldRect = ComputeRect(appliedParentRect_);
+    const Rect oldRect = rt.ComputeRect(rt.appliedParentRect_);
     if (localMoved)
-        anchoredPosition = Vector2(local.x, local.y) - AnchorReference(sameParent ? appliedParentRect_ : parentRect);
+        rt.anchoredPosition = Vector2(local.x, local.y) - rt.AnchorReference(sameParent ? rt.appliedParentRect_ : parentRect);
     // Same parent: follow its new rectangle. New parent: a kept world pose stays put,
     // kept local values are re-anchored in the new parent.
     const bool write = sameParent ? parentResized : !localMoved;
-    appliedParent_ = parent;
-    appliedParentRect_ = parentRect;
+    rt.appliedParent_ = parent;
+    rt.appliedParentRect_ = parentRect;
     if (write)
-        WriteLocal(AnchorReference(parentRect) + anchoredPosition);
+        rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
     else
-        appliedLocal_ = Vector2(local.x, local.y);
-    if (ComputeRect(parentRect) != oldRect) {
-        NotifyDimensionsChanged();
-        PropagateToChildren();
+        rt.appliedLocal_ = Vector2(local.x, local.y);
+    if (rt.ComputeRect(parentRect) != oldRect) {
+        rt.NotifyDimensionsChanged();
+        rt.PropagateToChildren();
     }
 }
 
-void RectTransform::EnsureChainApplied() const
+void RectTransform::EnsureChainApplied() const { RectTransformAccess::ApplyChain(*this); }
+
+Rect RectTransformAccess::ApplyChain(const RectTransform& self)
 {
     // Every canvas runs this every frame: the list is lent, not made.
     static BufferLender<std::vector<RectTransform*>> chains;
     auto chain = chains.Borrow();
-    for (Transform* t = const_cast<RectTransform*>(this); t; t = t->Parent())
+    for (Transform* t = const_cast<RectTransform*>(&self); t; t = t->Parent())
         if (auto* rt = ComponentCast<RectTransform>(t)) chain->push_back(rt);
-    for (auto it = chain->rbegin(); it != chain->rend(); ++it) (*it)->EnsureApplied();
+    // From the top down, each rectangle from the one its parent just got.
+    const std::uint64_t changes = g_rectChanges;
+    std::optional<Rect> rect;
+    const RectTransform* above = nullptr;
+    for (auto it = chain->rbegin(); it != chain->rend(); ++it) {
+        RectTransform& rt = **it;
+        const Rect parentRect = rect && g_rectChanges == changes && rt.ParentRect() == above ? *rect : rt.ParentRectValue();
+        Apply(rt, parentRect);
+        rect = rt.ComputeRect(parentRect);
+        above = &rt;
+    }
+    return rect && g_rectChanges == changes ? *rect : self.GetRect();
 }
 
 template <class Fn>
@@ -113,6 +145,7 @@ void RectTransform::Modify(Fn&& change)
     EnsureApplied();
     const Rect parentRect = appliedParentRect_;
     const Rect oldRect = ComputeRect(parentRect);
+    ++g_rectChanges;
     change();
     WriteLocal(AnchorReference(parentRect) + anchoredPosition);
     if (ComputeRect(parentRect) != oldRect) {
@@ -149,7 +182,11 @@ void RectTransform::PropagateToChildren()
         if (RectTransform* rt = h.Get()) rt->EnsureApplied();
 }
 
-void RectTransform::OnHierarchyChanged() { EnsureApplied(); }
+void RectTransform::OnHierarchyChanged()
+{
+    ++g_rectChanges;
+    EnsureApplied();
+}
 
 void RectTransform::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
 {
@@ -162,6 +199,7 @@ void RectTransform::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
     read("sizeDelta", sizeDelta);
     read("anchoredPosition", anchoredPosition);
     // The stored values hold: the next query places the transform from them.
+    ++g_rectChanges;
     applied_ = false;
     const Vector3 local = LocalPosition();
     appliedLocal_ = Vector2(local.x, local.y);
@@ -178,15 +216,30 @@ void RectTransform::WriteJson(Json::Value& value, Json::WriteContext& ctx) const
 
 void RectTransform::ForceUpdateRectTransforms()
 {
-    EnsureChainApplied();
-    static BufferLender<std::vector<Transform*>> stacks;
+    // Each canvas's tree, twice a frame: every rectangle is computed once, from the one
+    // its parent got just before, instead of from the whole chain above it.
+    struct Pending {
+        Transform* transform;
+        Rect parentRect; // the rectangle of its parent (zero under a plain transform)
+    };
+    const std::uint64_t changes = g_rectChanges;
+    const Rect own = RectTransformAccess::ApplyChain(*this);
+    static BufferLender<std::vector<Pending>> stacks;
     auto stack = stacks.Borrow();
-    stack->assign(Children().rbegin(), Children().rend());
+    for (auto it = Children().rbegin(); it != Children().rend(); ++it) stack->push_back({*it, own});
     while (!stack->empty()) {
-        Transform* t = stack->back();
+        const Pending next = stack->back();
         stack->pop_back();
-        if (auto* rt = ComponentCast<RectTransform>(t)) rt->EnsureApplied();
-        for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack->push_back(*it);
+        Transform* t = next.transform;
+        Rect childrenParent = Rect::zero;
+        if (auto* rt = ComponentCast<RectTransform>(t)) {
+            const Rect parentRect =
+                g_rectChanges == changes ? next.parentRect : RectTransformAccess::ParentRectValue(*rt);
+            RectTransformAccess::Apply(*rt, parentRect);
+            childrenParent =
+                g_rectChanges == changes ? RectTransformAccess::ComputeRect(*rt, parentRect) : rt->GetRect();
+        }
+        for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack->push_back({*it, childrenParent});
     }
 }
 

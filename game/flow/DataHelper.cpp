@@ -1,5 +1,7 @@
 #include "game/flow/DataHelper.h"
 
+#include "game/flow/LocalStorageDao.h"
+
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/io/Path.h"
@@ -33,6 +35,8 @@ void DataHelper::DeleteGameDataInPersistentDataPath()
 
 void DataHelper::DeleteAll()
 {
+    // A saved game still being written would come back after the deletion.
+    GameDataLocalStorage::WaitForWrites();
     PlayerPrefsDeleteAll();
     DeleteGameDataInPersistentDataPath();
 }

@@ -1,10 +1,12 @@
 #include "game/flow/LocalStorageDao.h"
 
 #include "engine/content/Json.h"
+#include "engine/core/Runtime.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/File.h"
 #include "engine/log/Excerpt.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/threading/MainThread.h"
 #include "engine/types/TypeRegistry.h"
 #include "framework/common/CustomDebug.h"
 #include "game/flow/DataCompressor.h"
@@ -12,10 +14,16 @@
 #include "game/flow/GameData.h"
 #include "game/flow/JsonCustomResolver.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace Brimrock::Flow {
 
@@ -98,6 +106,9 @@ void Decode(StoredCopy<T>& copy, const std::string& text, bool compressed)
     }
 }
 
+std::atomic<std::uint64_t> g_savesAsked{0};
+std::atomic<std::uint64_t> g_savesDone{0};
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Characters of a stage's error that a load reports.
@@ -153,6 +164,220 @@ std::string WriteToFreeName(const std::string& text, const std::string& base, st
     error = "it could not be written";
     return {};
 }
+
+// One save for the writer: the record's JSON, taken on the main thread, and what the store
+// had to do first. Saves that queue up for the same file merge into the latest.
+struct SaveJob {
+    std::string path;
+    std::string prefsKey;
+    std::string json;
+    bool compress = true;
+    // The record could not be made: nothing is written, the save is reported failed.
+    bool failed = false;
+    bool moveFileAside = false;
+    bool movePreferenceAside = false;
+    // The preference's older contents were kept once this session (the store's own flag,
+    // touched by the writer only).
+    std::shared_ptr<bool> preferenceKeptStale;
+    std::vector<std::function<void(bool, int)>> responses;
+};
+
+// Packs the record and stores both copies, in the order the store has always used (see
+// LocalStorageDao.h); true when at least one copy was stored in full.
+bool Store(const SaveJob& job)
+{
+    std::string text;
+    try {
+        text = job.compress ? DataCompressor::ZipStr2Str(job.json) : job.json;
+    } catch (const std::exception& e) {
+        CustomDebug::LogError(std::string("[LocalStorageDao] The saved game could not be packed: ") + e.what());
+        return false;
+    }
+    const std::string& path = job.path;
+    const std::string& key = job.prefsKey;
+    if (job.moveFileAside) {
+        // Kept for a look at what went wrong, instead of being overwritten.
+        std::string error;
+        if (Engine::File::Exists(path)) {
+            const std::string aside = MoveToFreeName(path, path + ".corrupt", error);
+            if (!aside.empty())
+                CustomDebug::LogWarning("[LocalStorageDao] The saved game's damaged file was moved to " + Quoted(aside));
+            else
+                CustomDebug::LogError("[LocalStorageDao] The saved game's damaged file could not be moved aside (" +
+                                      error + "); it is overwritten");
+        }
+    }
+    if (job.movePreferenceAside) {
+        std::string error;
+        if (Engine::PlayerPrefs::HasKey(key)) {
+            const std::string aside = WriteToFreeName(Engine::PlayerPrefs::GetString(key), path + ".preference.corrupt", error);
+            if (!aside.empty())
+                CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's damaged preference ") +
+                                        Quoted(key) + " was kept as " + Quoted(aside));
+            else
+                CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's damaged preference ") + Quoted(key) +
+                                      " could not be kept (" + error + "); it is overwritten");
+        }
+    }
+    const bool fileStored = FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(path, text);
+    if (!fileStored) CustomDebug::LogError("[LocalStorageDao] The saved game's file " + Quoted(path) + " was not written");
+
+    const bool hadPreference = Engine::PlayerPrefs::HasKey(key);
+    const std::string oldPreference = hadPreference && fileStored ? Engine::PlayerPrefs::GetString(key) : std::string();
+    Engine::PlayerPrefs::SetString(key, text);
+    const bool prefStored = Engine::PlayerPrefs::Save();
+    if (!prefStored)
+        CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(key) +
+                              " was not written to the disk");
+
+    // The copy that failed still holds an older save, which may carry a later time than
+    // this one: it must not be the one the next load takes.
+    if (prefStored && !fileStored && Engine::File::Exists(path)) {
+        std::string error;
+        const std::string aside = MoveToFreeName(path, path + ".stale", error);
+        if (!aside.empty())
+            CustomDebug::LogWarning("[LocalStorageDao] The saved game's file could not take this save; its older "
+                                    "contents were moved to " + Quoted(aside));
+        else
+            CustomDebug::LogError("[LocalStorageDao] The saved game's file could not take this save, nor be moved "
+                                  "aside (" + error + "): the next start may load its older contents");
+    }
+    if (fileStored && !prefStored && hadPreference) {
+        // Once a session: after the first failure the key holds only this session's saves,
+        // and a store running in memory would otherwise leave a file at every save.
+        std::string aside;
+        std::string error;
+        if (!*job.preferenceKeptStale) {
+            aside = WriteToFreeName(oldPreference, path + ".stale", error);
+            *job.preferenceKeptStale = true;
+        }
+        Engine::PlayerPrefs::DeleteKey(key);
+        if (Engine::PlayerPrefs::Save())
+            CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(key) +
+                                    " could not take this save and was deleted" +
+                                    (aside.empty() ? std::string() : "; its older contents were kept as " + Quoted(aside)));
+        else
+            CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(key) +
+                                  " could not take this save, nor be deleted: if the store holds an older save, the "
+                                  "next start may take it" +
+                                  (aside.empty() ? std::string() : " (its contents were kept as " + Quoted(aside) + ")"));
+    }
+    return fileStored || prefStored;
+}
+
+// The one writer of the saved game, a thread of its own: saves are packed and written in
+// the order they were asked for, a save still waiting takes the record of a later one for
+// the same file (only the latest record matters), and each save is reported done on the
+// main thread once the write that holds its record, or a later one, has finished.
+class SaveWriter {
+public:
+    static SaveWriter& Instance()
+    {
+        static SaveWriter writer;
+        return writer;
+    }
+
+    void Queue(SaveJob job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!queue_.empty() && !queue_.back().failed && !job.failed && queue_.back().path == job.path) {
+                SaveJob& waiting = queue_.back();
+                waiting.json = std::move(job.json);
+                waiting.moveFileAside = waiting.moveFileAside || job.moveFileAside;
+                waiting.movePreferenceAside = waiting.movePreferenceAside || job.movePreferenceAside;
+                for (auto& response : job.responses) waiting.responses.push_back(std::move(response));
+            } else {
+                queue_.push_back(std::move(job));
+            }
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+
+    // Blocks until nothing is queued or being written; with `report`, then reports every
+    // finished save (main thread).
+    void WaitForWrites(bool report)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        }
+        if (report) Report();
+    }
+
+    // Calls the responses of the finished saves, in order (main thread).
+    void Report()
+    {
+        std::vector<std::pair<std::function<void(bool, int)>, bool>> finished;
+        {
+            std::lock_guard lock(mutex_);
+            finished.swap(finished_);
+        }
+        for (auto& [response, stored] : finished) {
+            ++g_savesDone;
+            if (response) response(stored, stored ? 0 : 1);
+        }
+    }
+
+    ~SaveWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    SaveWriter()
+    {
+        // Everything asked for is on the disk before the preferences close.
+        Engine::Runtime::ShuttingDown().Connect([this] { WaitForWrites(true); });
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            SaveJob job = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            bool stored = false;
+            if (!job.failed) {
+                try {
+                    stored = Store(job);
+                } catch (const std::exception& e) {
+                    CustomDebug::LogError(std::string("[LocalStorageDao] The saved game could not be stored: ") + e.what());
+                } catch (...) {
+                    CustomDebug::LogError("[LocalStorageDao] The saved game could not be stored: an exception of unknown type");
+                }
+            }
+            lock.lock();
+            for (auto& response : job.responses) finished_.emplace_back(std::move(response), stored);
+            lock.unlock();
+            // Posted before the writer counts as idle: whoever waited for the writes finds
+            // their reports queued for the next frame.
+            Engine::MainThread::Post([] { Instance().Report(); });
+            lock.lock();
+            writing_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<SaveJob> queue_;
+    std::vector<std::pair<std::function<void(bool, int)>, bool>> finished_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -214,6 +439,8 @@ bool LocalStorageDao<T>::HasFile(const std::string& path)
 template <class T>
 StoredCopies<T> LocalStorageDao<T>::ReadCopies() const
 {
+    // What was asked for is what a reader must find.
+    SaveWriter::Instance().WaitForWrites(false);
     StoredCopies<T> copies;
     const std::string path = GetPath();
     copies.file.name = "file " + Quoted(path);
@@ -271,6 +498,7 @@ template <class T>
 void LocalStorageDao<T>::Load(typename IDao<T>::LoadResponse response, bool /*resolveProfileConflict*/,
                               bool /*onlyStore*/)
 {
+    WaitForWrites();
     StoredCopies<T> copies = ReadCopies();
     using Choice = typename StoredCopies<T>::Choice;
     const StoredCopy<T>* taken = copies.choice == Choice::File         ? &copies.file
@@ -294,95 +522,36 @@ void LocalStorageDao<T>::Load(typename IDao<T>::LoadResponse response, bool /*re
 template <class T>
 void LocalStorageDao<T>::Save(const T& vo, typename IDao<T>::SaveResponse response)
 {
-    std::string text;
+    ++g_savesAsked;
+    SaveJob job;
+    job.path = GetPath();
+    job.prefsKey = PrefsKey;
+    job.compress = compressData_;
+    job.moveFileAside = std::exchange(moveFileAside_, false);
+    job.movePreferenceAside = std::exchange(movePreferenceAside_, false);
+    job.preferenceKeptStale = preferenceKeptStale_;
+    job.responses.push_back(std::move(response));
+    // The record as it stands now: the game goes on changing it while the writer works.
     try {
-        const std::string json = StoredRecord<T>::ToJson(vo, *jsonSerializerSettings_);
-        text = compressData_ ? DataCompressor::ZipStr2Str(json) : json;
+        job.json = StoredRecord<T>::ToJson(vo, *jsonSerializerSettings_);
     } catch (const std::exception& e) {
         CustomDebug::LogError(std::string("[LocalStorageDao] The saved game could not be packed: ") + e.what());
-        if (response) response(false, 1);
-        return;
+        job.failed = true;
     }
+    SaveWriter::Instance().Queue(std::move(job));
+}
 
-    const std::string path = GetPath();
-    if (moveFileAside_) {
-        // Kept for a look at what went wrong, instead of being overwritten.
-        std::string error;
-        if (HasFile(path)) {
-            const std::string aside = MoveToFreeName(path, path + ".corrupt", error);
-            if (!aside.empty())
-                CustomDebug::LogWarning("[LocalStorageDao] The saved game's damaged file was moved to " + Quoted(aside));
-            else
-                CustomDebug::LogError("[LocalStorageDao] The saved game's damaged file could not be moved aside (" +
-                                      error + "); it is overwritten");
-        }
-        moveFileAside_ = false;
-    }
-    if (movePreferenceAside_) {
-        std::string error;
-        if (Engine::PlayerPrefs::HasKey(PrefsKey)) {
-            const std::string aside =
-                WriteToFreeName(Engine::PlayerPrefs::GetString(PrefsKey), path + ".preference.corrupt", error);
-            if (!aside.empty())
-                CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's damaged preference ") +
-                                        Quoted(PrefsKey) + " was kept as " + Quoted(aside));
-            else
-                CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's damaged preference ") +
-                                      Quoted(PrefsKey) + " could not be kept (" + error + "); it is overwritten");
-        }
-        movePreferenceAside_ = false;
-    }
-    const bool fileStored = FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(path, text);
-    if (!fileStored) CustomDebug::LogError("[LocalStorageDao] The saved game's file " + Quoted(path) + " was not written");
-
-    const bool hadPreference = Engine::PlayerPrefs::HasKey(PrefsKey);
-    const std::string oldPreference = hadPreference && fileStored ? Engine::PlayerPrefs::GetString(PrefsKey) : std::string();
-    Engine::PlayerPrefs::SetString(PrefsKey, text);
-    const bool prefStored = Engine::PlayerPrefs::Save();
-    if (!prefStored)
-        CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
-                              " was not written to the disk");
-
-    // The copy that failed still holds an older save, which may carry a later time than
-    // this one: it must not be the one the next load takes.
-    if (prefStored && !fileStored && HasFile(path)) {
-        std::string error;
-        const std::string aside = MoveToFreeName(path, path + ".stale", error);
-        if (!aside.empty())
-            CustomDebug::LogWarning("[LocalStorageDao] The saved game's file could not take this save; its older "
-                                    "contents were moved to " + Quoted(aside));
-        else
-            CustomDebug::LogError("[LocalStorageDao] The saved game's file could not take this save, nor be moved "
-                                  "aside (" + error + "): the next start may load its older contents");
-    }
-    if (fileStored && !prefStored && hadPreference) {
-        // Once a session: after the first failure the key holds only this session's saves,
-        // and a store running in memory would otherwise leave a file at every save.
-        std::string aside;
-        std::string error;
-        if (!preferenceKeptStale_) {
-            aside = WriteToFreeName(oldPreference, path + ".stale", error);
-            preferenceKeptStale_ = true;
-        }
-        Engine::PlayerPrefs::DeleteKey(PrefsKey);
-        if (Engine::PlayerPrefs::Save())
-            CustomDebug::LogWarning(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
-                                    " could not take this save and was deleted" +
-                                    (aside.empty() ? std::string() : "; its older contents were kept as " + Quoted(aside)));
-        else
-            CustomDebug::LogError(std::string("[LocalStorageDao] The saved game's preference ") + Quoted(PrefsKey) +
-                                  " could not take this save, nor be deleted: if the store holds an older save, the "
-                                  "next start may take it" +
-                                  (aside.empty() ? std::string() : " (its contents were kept as " + Quoted(aside) + ")"));
-    }
-
-    const bool stored = fileStored || prefStored;
-    if (response) response(stored, stored ? 0 : 1);
+template <class T>
+void LocalStorageDao<T>::WaitForWrites()
+{
+    SaveWriter::Instance().WaitForWrites(true);
 }
 
 template <class T>
 void LocalStorageDao<T>::Remove()
 {
+    // A save still being written would bring the record back.
+    WaitForWrites();
     FileHandling::DeleteIfExists(GetPath());
     Engine::PlayerPrefs::DeleteKey(PrefsKey);
     Engine::PlayerPrefs::Save();
@@ -390,6 +559,8 @@ void LocalStorageDao<T>::Remove()
 
 template struct StoredCopies<GameDataVo>;
 template class LocalStorageDao<GameDataVo>;
+
+SaveCounts SavesSoFar() { return {g_savesAsked.load(), g_savesDone.load()}; }
 
 std::vector<std::string> DescribeSavedGame()
 {

@@ -22,12 +22,20 @@
 // load (its UtcTime may be later, the clock having gone back): the file is moved to the
 // first free name of "gamedata.stale", "gamedata.stale.1", ...; the preference's old text
 // is written to such a file (once a session) and the key deleted.
-// Main thread only: loads and saves complete before they return.
+// A save takes the record's JSON on the calling (main) thread, so the game may change the
+// record at once; one writer thread packs it and stores both copies, saves in the order
+// they were asked for. A save still waiting when a later one comes for the same file takes
+// the later record: both are reported done when that write finishes. The response runs on
+// the main thread (its queue, at the start of a frame) once the write holding the save's
+// record, or a later one, has finished: after a crash, the stored record is never older
+// than the last save reported done. Loads, ReadCopies and Remove wait for the writes asked
+// for before them; the runtime's shutdown waits for all of them.
 #pragma once
 
 #include "engine/core/DateTime.h"
 #include "engine/types/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +117,10 @@ public:
     // changing anything.
     StoredCopies<T> ReadCopies() const;
 
+    // Blocks until every save asked for so far is written, then runs the responses of the
+    // finished ones (main thread).
+    static void WaitForWrites();
+
 private:
     bool compressData_ = true;
     std::string fileName_;
@@ -116,8 +128,9 @@ private:
     // The last load found that copy unusable or damaged: the next save keeps it first.
     bool moveFileAside_ = false;
     bool movePreferenceAside_ = false;
-    // The preference's older contents were written to a stale file once this session.
-    bool preferenceKeptStale_ = false;
+    // The preference's older contents were written to a stale file once this session (the
+    // writer's to set).
+    std::shared_ptr<bool> preferenceKeptStale_ = std::make_shared<bool>(false);
 };
 
 struct GameDataVo;
@@ -129,5 +142,13 @@ inline constexpr const char* GameDataFileName = "/gamedata";
 
 // The report of StoredCopies::Describe for the saved game as it is stored now.
 std::vector<std::string> DescribeSavedGame();
+
+// The saves of this process so far, for tools that watch a run: asked for, and reported
+// done (the response called, stored or not).
+struct SaveCounts {
+    std::uint64_t asked = 0;
+    std::uint64_t done = 0;
+};
+SaveCounts SavesSoFar();
 
 } // namespace Brimrock::Flow

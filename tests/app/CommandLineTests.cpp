@@ -21,6 +21,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,13 +280,14 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_EQ(empty.output, "brimrock: --data-dir must name a folder, not be empty\n");
 
-    for (const std::string& name : refused) {
-        SCOPED_TRACE(name);
-        const Outcome outcome = RunMainJob("--level 1 --frames 5 --record-input '" + dir + "/" + name + "'");
-        EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_EQ(outcome.output, "brimrock: --record-input '" + dir + "/" + name +
-                                      "' exists and is not a regular file; it is left as it is\n");
-    }
+    for (const std::string option : {"--record-input", "--frame-times"})
+        for (const std::string& name : refused) {
+            SCOPED_TRACE(option + " " + name);
+            const Outcome outcome = RunMainJob("--level 1 --frames 5 " + option + " '" + dir + "/" + name + "'");
+            EXPECT_EQ(outcome.exitCode, 2);
+            EXPECT_EQ(outcome.output, "brimrock: " + option + " '" + dir + "/" + name +
+                                          "' exists and is not a regular file; it is left as it is\n");
+        }
     EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.json"));
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "/pipe"));
     if (refused.size() > 2) {
@@ -371,6 +373,96 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
             EXPECT_NE(outcome.output.find("finished: lost in room 1"), std::string::npos) << outcome.output;
         }
     }
+}
+
+namespace {
+
+struct FrameLines {
+    std::vector<std::vector<std::string>> frames; // the fields of each frame's line
+    std::vector<std::string> notes;               // the "#" lines after the frames
+};
+
+FrameLines ReadFrameTimes(const std::string& path)
+{
+    FrameLines read;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '#') {
+            read.notes.push_back(line);
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab - from));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        read.frames.push_back(std::move(fields));
+    }
+    return read;
+}
+
+} // namespace
+
+// --frame-times only measures: the run prints what it prints without it, to its hash, and
+// the file holds a line for every frame the run stepped (its number, wall and CPU time,
+// where the game stood, its saves), then the five worst frames by each time.
+TEST(MainJobCommandLine, TheFrameTimesProbeWritesEveryFrameAndChangesNothingOfTheRun)
+{
+    const std::string dir = BrimTest::FreshDataDir("command-line-frame-times");
+    std::filesystem::create_directories(dir);
+    const std::string level = "--level 1 --seed 7 --frames 900";
+    const Outcome plain = RunMainJob(level);
+    const Outcome probed = RunMainJob(level + " --frame-times '" + dir + "/level.tsv'");
+    EXPECT_EQ(probed.exitCode, 4);
+    // The run's own lines (the log names a device id of its own each run).
+    auto results = [](const std::string& output) {
+        std::istringstream in(output);
+        std::string lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("brimrock: ", 0) == 0) lines += line + "\n";
+        return lines;
+    };
+    EXPECT_EQ(results(probed.output), results(plain.output));
+    ASSERT_NE(probed.output.find("; end-state hash "), std::string::npos) << probed.output;
+
+    const FrameLines levelRun = ReadFrameTimes(dir + "/level.tsv");
+    ASSERT_EQ(levelRun.frames.size(), 900u);
+    double worstWall = 0.0;
+    for (std::size_t i = 0; i < levelRun.frames.size(); ++i) {
+        const auto& fields = levelRun.frames[i];
+        ASSERT_EQ(fields.size(), 4u) << i;
+        EXPECT_EQ(fields[0], std::to_string(i + 1));
+        EXPECT_GT(std::stod(fields[1]), 0.0);
+        EXPECT_GE(std::stod(fields[2]), 0.0);
+        worstWall = std::max(worstWall, std::stod(fields[1]));
+    }
+    EXPECT_EQ(levelRun.frames.front()[3], "room 1");
+    ASSERT_EQ(levelRun.notes.size(), 12u);
+    EXPECT_EQ(levelRun.notes[0], "# worst by wall of 900 frames:");
+    EXPECT_EQ(std::stod(levelRun.notes[1].substr(levelRun.notes[1].find('\t') + 1)), worstWall) << levelRun.notes[1];
+    EXPECT_EQ(levelRun.notes[6], "# worst by cpu of 900 frames:");
+
+    // The game path: the state change of the skipped tutorial and the saves it and the
+    // script's own save ask for, each reported done in a frame after its write (print-save
+    // waits for the writes).
+    { std::ofstream(dir + "/save.txt") << "dev skip-tutorial\nwait-state InMenu 1\nsave\nprint-save\nwait 0.1\nquit 0\n"; }
+    const Outcome game = RunMainJob("--script '" + dir + "/save.txt' --frame-times '" + dir + "/game.tsv'");
+    EXPECT_EQ(game.exitCode, 0) << game.output;
+    const FrameLines gamePath = ReadFrameTimes(dir + "/game.tsv");
+    std::string what;
+    for (const auto& fields : gamePath.frames) what += fields.at(3) + "\n";
+    EXPECT_NE(what.find(" -> InMenu"), std::string::npos) << what;
+    auto count = [&what](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = what.find(text); at != std::string::npos; at = what.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(count("save asked"), 2u) << what;
+    EXPECT_EQ(count("save done"), count("save asked")) << what;
 }
 
 // The README's table of options and the program's own --help list the same options, so the

@@ -240,7 +240,7 @@ TEST_F(GameRunTest, AScriptDrivesTheGamesStatesPauseClockAndDeveloperMenu)
 // line, and the script fails with its screen code.
 TEST_F(GameRunTest, DeveloperCoinsSaturateAndANegativeAmountIsRefused)
 {
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto play = [](const std::string& script, std::string& err) {
         Brimrock::Headless::UiDriver driver({}, [](const std::string&) {}, [&](const std::string& e) { err += e; });
         driver.SetCommands(Script(script));
@@ -352,7 +352,7 @@ TEST_F(GameRunTest, ForegroundEndsOnceTheGameHasHandledTheReturn)
                               "foreground\n"
                               "notifications\n"
                               "quit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     driver.Start();
     Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
     EXPECT_EQ(driver.Finish(), 0) << err;
@@ -567,7 +567,7 @@ TEST_F(GameRunTest, AScriptsZeroDamageCheatLosesTheBattleOnTheGamePath)
                               "tap UiViewsIngameResultLose(Clone)/Body/ButtonClose\n"
                               "wait-state InMenu 2\n"
                               "quit 0\n"));
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto ua = Brimrock::Services::ServicesHub::Instance().UaService();
     ASSERT_TRUE(ua);
     bool cheatOn = false;
@@ -1150,7 +1150,7 @@ TEST_F(DevMenuRunTest, TheUaOptionsRunAfterTheScriptsCommandsAndTheTaps)
 TEST_F(GameRunTest, BattlesFromTheMenuLeaveTheLiveObjectCountWhereTheFirstLeftIt)
 {
     std::string err;
-    ASSERT_TRUE(run->Start("Main"));
+    ASSERT_TRUE(Boot());
     auto ua = std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Brimrock::Services::ServicesHub::Instance().UaService());
     ASSERT_TRUE(ua);
     auto play = [&](const std::string& script, long long frames) {

@@ -58,12 +58,17 @@ void BM_AutopilotLevelRun(benchmark::State& state)
         }
 
         state.PauseTiming();
-        if (!run->IsFinished()) state.SkipWithError("the level did not finish");
+        const bool finished = run->IsFinished();
         frames += Engine::Time::FrameCount() - first;
         rooms = run->Result().rooms.size();
         run.reset();
         ResetProcessState();
         scope.reset();
+        // The timer stays paused after an error: the library refuses to resume it.
+        if (!finished) {
+            state.SkipWithError("the level did not finish");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["frames_per_level"] = static_cast<double>(frames) / static_cast<double>(state.iterations());

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,36 @@ TEST_F(PrefsTest, AKilledProcessKeepsItsLastSave)
     EXPECT_EQ(PlayerPrefs::GetInt("A"), 10);
     EXPECT_FALSE(PlayerPrefs::HasKey("B"));
     EXPECT_FALSE(PlayerPrefs::HasKey("before"));
+}
+
+// A thread saving while another sets and reads values: every Save writes what it took, the
+// values set meanwhile are written by the next one, and nothing is lost or torn.
+TEST_F(PrefsTest, SavesFromAnotherThreadTakeTheirChangesAndLeaveTheRestForTheNext)
+{
+    constexpr int writerRounds = 200;
+    constexpr int mainRounds = 4000;
+    std::thread writer([] {
+        for (int i = 1; i <= writerRounds; ++i) {
+            PlayerPrefs::SetString("writer", std::string(100, 'w') + std::to_string(i));
+            EXPECT_TRUE(PlayerPrefs::Save());
+        }
+    });
+    int lastSeen = 0;
+    for (int j = 1; j <= mainRounds; ++j) {
+        PlayerPrefs::SetInt("main", j);
+        const std::string seen = PlayerPrefs::GetString("writer");
+        if (!seen.empty()) {
+            const int round = std::stoi(seen.substr(100));
+            EXPECT_GE(round, lastSeen);
+            lastSeen = round;
+        }
+    }
+    writer.join();
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("writer"), std::string(100, 'w') + std::to_string(writerRounds));
+    EXPECT_EQ(PlayerPrefs::GetInt("main"), mainRounds);
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
 }
 
 TEST_F(PrefsTest, ReadingAnotherKindGivesTheDefault)

@@ -3,12 +3,14 @@
 // over the booted main scene (a stored record without cards, the developer reset).
 #include "devtools/game/UaService.h"
 #include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/SignalBus.h"
 #include "engine/io/AppPaths.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/log/LogCapture.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/threading/MainThread.h"
 #include "game/flow/CardsDataService.h"
 #include "game/flow/ChestDataService.h"
 #include "game/flow/DataCompressor.h"
@@ -28,8 +30,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace Brimrock::Flow;
 using Engine::DateTime;
@@ -128,6 +133,7 @@ protected:
     {
         std::pair<bool, int> result{false, -1};
         store.Save(data, [&](bool success, int code) { result = {success, code}; });
+        GameDataLocalStorage::WaitForWrites();
         return result;
     }
 
@@ -375,6 +381,72 @@ TEST_F(SavedGameTest, ASaveStoresTheSameTextInBothCopiesAndReportsWhatCouldNotBe
     }
 }
 
+// Saves leave the caller at once: the record is taken as it stands, one writer stores the
+// saves in order, a save still waiting takes a later one's record, and each save is
+// reported done, once, in order, on the main thread through its queue once the write that
+// holds its record (or a later one) finished.
+TEST_F(SavedGameTest, SavesAreWrittenInOrderByOneWriterAndReportedDoneOnlyOnceWritten)
+{
+    std::vector<int> reported;
+    std::vector<bool> onMainThread;
+    GameDataVo data = SmallRecord();
+    for (int soft = 1; soft <= 40; ++soft) {
+        data.PlayerVo->CurrencySoft = soft;
+        data.UtcTime = data.UtcTime.AddTicks(1);
+        store.Save(data, [&, soft](bool success, int code) {
+            EXPECT_TRUE(success);
+            EXPECT_EQ(code, 0);
+            reported.push_back(soft);
+            onMainThread.push_back(Engine::MainThread::IsMainThread());
+        });
+    }
+    // The record was taken at the save: changing it afterwards changes nothing stored.
+    data.PlayerVo->CurrencySoft = -5;
+    EXPECT_TRUE(reported.empty()) << "a save is reported by the frame after its write, never inside Save";
+
+    // The reports come through the frame's main-thread queue.
+    for (int frame = 0; frame < 600 && reported.size() < 40; ++frame) {
+        Engine::Runtime::Step();
+        if (reported.size() < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(reported.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(reported[static_cast<std::size_t>(i)], i + 1);
+    EXPECT_EQ(std::count(onMainThread.begin(), onMainThread.end(), true), 40);
+
+    const StoredCopies<GameDataVo> copies = store.ReadCopies();
+    ASSERT_TRUE(copies.file.Clean());
+    ASSERT_TRUE(copies.preference.Clean());
+    EXPECT_EQ(copies.file.record->PlayerVo->CurrencySoft, 40);
+    EXPECT_EQ(copies.preference.record->PlayerVo->CurrencySoft, 40);
+    EXPECT_EQ(SavesSoFar().asked, SavesSoFar().done);
+}
+
+// What reads or removes the saved game first waits for the saves asked for before it, and
+// the runtime's shutdown writes and reports every save it still holds.
+TEST_F(SavedGameTest, LoadsRemovalsAndTheShutdownSeeEverySaveAskedForBeforeThem)
+{
+    GameDataVo data = SmallRecord();
+    data.PlayerVo->CurrencySoft = 77;
+    store.Save(data, {});
+    EXPECT_EQ(Load()->PlayerVo->CurrencySoft, 77);
+
+    store.Save(data, {});
+    store.Remove();
+    EXPECT_FALSE(Engine::File::Exists(FilePath()));
+    EXPECT_FALSE(PlayerPrefs::HasKey(kPrefKey));
+
+    bool done = false;
+    data.PlayerVo->CurrencySoft = 78;
+    store.Save(data, [&](bool success, int) { done = success; });
+    Engine::Runtime::Shutdown();
+    EXPECT_TRUE(done);
+    Engine::Runtime::Initialize(Engine::RuntimeConfig{});
+    const auto copies = store.ReadCopies();
+    ASSERT_TRUE(copies.file.Clean());
+    ASSERT_TRUE(copies.preference.Clean());
+    EXPECT_EQ(copies.preference.record->PlayerVo->CurrencySoft, 78);
+}
+
 TEST_F(SavedGameTest, DeleteAllClearsThePreferencesAndTheFilesOfTheDataFolderButNotItsSubfolders)
 {
     ASSERT_EQ(Save(SmallRecord()), (std::pair<bool, int>{true, 0}));
@@ -418,8 +490,10 @@ protected:
     {
         return GameDataLocalStorage(GameDataFileName, nullptr).ReadCopies().Chosen();
     }
+    // The saves reported done so far (the writer's reports delivered first).
     static std::size_t Saves(const LogCapture& log)
     {
+        GameDataLocalStorage::WaitForWrites();
         std::size_t n = 0;
         for (const auto& e : log.Entries())
             if (e.message.rfind("[GameDataController] SaveLocalData() complete success = True", 0) == 0) ++n;
@@ -524,6 +598,7 @@ TEST_F(SavedGameSceneTest, WithNeitherCopyStorableTheGameGoesOnAndEverySaveLogsT
     auto bus = container->Resolve<Engine::SignalBus>();
     bus->Fire<SignalSaveGame>();
     bus->Fire<SignalSaveGame>();
+    GameDataLocalStorage::WaitForWrites();
     std::size_t errors = 0;
     for (const auto& e : log.Entries())
         if (e.type == LogType::Error && e.message == "[GameDataController] SaveLocalData() error responseCode = 1") ++errors;
@@ -551,6 +626,8 @@ TEST_F(SavedGameSceneTest, ASavedPlaceOutsideTheContentIsMovedOntoItsNearestLoca
                                  R"(:00Z","PlayerVo":{"Name":"P","CurrencySoft":40,"CurrentChapter":)" +
                                  std::to_string(c.chapter) + R"(,"CurrentLevel":)" + std::to_string(c.level) + "}}";
         ++minute;
+        // The previous load's save lands first: the copies below are what this load finds.
+        GameDataLocalStorage::WaitForWrites();
         Engine::Directory::CreateDirectory(Engine::AppPaths::PersistentDataPath());
         Engine::File::WriteAllText(FilePath(), DataCompressor::ZipStr2Str(json));
         PlayerPrefs::SetString(kPrefKey, DataCompressor::ZipStr2Str(json));
