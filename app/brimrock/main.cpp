@@ -185,10 +185,16 @@ bool CheckIds(const char* option, const std::string& text, const std::vector<std
 }
 
 // The path options as given; the first refusal is the message to print.
-std::optional<std::string> CheckPaths(const CLI::Option& dataDir, const Options& options)
+std::optional<std::string> CheckPaths(const CLI::App& app, const Options& options)
 {
     // An empty folder would quietly become the user's own data folder.
-    if (dataDir.count() > 0 && options.dataDir.empty()) return "--data-dir must name a folder, not be empty";
+    if (app.get_option("--data-dir")->count() > 0 && options.dataDir.empty())
+        return "--data-dir must name a folder, not be empty";
+    // An empty file name would quietly write nothing.
+    for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
+                                       std::pair{"--frame-times", &options.frameTimes}})
+        if (app.get_option(option)->count() > 0 && path->empty())
+            return std::string(option) + " must name a file, not be empty";
     // The recording and the frame times replace a plain file only; a link, a device, a pipe
     // (which would hold the run until something reads it) or a folder stays as it is.
     for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
@@ -460,9 +466,9 @@ int main(int argc, char** argv)
     app.add_option("--frames", numbers.frames, "Frames to run (default 600; with --level: at most, default 36000)")
         ->group(game);
     app.add_option("--seed", numbers.seed, "Seed of the shared random generator (default 0)")->group(game);
-    auto* dataDir = app.add_option("--data-dir", options.dataDir,
-                                   "Persistent-data folder, created when missing (default: $BRIM_DATA_DIR or ~/.local/share/brimrock)")
-                        ->group(game);
+    app.add_option("--data-dir", options.dataDir,
+                   "Persistent-data folder, created when missing (default: $BRIM_DATA_DIR or ~/.local/share/brimrock)")
+        ->group(game);
     app.add_option("--content-dir", options.contentDir, "Content folder (default: $BRIM_CONTENT_DIR or ./content)")
         ->group(game);
     app.add_option("--scene", options.scene, "Start scene (default Main, with --level Boot)")->group(game);
@@ -551,7 +557,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "brimrock: %s is an option of a level run: give --level N with it\n", name);
                 return 2;
             }
-    if (auto error = CheckPaths(*dataDir, options)) {
+    if (auto error = CheckPaths(app, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;
     }

@@ -219,11 +219,19 @@ const PrefValue* Find(std::string_view key, PrefKind kind)
     return nullptr;
 }
 
+// A key that is there already is overwritten in place, so a value written again and
+// again (a counter updated at every check) allocates nothing.
 void Store(std::string_view key, PrefValue value)
 {
     auto& state = Opened();
-    state.values.insert_or_assign(std::string(key), value);
-    state.pending.insert_or_assign(std::string(key), std::move(value));
+    if (auto it = state.pending.find(key); it != state.pending.end())
+        it->second = value;
+    else
+        state.pending.emplace(std::string(key), value);
+    if (auto it = state.values.find(key); it != state.values.end())
+        it->second = std::move(value);
+    else
+        state.values.emplace(std::string(key), std::move(value));
 }
 
 } // namespace

@@ -29,6 +29,7 @@ const Setting Settings[] = {
     {"BRIM_XPROMO_IMPRESSION_ENDPOINT", "xPromoImpressionEndpoint", &BuildSettings::xPromoImpressionEndpoint},
     {"BRIM_XPROMO_CLICK_ENDPOINT", "xPromoClickEndpoint", &BuildSettings::xPromoClickEndpoint},
     {"BRIM_PURCHASE_EVENTS_ENDPOINT", "purchaseEventsEndpoint", &BuildSettings::purchaseEventsEndpoint},
+    {"BRIM_MAKERS_WEBSITE", "makersWebsite", &BuildSettings::makersWebsite},
 };
 
 void ReadFile(const std::string& path, bool required, BuildSettings& out)

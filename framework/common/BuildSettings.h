@@ -1,7 +1,8 @@
 // Settings of the build that stay out of the repository: the geo endpoint and its
 // credential, the time server, the A/B server, the salt of stored device ids, the analytics
-// SDKs' keys, the cross-promotion endpoints and the purchase-events server. Read once, at first use, from the
-// environment, else from a local JSON file that git ignores:
+// SDKs' keys, the cross-promotion endpoints, the purchase-events server and the makers' web
+// site. Read once, at first use, from the environment, else from a local JSON file that git
+// ignores:
 //
 //   BRIM_GEO_ENDPOINT         "geoEndpoint"       base url of the geo lookup, path "/api"
 //   BRIM_GEO_AUTH_KEY         "geoAuthKey"        its HTTP Basic credential (Base64)
@@ -13,6 +14,7 @@
 //   BRIM_XPROMO_IMPRESSION_ENDPOINT "xPromoImpressionEndpoint"  cross-promotion impressions
 //   BRIM_XPROMO_CLICK_ENDPOINT      "xPromoClickEndpoint"       cross-promotion clicks
 //   BRIM_PURCHASE_EVENTS_ENDPOINT   "purchaseEventsEndpoint"    the store's purchase-events server
+//   BRIM_MAKERS_WEBSITE       "makersWebsite"     https origin of the makers' pages (privacy, terms)
 //
 // The two keys, when set, stand in for the values of the modules' settings assets (which
 // hold placeholders); the endpoints are base urls (https, or http to this machine).
@@ -49,6 +51,7 @@ struct BuildSettings {
     std::string xPromoClickEndpoint;
     // Base url; the store adds its path.
     std::string purchaseEventsEndpoint;
+    std::string makersWebsite;
 
     // Loaded on the first call and kept for the process (a test's override aside).
     static BuildSettings Current();

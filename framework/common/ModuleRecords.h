@@ -173,6 +173,9 @@ struct RewardedVideoPlacementSettings {
 
 // Bit flags.
 enum class AdModule : int { None = 0, RewardedVideo = 1, Interstitial = 2, Banner = 4 };
+
+// The outcome of an ad load, show, hide or request. Analytics carry the value's name.
+enum class AdActionResultType : int { Error = 0, Success = 1, Skip = 2, NoInternet = 3, NotAvailable = 4 };
 constexpr AdModule operator|(AdModule a, AdModule b) { return static_cast<AdModule>(static_cast<int>(a) | static_cast<int>(b)); }
 constexpr AdModule operator&(AdModule a, AdModule b) { return static_cast<AdModule>(static_cast<int>(a) & static_cast<int>(b)); }
 

@@ -297,13 +297,121 @@ public:
     virtual void SetBlocked(bool isBlocked, const std::string& reason) = 0;
 };
 
-// The ad manager. Only what its callers here use is declared so far.
-class IAdvertisingManager {
+// The ad manager: may an ad of a kind show for a placement now, show it, and what a
+// rewarded-video placement offers. Every request's callback hears exactly one answer.
+// Main thread only. The manager's own start (`Initialize` with its services, rules and
+// placements) and its typed service lookup belong to the ad module, not to this contract.
+class IAdvertisingManager : public IInitializationResultNotifier {
 public:
+    using AdCallback = std::function<void(AdActionResultType)>;
+    // Raised before the manager's own reactions to a controller's result.
+    using AdResultSignal = Engine::Signal<AdModule, AdActionResultType>;
+    using AdClickSignal = Engine::Signal<AdModule>;
+
     virtual ~IAdvertisingManager() = default;
+
+    virtual AdResultSignal& OnAdRespond() = 0;
+    virtual AdResultSignal& OnAdShow() = 0;
+    virtual AdResultSignal& OnAdHide() = 0;
+    virtual AdClickSignal& OnAdClick() = 0;
+
+    // Checks and shows; the callback, when given, hears one result, now or when the ad ends.
+    virtual void TryShowAdByModule(AdModule module, const std::string& adShowingPlacement, AdCallback callback = {}) = 0;
+    // Hides a banner. A full-screen ad cannot be hidden from outside: the callback hears
+    // Error and the call throws.
+    virtual void TryHideAdByModule(AdModule module, AdCallback callback = {}) = 0;
+    virtual bool IsAdModuleByPlacementAvailable(AdModule module, const std::string& placementName) = 0;
     // What the rewarded-video placement offers at the player's current level. Throws
     // for a placement without rewarded-video settings.
     virtual RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) = 0;
+    // One lock reason more or less; a module with any reason is unavailable. Only Banner,
+    // Interstitial and RewardedVideo take locks; another module throws.
+    virtual void LockAd(AdModule adModule, const std::string& reason) = 0;
+    virtual void UnlockAd(AdModule adModule, const std::string& reason) = 0;
+    // True while a subscription offer is open: the banner and the interstitial rules
+    // follow it. Setting the value it already has changes nothing.
+    virtual bool IsSubscriptionShowing() const = 0;
+    virtual void SetIsSubscriptionShowing(bool value) = 0;
+    // A rewarded video, an interstitial or a cross-promotion interstitial is showing.
+    virtual bool IsFullScreenAdShowing() const = 0;
+    // Arms the inactivity interstitial: asked for on every frame the condition allows.
+    virtual void CreateInactivityTimer(std::function<bool()> checkCondition) = 0;
+};
+
+// The ad module's tuning objects: the A/B-test service fills them, the ad manager
+// matches each one by the sub-interfaces below that it implements.
+class IAdvertisingAbTestData : public IAbTestData {};
+
+// The in-game ad tuning. Every availability rule reads the current value when it runs.
+// Delays are in seconds; levels count from 1 and are compared strictly ("level above").
+// Nothing is clamped: a negative delay or level simply passes its comparison.
+class IInGameAdvertisingAbTestData : public IAdvertisingAbTestData {
+public:
+    // Seconds per module; nothing in the ad module reads it.
+    using AvailabilityEventInfo = std::map<AdModule, float>;
+
+    virtual const AvailabilityEventInfo& advertisingAvailabilityEventInfo() const = 0;
+    virtual void SetAdvertisingAvailabilityEventInfo(AvailabilityEventInfo value) = 0;
+    virtual int minLevelForBannerShowing() const = 0;
+    virtual void SetMinLevelForBannerShowing(int value) = 0;
+    virtual int minLevelForInterstitialShowing() const = 0;
+    virtual void SetMinLevelForInterstitialShowing(int value) = 0;
+    virtual float delayBetweenInterstitials() const = 0;
+    virtual void SetDelayBetweenInterstitials(float value) = 0;
+    virtual bool isNeedShowInterstitialBeforeResult() const = 0;
+    virtual void SetIsNeedShowInterstitialBeforeResult(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterResult() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterResult(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterBackground() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterBackground(bool value) = 0;
+    virtual bool isNeedShowInactivityInterstitial() const = 0;
+    virtual void SetIsNeedShowInactivityInterstitial(bool value) = 0;
+    virtual float delayBetweenInactivityInterstitials() const = 0;
+    virtual void SetDelayBetweenInactivityInterstitials(float value) = 0;
+    virtual bool isNeedShowSettingsOpenInterstitials() const = 0;
+    virtual void SetIsNeedShowSettingsOpenInterstitials(bool value) = 0;
+    virtual bool isNeedShowSettingsCloseInterstitials() const = 0;
+    virtual void SetIsNeedShowSettingsCloseInterstitials(bool value) = 0;
+    virtual bool isNeedShowGalleryOpenInterstitials() const = 0;
+    virtual void SetIsNeedShowGalleryOpenInterstitials(bool value) = 0;
+    virtual bool isNeedShowGalleryCloseInterstitials() const = 0;
+    virtual void SetIsNeedShowGalleryCloseInterstitials(bool value) = 0;
+    virtual bool isNeedShowInGameRestartInterstitial() const = 0;
+    virtual void SetIsNeedShowInGameRestartInterstitial(bool value) = 0;
+    virtual bool isNeedShow9ChestInterstitial() const = 0;
+    virtual void SetIsNeedShow9ChestInterstitial(bool value) = 0;
+    virtual bool isNeedShowInterstitialAfterSegment() const = 0;
+    virtual void SetIsNeedShowInterstitialAfterSegment(bool value) = 0;
+};
+
+// The cross-promotion interstitial's tuning (no class implements it here).
+class ICrossPromoAdvertisingAbTestData : public IAdvertisingAbTestData {
+public:
+    virtual int xPromoIntersititalPresentationOffset() const = 0;
+    virtual void SetXPromoIntersititalPresentationOffset(int value) = 0;
+    virtual int xPromoInterstitialMaxPerDay() const = 0;
+    virtual void SetXPromoInterstitialMaxPerDay(int value) = 0;
+    virtual int xPromoFirstInterstitialShowNumber() const = 0;
+    virtual void SetXPromoFirstInterstitialShowNumber(int value) = 0;
+};
+
+// Rewarded-video settings per placement (no class implements it here).
+class IAbTestRewardSettingsData : public IAdvertisingAbTestData {
+public:
+    virtual std::vector<RvPlacementAbTestData> GetRewardsSettings() const = 0;
+};
+
+// The player's privacy choices and the address of the terms and privacy page. No class
+// implements it here, so Services::PrivacyManager() is always none and personal data never
+// counts as deleted.
+class IPrivacyManager {
+public:
+    // Heard once, with (isSuccess, url).
+    using TermsAndPolicyCallback = std::function<void(bool isSuccess, const std::string& url)>;
+    virtual ~IPrivacyManager() = default;
+    virtual bool IsPrivacyButtonAvailable() const = 0;
+    virtual void GetTermsAndPolicyURI(TermsAndPolicyCallback callback) = 0;
+    virtual bool WasPersonalDataDeleted() const = 0;
 };
 
 #define BRIM_MODULE_CONTRACT(Name)     \
@@ -314,7 +422,6 @@ public:
 
 BRIM_MODULE_CONTRACT(IAdvertisingManagerSettings)
 BRIM_MODULE_CONTRACT(IAtTrackingManager)
-BRIM_MODULE_CONTRACT(IPrivacyManager)
 
 #undef BRIM_MODULE_CONTRACT
 

@@ -90,6 +90,13 @@ BRIM_CONTRACT(IAdvertisingManager)
 BRIM_CONTRACT(ISoundManager)
 BRIM_CONTRACT(IAbTestService)
 BRIM_CONTRACT(IAdvertisingManagerSettings)
+BRIM_INTERFACE(Modules::General::IAdvertisingAbTestData, "Modules.General", .Implements<Modules::General::IAbTestData>())
+BRIM_INTERFACE(Modules::General::IInGameAdvertisingAbTestData, "Modules.General",
+               .Implements<Modules::General::IAdvertisingAbTestData>())
+BRIM_INTERFACE(Modules::General::ICrossPromoAdvertisingAbTestData, "Modules.General",
+               .Implements<Modules::General::IAdvertisingAbTestData>())
+BRIM_INTERFACE(Modules::General::IAbTestRewardSettingsData, "Modules.General",
+               .Implements<Modules::General::IAdvertisingAbTestData>())
 BRIM_CONTRACT(IStatisticsManager)
 BRIM_CONTRACT(IAtTrackingManager)
 BRIM_CONTRACT(IAnalyticsManager)

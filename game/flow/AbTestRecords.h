@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/common/ModuleRecords.h"
-#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "meta/ads/DefaultAdvertisingTestData.h"
 
 namespace Brimrock::Flow {
 

@@ -19,7 +19,7 @@
 #include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
 #include "modules/analytics/FirebaseAnalyticsServiceImplementor.h"
-#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "meta/ads/AdvertisingManagerSettings.h"
 #include "platform/native/CheckServerTimeService.h"
 #include "platform/http/QueryGet.h"
 #include "platform/native/DeviceInfo.h"
@@ -191,9 +191,9 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
     // One record serves both: the ad manager reads what the A/B service fills in.
     auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
     advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
+        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{std::make_shared<StandInProvider>(AdSimulatorFullName)},
         std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
-        std::vector<std::shared_ptr<Modules::General::IInitializable>>{std::make_shared<StandInProvider>(AdSimulatorFullName)},
-        std::vector<std::shared_ptr<Modules::General::IAbTestData>>{advertisingAbTestData});
+        Modules::Advertising::AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
     Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
                                      Modules::Advertising::AdvertisingManagerSettings>(advertising_);
 
@@ -254,6 +254,6 @@ void ServicesInitialization::WatchPending()
 
 } // namespace Brimrock::Flow
 
-BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::General::IInitializable>())
+BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::Advertising::IAdvertisingService>())
 BRIM_TYPE(Brimrock::Flow::AdvertisingAbTestData, "Brimrock.Flow", .Base<Modules::Advertising::DefaultAdvertisingTestData>())
 BRIM_TYPE(Brimrock::Flow::TemplateAbData, "Brimrock.Flow", .Implements<Modules::General::IAbTestData>())

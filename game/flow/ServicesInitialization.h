@@ -14,6 +14,7 @@
 #include "engine/rx/Disposables.h"
 #include "engine/types/Object.h"
 #include "framework/startup/Initialization.h"
+#include "meta/ads/AdvertisingService.h"
 
 #include <functional>
 #include <memory>
@@ -33,8 +34,9 @@ class AbTestServiceSettings;
 namespace Brimrock::Flow {
 
 // Starts at once and reports Success. Stands in for the ad simulator until its module
-// exists; its name is the class it stands in for.
-class StandInProvider final : public Engine::Object, public Modules::General::IInitializable {
+// exists; its name is the class it stands in for. Like the simulator on a device it is
+// not supported on this platform and serves no ad module.
+class StandInProvider final : public Engine::Object, public Modules::Advertising::IAdvertisingService {
 public:
     StandInProvider() = default;
     explicit StandInProvider(std::string name) : name_(std::move(name)) {}
@@ -52,9 +54,17 @@ public:
     void Initialize() override;
     std::string ToString() const override { return name_; }
 
+    bool IsSupportedByCurrentPlatform() const override { return false; }
+    std::string ServiceName() const override { return name_; }
+    const std::vector<std::shared_ptr<Modules::Advertising::IEventAds>>& SupportedAdsModules() const override
+    {
+        return modules_;
+    }
+
 private:
     std::string name_ = "StandInProvider";
     bool consent_ = false;
+    std::vector<std::shared_ptr<Modules::Advertising::IEventAds>> modules_;
     Engine::Signal<IInitializable*, Modules::General::InitializationStatus> initialized_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/ContentCopy.h"
 #include "devtools/peers/LocalPeers.h"
+#include "engine/content/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,11 @@ struct Outcome {
 
 // The main job over the repository's content (or `contentDir`); with `dataDir`, in a fresh
 // data folder.
-Outcome RunMainJob(const std::string& arguments, bool dataDir = true, const std::string& contentDir = BrimTest::ContentDir())
+// `environment`: assignments put before the command ("NAME=value ").
+Outcome RunMainJob(const std::string& arguments, bool dataDir = true, const std::string& contentDir = BrimTest::ContentDir(),
+                   const std::string& environment = {})
 {
-    const std::string command = std::string(BRIMROCK_EXE) + " --content-dir '" + contentDir + "' " +
+    const std::string command = environment + std::string(BRIMROCK_EXE) + " --content-dir '" + contentDir + "' " +
                                 (dataDir ? "--data-dir '" + BrimTest::FreshDataDir("command-line") + "' " : "") +
                                 arguments + " 2>&1";
     Outcome outcome;
@@ -279,6 +282,11 @@ TEST(MainJobCommandLine, PathsAndListsItCannotUseAreRefusedBeforeItRuns)
     const Outcome empty = RunMainJob("--data-dir '' --frames 1", false);
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_EQ(empty.output, "brimrock: --data-dir must name a folder, not be empty\n");
+    for (const std::string option : {"--record-input", "--frame-times"}) {
+        const Outcome emptyFile = RunMainJob("--level 1 --frames 1 " + option + " ''", false);
+        EXPECT_EQ(emptyFile.exitCode, 2) << option;
+        EXPECT_EQ(emptyFile.output, "brimrock: " + option + " must name a file, not be empty\n");
+    }
 
     for (const std::string option : {"--record-input", "--frame-times"})
         for (const std::string& name : refused) {
@@ -492,6 +500,30 @@ TEST(MainJobCommandLine, TheReadmeTableListsExactlyTheOptionsOfTheHelp)
     const std::string text(std::istreambuf_iterator<char>(readme), {});
     const std::set<std::string> inTable = names(text, "\n| `");
     EXPECT_EQ(inTable, inHelp);
+}
+
+// The remote A/B configuration is one flat name space for every record: a manifest whose
+// configuration sets "delayBetweenInterstitials" reaches the game's ad A/B data, and the
+// --ab-dump file shows it next to the records' other members.
+TEST(MainJobCommandLine, TheAbManifestFillsTheGamesAdDataAndTheDumpShowsIt)
+{
+    Peers::ScriptedPeer peer;
+    Peers::ServeAbManifest(peer, R"({"config": {"Version": "1", "Data": {"delayBetweenInterstitials": 45}}})", {});
+    const std::string dump = BrimTest::FreshDataDir("command-line-ab-dump") + ".json";
+    std::filesystem::remove(dump);
+    const Outcome outcome = RunMainJob("--frames 30 --ab-dump '" + dump + "'", true, BrimTest::ContentDir(),
+                                       "BRIM_AB_ENDPOINT=" + peer.Url(Peers::AbEndpointPath) + " ");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::ifstream in(dump);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto json = Engine::Json::Value::parse(text, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << text;
+    EXPECT_EQ(json.value("delayBetweenInterstitials", 0.0), 45.0);
+    EXPECT_EQ(json.value("delayBetweenInactivityInterstitials", 0.0), 60.0) << "the others keep their defaults";
+    EXPECT_EQ(json.value("isNeedShow9ChestInterstitial", false), true);
+    EXPECT_EQ(json.value("isNeedShowInterstitialInLevel", true), false) << "the game's own switches follow";
+    EXPECT_EQ(json.value("isEnabledRateUs", false), true) << "and the other records";
+    std::filesystem::remove(dump);
 }
 
 namespace {

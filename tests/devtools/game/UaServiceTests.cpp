@@ -556,12 +556,14 @@ TEST_F(UaServiceTest, OverlaysAreMadeOnceAndDestroyedWithTheirSwitch)
         ASSERT_EQ(Apply(label, "true"), ApplyResult::Applied);
         Engine::GameObject* made = shown();
         ASSERT_NE(made, nullptr);
+        // Taken while the object lives: a handle made from a destroyed object's pointer reads freed memory.
+        const Engine::Handle<Engine::GameObject> madeHandle(made);
         EXPECT_EQ(Apply(label, "true"), ApplyResult::Applied);
         EXPECT_EQ(shown(), made) << "on again makes nothing new";
         ASSERT_EQ(Apply(label, "false"), ApplyResult::Applied);
         EXPECT_EQ(shown(), nullptr);
         Engine::Runtime::Step();
-        EXPECT_FALSE(Engine::Handle<Engine::GameObject>(made).Get());
+        EXPECT_FALSE(madeHandle.Get());
     }
     ASSERT_EQ(Apply("Показать фпс", "true"), ApplyResult::Applied);
     auto* presenter = debug.FpsObject()->GetComponentInChildren<Services::Fps::FpsUiPresenter>();

@@ -48,8 +48,9 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
     const auto file = WriteFile(R"({"geoEndpoint": "https://geo.example/api", "geoAuthKey": "ZmlsZTprZXk=",
                                     "timeServer": "time.example", "deviceIdHashSalt": "abcdefghijklmnopqrstuvwxyz012345",
                                     "abTestEndpoint": "https://file.example/v2",
-                                    "purchaseEventsEndpoint": "https://events.example"})");
-    environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}, {"BRIM_AB_ENDPOINT", "https://ab.example/v2"}};
+                                    "purchaseEventsEndpoint": "https://events.example", "makersWebsite": "https://file.example"})");
+    environment_ = {{"BRIM_GEO_AUTH_KEY", "ZW52OmtleQ=="}, {"BRIM_TIME_SERVER", ""}, {"BRIM_AB_ENDPOINT", "https://ab.example/v2"},
+                    {"BRIM_MAKERS_WEBSITE", "https://makers.example"}};
     LogCapture capture;
     const auto settings = BuildSettings::Read(Environment(), file, true);
     EXPECT_EQ(settings.geoEndpoint, "https://geo.example/api");
@@ -58,10 +59,12 @@ TEST_F(BuildSettingsTest, TheEnvironmentOverridesTheFile)
     EXPECT_EQ(settings.deviceIdHashSalt, Salt);
     EXPECT_EQ(settings.abTestEndpoint, "https://ab.example/v2");
     EXPECT_EQ(settings.purchaseEventsEndpoint, "https://events.example");
+    EXPECT_EQ(settings.makersWebsite, "https://makers.example");
     EXPECT_EQ(capture.Size(), 0u);
 
     const auto bare = BuildSettings::Read(Environment(), "", false);
     EXPECT_EQ(bare.geoEndpoint, "");
+    EXPECT_EQ(BuildSettings().makersWebsite, "") << "no web site is built in";
     EXPECT_EQ(bare.deviceIdHashSalt, BuildSettings::DevelopmentDeviceIdHashSalt);
     EXPECT_TRUE(BuildSettings::IsValidSalt(BuildSettings::DevelopmentDeviceIdHashSalt));
 }

@@ -19,7 +19,7 @@
 #include "framework/storage/DataState.h"
 #include "modules/abtest/AbTestService.h"
 #include "modules/abtest/AbTestServiceSettings.h"
-#include "modules/advertising/AdvertisingManagerSettings.h"
+#include "meta/ads/AdvertisingManagerSettings.h"
 #include "modules/analytics/AmplitudeAnalyticsServiceImplementor.h"
 #include "modules/analytics/AnalyticsManagerSettings.h"
 #include "modules/analytics/AppsFlyerAnalyticsServiceImplementor.h"
@@ -144,7 +144,9 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
         Services::GetService<Modules::AbTest::IAbTestServiceSettings>());
     ASSERT_TRUE(ads);
     ASSERT_TRUE(ab);
-    EXPECT_EQ(ads->AdvertisingInfo()->NoAdsIdentifier(), "");
+    auto info = std::dynamic_pointer_cast<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(ads->AdvertisingInfo());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->NoAdsIdentifier(), "");
     ASSERT_EQ(ads->AdServices().size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
               "Modules.Advertising.EditorAdvertisingServiceImplementor");

@@ -7,6 +7,7 @@
 #include "framework/common/ModuleRecords.h"
 #include "framework/startup/Services.h"
 #include "meta/kit/FlowSequencer.h"
+#include "tests/support/AdvertisingManagerStub.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ public:
     std::string Placement() const override { return placement; }
 };
 
-struct FakeAds : Engine::Object, IAdvertisingManager {
+struct FakeAds : Engine::Object, TestSupport::AdvertisingManagerStub {
     std::map<std::string, RewardedVideoShowingAdsState> states;
     RewardedVideoPlacementSettings GetPlacementSettings(const std::string& placement) override
     {
