@@ -207,9 +207,12 @@ void SceneManagerAccess::DestroyAllScenes()
     auto scenes = std::vector<Scene*>();
     for (auto& s : st.scenes) scenes.push_back(s.get());
     for (Scene* s : scenes) {
-        auto roots = s->Roots();
-        for (Transform* root : roots)
-            if (root->IsAlive()) ObjectLifecycle::DestroyGameObjectNow(root->GetGameObject());
+        // Handles, not pointers: tearing one root down may destroy others (a pool that
+        // owns objects parked at the root), and a raw snapshot would then be read freed.
+        std::vector<Handle<Transform>> roots(s->Roots().begin(), s->Roots().end());
+        for (const Handle<Transform>& handle : roots)
+            if (Transform* root = handle.Get(); root && root->IsAlive())
+                ObjectLifecycle::DestroyGameObjectNow(root->GetGameObject());
     }
     st.scenes.clear();
     st.activeScene = st.dontDestroyScene = st.assetScene = nullptr;

@@ -6,18 +6,16 @@
 //   brim_prefs_kill_loop --runs 300 --max-delay-ms 40
 #include "engine/log/LogCapture.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "tools/kill-loop/KillLoop.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,49 +73,24 @@ int main(int argc, char** argv)
     app.add_option("--dir", options.dir, "Folder for the store (default: a fresh temporary one)");
     CLI11_PARSE(app, argc, argv);
 
-    std::string dir = options.dir;
-    if (dir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "brim-prefs-kill-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            return 2;
-        }
-        dir = pattern;
-    }
-    fs::create_directories(dir);
+    const auto prepared = KillLoop::PrepareDir(options.dir, "brim-prefs-kill");
+    if (!prepared) return 2;
+    const std::string dir = *prepared;
     const std::string file = (fs::path(dir) / "prefs.sqlite").string();
     std::mt19937 random(options.seed);
-    std::uniform_int_distribution<int> delayUs(0, options.maxDelayMs * 1000);
     Totals totals;
     int committed = 0;
 
     for (int run = 0; run < options.runs; ++run) {
         PlayerPrefs::Close();  // no connection crosses fork()
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            std::perror("pipe");
-            return 2;
-        }
-        const pid_t child = ::fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 2;
-        }
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            Writer(file, options.keys, pipeFds[1]);
-        }
-        ::close(pipeFds[1]);
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const auto kill =
+            KillLoop::ForkAndKill([&](int reportFd) { Writer(file, options.keys, reportFd); }, random, options.maxDelayMs);
+        if (!kill) return 2;
         int reported = committed;
-        for (int generation = 0; ::read(pipeFds[0], &generation, sizeof generation) == sizeof generation;) {
+        for (int generation : kill->reports) {
             reported = generation;
             ++totals.saves;
         }
-        ::close(pipeFds[0]);
 
         Engine::LogCapture capture;
         const auto started = std::chrono::steady_clock::now();

@@ -15,18 +15,17 @@
 #include "game/flow/GameData.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/Player.h"
+#include "tools/kill-loop/KillLoop.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -110,53 +109,29 @@ int main(int argc, char** argv)
     app.add_option("--dir", options.dir, "Folder for the saved game (default: a fresh temporary one)");
     CLI11_PARSE(app, argc, argv);
 
-    std::string dir = options.dir;
-    if (dir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "brim-save-kill-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            return 2;
-        }
-        dir = pattern;
-    }
-    fs::create_directories(dir);
+    const auto prepared = KillLoop::PrepareDir(options.dir, "brim-save-kill");
+    if (!prepared) return 2;
+    const std::string dir = *prepared;
     Engine::Debug::SetConsoleEnabled(false);
     std::mt19937 random(options.seed);
-    std::uniform_int_distribution<int> delayUs(0, options.maxDelayMs * 1000);
     Totals totals;
     int committed = 0;
 
     for (int run = 0; run < options.runs; ++run) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            std::perror("pipe");
-            return 2;
-        }
         // No runtime, connection or thread crosses fork(): the parent runs none meanwhile.
-        const pid_t child = ::fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 2;
-        }
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            Writer(dir, options.maxGapUs, options.seed + static_cast<unsigned>(run), pipeFds[1]);
-        }
-        ::close(pipeFds[1]);
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFSIGNALED(status)) {
-            std::fprintf(stderr, "run %d: the writer ended by itself (status %d): a save failed\n", run, status);
+        const unsigned writerSeed = options.seed + static_cast<unsigned>(run);
+        const auto kill = KillLoop::ForkAndKill(
+            [&](int reportFd) { Writer(dir, options.maxGapUs, writerSeed, reportFd); }, random, options.maxDelayMs);
+        if (!kill) return 2;
+        if (!WIFSIGNALED(kill->status)) {
+            std::fprintf(stderr, "run %d: the writer ended by itself (status %d): a save failed\n", run, kill->status);
             return 1;
         }
         int reported = committed;
-        for (int generation = 0; ::read(pipeFds[0], &generation, sizeof generation) == sizeof generation;) {
+        for (int generation : kill->reports) {
             reported = std::max(reported, generation);
             ++totals.reported;
         }
-        ::close(pipeFds[0]);
 
         Engine::Runtime::Initialize(Config(dir));
         int generation = 0;

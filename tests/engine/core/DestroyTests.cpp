@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace Engine;
 
@@ -201,4 +202,20 @@ TEST_F(Destroying, ObjectsMovedByTheDestroysOwnCallbacksLeaveNoStaleLinks)
         for (Transform* root : scene->Roots()) EXPECT_TRUE(root->IsAlive());
         Runtime::Step(0.0);
     }
+}
+
+// The shutdown tears down every root of every scene; a root whose teardown destroys other
+// roots (a pool parking its objects at the scene's top) must not leave the rest of that
+// walk reading them. Under the address sanitizer a stale read fails this test.
+TEST_F(Destroying, ShutdownSkipsRootsThatAnEarlierRootsTeardownDestroyed)
+{
+    GameObject* owner = GameObject::Create("owner");
+    std::vector<Handle<GameObject>> parked;
+    for (int i = 0; i < 8; ++i) parked.emplace_back(GameObject::Create("parked"));
+    owner->AddComponent<Leaver>()->onDestroy = [&parked] {
+        for (const Handle<GameObject>& item : parked)
+            if (GameObject* object = item.Get()) DestroyImmediate(object);
+    };
+    Runtime::Shutdown();
+    for (const Handle<GameObject>& item : parked) EXPECT_FALSE(item.IsAlive());
 }
