@@ -363,7 +363,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 13}, Case{3, {}, 2}}) {
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 13}, Case{3, {}, 5}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
