@@ -24,7 +24,9 @@
 #include "game/flow/GameSignals.h"
 #include "game/flow/LocalStorageDao.h"
 #include "game/flow/StateChangeController.h"
+#include "framework/startup/Services.h"
 #include "game/services/hub/ServicesHub.h"
+#include "meta/ads/AdvertisingService.h"
 #include "platform/notifications/NotificationManager.h"
 #include "platform/native/NativeSimulation.h"
 #include "ui/core/PopupWindowController.h"
@@ -341,6 +343,7 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
     case Kind::Hint:
     case Kind::Confirm: return RunPopupCommand(command);
     case Kind::Ua: return RunUaCommand(command);
+    case Kind::Ad: return RunAdCommand(command);
     case Kind::Key: {
         if (keyDoneFrame_) {
             if (Engine::Time::FrameCount() < *keyDoneFrame_) return false;
@@ -355,6 +358,28 @@ bool UiDriver::RunCommand(const UiScriptCommand& command)
         keyDoneFrame_ = Engine::Time::FrameCount() + 1;
         return false;
     }
+    }
+    return true;
+}
+
+bool UiDriver::RunAdCommand(const UiScriptCommand& command)
+{
+    auto manager = Modules::General::Services::AdvertisingManager();
+    if (!manager) {
+        Fail(kExitScreen, command, "no ad manager runs");
+        return false;
+    }
+    std::weak_ptr<int> alive = life_;
+    auto answered = [alive, out = out_, module = command.argument,
+                     placement = command.detail](Modules::General::AdActionResultType result) {
+        if (alive.expired()) return;
+        out("brimrock: ad " + module + " '" + placement + "': " + Modules::Advertising::ToString(result) + "\n");
+    };
+    try {
+        manager->TryShowAdByModule(static_cast<Modules::General::AdModule>(command.code), command.detail, answered);
+    } catch (const std::exception& e) {
+        Fail(kExitScreen, command, std::string("the request failed: ") + e.what());
+        return false;
     }
     return true;
 }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,8 @@ private:
     bool RunPopupCommand(const UiScriptCommand& command);
     // ua: a value for the developer menu.
     bool RunUaCommand(const UiScriptCommand& command);
+    // ad: a request to the ad manager; its answer is printed when it comes.
+    bool RunAdCommand(const UiScriptCommand& command);
     void Fail(int code, const UiScriptCommand& command, const std::string& why);
 
     UiDriverOptions options_;
@@ -137,6 +140,8 @@ private:
     Engine::Runtime::SystemId system_ = 0;
     std::optional<std::int64_t> utcStartTicks_;
     Engine::SignalToken runtimeToken_ = 0;
+    // Tells answers that come after the driver has gone (an ad's) not to print.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace Brimrock::Headless

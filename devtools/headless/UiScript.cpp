@@ -217,6 +217,23 @@ std::string ParseKey(std::string_view word, std::string_view rest, UiScriptComma
     return {};
 }
 
+std::string ParseAd(std::string_view word, std::string_view rest, UiScriptCommand& command)
+{
+    // The kinds a request may name (the ad module's numbers).
+    static constexpr std::pair<std::string_view, int> kModules[] = {{"RewardedVideo", 1}, {"Interstitial", 2}, {"Banner", 4}};
+    const auto [module, placement] = SplitWord(rest);
+    const std::pair<std::string_view, int>* found = nullptr;
+    for (const auto& m : kModules)
+        if (m.first == module) found = &m;
+    if (!found)
+        return std::string(word) + " needs RewardedVideo, Interstitial or Banner (got '" + Engine::Excerpt(module) + "')";
+    command.argument = std::string(module);
+    command.code = found->second;
+    command.detail = placement.empty() ? std::string("Default") : Unquote(placement);
+    if (command.detail.empty()) return std::string(word) + " needs a placement name when one is given";
+    return {};
+}
+
 // One line into a command; an empty string when it parsed, else why not.
 std::string ParseLine(std::string_view line, UiScriptCommand& command)
 {
@@ -256,6 +273,7 @@ std::string ParseLine(std::string_view line, UiScriptCommand& command)
         {"confirm", Kind::Confirm, ParseConfirm},
         {"ua", Kind::Ua, ParseUa},
         {"key", Kind::Key, ParseKey},
+        {"ad", Kind::Ad, ParseAd},
     };
     for (const Entry& e : kCommands)
         if (e.word == word) {

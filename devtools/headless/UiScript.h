@@ -42,6 +42,12 @@
 //                      option's text, "#RRGGBBAA"; nothing for a button), the menu opened
 //                      for it and closed again when it was closed
 //   key NAME           press a key for one frame (a key name: "F1", "Escape", "A")
+//   ad MODULE [PLACEMENT]
+//                      ask the ad manager to show an ad of MODULE (RewardedVideo,
+//                      Interstitial or Banner) for PLACEMENT (default "Default"); its
+//                      answer is printed when it comes, which for a show that goes ahead
+//                      may be frames later ("brimrock: ad RewardedVideo 'Default':
+//                      NotAvailable"); the script goes on at once
 //
 // In the texts of hint and confirm the two characters \n stand for a line break.
 // STATE is a state name of the game ("InMenu"); an unknown name does not parse.
@@ -60,14 +66,14 @@ struct UiScriptCommand {
     enum class Kind {
         Wait, Tap, Dump, Snapshot, ExpectText, ExpectShown, Quit,
         WaitState, ExpectState, State, Pause, Resume, Autopilot, Autopick, Clock, Dev, Save, PrintSave,
-        Background, Foreground, Network, NativeCalls, SdkCalls, Notifications, Hint, Confirm, WaitText, Ua, Key,
+        Background, Foreground, Network, NativeCalls, SdkCalls, Notifications, Hint, Confirm, WaitText, Ua, Key, Ad,
     };
     Kind kind = Kind::Dump;
     std::string argument; // NAME, TEXT, FILE, STATE, CAPTION, the developer command, the network, on / off (autopilot, autopick)
-    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION; ua's VALUE
+    std::string detail;   // the developer command's ID; the confirm question's DESCRIPTION; ua's VALUE; ad's PLACEMENT
     bool hasValue = false; // ua: a VALUE was given (it may be empty)
     double seconds = 0.0; // wait, clock; wait-state, wait-text: the limit (negative: none)
-    int code = 0;         // quit; the developer command's switch (1 on, 0 off); key: the key code
+    int code = 0;         // quit; the developer command's switch (1 on, 0 off); key: the key code; ad: the module's number
     std::int64_t amount = 0; // the developer command's N (beyond 64 bits: the nearest end)
     // Where it came from, for messages: "script line 3", "--tap".
     std::string origin;

@@ -42,9 +42,6 @@ using Modules::General::Services;
 
 namespace {
 
-// The class the in-house ad simulator will be; the stand-in carries its name.
-constexpr const char* AdSimulatorFullName = "Modules.Advertising.EditorAdvertisingServiceImplementor";
-
 // The native library's AppsFlyer class: "com.zunkit.ZuAppsFlyer.ZuAppsFlyer".
 struct ZuAppsFlyerClass {
     static constexpr std::string_view TypeName = "ZuAppsFlyer";
@@ -56,8 +53,6 @@ std::string ClassNameOf(const Engine::ObjectPtr& service)
 }
 
 } // namespace
-
-void StandInProvider::Initialize() { initialized_.Emit(this, InitializationStatus::Success); }
 
 std::string ServiceReport::ToString() const { return service + " : " + Modules::General::ToString(status); }
 
@@ -190,12 +185,7 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
 {
     // One record serves both: the ad manager reads what the A/B service fills in.
     auto advertisingAbTestData = std::make_shared<AdvertisingAbTestData>();
-    advertising_ = std::make_shared<Modules::Advertising::AdvertisingManagerSettings>(
-        Modules::Advertising::AdvertisingManagerSettings::AdServiceList{std::make_shared<StandInProvider>(AdSimulatorFullName)},
-        std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
-        Modules::Advertising::AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
-    Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings,
-                                     Modules::Advertising::AdvertisingManagerSettings>(advertising_);
+    InitializeAdvertising(advertisingAbTestData);
 
     AbTestBridge::Install();
     abTest_ = std::make_shared<Modules::AbTest::AbTestServiceSettings>(
@@ -203,6 +193,21 @@ void ServicesInitialization::InitializeAdvertisingAndAbTests()
                            advertisingAbTestData, std::make_shared<TemplateAbData>(),
                            std::make_shared<Modules::General::RemoteAvailabilityAbTestData>()});
     Services::CreateServiceSingleton<Modules::AbTest::IAbTestServiceSettings, Modules::AbTest::AbTestServiceSettings>(abTest_);
+}
+
+void ServicesInitialization::InitializeAdvertising(const std::shared_ptr<AdvertisingAbTestData>& advertisingAbTestData)
+{
+    using Modules::Advertising::AdvertisingManagerSettings;
+    // The ad services in the order the manager's controllers consult them; none yet, so the
+    // manager runs as on a device whose only service is unsupported: every request is
+    // refused (NoInternet offline).
+    AdvertisingManagerSettings::AdServiceList adServices;
+    // The game sells no ads-removal product: its store id is empty. No custom rules or
+    // placements: the manager's predefined ones serve.
+    advertising_ = std::make_shared<AdvertisingManagerSettings>(
+        std::move(adServices), std::make_shared<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(std::string()),
+        AdvertisingManagerSettings::AbTestDataList{advertisingAbTestData});
+    Services::CreateServiceSingleton<Modules::General::IAdvertisingManagerSettings, AdvertisingManagerSettings>(advertising_);
 }
 
 void ServicesInitialization::OnInitializationQueueComplete()
@@ -254,6 +259,5 @@ void ServicesInitialization::WatchPending()
 
 } // namespace Brimrock::Flow
 
-BRIM_TYPE(Brimrock::Flow::StandInProvider, "Brimrock.Flow", .Implements<Modules::Advertising::IAdvertisingService>())
 BRIM_TYPE(Brimrock::Flow::AdvertisingAbTestData, "Brimrock.Flow", .Base<Modules::Advertising::DefaultAdvertisingTestData>())
 BRIM_TYPE(Brimrock::Flow::TemplateAbData, "Brimrock.Flow", .Implements<Modules::General::IAbTestData>())

@@ -14,7 +14,6 @@
 #include "engine/rx/Disposables.h"
 #include "engine/types/Object.h"
 #include "framework/startup/Initialization.h"
-#include "meta/ads/AdvertisingService.h"
 
 #include <functional>
 #include <memory>
@@ -33,40 +32,7 @@ class AbTestServiceSettings;
 
 namespace Brimrock::Flow {
 
-// Starts at once and reports Success. Stands in for the ad simulator until its module
-// exists; its name is the class it stands in for. Like the simulator on a device it is
-// not supported on this platform and serves no ad module.
-class StandInProvider final : public Engine::Object, public Modules::Advertising::IAdvertisingService {
-public:
-    StandInProvider() = default;
-    explicit StandInProvider(std::string name) : name_(std::move(name)) {}
-
-    const std::string& Name() const { return name_; }
-    bool HasConsent() const { return consent_; }
-
-    Engine::Signal<IInitializable*, Modules::General::InitializationStatus>& OnServiceInitialized() override
-    {
-        return initialized_;
-    }
-    bool IsAsyncInitializationEnabled() const override { return false; }
-    void PreInitialize() override {}
-    void SetUserConsent(bool isConsentAvailable) override { consent_ = isConsentAvailable; }
-    void Initialize() override;
-    std::string ToString() const override { return name_; }
-
-    bool IsSupportedByCurrentPlatform() const override { return false; }
-    std::string ServiceName() const override { return name_; }
-    const std::vector<std::shared_ptr<Modules::Advertising::IEventAds>>& SupportedAdsModules() const override
-    {
-        return modules_;
-    }
-
-private:
-    std::string name_ = "StandInProvider";
-    bool consent_ = false;
-    std::vector<std::shared_ptr<Modules::Advertising::IEventAds>> modules_;
-    Engine::Signal<IInitializable*, Modules::General::InitializationStatus> initialized_;
-};
+class AdvertisingAbTestData;
 
 // One queued service as it finished: its class's full name and its status.
 struct ServiceReport {
@@ -122,6 +88,9 @@ private:
     void InitializeAnalytics();
     void InitializePushNotification();
     void InitializeAdvertisingAndAbTests();
+    // The ad manager's settings, registered for IAdvertisingManagerSettings: its ad
+    // services, the necessary info and the ad A/B record it shares with the A/B service.
+    void InitializeAdvertising(const std::shared_ptr<AdvertisingAbTestData>& advertisingAbTestData);
     void OnInitializationQueueComplete();
     void OnInitializationQueueError(const Engine::ObjectPtr& service, Modules::General::InitializationStatus status);
     void Report(const Engine::ObjectPtr& service, Modules::General::InitializationStatus status);

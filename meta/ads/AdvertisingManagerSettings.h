@@ -23,6 +23,8 @@ public:
     using ParameterList = std::vector<General::AdAvailabilityParameter>;
     using PlacementList = std::vector<General::AdPlacementModel>;
 
+    static constexpr double DefaultFullScreenAdTimeoutSeconds = 300.0;
+
     AdvertisingManagerSettings(AdServiceList adServices, std::shared_ptr<IAdvertisingNecessaryInfo> advertisingInfo,
                                AbTestDataList abTestData, std::optional<ParameterList> adAvailabilityParameters = std::nullopt,
                                std::optional<PlacementList> advertisingPlacements = std::nullopt)
@@ -47,12 +49,22 @@ public:
     const std::optional<PlacementList>& AdvertisingPlacements() const { return advertisingPlacements_; }
     void SetAdvertisingPlacements(std::optional<PlacementList> value) { advertisingPlacements_ = std::move(value); }
 
+    // Real seconds after a full-screen show began at which the manager ends it as a hide
+    // with Error when its service never reported the hide. Above 0; anything else (NaN
+    // too) takes the default.
+    double FullScreenAdTimeoutSeconds() const { return fullScreenAdTimeoutSeconds_; }
+    void SetFullScreenAdTimeoutSeconds(double value)
+    {
+        fullScreenAdTimeoutSeconds_ = value > 0.0 ? value : DefaultFullScreenAdTimeoutSeconds;
+    }
+
 private:
     AdServiceList adServices_;
     std::shared_ptr<IAdvertisingNecessaryInfo> advertisingInfo_;
     AbTestDataList abTestData_;
     std::optional<ParameterList> adAvailabilityParameters_;
     std::optional<PlacementList> advertisingPlacements_;
+    double fullScreenAdTimeoutSeconds_ = DefaultFullScreenAdTimeoutSeconds;
 };
 
 } // namespace Modules::Advertising

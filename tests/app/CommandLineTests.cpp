@@ -367,6 +367,25 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
                                   R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0");
          },
          4, "Enemies_Skins_Goblin.json: the hit collider's layer: 0 leaves the enemy out of reach of every shot; 8 is used"},
+        {"no weapons record: no hero can be armed", removed("Data/Weapons/Data_Weapons.json"), 5,
+         "no hero of the squad could take the field: the level cannot be played", true},
+        {"a camera with every number 0: a view that sees nothing",
+         [](const auto& kit) { kit.ReplaceEvery("Data/Game/Data_Camera.json", R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0"); },
+         4, "presets[0].fov: 0 is outside 1..179; 30 is used"},
+        {"a camera whose default preset is not among its presets",
+         [](const auto& kit) { kit.Replace("Data/Game/Data_Camera.json", "\"defaultPreset\": \"default\"", "\"defaultPreset\": \"wide\""); },
+         4, "defaultPreset \"wide\" is not one of the presets; the standard view is used"},
+        {"timings with every number 0: a joystick that never moves the squad",
+         [](const auto& kit) { kit.ReplaceEvery("Data/Game/Data_GameTiming.json", R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0"); },
+         4, "accelarationCurve: gives 0 at full joystick tilt, outside 0..10; a straight curve from 0 to 1 is used"},
+        {"timings with a fall from 1e30 metres",
+         [](const auto& kit) {
+             kit.Replace("Data/Game/Data_GameTiming.json", "\"appearFallCurve\": {\"keys\": [[0, 0, 0, 0], [1, 1, 2, 2]]}",
+                         "\"appearFallCurve\": {\"keys\": [[0, 0, 0, 0], [1, 1e30, 2, 2]]}");
+         },
+         4, "appearFallCurve: has a key of value 1e+30 at 1, outside -100..100; the standard shape is used"},
+        {"no camera record: played without it, said once", removed("Data/Game/Data_Camera.json"), 4,
+         "[DataHub] No record at \"Data/Game/Data_Camera\": the game goes on without it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,7 @@
 #include "game/level/LevelController.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/core/ISoundService.h"
+#include "modules/analytics/AnalyticsProcessor.h"
 #include "modules/audio/SoundManager.h"
 #include "platform/native/AdvertisingIdentifierService.h"
 #include "platform/native/CheckServerTimeService.h"
@@ -114,6 +115,7 @@ TEST_F(GameRunTest, TheMainSceneBootsIntoTheMenuAndReportsEveryStep)
                            "service Modules.Analytics.AnalyticsProcessor : Success",
                            "service Modules.General.RemoteAvailabilityService : Success",
                            "service Modules.Analytics.SamplingService : Success",
+                           "service Modules.Advertising.AdvertisingManager : Success",
                            "service Modules.Sound.SoundManager : Success",
                            "state: LoadingCore -> InMenu",
                        }));
@@ -334,6 +336,40 @@ TEST_F(GameRunTest, AScriptSendsTheGameToTheBackgroundAndBackAndReadsTheNativeCa
     EXPECT_NE(out.find("brimrock: notifications: send 1 on default_channel: \"The forest is waiting\""), std::string::npos) << out;
     EXPECT_EQ(out.rfind("brimrock: notifications: cancel all\n"), out.size() - std::string("brimrock: notifications: cancel all\n").size())
         << out;
+}
+
+// The manager runs without an ad service, as on a device: the script's requests are
+// refused, NoInternet once the network is gone, and no availability report is sent.
+TEST_F(GameRunTest, AScriptsAdRequestsAreRefusedAndNoInternetWithoutTheNetwork)
+{
+    ZunKit::StartNativeSimulator();
+    std::string out;
+    std::string err;
+    Brimrock::Headless::UiDriver driver({}, [&](const std::string& o) { out += o; }, [&](const std::string& e) { err += e; });
+    driver.SetCommands(Script("wait-state InMenu 1\n"
+                              "ad RewardedVideo\n"
+                              "ad Interstitial Background\n"
+                              "network none\n"
+                              "wait 0.1\n"
+                              "ad RewardedVideo\n"
+                              "ad Banner\n"
+                              "quit 0\n"));
+    ASSERT_TRUE(Boot());
+    ASSERT_TRUE(Modules::General::Services::AdvertisingManager()) << "made by the start-up queue";
+    int availabilityReports = 0;
+    const auto token = Modules::Analytics::AnalyticsProcessor::OnEventRouted().Connect(
+        [&](const Modules::Analytics::RoutedEvent& e) {
+            if (e.eventName.find("availability_check") != std::string::npos) ++availabilityReports;
+        });
+    driver.Start();
+    Engine::Runtime::RunUntil([&] { return driver.Stopped(); }, 120);
+    EXPECT_EQ(driver.Finish(), 0) << err;
+    EXPECT_EQ(out, "brimrock: ad RewardedVideo 'Default': NotAvailable\n"
+                   "brimrock: ad Interstitial 'Background': NotAvailable\n"
+                   "brimrock: ad RewardedVideo 'Default': NoInternet\n"
+                   "brimrock: ad Banner 'Default': NoInternet\n");
+    EXPECT_EQ(availabilityReports, 0);
+    Modules::Analytics::AnalyticsProcessor::OnEventRouted().Disconnect(token);
 }
 
 // The game hears of a return to the front on the next frame; `foreground` ends only once

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "engine/content/Asset.h"
+#include "engine/content/Json.h"
 #include "engine/core/Reflect.h"
 #include "framework/common/Collections.h"
+#include "game/services/data/ContentLimits.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Brimrock::Data::Game {
@@ -26,6 +29,14 @@ public:
         float angle = 0.0f; // degrees about the rig's local x axis
         float fov = 0.0f;   // degrees
         BRIM_FIELDS(distance, angle, fov)
+        // A view with no width, or from no distance or below the floor, sees no room: no
+        // enemy shows and the room waits for good. The fallbacks are the kit's view.
+        void CheckContent(Engine::Json::ReadContext& ctx)
+        {
+            Engine::Json::KeepWithin(ctx, "distance", distance, 1.0f, Engine::Json::MaxContentExtent, 100.0f);
+            Engine::Json::KeepWithin(ctx, "angle", angle, 1.0f, 90.0f, 55.0f);
+            Engine::Json::KeepWithin(ctx, "fov", fov, 1.0f, 179.0f, 30.0f);
+        }
     };
 
     float maxFollowSpeed = 0.1f;
@@ -45,6 +56,18 @@ public:
     ShakeSettings stoneGroundHitShakeSettings;
     Corvel::SerializableDictionary<std::string, CameraPreset> presets;
     std::string defaultPreset; // must be a key of presets
+
+    void CheckContent(Engine::Json::ReadContext& ctx)
+    {
+        const CameraData defaults;
+        Engine::Json::KeepWithin(ctx, "minDistance", minDistance, 1.0f, Engine::Json::MaxContentExtent, defaults.minDistance);
+        Engine::Json::KeepWithin(ctx, "maxDistance", maxDistance, minDistance, Engine::Json::MaxContentExtent,
+                                 std::max(minDistance, defaults.maxDistance));
+        if (!presets.ContainsKey(defaultPreset)) {
+            ctx.Warning("defaultPreset \"" + defaultPreset + "\" is not one of the presets; the standard view is used");
+            presets.Add(defaultPreset, CameraPreset{100.0f, 55.0f, 30.0f});
+        }
+    }
 
     BRIM_FIELDS(maxFollowSpeed, smoothTime, enableDynamicDistance, useHeroesCount, minDistance, maxDistance,
                 zoomDuration, radiusToDistanceRatio, countToDistanceRatio, openDoorShakeSettings,

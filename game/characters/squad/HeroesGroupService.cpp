@@ -187,6 +187,12 @@ void HeroesGroupService::Spawn()
     } else {
         const CardIds deck = Deck();
         for (std::uint32_t id : deck) SpawnHeroesFromCard(id);
+        // A deck that fields no hero (its heroes could not be built): no later pick can bring
+        // one in, and with none on the field the room would wait for a squad to the frame cap.
+        if (heroes_.empty() && !deck.empty())
+            if (auto levels = Services::ServicesHub::Instance().LevelService())
+                if (Level::LevelController* level = levels->ActiveLevelController())
+                    level->FailForMissingContent("no hero of the squad could take the field");
     }
     // 5
     isEveryoneDead_ = false;

@@ -17,5 +17,9 @@ constexpr int MaxLocationRooms = 100;
 // A pause, delay or animation of the game's timing in seconds: one past it would hold a
 // room or a level's end for good (a kit's last a few seconds at most).
 constexpr float MaxContentSeconds = 60.0f;
+// The joystick's speed factor at full tilt (a kit's is 1).
+constexpr float MaxJoystickSpeedFactor = 10.0f;
+// A key of a shape curve that scales a height or a distance (a kit's run from 0 to 1).
+constexpr float MaxCurveValue = 100.0f;
 
 } // namespace Brimrock::Data

@@ -1,5 +1,10 @@
 #include "game/services/data/DataHub.h"
 
+#include "engine/log/Debug.h"
+
+#include <algorithm>
+#include <string>
+
 namespace Brimrock::Data {
 
 namespace {
@@ -20,6 +25,13 @@ DataHub& DataHub::Instance()
 }
 
 void DataHub::ResetForTests() { Slot().reset(); }
+
+void DataHub::WarnMissing(const char* path)
+{
+    if (std::find(warnedMissing_.begin(), warnedMissing_.end(), path) != warnedMissing_.end()) return;
+    warnedMissing_.push_back(path);
+    Engine::Debug::LogWarning(std::string("[DataHub] No record at \"") + path + "\": the game goes on without it");
+}
 
 std::shared_ptr<Data::ChapterData> DataHub::Chapter() { return Load(chapter_, DataPaths::Chapter); }
 std::shared_ptr<Data::LocationsData> DataHub::Locations() { return Load(locations_, DataPaths::Locations); }

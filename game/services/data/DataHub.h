@@ -2,7 +2,8 @@
 // its record from a fixed resource path the first time it is read and then hands out the
 // same record for the rest of the process. A record that is missing (or of another type)
 // at its path answers nothing, is not remembered and is looked for again on the next
-// read; nothing is logged, since a missing record is a packaging error of the content.
+// read. A missing record is a packaging error of the content; it is warned about once per
+// path, so a run that plays on without it does not change silently.
 #pragma once
 
 #include "engine/content/Resources.h"
@@ -21,6 +22,7 @@
 #include "game/services/data/VfxRecords.h"
 
 #include <memory>
+#include <vector>
 
 namespace Brimrock::Data {
 
@@ -94,11 +96,17 @@ public:
 
 private:
     template <class T>
-    static std::shared_ptr<T> Load(std::shared_ptr<T>& slot, const char* path)
+    std::shared_ptr<T> Load(std::shared_ptr<T>& slot, const char* path)
     {
-        if (!slot) slot = Engine::Resources::Load<T>(path);
+        if (!slot) {
+            slot = Engine::Resources::Load<T>(path);
+            if (!slot) WarnMissing(path);
+        }
         return slot;
     }
+    void WarnMissing(const char* path);
+
+    std::vector<const char*> warnedMissing_;
 
     std::shared_ptr<Data::ChapterData> chapter_;
     std::shared_ptr<Data::LocationsData> locations_;

@@ -447,6 +447,10 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
         {"ua =5\n", "line 1: ua needs the widget's text (ua TEXT[=VALUE])"},
         {"key\n", "line 1: key needs a key name"},
         {"key Hyper\n", "line 1: unknown key 'Hyper'"},
+        {"ad\n", "line 1: ad needs RewardedVideo, Interstitial or Banner (got '')"},
+        {"ad None\n", "line 1: ad needs RewardedVideo, Interstitial or Banner (got 'None')"},
+        {"ad rewardedvideo\n", "line 1: ad needs RewardedVideo, Interstitial or Banner (got 'rewardedvideo')"},
+        {"ad Banner \"\"\n", "line 1: ad needs a placement name when one is given"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.script);
@@ -521,6 +525,23 @@ TEST(UiScriptTest, LinesThatDoNotParseAreNamed)
     EXPECT_EQ(commands[1].argument, "Start?");
     EXPECT_EQ(commands[1].detail, "All full.\nGo on?");
     EXPECT_EQ(commands[2].detail, "");
+}
+
+TEST(UiScriptTest, AdRequestsNameTheirKindAndPlacement)
+{
+    std::vector<UiScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(UiScript::Parse("ad RewardedVideo\nad Interstitial Background\nad Banner \"Main Menu\"\n", commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].kind, UiScriptCommand::Kind::Ad);
+    EXPECT_EQ(commands[0].argument, "RewardedVideo");
+    EXPECT_EQ(commands[0].code, 1);
+    EXPECT_EQ(commands[0].detail, "Default") << "the placement when none is given";
+    EXPECT_EQ(commands[1].code, 2);
+    EXPECT_EQ(commands[1].detail, "Background");
+    EXPECT_EQ(commands[2].code, 4);
+    EXPECT_EQ(commands[2].detail, "Main Menu");
 }
 
 TEST(UiScriptTest, DeveloperMenuValuesAndKeysParse)

@@ -147,9 +147,10 @@ TEST_F(ServicesInitializationTest, TheModulesGetTheirSettingsAndTheNotifications
     auto info = std::dynamic_pointer_cast<Modules::Advertising::AdsNecessaryInfoServiceImplementation>(ads->AdvertisingInfo());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->NoAdsIdentifier(), "");
-    ASSERT_EQ(ads->AdServices().size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<StandInProvider>(ads->AdServices()[0])->Name(),
-              "Modules.Advertising.EditorAdvertisingServiceImplementor");
+    EXPECT_TRUE(ads->AdServices().empty()) << "no ad service yet: every request is refused";
+    EXPECT_FALSE(ads->AdAvailabilityParameters());
+    EXPECT_FALSE(ads->AdvertisingPlacements());
+    EXPECT_EQ(ads->FullScreenAdTimeoutSeconds(), 300.0);
     EXPECT_EQ(ab->ProjectName(), "brimrock");
     // The records the RequiredAbDataStorage asset lists come first, then the game's three.
     const auto& held = ab->TestsData();

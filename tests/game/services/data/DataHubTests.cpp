@@ -56,17 +56,22 @@ TEST_F(DataHubTest, OneHubForTheProcessAndOneRecordPerProperty)
     EXPECT_EQ(DataHub::Instance().ComboData(), first);
 }
 
-TEST_F(DataHubTest, AMissingRecordIsLookedForOnEveryReadAndNothingIsLogged)
+// A run that plays on without a record must not change silently, nor fill the log when
+// the record is read every frame: one warning names the path.
+TEST_F(DataHubTest, AMissingRecordIsLookedForOnEveryReadAndWarnedAboutOnce)
 {
     Engine::LogCapture capture;
     EXPECT_EQ(DataHub::Instance().Chests(), nullptr);
     EXPECT_EQ(DataHub::Instance().Chests(), nullptr);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u);
+    EXPECT_TRUE(capture.Contains(Engine::LogType::Warning, "[DataHub] No record at \"Data/Chests/Data_Chest\": the game goes on without it"));
 
     WriteResource(DataPaths::Chests, R"({"$type": "ChestsData", "chestSlotsCount": 2})");
     auto chests = DataHub::Instance().Chests();
     ASSERT_NE(chests, nullptr) << "the read after the file appeared loads it";
     EXPECT_EQ(chests->chestSlotsCount, 2);
-    EXPECT_EQ(capture.Count(Engine::LogType::Warning) + capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Warning), 1u);
+    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
 }
 
 TEST_F(DataHubTest, ARecordOfAnotherTypeAtThePathCountsAsMissing)
