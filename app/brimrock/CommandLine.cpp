@@ -42,4 +42,20 @@ std::optional<std::string> ReadReal(const std::string& option, const std::string
     return std::nullopt;
 }
 
+std::string OneLine(const std::string& message)
+{
+    std::string line;
+    bool blank = false;
+    for (const char c : message) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank) line += ' ';
+        blank = false;
+        line += c;
+    }
+    return line;
+}
+
 } // namespace Brimrock::CommandLine

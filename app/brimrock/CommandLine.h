@@ -16,4 +16,8 @@ std::optional<std::string> ReadWhole(const std::string& option, const std::strin
 std::optional<std::string> ReadReal(const std::string& option, const std::string& text, double min, double max,
                                     bool minExcluded, const std::string& what, double& out);
 
+// A parser's message as one line: line breaks and runs of blanks become single spaces, the
+// ends are trimmed.
+std::string OneLine(const std::string& message);
+
 } // namespace Brimrock::CommandLine

@@ -544,7 +544,16 @@ int main(int argc, char** argv)
                    "game's state or room and its saves, then the five worst frames")
         ->group(developer);
     options.ui.AddOptions(app);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        // --help: the usage on standard output, success.
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // Every refusal of the command line alike: one line that names the option, exit 2.
+        std::fprintf(stderr, "brimrock: %s\n", Brimrock::CommandLine::OneLine(e.what()).c_str());
+        return 2;
+    }
     if (auto error = ReadNumbers(numbers, options)) {
         std::fprintf(stderr, "brimrock: %s\n", error->c_str());
         return 2;

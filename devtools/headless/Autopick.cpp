@@ -12,15 +12,23 @@ void Autopick::Update()
 {
     // A tap takes two frames (down, then up with the click).
     if (Engine::Time::FrameCount() < busyUntilFrame_) return;
-    if (offerShown && !offerShown()) return;
-    Engine::GameObject* button = UiInspector::FindShown(Target);
-    if (!button || tapped_.Get() == button) return;
+    Engine::GameObject* button = offerShown && !offerShown() ? nullptr : UiInspector::FindShown(Target);
+    // Offers reuse their tile: once no offer shows, the next one is new even on the same tile.
+    if (!button) {
+        tapped_ = Engine::Handle<Engine::GameObject>();
+        return;
+    }
+    // The offer fading out after its pick is left alone; one still standing well after its
+    // tap did not take it (the press began as the offer came up) and is tapped again.
+    const bool again = tapped_.Get() == button;
+    if (again && Engine::Time::FrameCount() < tappedAtFrame_ + RetapFrames) return;
     const TapCheck check = UiInspector::CheckTap(Target);
     if (!check.ok) return;
     UiInspector::PlayTap(check.point, fingerId);
     tapped_ = Engine::Handle<Engine::GameObject>(button);
+    tappedAtFrame_ = Engine::Time::FrameCount();
     busyUntilFrame_ = Engine::Time::FrameCount() + 2;
-    ++picks_;
+    if (!again) ++picks_;
 }
 
 } // namespace Brimrock::Headless

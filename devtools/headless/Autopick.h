@@ -17,6 +17,8 @@ public:
     static constexpr const char* Target = "CollectionUIViewCardItem/#0/cardButton";
     // Its own finger, apart from the UI driver's (0) and the autopilot's (1).
     int fingerId = 2;
+    // Frames after a tap at which an offer still shown on the tapped tile is tapped again.
+    static constexpr std::int64_t RetapFrames = 30;
     // When set, the offer is looked for only while this says one is shown (a run that
     // holds the offer's presenter asks it), not by a search of the scene every frame.
     std::function<bool()> offerShown;
@@ -27,8 +29,10 @@ public:
     void Update() override;
 
 private:
-    // The button last tapped: an offer fading out after its pick is not tapped again.
+    // The button last tapped while its offer still shows: an offer fading out after its
+    // pick is not tapped again, the next offer on the same pooled tile is.
     Engine::Handle<Engine::GameObject> tapped_;
+    std::int64_t tappedAtFrame_ = 0;
     std::int64_t busyUntilFrame_ = 0;
     int picks_ = 0;
 };

@@ -19,7 +19,9 @@
 #include "game/level/ILevelService.h"
 #include "game/level/LevelController.h"
 #include "game/level/loot/LootBox.h"
+#include "game/level/loot/LootItem.h"
 #include "game/level/objects/ExitArc.h"
+#include "game/services/data/CharacterRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/input/InputManager.h"
@@ -60,6 +62,39 @@ bool FieldTakesTouchAt(const Engine::Vector2& point)
     events->RaycastAll(probe, hits);
     if (hits.empty()) return false;
     return hits.front().GetGameObject()->GetTransform()->IsChildOf(area->GetTransform());
+}
+
+// Whether a living hero of the squad has `enemy` within its attack radius, measured on
+// the ground from where the hero stands (as the heroes choose their targets).
+bool AnyHeroReaches(const Engine::Vector3& enemy)
+{
+    auto squad = Services::ServicesHub::Instance().HeroesGroupService();
+    if (!squad) return false;
+    for (Character::ICharacterManager* hero : squad->Heroes()) {
+        Character::IStatsHandler* stats = hero ? hero->StatsHandler() : nullptr;
+        Engine::GameObject* root = hero ? hero->Root() : nullptr;
+        const auto info = hero ? hero->CharacterInfo() : nullptr;
+        if (!stats || stats->IsDead() || !root || !info) continue;
+        if (GroundDistance(root->GetTransform()->Position(), enemy) < info->AttackRadius()) return true;
+    }
+    return false;
+}
+
+// Where the nearest drop that lies on the ground waiting for a hero's touch is, if any.
+std::optional<Engine::Vector3> NearestLyingLoot(const Engine::Vector3& centre)
+{
+    std::optional<Engine::Vector3> nearest;
+    float best = std::numeric_limits<float>::max();
+    for (Level::LootItem* item : Engine::FindObjectsOfType<Level::LootItem>()) {
+        if (!item->IsDrop() || item->IsPicked() || !item->GetGameObject()->ActiveInHierarchy()) continue;
+        const Engine::Vector3 at = item->GetTransform()->Position();
+        const float distance = GroundDistance(at, centre);
+        if (distance < best) {
+            best = distance;
+            nearest = at;
+        }
+    }
+    return nearest;
 }
 
 } // namespace
@@ -113,9 +148,22 @@ std::optional<Engine::Vector3> Autopilot::ChooseGoal(const Engine::Vector3& cent
                 nearest = at;
             }
         }
-        goal_ = nearest ? Goal::Enemy : Goal::None;
-        arrived = engageDistance;
-        return nearest;
+        if (nearest) {
+            goal_ = Goal::Enemy;
+            // Near enough only once a hero can strike from where it stands: a lone melee
+            // hero held at the engage distance would never reach the enemy.
+            arrived = AnyHeroReaches(*nearest) ? engageDistance : 0.0f;
+            return nearest;
+        }
+        // Between waves the drops lie where they fell until a hero walks over them (only a
+        // cleared room calls them in), as a thumb would fetch them.
+        if (const auto lying = NearestLyingLoot(centre)) {
+            goal_ = Goal::Loot;
+            arrived = 0.0f;
+            return lying;
+        }
+        goal_ = Goal::None;
+        return std::nullopt;
     }
 
     const Engine::Transform* levelTransform = level->GetTransform();
@@ -198,9 +246,15 @@ void Autopilot::Update()
     direction_ = SteeringDirection(centre, *target);
     const Engine::Vector2 rest(std::round(anchor.x * static_cast<float>(Engine::Screen::Width())),
                                std::round(anchor.y * static_cast<float>(Engine::Screen::Height())));
+    // As a thumb would, it waits while something covers the field (a card offer), and
+    // leaves the stick when an offer opens under it, so the offer can be answered before
+    // the squad walks on.
+    if (!FieldTakesTouchAt(rest)) {
+        Lift();
+        return;
+    }
     if (!down_) {
-        // As a thumb would, it waits while something covers the field (a card offer).
-        if (FieldTakesTouchAt(rest)) Press(rest);
+        Press(rest);
         return;
     }
     const float reach = 2.0f * RingRadiusPixels();

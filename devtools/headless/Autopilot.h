@@ -5,13 +5,17 @@
 //
 // Each frame it picks a goal and steers toward it along the navigation-mesh path from the
 // squad's centre: while the room has living enemies, the nearest of them until the centre
-// is within engageDistance of it; once the room is cleared, the nearest live loot box of
+// is within engageDistance of it and a living hero has it within its attack radius (a lone
+// melee hero is taken closer than the engage distance); while none lives but the room is
+// not cleared (a wave still to come), the nearest drop lying on the ground until a hero
+// picks it up; once the room is cleared, the nearest live loot box of
 // the level until the centre is within half its pick-up radius; then the room's exit arc,
-// through it. Without a goal (a wave still to come, the level over, no squad) the finger is
-// lifted. A room change lifts it too, since the game ends every press there.
+// through it. Without a goal (nothing left to fetch before a wave, the level over, no
+// squad) the finger is lifted. A room change lifts it too, since the game ends every press there.
 //
 // The finger goes down at `anchor` (a fraction of the screen, from the bottom left), only
-// where the game field's touch area takes it (an offer over the field makes it wait), and is
+// where the game field's touch area takes it (an offer over the field makes it wait, and one
+// that comes up under a held finger lifts it), and is
 // held two ring radii of the joystick away from there in the steering direction, in whole
 // pixels; it moves only when that point changes. Every touch fed can be recorded.
 #pragma once
@@ -30,7 +34,7 @@ namespace Brimrock::Headless {
 
 class Autopilot final : public Engine::MonoBehaviour {
 public:
-    enum class Goal { None = 0, Enemy = 1, LootBox = 2, Exit = 3 };
+    enum class Goal { None = 0, Enemy = 1, LootBox = 2, Exit = 3, Loot = 4 };
 
     // World units between the squad's centre and the nearest enemy at which it stops.
     float engageDistance = 6.0f;

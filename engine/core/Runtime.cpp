@@ -179,6 +179,7 @@ void Runtime::Initialize(const RuntimeConfig& config)
     }
     st.realtimeAtStart = Clock::Current()->MonotonicSeconds();
     Random::InitState(static_cast<int>(config.seed));
+    Random::Presentation().InitState(Random::PresentationSeed(static_cast<int>(config.seed)));
     SceneManagerAccess::CreateBuiltInScenes();
     st.initialized = true;
     Initialized().Emit();

@@ -63,4 +63,10 @@ RandomGenerator& Random::Shared()
     return shared;
 }
 
+RandomGenerator& Random::Presentation()
+{
+    static RandomGenerator presentation(PresentationSeed(0));
+    return presentation;
+}
+
 } // namespace Engine

@@ -1,5 +1,6 @@
-// Random: the engine's one shared, seedable generator for gameplay, plus an independent
-// RandomGenerator for code that needs its own stream.
+// Random: the engine's one shared, seedable generator for gameplay, the presentation
+// generator for looks only, plus an independent RandomGenerator for code that needs its
+// own stream.
 //
 // xorshift128 over four 32-bit words; InitState(seed) sets s0 = seed and each next word to
 // the previous one * 1812433253 + 1, so a seed always gives the same sequence. The order and
@@ -96,6 +97,13 @@ private:
 class Random {
 public:
     static RandomGenerator& Shared();
+    // The presentation generator: draws that only change what is shown (where a floating
+    // number starts, a shake's path, a widget's flourish). It is separate from Shared so
+    // that whatever is shown, and how much of it, never moves a gameplay draw; the runtime
+    // seeds it from the same --seed.
+    static RandomGenerator& Presentation();
+    // The seed the runtime gives the presentation generator for a run seeded with `seed`.
+    static int32_t PresentationSeed(int32_t seed) { return static_cast<int32_t>(static_cast<uint32_t>(seed) ^ 0x5EED5EEDu); }
 
     static void InitState(int32_t seed) { Shared().InitState(seed); }
     static RandomState State() { return Shared().State(); }

@@ -1,7 +1,9 @@
-// The main job started with bad numbers: one line that names the option and what it takes,
-// exit code 2, before anything is loaded; a level past the chapter's last is refused the
-// same way once the content tells how many there are, and so are paths it cannot use and
-// decks no battle fields. Level runs cut by their frame cap end with their code.
+// The main job started with bad numbers or a command line its parser refuses: one line
+// that names the option and what it takes, exit code 2, before anything is loaded; a level
+// past the chapter's last is refused the same way once the content tells how many there
+// are, and so are paths it cannot use and decks no battle fields. Level runs cut by their
+// frame cap end with their code; switches that only show leave a level run's end-state
+// hash as it was.
 #include "tests/support/EngineFixture.h"
 
 #include "tests/support/ContentCopy.h"
@@ -55,6 +57,14 @@ Outcome RunMainJob(const std::string& arguments, bool dataDir = true, const std:
     return outcome;
 }
 
+// The end-state hash a level run printed, or nothing.
+std::string HashOf(const std::string& output)
+{
+    const std::string key = "end-state hash ";
+    const std::size_t at = output.rfind(key);
+    return at == std::string::npos ? std::string() : output.substr(at + key.size(), 16);
+}
+
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -95,6 +105,70 @@ TEST(MainJobCommandLine, BadNumbersAreRefusedWithTheOptionAndWhatItTakes)
         const Outcome outcome = RunMainJob(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.output, c.message);
+    }
+}
+
+// Whatever the option parser refuses (options that exclude each other, an unknown option,
+// a missing value, a file that does not exist) ends the job the same way as a bad number:
+// exit code 2 and one line that names what was wrong, nothing started.
+TEST(MainJobCommandLine, EveryRefusalOfTheParserIsOneLineNamingTheOptionAndExitCodeTwo)
+{
+    const std::string script = BrimTest::FreshDataDir("command-line-script") + ".json";
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\"touches\": []}\n", file);
+        std::fclose(file);
+    }
+    struct Case {
+        std::string arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"--level 1 --record-input out.json --play-input '" + script + "'", "--record-input"},
+        {"--nope", "--nope"},
+        {"--frames", "--frames"},
+        {"--level 1 --play-input /no/such/touches.json", "--play-input"},
+        {"--native-sim /no/such/answers.json", "--native-sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = RunMainJob(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.output.rfind("brimrock: ", 0), 0u) << outcome.output;
+        EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+    }
+    std::remove(script.c_str());
+
+    const Outcome help = RunMainJob("--help");
+    EXPECT_EQ(help.exitCode, 0) << "asking for the usage is no refusal";
+    EXPECT_NE(help.output.find("--level"), std::string::npos);
+}
+
+// Switches that only show take nothing from the fight's random generator: with the health
+// bars on (every enemy's floating numbers among them) and the UI dumped, or pictures
+// written, each seed's run stands where it stands without them.
+TEST(MainJobCommandLine, SwitchesThatOnlyShowLeaveEverySeedsEndStateHashAsItWas)
+{
+    const std::string pictures = BrimTest::FreshDataDir("command-line-pictures");
+    struct Case {
+        const char* seed;
+        const char* frames;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"3", "1500", "--health-bars --dump-ui"},
+        {"7", "1500", "--health-bars --dump-ui"},
+        {"11", "1500", "--health-bars --dump-ui"},
+        {"7", "600", "--health-bars --snapshot-dir '" + pictures + "'"},
+    };
+    for (const Case& c : cases) {
+        const std::string run = std::string("--level 1 --seed ") + c.seed + " --frames " + c.frames;
+        SCOPED_TRACE(run + " " + c.shown);
+        const std::string plain = HashOf(RunMainJob(run).output);
+        ASSERT_EQ(plain.size(), 16u);
+        EXPECT_EQ(HashOf(RunMainJob(run + " " + c.shown).output), plain);
     }
 }
 

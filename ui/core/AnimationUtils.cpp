@@ -90,7 +90,8 @@ Engine::SequencePtr AnimationUtils::IntervalCallBack(int count, float interval, 
 
 Engine::Vector3 AnimationUtils::GetInitialGoldenRatioPosition(const Engine::Vector3& start, int i, float radius)
 {
-    const float angle = Engine::Random::Range(0.0f, 2.0f * Engine::Mathf::PI) + static_cast<float>(i) * 1.618f;
+    const float angle =
+        Engine::Random::Presentation().Range(0.0f, 2.0f * Engine::Mathf::PI) + static_cast<float>(i) * 1.618f;
     const float distance = radius * (1.0f - 0.6180469f * static_cast<float>(i));
     return start + Engine::Vector3(distance * std::cos(angle), distance * std::sin(angle), 0.0f);
 }

@@ -74,7 +74,7 @@ void MoneyWidget::CreateVisualMoney(Engine::Transform* appearRoot, int count)
             Engine::Transform* t = coin->GetTransform();
             t->SetPosition(from);
             t->SetLocalScale(Engine::Vector3::zero);
-            const Engine::Vector3 cloud = from + Engine::Random::InsideUnitSphere() * radiusAppearMoney;
+            const Engine::Vector3 cloud = from + Engine::Random::Presentation().InsideUnitSphere() * radiusAppearMoney;
             auto own = Engine::Tweens::Sequence();
             own->Append(Engine::TransformTweens::Scale(t, 1.0f, appearDuration)->SetEase(Engine::Ease::OutQuart));
             own->Join(Engine::TransformTweens::Move(t, cloud, appearDuration)->SetEase(Engine::Ease::OutQuart));

@@ -240,7 +240,12 @@ void HeroMoveToHeroesGroup::OnEnd()
     if (Engine::GameObject* root = hero ? hero->Root() : nullptr)
         if (auto onMesh = Services::NavMeshHelper::FindPointOnNavMesh(root->GetTransform()->Position()))
             root->GetTransform()->SetPosition(*onMesh);
-    if (Engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->SetEnabled(true);
+    if (Engine::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->SetEnabled(true);
+        // A walk back cut short by the joystick: the slot it was walking to is where the
+        // squad stood, and the agent would go on steering there against the stick.
+        if (detail::IsSquadMoving() && agent->IsOnNavMesh()) agent->ResetPath();
+    }
     if (Character::HeroNavMeshMovementController* mover = heroNavMeshMovementController.Get())
         mover->SetMovementState(true, false);
     detail::ReportMoving(hero, detail::IsSquadMoving());

@@ -6,18 +6,21 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/rx/AddTo.h"
+#include "framework/scheduling/Scheduler.h"
 #include "game/characters/IHeroesGroupService.h"
 #include "game/characters/ICharacterPushHandler.h"
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/enemy_behaviour/Boss.h"
 #include "game/characters/movement/EnemyMovementController.h"
 #include "game/characters/physics/PhysicsConstants.h"
+#include "game/characters/presentation/SkinHandler.h"
 #include "game/combat/IAttackController.h"
 #include "game/level/ILevelService.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/EnemyCollisionHandler.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/navigation/NavMeshHelper.h"
+#include "game/services/physics/LayerManager.h"
 
 #include <algorithm>
 
@@ -159,7 +162,10 @@ void EnemyBehaviourController::UpdateCurrentPattern(EnemyActionType preferredAct
         movementController->UpdateMovementSkill(pattern->MovementSkill(),
                                                 pattern->ActionType() == EnemyActionType::AttackBehavior);
     }
-    if (pushes) pushes->SetFreezePushes(IsRam(pattern->MovementSkill()));
+    if (pushes) {
+        pushes->SetFreezePushes(IsRam(pattern->MovementSkill()));
+        ScheduleSkinLayer();
+    }
     if (body) body->SetConstraints(PhysicsConstants::RigidbodyConstraintsFreezeY);
     if (movementController) movementController->ChangeDestinationTarget(nullptr);
 
@@ -182,6 +188,32 @@ void EnemyBehaviourController::UpdateCurrentPattern(EnemyActionType preferredAct
         behaviourPatterns.erase(behaviourPatterns.begin() + static_cast<std::ptrdiff_t>(*chosen));
     }
     if (eventsService) eventsService->CharacterEvents().ChangeState(characterManager);
+}
+
+void EnemyBehaviourController::ScheduleSkinLayer()
+{
+    Corvel::Scheduling::IScheduler* scheduler = Corvel::Scheduling::Scheduler::Instance();
+    if (!scheduler) return;
+    const Skills::MovementSkillPtr running = movementController ? movementController->MovementSkill() : nullptr;
+    const float delay = IsRam(running) ? running->WindUpTime() : 0.0f;
+    const Engine::Handle<EnemyBehaviourController> self(this);
+    scheduler->CallMethodWithDelay(
+        this,
+        [self] {
+            if (EnemyBehaviourController* controller = self.Get()) controller->ApplySkinLayer();
+        },
+        delay, false);
+}
+
+void EnemyBehaviourController::ApplySkinLayer()
+{
+    auto* skin = characterManager ? dynamic_cast<Skins::SkinHandler*>(characterManager->SkinHandler()) : nullptr;
+    Engine::GameObject* model = skin ? skin->AciveSkin() : nullptr;
+    if (!model) return;
+    // Read when the call runs: a pattern that ended during the wind-up has put the model
+    // back already, and its successor decides.
+    const bool ramming = currentEnemyBehaviorController && IsRam(currentEnemyBehaviorController->MovementSkill());
+    model->SetLayer(ramming ? Services::LayerManager::EnemyRadiusLayer() : Services::LayerManager::EnemyLayer());
 }
 
 void EnemyBehaviourController::SetPattern(EnemyActionType actionType)

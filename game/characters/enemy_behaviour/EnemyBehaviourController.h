@@ -1,7 +1,9 @@
 // An enemy's behaviour state machine, on its root: the record's patterns in order, one
 // running at a time. Each pattern start tells the mover and the attack component what to
-// do (chase and strike, wander, stand, or a scripted move with body collisions); each
-// finish starts the next pattern, wrapping around. The enemy's target is kept on the
+// do (chase and strike, wander, stand, or a scripted move with body collisions) and, for
+// a pushable enemy, puts its skin's model on the charging layer for a ram once the
+// wind-up is over (on the enemies' layer otherwise); each finish starts the next pattern,
+// wrapping around. The enemy's target is kept on the
 // nearest living hero; the enemy is frozen until its spawn announcement, while it flies
 // from a knock-back (it may still strike), at its death and while no hero lives.
 //
@@ -90,6 +92,11 @@ private:
     void OnHpRestored();
     bool IsOwn(const Engine::Object* sender) const;
     void SetUpMovement(const EnemyBehaviourStateController* pattern);
+    // At a pattern start of a pushable enemy: a one-shot scheduler call (after the running
+    // ram skill's wind-up, else on the next frame) puts the skin's active model on the
+    // charging layer while the then-running pattern rams, else back on the enemies' layer.
+    void ScheduleSkinLayer();
+    void ApplySkinLayer();
     // The goal of a fixed-position move toward the target, or none when the straight way
     // leaves the mesh before the hero.
     std::optional<Engine::Vector3> FixedFollowingPoint(const EnemyBehaviourStateController& pattern,

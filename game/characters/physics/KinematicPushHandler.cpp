@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "game/services/physics/LayerManager.h"
@@ -44,18 +45,41 @@ KinematicPushHandler::KinematicPushHandler(Engine::Rigidbody* rigidbody, ICharac
 
 bool KinematicPushHandler::ClampToWalls(const Engine::Vector3& from, Engine::Vector3& stepBy)
 {
-    const Engine::Vector3 flat(stepBy.x, 0.0f, stepBy.z);
-    const float length = flat.Magnitude();
-    if (length <= 0.0f) return false;
+    Engine::Vector3 flat(stepBy.x, 0.0f, stepBy.z);
+    if (flat.SqrMagnitude() <= 0.0f) return false;
     static const int walls =
         Engine::LayerMask::GetMask(Services::LayerManager::HighObstacle, Services::LayerManager::LowObstacle);
-    Engine::RaycastHit hit;
     const Engine::Vector3 centre = from + Engine::Vector3::up * WallCheckHeight;
-    if (!Engine::Physics::SphereCast(centre, WallCheckRadius, flat / length, hit, length, walls,
-                                     Engine::QueryTriggerInteraction::Ignore))
-        return false;
-    stepBy = stepBy * (std::max(0.0f, hit.distance) / length);
-    return true;
+    bool clamped = false;
+    // A cast never sees what its sphere touches at the start, and navigation leaves a
+    // character beside a wall exactly the probe's radius from it: a slide from there would
+    // go on into the wall. The part of the step into a wall already touched goes first.
+    for (Engine::Collider* wall : Engine::Physics::OverlapSphere(centre, WallCheckRadius + WallContactSlop, walls,
+                                                                 Engine::QueryTriggerInteraction::Ignore)) {
+        Engine::Vector3 into = wall->ClosestPoint(centre) - centre;
+        // A centre inside the wall: away from the wall's middle is out.
+        if (Engine::Vector3(into.x, 0.0f, into.z).SqrMagnitude() <= 0.0f) into = wall->GetBounds().center - centre;
+        into.y = 0.0f;
+        if (into.SqrMagnitude() <= 0.0f) continue;
+        const Engine::Vector3 normal = into.Normalized();
+        const float toward = Engine::Vector3::Dot(flat, normal);
+        if (toward <= 0.0f) continue;
+        flat = flat - normal * toward;
+        clamped = true;
+    }
+    const float length = flat.Magnitude();
+    if (length <= 0.0f) {
+        stepBy = Engine::Vector3(0.0f, stepBy.y, 0.0f);
+        return true;
+    }
+    Engine::RaycastHit hit;
+    if (Engine::Physics::SphereCast(centre, WallCheckRadius, flat / length, hit, length, walls,
+                                    Engine::QueryTriggerInteraction::Ignore)) {
+        flat = flat * (std::max(0.0f, hit.distance) / length);
+        clamped = true;
+    }
+    stepBy = Engine::Vector3(flat.x, stepBy.y, flat.z);
+    return clamped;
 }
 
 bool KinematicPushHandler::IsDead() const

@@ -49,10 +49,13 @@ public:
     // the character's feet, metres.
     static constexpr float WallCheckRadius = 0.3f;
     static constexpr float WallCheckHeight = 0.5f;
+    // A wall this much farther than the probe's radius counts as touched at a slide's start.
+    static constexpr float WallContactSlop = 0.02f;
 
 private:
     bool IsDead() const;
-    // Shortens `stepBy` to end at the first wall or rock on the way; true when it did.
+    // Takes from `stepBy` the part into a wall or rock the probe already touches, and shortens
+    // the rest to end at the first one on the way; true when it changed the step.
     static bool ClampToWalls(const Engine::Vector3& from, Engine::Vector3& stepBy);
     void StartSlide(const Engine::Vector3& offset);
 

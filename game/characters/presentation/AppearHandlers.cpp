@@ -95,7 +95,14 @@ void FallDownAppearHandler::Land(const Completed& onComplete)
 {
     Engine::GameObject* root = GetGameObject();
     if (auto* agent = root->GetComponent<Engine::NavMeshAgent>()) agent->SetEnabled(true);
-    if (auto* body = root->GetComponent<Engine::Rigidbody>()) body->SetIsKinematic(false);
+    if (auto* body = root->GetComponent<Engine::Rigidbody>()) {
+        body->SetIsKinematic(false);
+        // The fall moved the kinematic body, and the physics took the speed of its last
+        // stretch for its velocity: kept, a heavy character would go on falling at that
+        // speed, through the floor it has just landed on.
+        body->SetVelocity(Engine::Vector3::zero);
+        body->SetAngularVelocity(Engine::Vector3::zero);
+    }
     if (onComplete) onComplete(AsObject(manager_));
 }
 

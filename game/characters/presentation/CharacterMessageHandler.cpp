@@ -75,8 +75,11 @@ Engine::Vector3 CharacterMessageHandler::MessagePosition() const
 {
     Engine::Transform* root = messagesRoot_.Get();
     const Engine::Vector3 anchor = root ? root->Position() : GetTransform()->Position();
-    const float x = Engine::Random::Range(positionsBounds_.XMin(), positionsBounds_.XMax());
-    const float y = Engine::Random::Range(positionsBounds_.YMin(), positionsBounds_.YMax());
+    // Where a number starts is a look: it draws from the presentation generator, so the
+    // enemies' numbers, shown only with their health bars, move no gameplay draw.
+    Engine::RandomGenerator& random = Engine::Random::Presentation();
+    const float x = random.Range(positionsBounds_.XMin(), positionsBounds_.XMax());
+    const float y = random.Range(positionsBounds_.YMin(), positionsBounds_.YMax());
     return anchor + Engine::Vector3(x, y, 0.0f);
 }
 

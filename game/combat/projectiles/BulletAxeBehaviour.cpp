@@ -49,6 +49,7 @@ void BulletAxeBehaviour::OnAfterMove() { SpinView(); }
 void BulletAxeBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)
 {
     if (!hit.collider) return;
+    EnableTrails(GetGameObject(), false);
     collisionNormal = hit.normal;
     BulletData* data = bulletData.Get();
     if (!destroyTimer) {

@@ -8,6 +8,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -62,6 +63,21 @@ void PlayParticles(Engine::GameObject* object, bool play)
 ICharacterManager* CharacterOf(const Engine::RaycastHit& hit) { return internal::CharacterOf(hit.collider); }
 
 } // namespace
+
+// ---------------------------------------------------------------- trails
+
+void BulletFlyBehaviour::EnableTrails(Engine::GameObject* object, bool enable)
+{
+    if (!object) return;
+    for (Engine::TrailRenderer* trail : object->GetComponentsInChildren<Engine::TrailRenderer>(true))
+        trail->SetEnabled(enable);
+}
+
+void BulletFlyBehaviour::ClearTrails(Engine::GameObject* object)
+{
+    if (!object) return;
+    for (Engine::TrailRenderer* trail : object->GetComponentsInChildren<Engine::TrailRenderer>(true)) trail->Clear();
+}
 
 // ---------------------------------------------------------------- characters by handle
 
@@ -142,6 +158,7 @@ void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Eng
                 if (BulletFlyBehaviour* bullet = self.Get()) bullet->TurnObjectOff();
             });
     }
+    EnableTrails(GetGameObject(), true);
     PlayParticles(GetGameObject(), true);
     if (pierceController) pierceController->Reset();
     startAimPoint = targetPosition ? *targetPosition : startPos + direction * distanceToTarget;
@@ -413,6 +430,7 @@ void BulletFlyBehaviour::HandleBulletCollision(TargetType targetType, Engine::Tr
     } else {
         TurnObjectOff();
     }
+    EnableTrails(GetGameObject(), false);
     PlayParticles(GetGameObject(), false);
 }
 
@@ -491,6 +509,7 @@ void BulletFlyBehaviour::ClearObject()
 {
     wasDestroyed = true;
     if (Helpers::FakeShadow* s = shadow.Get()) s->Disable();
+    ClearTrails(GetGameObject());
     PlayParticles(GetGameObject(), false);
 }
 

@@ -2,7 +2,9 @@
 // (or flies straight once the curve ends) on every physics step, tests the way ahead with
 // sphere casts against its layer mask, bounces off walls when it may, publishes one
 // CharacterEvents.DamageCharacter per character hit and gives its object back to the
-// scene-object pool after its destroy effect.
+// scene-object pool after its destroy effect. The template's trails are switched on at
+// each launch, switched off when a flight ends at a target and emptied when the object is
+// cleared, so a pooled copy never draws a streak from where it flew before.
 //
 // Rulings of this implementation:
 //  - A ricochet records no hit: the flight goes on straight from the contact point along
@@ -108,6 +110,10 @@ protected:
     // One step of the flight at `progress`: along the curve or straight on, facing the way
     // it moved; then OnAfterMove.
     void MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next);
+    // Every trail under `object` switched on or off (a switched-off trail keeps its points
+    // until cleared), or emptied.
+    static void EnableTrails(Engine::GameObject* object, bool enable);
+    static void ClearTrails(Engine::GameObject* object);
     // The game root effects are made under, or none.
     static Engine::Transform* GameRoot();
     // The destroy effect at `hitPosition`, without the return that follows it.

@@ -4,13 +4,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tweens.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/combat/buffs/IBuffsHandler.h"
 #include "game/combat/projectiles/internal/BulletHits.h"
 #include "game/level/IVfxService.h"
 #include "game/services/events/IEventsService.h"
+#include "game/services/physics/LayerManager.h"
 
 namespace Brimrock::Combat {
 
@@ -34,9 +37,44 @@ bool BulletIceNeedleBehaviour::HasCollision(const Engine::Vector3& prevPosition,
     if (progress <= CollisionProgress) return false;
     BulletData* data = bulletData.Get();
     const float radius = data ? data->bulletRadius : 0.4f;
+    if (TouchedCharacter(prevPosition, radius, nextPosition - prevPosition, hit)) return true;
     const Engine::Vector3 way = nextPosition - prevPosition;
     return Engine::Physics::SphereCast(prevPosition, radius, way, hit, way.Magnitude(), layerMask,
                                        Engine::QueryTriggerInteraction::Ignore);
+}
+
+bool BulletIceNeedleBehaviour::TouchedCharacter(const Engine::Vector3& position, float radius,
+                                                const Engine::Vector3& way, Engine::RaycastHit& hit) const
+{
+    // A target nearer than a few metres is reached before the needle arms: the needle is
+    // already inside its body, where a cast sees nothing, and would fly out the far side.
+    // A body the armed needle sits in is its hit.
+    const int characters = layerMask & ((1 << Services::LayerManager::PlayerLayer()) |
+                                        (1 << Services::LayerManager::EnemyLayer()));
+    if (characters == 0) return false;
+    Engine::Collider* touched = nullptr;
+    Engine::Vector3 touchedPoint;
+    float nearest = 0.0f;
+    for (Engine::Collider* collider :
+         Engine::Physics::OverlapSphere(position, radius, characters, Engine::QueryTriggerInteraction::Ignore)) {
+        if (!internal::CharacterOf(collider)) continue;
+        Engine::Transform* t = collider->GetTransform();
+        const Engine::Vector3 point = Engine::Physics::ClosestPoint(position, collider, t->Position(), t->Rotation());
+        const float distance = (point - position).SqrMagnitude();
+        if (!touched || distance < nearest) {
+            touched = collider;
+            touchedPoint = point;
+            nearest = distance;
+        }
+    }
+    if (!touched) return false;
+    hit = Engine::RaycastHit{};
+    hit.collider = touched;
+    hit.point = touchedPoint;
+    hit.normal = way.SqrMagnitude() > 0.0f ? -way.Normalized() : Engine::Vector3::zero;
+    hit.rigidbody = touched->AttachedRigidbody();
+    hit.transform = hit.rigidbody ? hit.rigidbody->GetTransform() : touched->GetTransform();
+    return true;
 }
 
 void BulletIceNeedleBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)

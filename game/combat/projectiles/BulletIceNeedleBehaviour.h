@@ -1,5 +1,7 @@
 // The ice needle: flies as BulletFlyBehaviour does, but only collides once it has covered
-// 80 percent of the way to its aim point (earlier walls and enemies are flown through).
+// 80 percent of the way to its aim point (earlier walls and enemies are flown through); a
+// character whose body the armed needle is already inside (a target a few metres away) is
+// hit there.
 // It sticks where it hits: into the enemy it hurt (with the skill's buffs applied and the
 // hit effect under the enemy) or into the surface (with the surface effect), and goes back
 // to the pool after the template's destroy delay. At the end of its range it vanishes
@@ -28,6 +30,9 @@ protected:
     void OnCustomCollisionEnter(const Engine::RaycastHit& hit) override;
     void CheckNearbyTargets() override {}
 
+    // The nearest character body the needle's sphere at `position` overlaps, as a hit.
+    bool TouchedCharacter(const Engine::Vector3& position, float radius, const Engine::Vector3& way,
+                          Engine::RaycastHit& hit) const;
     void EnemyCollision(Character::ICharacterManager* enemy, const Engine::RaycastHit& hit);
     void SetBulletToCollisionPointAndDestroy(Engine::Transform* parent, const Engine::RaycastHit& hit);
     void ShowSurfaceFx(const Engine::RaycastHit& hit);

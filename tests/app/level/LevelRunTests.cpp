@@ -363,7 +363,7 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 8}, Case{3, {}, 1}}) {
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 13}, Case{3, {}, 5}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -584,6 +584,8 @@ TEST_F(LevelRunTest, EachRoomPlacesTheSquadAtItsEntranceAndTheAutopilotWorksThro
     EXPECT_EQ(misplaced, 0);
     ASSERT_GE(goals.size(), 4u);
     EXPECT_EQ(goals.front(), Goal::Enemy);
+    EXPECT_NE(std::find(goals.begin(), goals.end(), Goal::Loot), goals.end())
+        << "the drops lying between waves are fetched";
     // The first room's box: a goal of its own unless the fight already took the squad onto it.
     EXPECT_GE(run->Result().rooms[0].boxesCaptured, 1) << "the first room's box";
     EXPECT_EQ(goals.back(), Goal::Exit);
@@ -626,13 +628,37 @@ TEST_F(LevelRunTest, TheEndStateRepeatsForTheSameSeedAndTouches)
     EXPECT_EQ(Play(7, pair).squad, "squad: Knight, Knight") << "a deck of its own";
 }
 
+// Fights that once stalled until the frame cap, each for its own reason: a Knight left
+// alone by a walk back the stick had cut short, a lone Frost whose needles flew out
+// through a goblin a stride away, a lone Knight held at the engage distance from a boss
+// that stands still. Each now plays to a result, won or lost with every hero fallen.
+TEST_F(LevelRunTest, FightsThatOnceStalledPlayToAResult)
+{
+    const std::vector<std::string> frost{"Ranger", "Knight", "Frost", "Frost"};
+    struct Case {
+        int level;
+        std::vector<std::string> deck;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{3, frost, 2}, Case{3, frost, 5}, Case{3, frost, 110}, Case{1, {"Frost", "Frost"}, 2}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " " + List(c.deck) + " seed " + std::to_string(c.seed));
+        Brimrock::LevelRunOptions options = FirstPlainLocation();
+        options.level = c.level;
+        options.deck = c.deck;
+        Play(c.seed, options);
+        ASSERT_TRUE(run->IsFinished());
+        const Brimrock::LevelRunResult& result = run->Result();
+        EXPECT_TRUE(result.isWin || result.heroes.empty()) << run->Summary();
+    }
+}
+
 // The other locations play to their end with spells cast, and each repeats its end from
 // the autopilot's recorded touches; the spells picked follow --spell-picks, cycling.
 TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 {
     // Each location with a seed in which every pick is cast in turn, so the casts follow
     // the cycle checked here.
-    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 2u}}) {
+    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 3u}}) {
         Brimrock::LevelRunOptions recording = FirstPlainLocation();
         recording.level = location;
         recording.recordInput = true;
@@ -924,6 +950,28 @@ TEST_F(LevelRunTest, TheAutopilotWaitsUnderAnOfferAndSteersAgainAfterThePick)
     ASSERT_NE(input, nullptr);
     Engine::Runtime::RunUntil([&] { return input->IsPointerDown(); }, 1200);
     EXPECT_TRUE(input->IsPointerDown()) << "the game field holds the thumb's next press";
+    Engine::Destroy(pilot->GetGameObject());
+}
+
+// A thumb that steers when an offer comes up leaves the stick, so the offer is answered
+// before the squad walks on (through the exit of a cleared room, where the won window
+// would open under the offer).
+TEST_F(LevelRunTest, AnOfferThatComesUpUnderTheSteeringThumbLiftsIt)
+{
+    Brimrock::LevelRunOptions options = FirstPlainLocation();
+    options.pickCards = false;
+    options.autopilot = false; // placed below
+    StartRun(options);
+    for (int frame = 0; frame < 120; ++frame) Engine::Runtime::Step(); // the first wave lands
+    auto* pilot = Engine::GameObject::Create("Autopilot")->AddComponent<Brimrock::Headless::Autopilot>();
+    pilot->engageDistance = 0.1f;
+    Engine::Runtime::RunUntil([&] { return pilot->IsFingerDown(); }, 300);
+    ASSERT_TRUE(pilot->IsFingerDown());
+    std::dynamic_pointer_cast<Brimrock::Ua::UaService>(Hub().UaService())->Cheats().FillUltimate();
+    ASSERT_TRUE(run->CardChoice()->IsShown());
+    Engine::Runtime::Step(1.0 / 60.0);
+    EXPECT_FALSE(pilot->IsFingerDown()) << "the thumb left the stick for the offer";
+    EXPECT_NE(pilot->CurrentGoal(), Brimrock::Headless::Autopilot::Goal::None);
     Engine::Destroy(pilot->GetGameObject());
 }
 

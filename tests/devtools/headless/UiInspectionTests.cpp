@@ -1,5 +1,6 @@
 // Watching and driving a headless UI: the dump of a fixture canvas, finding objects by
 // name, path and item index, taps through the event system, scripts and their failures.
+#include "devtools/headless/Autopick.h"
 #include "devtools/headless/UiDriver.h"
 #include "devtools/headless/UiInspector.h"
 #include "devtools/headless/UiScript.h"
@@ -666,6 +667,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"DumpsAndAPeriod", 100, true, 101, {"frame-000002.png", "frame-000100.png", "ui-frame-000002.png"}},
                       PictureCase{"DumpsAlone", 0, true, 101, {"ui-frame-000002.png"}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// The card-choice autopick over an offer whose one pooled tile closes at its pick: every
+// showing of the offer is picked once, the same tile shown again included, and a tap the
+// tile did not take is made again while the offer stays up.
+TEST_F(InspectionTest, TheAutopickPicksEveryShowingOfAPooledOfferAndTapsAgainWhenATapWasNotTaken)
+{
+    RectTransform* menu = canvas_->GetTransform()->Find("Menu")->GetComponent<RectTransform>();
+    RectTransform* offer = UiTest::MakeRect("CollectionUIViewCardItem", menu);
+    RectTransform* tile = UiTest::MakeRect("CardItem", offer);
+    Button* card = MakeButton("cardButton", tile, {300, -120});
+    int clicks = 0;
+    int picked = 0;
+    bool takeNextClick = true;
+    card->onClick.AddListener([&] {
+        ++clicks;
+        if (!takeNextClick) {
+            takeNextClick = true;
+            return;
+        }
+        ++picked;
+        offer->GetGameObject()->SetActive(false);
+    });
+    auto* autopick = GameObject::Create("Autopick")->AddComponent<Brimrock::Headless::Autopick>();
+
+    Runtime::Run(10);
+    EXPECT_EQ(picked, 1);
+    EXPECT_FALSE(offer->GetGameObject()->ActiveSelf());
+
+    // The next offer on the same tile.
+    offer->GetGameObject()->SetActive(true);
+    Runtime::Run(10);
+    EXPECT_EQ(picked, 2) << "a tile the offer reuses is a new offer";
+
+    // An offer that lets its first tap go by stays up until the autopick taps again.
+    takeNextClick = false;
+    offer->GetGameObject()->SetActive(true);
+    Runtime::Run(10);
+    EXPECT_EQ(picked, 2);
+    EXPECT_EQ(clicks, 3);
+    Runtime::Run(static_cast<int>(Brimrock::Headless::Autopick::RetapFrames));
+    EXPECT_EQ(picked, 3);
+    EXPECT_EQ(clicks, 4) << "tapped once more, not at every frame";
+    EXPECT_EQ(autopick->Picks(), 3);
+}
 
 TEST_F(InspectionTest, TwoPicturesOfOneFrameAreBothKept)
 {

@@ -3,6 +3,7 @@
 // the landing, and the short hidden entrance that nothing installs.
 #include "tests/game/characters/CharactersFixture.h"
 
+#include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/level/IEnemyService.h"
@@ -83,6 +84,28 @@ TEST_F(AppearTest, AnEnemyIsAnnouncedWhenItLandsAndOneFarFromAnyMeshFallsWhereIt
     // Landed, its body falls on with nothing under it: only the ground position is kept.
     const Engine::Vector3 stood = stray->Root()->GetTransform()->Position();
     EXPECT_LT(Engine::Vector2::Distance({stood.x, stood.z}, {5000.0f, 0.0f}), 1e-3f);
+}
+
+// The fall moves a kinematic body fast; the landing must not hand that speed to the body
+// it turns dynamic, or a heavy enemy goes on falling through the floor it landed on.
+TEST_F(AppearTest, ALandedEnemyStandsOnTheFloorAtRestHeavyOrLight)
+{
+    for (const char* id : {"Goblin", "Bull"}) {
+        SCOPED_TRACE(id);
+        ICharacterManager* created = nullptr;
+        Hub().EnemyService()->EnemySpawnTryPerformAction(id, {4.5f, 0.0f, 4.5f},
+                                                        [&](ICharacterManager* enemy) { created = enemy; });
+        for (int frame = 0; frame < 60 && !created; ++frame) Engine::Runtime::Run(1);
+        ASSERT_NE(created, nullptr);
+        auto* body = created->Root()->GetComponent<Engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_FALSE(body->IsKinematic());
+        EXPECT_LT(body->Velocity().Magnitude(), 0.5f) << "at rest where it landed";
+        RunSeconds(1.0f);
+        EXPECT_NEAR(created->Root()->GetTransform()->Position().y, 0.0f, 0.05f) << "on the floor";
+        Engine::Destroy(created->Root());
+        Engine::Runtime::Run(1);
+    }
 }
 
 TEST_F(AppearTest, TheSimpleEntranceHidesTheSkinForItsDelayOnRealTime)

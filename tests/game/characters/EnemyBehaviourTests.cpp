@@ -13,6 +13,7 @@
 #include "game/characters/enemy_behaviour/EnemyBehaviourController.h"
 #include "game/characters/enemy_behaviour/EnemyRadiusChecker.h"
 #include "game/characters/movement/EnemyMovementController.h"
+#include "game/characters/presentation/SkinHandler.h"
 #include "game/combat/attack/AttackControllerBase.h"
 #include "game/services/physics/LayerManager.h"
 
@@ -73,7 +74,8 @@ protected:
     }
 
     // The kit's goblin with `patterns` (a JSON array's items) as its behaviour.
-    EnemyManager* MakeGoblin(const std::vector<std::string>& patterns, const Vector3& at = {4.5f, 0.0f, 4.5f})
+    EnemyManager* MakeGoblin(const std::vector<std::string>& patterns, const Vector3& at = {4.5f, 0.0f, 4.5f},
+                             bool pushable = false)
     {
         std::string list;
         for (const std::string& pattern : patterns) list += (list.empty() ? "" : ", ") + pattern;
@@ -82,7 +84,7 @@ protected:
         WriteResource("Data/Enemies/Infos/Data_Enemies_Infos_Goblin", R"({"$type": "EnemyInfo", "skinType": "Goblin",
             "baseStats": {"hp": 40, "atk": 6, "atkSpeed": 1, "movementSpeed": 3.5},
             "attackSkill": {"$type": "MeleeAttackSkill", "splashAngle": 90, "attackCheckRange": 1.5},
-            "attackDistance": 1.5, "mass": 1,
+            "attackDistance": 1.5, "mass": 1, "isPushable": )" + std::string(pushable ? "true" : "false") + R"(,
             "vfxsInfo": {"$ref": "Data/Vfx/Infos/Data_Vfx_Infos_Enemy"},
             "behaviourPatterns": [)" + list + "]}");
         EnemyManager* enemy = MakeEnemy("Goblin", at);
@@ -423,6 +425,54 @@ TEST_F(EnemyBehaviourTest, ATallWallHidesAHeroUnlessTheRadiusSeesBehindWallsALow
         RunSeconds(0.2f);
         EXPECT_EQ(behaviour->CurrentBehaviourIndex(), c.entered ? 1 : 0);
         Engine::Destroy(wall);
+        Engine::Destroy(watched->Root());
+        Engine::Destroy(hero->Root());
+        Engine::Runtime::Run(1);
+    }
+}
+
+// ------------------------------------------------------------------ the charge's layer
+
+// A pushable enemy's model leaves the enemies' layer once its ram has wound up and comes
+// back at the next pattern; an enemy without a push handler keeps its model's layer.
+TEST_F(EnemyBehaviourTest, AChargingModelLeavesTheEnemiesLayerAfterItsWindUpAndReturnsAtTheNextPattern)
+{
+    using Brimrock::Services::LayerManager;
+    const std::string ram = Move(R"("movementType": 2, "stateFinishType": 1, "stateTime": 2,
+        "movementSkill": {"$type": "RamMovementSkill", "ramSpeed": 4, "windUpAnimTime": 0.5},
+        "maximumFollowingDistance": 30)");
+    struct Case {
+        const char* name;
+        bool pushable;
+    };
+    for (const Case& c : {Case{"pushable", true}, Case{"not pushable", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(MakeGoblin({Idle(0.5f), ram}, {4.5f, 0.0f, 4.5f}, c.pushable), nullptr);
+        auto* skin = dynamic_cast<Brimrock::Character::Skins::SkinHandler*>(watched->SkinHandler());
+        ASSERT_NE(skin, nullptr);
+        Engine::GameObject* model = skin->AciveSkin();
+        ASSERT_NE(model, nullptr);
+        HeroManager* hero = HeroAt({8.5f, 0.0f, 8.5f});
+        behaviour->SetTargets({hero});
+        Announce();
+        // A layer no pattern start gives, so that each change shows.
+        const int template_ = LayerManager::DefaultLayer();
+        model->SetLayer(template_);
+        const int charging = c.pushable ? LayerManager::EnemyRadiusLayer() : template_;
+        const int walking = c.pushable ? LayerManager::EnemyLayer() : template_;
+
+        Engine::Runtime::RunUntil([this] { return behaviour->CurrentBehaviourIndex() == 1; }, 120);
+        ASSERT_EQ(behaviour->CurrentBehaviourIndex(), 1);
+        RunSeconds(0.4f);
+        EXPECT_EQ(model->Layer(), template_) << "still winding up";
+        RunSeconds(0.2f);
+        EXPECT_EQ(model->Layer(), charging);
+
+        Engine::Runtime::RunUntil([this] { return behaviour->CurrentBehaviourIndex() == 0; }, 300);
+        ASSERT_EQ(behaviour->CurrentBehaviourIndex(), 0);
+        Engine::Runtime::Run(1);
+        EXPECT_EQ(model->Layer(), walking) << "a pattern that does not ram: the enemies' layer from the next frame";
+
         Engine::Destroy(watched->Root());
         Engine::Destroy(hero->Root());
         Engine::Runtime::Run(1);

@@ -235,7 +235,8 @@ TEST_F(HeroTasksTest, TheWaitEndsAtPointerDown)
 }
 
 // The walk back ends on the navigation mesh with the mover steering again, whether it
-// reached the slot or the player's touch aborted it halfway.
+// reached the slot or the player's touch aborted it halfway; an aborted walk leaves no
+// destination behind for the agent to go on walking to.
 TEST_F(HeroTasksTest, TheWalkBackPutsTheKnightOnTheMeshOnEndAndOnAbort)
 {
     const std::string walk = Bound("HeroMoveToHeroesGroup", R"("SpeedAttackCurve": {"$var": "SpeedAttackCurve"},
@@ -263,6 +264,10 @@ TEST_F(HeroTasksTest, TheWalkBackPutsTheKnightOnTheMeshOnEndAndOnAbort)
         EXPECT_FALSE(knight->NavMeshMover()->IsFreeState()) << c.name;
         EXPECT_FALSE(knight->NavMeshMover()->IsBlocked()) << c.name;
         EXPECT_TRUE(knight->NavMeshMover()->Agent()->Enabled()) << c.name;
+        if (c.abort) {
+            EXPECT_GT(Vector3::Distance(knight->NavMeshMover()->Agent()->Destination(), c.slot), 1.0f)
+                << "the stick steers it from here, not the walk to where the squad stood";
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/characters/IStatsHandler.h"
 #include "game/characters/movement/HeroNavMeshMovementController.h"
 #include "game/characters/physics/CharacterPushHandler.h"
+#include "game/characters/physics/KinematicPushHandler.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/physics/LayerManager.h"
@@ -273,20 +274,43 @@ TEST_F(PushTest, ASlideOfNoTimeEndsAtItsFirstStepWithoutMoving)
     EXPECT_NEAR(goblin->Root()->GetTransform()->Position().x, start.x, 1e-4f);
 }
 
+// The wall's face is at x = 5.9. Navigation keeps a character its agent radius (the slide
+// probe's radius) from a wall, so a hit often finds it touching one already: a cast from
+// there never sees that wall, and the slide went on into it, out of every hero's reach.
 TEST_F(PushTest, ASlideStopsAtAWallInsteadOfCarryingTheBodyThroughIt)
 {
-    EnemyManager* goblin = Goblin({4.5f, 0.0f, 4.5f});
+    using Brimrock::Character::KinematicPushHandler;
+    const float face = 5.9f;
+    const float edge = face - KinematicPushHandler::WallCheckRadius;
+    struct Case {
+        const char* name;
+        float startX;
+        Vector3 push;
+        float minX; // where the slide gets to at least
+    };
+    const Case cases[] = {
+        {"from afar", 4.5f, Vector3::right, 5.0f},
+        {"from the walkable edge, straight at the wall", edge, Vector3::right, edge - 0.01f},
+        {"from the walkable edge, slantwise", edge, Vector3(1.0f, 0.0f, 1.0f).Normalized(), edge - 0.01f},
+    };
     Engine::GameObject* wall = Engine::GameObject::Create("Wall");
     wall->SetLayer(Brimrock::Services::LayerManager::HighObstacleLayer());
-    wall->GetTransform()->SetPosition({6.0f, 1.0f, 4.5f});
-    wall->AddComponent<Engine::BoxCollider>()->SetSize({0.2f, 2.0f, 4.0f});
-    PushHit(goblin, 1, Vector3::right, Slide(4.0f, 0.4f));
-    RunSeconds(0.6f);
-    EXPECT_FALSE(PushesOf(goblin)->Kinematic()->IsPushing) << "ended at the wall";
-    const float x = goblin->Root()->GetTransform()->Position().x;
-    EXPECT_GT(x, 5.0f) << "it slid up to the wall";
-    EXPECT_LT(x, 5.9f) << "and not into it";
-    EXPECT_EQ(woken.size(), 1u);
+    wall->GetTransform()->SetPosition({face + 0.1f, 1.0f, 4.5f});
+    wall->AddComponent<Engine::BoxCollider>()->SetSize({0.2f, 2.0f, 8.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        woken.clear();
+        EnemyManager* goblin = Goblin({c.startX, 0.0f, 4.5f});
+        PushHit(goblin, 1, c.push, Slide(4.0f, 0.4f));
+        RunSeconds(0.6f);
+        EXPECT_FALSE(PushesOf(goblin)->Kinematic()->IsPushing) << "ended at the wall";
+        const float x = goblin->Root()->GetTransform()->Position().x;
+        EXPECT_GT(x, c.minX) << "it slid up to the wall";
+        EXPECT_LE(x, edge + 0.01f) << "and stays on the walkable side, clear of it";
+        EXPECT_EQ(woken.size(), 1u);
+        Engine::Destroy(goblin->Root());
+        Engine::Runtime::Run(1);
+    }
 }
 
 TEST_F(PushTest, APushedBodyPassesAStrongPushOnToTheEnemyItBumpsAwayFromItself)

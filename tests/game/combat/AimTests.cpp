@@ -1,13 +1,18 @@
 // The hero's attack: the aim score over the room's enemies, spreading two heroes over two
-// enemies, the clips of the weapon and the first-shot delay.
+// enemies, the group attack's leader, the clips of the weapon and the first-shot delay.
 #include "tests/game/combat/CombatFixture.h"
 
 #include "engine/content/Resources.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "game/characters/squad/HeroesGroupService.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/WeaponInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace CombatTest {
 
@@ -119,6 +124,93 @@ TEST_F(HeroAimTest, ADeadHeroKeepsItsTargetAndStopsCountingAgainstIt)
     EXPECT_TRUE(attack->IsAttackBlockedFlag());
     Events().CharacterEvents().UpdateAttackTargets();
     EXPECT_EQ(Hub().EnemyService()->GetAttackPriority(enemy), 0.0f) << "a dead hero does not re-target";
+}
+
+// Frosts share a group attack, led by the first living Frost in squad order: only the
+// leader takes a target (and turns the squad with it), its period is one over the group's
+// mean attack speed, and its hand-over makes every other living Frost play the attack
+// animation at the leader's speed without a callback of its own.
+TEST_F(HeroAimTest, AGroupAttackIsLedByTheFirstLivingMemberAtTheGroupsMeanSpeed)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> attackSpeeds; // of the Frosts, in squad order
+        int fallen;                      // the Frost killed before the fight, or -1
+        int leader;
+        float period;                    // of the leader
+    };
+    const Case cases[] = {
+        {"alone", {2.0f}, -1, 0, 0.5f},
+        {"two", {1.0f, 3.0f}, -1, 0, 0.5f},
+        {"three, the first fallen", {4.0f, 1.0f, 2.0f}, 0, 1, 1.0f / 1.5f},
+    };
+    auto squad = std::dynamic_pointer_cast<Brimrock::Character::HeroesGroupService>(Hub().HeroesGroupService());
+    ASSERT_NE(squad, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ICharacterManager*> frosts;
+        for (std::size_t i = 0; i < c.attackSpeeds.size(); ++i) {
+            Brimrock::Character::Stats stats = Data().Heroes()->GetInfo("Frost")->BaseStats();
+            stats.atkSpeed = c.attackSpeeds[i];
+            ICharacterManager* frost = MakeHero("Frost", stats);
+            Place(frost, {2.0f + static_cast<float>(i), 0.0f, 1.0f});
+            squad->AddHero(frost);
+            frosts.push_back(frost);
+        }
+        Engine::Runtime::Run(1); // the start hooks
+        if (c.fallen >= 0) {
+            ICharacterManager* fallen = frosts[static_cast<std::size_t>(c.fallen)];
+            Hit(fallen, 100000); // the last-chance filter leaves it a little health
+            RunSeconds(1.2f);
+            Hit(fallen, 100000);
+            ASSERT_TRUE(fallen->StatsHandler()->IsDead());
+        }
+        ICharacterManager* goblin = SpawnEnemy("Goblin", {4.0f, 0.0f, 6.0f});
+        std::vector<Engine::Object*> turning;
+        Events().CharacterEvents().OnRotationTargetSet().Add(
+            Brimrock::Services::Events::ListenerId::Of(&turning),
+            [&turning](Engine::Object* sender, Engine::Transform*, bool isFromLeader) {
+                if (isFromLeader) turning.push_back(sender);
+            });
+        Events().CharacterEvents().UpdateAttackTargets();
+        Events().CharacterEvents().OnRotationTargetSet().Remove(Brimrock::Services::Events::ListenerId::Of(&turning));
+
+        ICharacterManager* leader = frosts[static_cast<std::size_t>(c.leader)];
+        EXPECT_EQ(turning, (std::vector<Engine::Object*>{dynamic_cast<Engine::Object*>(leader)}));
+        for (ICharacterManager* frost : frosts) {
+            if (frost->StatsHandler()->IsDead()) continue;
+            EXPECT_EQ(AttackOf(frost)->TargetCharacter(), frost == leader ? goblin : nullptr) << "only the leader aims";
+        }
+        EXPECT_FLOAT_EQ(AttackOf(leader)->GetAttackTime(), c.period);
+
+        handOvers.clear();
+        const auto leaderHandedOver = [&] {
+            return std::any_of(handOvers.begin(), handOvers.end(), [&](const HandOver& h) {
+                return h.sender == dynamic_cast<Engine::Object*>(leader) && h.action;
+            });
+        };
+        for (int frame = 0; frame < 180 && !leaderHandedOver(); ++frame) Engine::Runtime::Run(1);
+        ASSERT_TRUE(leaderHandedOver());
+        std::vector<Engine::Object*> followers;
+        for (const HandOver& h : handOvers) {
+            if (h.sender == dynamic_cast<Engine::Object*>(leader)) continue;
+            EXPECT_FALSE(h.action) << "a follower's animation fires nothing";
+            EXPECT_FLOAT_EQ(h.speed, c.attackSpeeds[static_cast<std::size_t>(c.leader)]) << "the leader's speed";
+            followers.push_back(h.sender);
+        }
+        std::vector<Engine::Object*> living;
+        for (ICharacterManager* frost : frosts)
+            if (frost != leader && !frost->StatsHandler()->IsDead()) living.push_back(dynamic_cast<Engine::Object*>(frost));
+        EXPECT_EQ(followers, living);
+
+        for (ICharacterManager* frost : frosts) {
+            squad->RemoveHero(frost);
+            Engine::Destroy(frost->Root());
+        }
+        Hub().EnemyService()->Dispose();
+        Hub().EnemyService()->Initialize();
+        Engine::Runtime::Run(1);
+    }
 }
 
 TEST_F(HeroAimTest, AFullReloadEmptiesTheClipThenRefillsItCompletely)

@@ -192,6 +192,39 @@ TEST_F(IceNeedlesTest, ANeedleFliesThroughWhatIsCloserThanEightyPercentAndSticks
     EXPECT_FALSE(object->ActiveSelf());
 }
 
+// An enemy a stride or two away is reached before the needle arms: the armed needle is
+// already inside its body, where a cast finds nothing, and must still hit it.
+TEST_F(IceNeedlesTest, ANeedleAimedAtAnEnemyAStrideAwayHitsIt)
+{
+    Engine::AnimationCurve even;
+    even.AddKey(0.0f, 1.0f);
+    even.AddKey(1.0f, 1.0f);
+    for (const float distance : {1.0f, 1.8f, 2.5f, 3.5f}) {
+        SCOPED_TRACE(distance);
+        hits.clear();
+        const Vector3 from{4.5f, 0.8f, 1.0f};
+        ICharacterManager* goblin = SpawnEnemy("Goblin", {from.x, 0.0f, from.z + distance});
+        ASSERT_TRUE(goblin);
+        Engine::GameObject* object = Hub().AssetServices()->Bullet().GetBullet("IceNeedle", level_->GetTransform());
+        ASSERT_TRUE(object);
+        auto* needle = dynamic_cast<Brimrock::Combat::BulletIceNeedleBehaviour*>(object->GetComponent<IBulletBehaviour>());
+        if (!needle) needle = object->AddComponent<Brimrock::Combat::BulletIceNeedleBehaviour>();
+        object->GetTransform()->SetPosition(from);
+        // The kit's Frost: 16 units a second, aimed at the enemy's root.
+        needle->Initialize(nullptr, goblin, Brimrock::Services::LayerManager::EnemyLayer(), "", 16.0f, distance, 12.0f,
+                           even, false, false, nullptr);
+        needle->SetStats(Vector3::forward, Engine::AnimationCurve(), false, true, 4, false, {}, std::nullopt);
+        for (int frame = 0; frame < 60 && hits.empty(); ++frame) Engine::Runtime::Run(1);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits.front()->Target(), goblin);
+        EXPECT_EQ(object->GetTransform()->Parent(), goblin->Root()->GetTransform()) << "stuck in it";
+        RunSeconds(1.0f);
+        EXPECT_EQ(hits.size(), 1u);
+        Engine::Destroy(goblin->Root());
+        Engine::Runtime::Run(1);
+    }
+}
+
 TEST_F(IceNeedlesTest, AGroupOfFiveFillsThreeStagesAndItsNeedlesStayRedirectableInFlight)
 {
     std::vector<ICharacterManager*> group;

@@ -9,8 +9,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "framework/scheduling/Scheduler.h"
+#include "game/characters/ISkinHandler.h"
 #include "game/combat/abilities/ShieldGuard.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/combat/skills/RangeAttack.h"
@@ -391,6 +393,54 @@ TEST_F(ProjectileTest, EveryRangeSkillOfTheContentNamesAProjectileOfTheTable)
         EXPECT_FALSE(bullets->GetBulletPath(range->projectileType).empty()) << who;
     }
     EXPECT_GE(ranged, 2);
+}
+
+// A level shot flies at the height of the weapon's bullet root: a root above the reach of a
+// short enemy's body sends every shot over its head and into the wall behind, and a hero
+// standing beside that enemy never hurts it. Each hero of the kit with a range weapon, with
+// its own weapon and bullet root, hits the kit's short and tall bodies, close by and farther.
+TEST_F(ProjectileTest, EveryHerosRangeWeaponHitsShortAndTallEnemiesCloseByAndFarther)
+{
+    auto heroes = Data().Heroes();
+    auto weapons = Data().Weapons();
+    ASSERT_TRUE(heroes && weapons);
+    std::vector<std::string> shooters;
+    for (const std::string& id : heroes->AllIds()) {
+        auto weapon = weapons->GetWeaponInfoById(heroes->GetInfo(id)->DefaultWeaponId());
+        if (weapon && dynamic_cast<const RangeAttackSkill*>(weapon->AttackSkill().get())) shooters.push_back(id);
+    }
+    ASSERT_GE(shooters.size(), 2u) << "the bow and the staff";
+    const char* const bodies[] = {"Goblin", "Eye", "SkeletonArcher", "Troll"};
+    const float distances[] = {1.5f, 4.0f};
+    for (const std::string& heroId : shooters) {
+        for (const char* enemyId : bodies) {
+            for (const float distance : distances) {
+                SCOPED_TRACE(heroId + " at " + enemyId + ", " + std::to_string(distance) + " m");
+                Brimrock::Services::SceneObjectPool::DeactivateActivePools();
+                ICharacterManager* hero = MakeHero(heroId);
+                ASSERT_NE(hero, nullptr);
+                const Vector3 at(2.0f, 0.0f, 4.5f);
+                Place(hero, at);
+                hero->Root()->GetTransform()->SetRotation(Engine::Quaternion::LookRotation(Vector3::right));
+                ICharacterManager* enemy = SpawnEnemy(enemyId, at + Vector3::right * distance);
+                ASSERT_NE(enemy, nullptr);
+                Engine::Runtime::Run(1); // the start hooks
+                hits.clear();
+                Engine::Transform* origin = hero->SkinHandler()->BulletOrigin();
+                const Vector3 centre = enemy->SkinHandler()->CharacterCenter()->Position();
+                AttackOf(hero)->GetAttackSkill()->TryAttack(enemy, origin->Position(), centre, 5, false,
+                                                            LayerManager::EnemyLayer(), "");
+                RunSeconds(0.6f);
+                const bool hit = std::any_of(hits.begin(), hits.end(), [enemy](const auto& info) {
+                    return info->Target() == enemy && info->Damage() == 5;
+                });
+                EXPECT_TRUE(hit) << "launched at a height of " << origin->Position().y << " m";
+                Engine::Destroy(hero->Root());
+                Engine::Destroy(enemy->Root());
+                Engine::Runtime::Run(1);
+            }
+        }
+    }
 }
 
 TEST_F(ProjectileTest, AnUnlistedProjectileNameIsLoggedOnceAndSkippedWithoutThrowing)

@@ -1,10 +1,11 @@
-// Spears, axes and grenades of the kit over the real engine, thrown at goblins in the
+// Arrows, spears, axes and grenades of the kit over the real engine, thrown at goblins in the
 // characters' test room (floor of the MapObject layer at y = 0, x and z in 0 .. 9).
 #include "tests/game/combat/CombatFixture.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/LineRenderer.h"
 #include "game/characters/ICharacterPushHandler.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/characters/IStatsHandler.h"
@@ -251,6 +252,41 @@ TEST_F(ThrownTest, AnAxeInAnEnemyStaysInItsColliderAndPushesIntoTheSurface)
     EXPECT_TRUE(axe->GetGameObject()->ActiveSelf());
     RunSeconds(1.0f);
     EXPECT_FALSE(axe->GetGameObject()->ActiveSelf());
+}
+
+// The kit's arrow and axe draw a trail while they fly: on at launch, off at the hit, and
+// emptied when the copy goes back to the pool, so no flight starts with an old streak.
+TEST_F(ThrownTest, TheArrowsAndTheAxesTrailsDrawInFlightStopAtTheHitAndStartCleanNextTime)
+{
+    for (const char* name : {"Arrow", "Axe"}) {
+        SCOPED_TRACE(name);
+        SpawnEnemy("Goblin", {4.0f, 0.0f, 4.5f});
+        auto* bullet = Launch<Brimrock::Combat::BulletFlyBehaviour>(name, Throw{});
+        ASSERT_NE(bullet, nullptr);
+        auto* trail = bullet->GetGameObject()->GetComponentInChildren<Engine::TrailRenderer>(true);
+        ASSERT_NE(trail, nullptr) << "the template carries a trail";
+        RunSeconds(0.15f);
+        EXPECT_TRUE(trail->Enabled());
+        EXPECT_GT(trail->PositionCount(), 2) << "points behind the flight";
+
+        for (int frame = 0; frame < 120 && !bullet->CollisionHit(); ++frame) Engine::Runtime::Run(1);
+        ASSERT_TRUE(bullet->CollisionHit());
+        EXPECT_FALSE(trail->Enabled()) << "off at the hit";
+        for (int frame = 0; frame < 300 && bullet->GetGameObject()->ActiveSelf(); ++frame) Engine::Runtime::Run(1);
+        ASSERT_FALSE(bullet->GetGameObject()->ActiveSelf()) << "back in the pool";
+        EXPECT_EQ(trail->PositionCount(), 0);
+
+        Throw elsewhere;
+        elsewhere.from = {0.5f, 1.0f, 2.0f};
+        auto* next = Launch<Brimrock::Combat::BulletFlyBehaviour>(name, elsewhere);
+        ASSERT_NE(next, nullptr);
+        auto* nextTrail = next->GetGameObject()->GetComponentInChildren<Engine::TrailRenderer>(true);
+        RunSeconds(0.1f);
+        EXPECT_TRUE(nextTrail->Enabled());
+        ASSERT_GT(nextTrail->PositionCount(), 0);
+        for (const Vector3& point : nextTrail->GetPositions()) EXPECT_NEAR(point.z, 2.0f, 0.05f) << "only the new flight";
+        next->TurnObjectOff();
+    }
 }
 
 // A grenade lobbed onto the floor at x = 4.
