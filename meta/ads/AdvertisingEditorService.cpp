@@ -1,6 +1,7 @@
 #include "meta/ads/AdvertisingEditorService.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/threading/MainThread.h"
 #include "framework/common/CustomDebug.h"
 #include "framework/scheduling/Scheduler.h"
 
@@ -180,9 +181,17 @@ EditorAdvertisingServiceImplementor::EditorAdvertisingServiceImplementor(std::sh
 
 void EditorAdvertisingServiceImplementor::Initialize()
 {
+    // The start runs on a worker; the modules' first loads go on the game's scheduler,
+    // which only the main thread may touch. Posted before the report, so they are queued
+    // ahead of the start's completion that the report hands to the main thread.
+    auto startModules = [modules = supportedAdsModules] {
+        for (const auto& module : modules)
+            if (auto* initializer = dynamic_cast<IAdsInitializer*>(module.get())) initializer->Initialize();
+    };
+    const bool onMainThread = Engine::MainThread::IsMainThread();
+    if (!onMainThread) Engine::MainThread::Post(startModules);
     onServiceInitialized.Emit(this, General::InitializationStatus::Success);
-    for (const auto& module : supportedAdsModules)
-        if (auto* initializer = dynamic_cast<IAdsInitializer*>(module.get())) initializer->Initialize();
+    if (onMainThread) startModules();
 }
 
 BRIM_TYPE(EditorAdvertisingServiceImplementor, "Modules.Advertising")

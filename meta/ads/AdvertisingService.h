@@ -216,7 +216,9 @@ public:
     int firstLoadDelay = 1;
     // Seconds before the module answers a reload after a show.
     int reloadDelay = 2;
-    std::vector<AdCloseStatusHotKey> hotKeys{AdCloseStatusHotKey{Engine::KeyCode::Escape, AdActionResultType::Success}};
+    // One key by default, a default hot key: Escape closes with Success. (Sized rather than
+    // listed: g++ 12 warns falsely on a braced list here at -O2.)
+    std::vector<AdCloseStatusHotKey> hotKeys = std::vector<AdCloseStatusHotKey>(1);
     BRIM_FIELDS(firstLoadDelay, reloadDelay, hotKeys)
 
     // The kind of module these settings are for.

@@ -101,8 +101,10 @@ TEST_F(SimulatorUnderTheManager, AllowedARewardedVideoClosedEarlyAnswersSkipOnce
 {
     EditorAdvertisingServiceImplementor::SetSupportedByCurrentPlatform(true);
     Start();
-    Seconds(1.5f);
+    // The simulator starts on a worker: its report comes in real time, not in frames.
+    ASSERT_TRUE(BrimTest::StepUntil([this] { return !started.empty(); }));
     ASSERT_EQ(started, std::vector<std::string>{"complete"});
+    Seconds(1.5f);
     EXPECT_EQ(manager->GetService<EditorAdvertisingServiceImplementor>(), simulator);
     ASSERT_TRUE(manager->IsAdModuleByPlacementAvailable(AdModule::RewardedVideo, "Default"));
     std::vector<AdActionResultType> results;
