@@ -13,6 +13,7 @@
 #include "framework/startup/InitializationQueue.h"
 #include "framework/startup/Services.h"
 #include "framework/storage/DataState.h"
+#include "tests/support/GameSingletons.h"
 #include "game/flow/ServicesInitialization.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
@@ -31,18 +32,7 @@ namespace {
 constexpr std::int64_t FrameCap = 36000;
 constexpr std::uint32_t Seeds = 20;
 
-void ResetSingletons()
-{
-    Brimrock::Services::ServicesHub::ResetForTests();
-    Brimrock::Data::DataHub::ResetForTests();
-    Modules::General::Services::ResetForTests();
-    Modules::General::InitializationQueue::ResetForTests();
-    Modules::General::InitializationQueueConfiguration::ResetInstanceForTests();
-    Corvel::Scheduling::Scheduler::ResetForTests();
-    Corvel::DataStateService::ResetForTests();
-    Corvel::GUIDMapper::ResetForTests();
-    Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
-}
+void ResetSingletons() { BrimTest::ResetBootSingletons(); }
 
 struct Ending {
     bool finished = false;

@@ -87,18 +87,7 @@ protected:
         Reset();
         BrimTest::EngineTest::TearDown();
     }
-    static void Reset()
-    {
-        Brimrock::Services::ServicesHub::ResetForTests();
-        Brimrock::Data::DataHub::ResetForTests();
-        Modules::General::Services::ResetForTests();
-        Modules::General::InitializationQueue::ResetForTests();
-        Modules::General::InitializationQueueConfiguration::ResetInstanceForTests();
-        Corvel::Scheduling::Scheduler::ResetForTests();
-        Corvel::DataStateService::ResetForTests();
-        Corvel::GUIDMapper::ResetForTests();
-        Corvel::BuildSettings::SetCurrentForTests(Corvel::BuildSettings{});
-    }
+    static void Reset() { BrimTest::ResetBootSingletons(); }
 
     // Boots as the main job does and starts a run with `options`.
     void StartRun(const Brimrock::LevelRunOptions& options)
