@@ -21,7 +21,38 @@ bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == ap
 // of the pass reads each parent's rectangle afresh.
 std::uint64_t g_rectChanges = 0;
 
+std::uint64_t g_applyCount = 0;
+
+// The rectangles with the dirty mark, in the order they got it; a slot whose rectangle
+// was applied or destroyed since holds nullptr until the next pass empties the list.
+std::vector<RectTransform*>& DirtyRects()
+{
+    static auto* list = new std::vector<RectTransform*>();
+    return *list;
+}
+
 } // namespace
+
+RectTransform::RectTransform() { MarkRectDirty(); }
+
+RectTransform::~RectTransform() { ClearRectDirty(); }
+
+void RectTransform::MarkRectDirty()
+{
+    if (dirtySlot_ >= 0) return;
+    auto& list = DirtyRects();
+    dirtySlot_ = static_cast<std::int32_t>(list.size());
+    list.push_back(this);
+}
+
+void RectTransform::ClearRectDirty()
+{
+    if (dirtySlot_ < 0) return;
+    DirtyRects()[static_cast<std::size_t>(dirtySlot_)] = nullptr;
+    dirtySlot_ = -1;
+}
+
+std::uint64_t RectTransform::ApplyCount() { return g_applyCount; }
 
 RectTransform* UIBehaviour::GetRectTransform() const { return ComponentCast<RectTransform>(GetTransform()); }
 
@@ -70,6 +101,8 @@ void RectTransform::EnsureApplied() { RectTransformAccess::Apply(*this, ParentRe
 
 void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
 {
+    ++g_applyCount;
+    rt.ClearRectDirty();
     const Handle<Transform> parent(rt.Parent());
     const Vector3 local = rt.LocalPosition();
     const bool localMoved = !SameXY(local, rt.appliedLocal_);
@@ -87,10 +120,12 @@ void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
         } else {
             rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
         }
-        if (rt.ComputeRect(parentRect) != oldRect) {
-            rt.NotifyDimensionsChanged();
-            rt.PropagateToChildren();
-        }
+        const std::uint64_t changes = g_rectChanges;
+        const Rect rect = rt.ComputeRect(parentRect);
+        if (rect != oldRect) rt.NotifyDimensionsChanged();
+        // Always the children: they may have been placed in what stood here before (a
+        // plain transform this rectangle replaced, the values content read over).
+        rt.PropagateToChildren(rect, changes);
         return;
     }
 
@@ -110,9 +145,10 @@ void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
         rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
     else
         rt.appliedLocal_ = Vector2(local.x, local.y);
-    if (rt.ComputeRect(parentRect) != oldRect) {
+    const std::uint64_t changes = g_rectChanges;
+    if (const Rect rect = rt.ComputeRect(parentRect); rect != oldRect) {
         rt.NotifyDimensionsChanged();
-        rt.PropagateToChildren();
+        rt.PropagateToChildren(rect, changes);
     }
 }
 
@@ -148,9 +184,10 @@ void RectTransform::Modify(Fn&& change)
     ++g_rectChanges;
     change();
     WriteLocal(AnchorReference(parentRect) + anchoredPosition);
-    if (ComputeRect(parentRect) != oldRect) {
+    const std::uint64_t changes = g_rectChanges;
+    if (const Rect rect = ComputeRect(parentRect); rect != oldRect) {
         NotifyDimensionsChanged();
-        PropagateToChildren();
+        PropagateToChildren(rect, changes);
     }
 }
 
@@ -173,13 +210,37 @@ void RectTransform::NotifyDimensionsChanged()
     }
 }
 
-void RectTransform::PropagateToChildren()
+void RectTransform::PropagateToChildren(const Rect& own, std::uint64_t changes)
 {
+    if (Children().empty()) return;
     std::vector<Handle<RectTransform>> children;
     for (Transform* child : Children())
         if (auto* rt = ComponentCast<RectTransform>(child)) children.emplace_back(rt);
-    for (const auto& h : children)
-        if (RectTransform* rt = h.Get()) rt->EnsureApplied();
+    for (const auto& h : children) {
+        RectTransform* rt = h.Get();
+        if (!rt) continue;
+        // A callback that changed a rectangle may have changed this one or moved the child.
+        if (g_rectChanges == changes && rt->Parent() == this)
+            RectTransformAccess::Apply(*rt, own);
+        else
+            rt->EnsureApplied();
+    }
+}
+
+void RectTransform::ApplyDirty()
+{
+    // Rectangles made by a callback of the pass join the list and are applied in it.
+    auto& list = DirtyRects();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (RectTransform* rt = list[i]) RectTransformAccess::ApplyChain(*rt);
+    // Each was applied in its turn; one marked again after its turn waits for the next pass.
+    std::size_t kept = 0;
+    for (RectTransform* rt : list)
+        if (rt) {
+            rt->dirtySlot_ = static_cast<std::int32_t>(kept);
+            list[kept++] = rt;
+        }
+    list.resize(kept);
 }
 
 void RectTransform::OnHierarchyChanged()
@@ -201,6 +262,7 @@ void RectTransform::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
     // The stored values hold: the next query places the transform from them.
     ++g_rectChanges;
     applied_ = false;
+    MarkRectDirty();
     const Vector3 local = LocalPosition();
     appliedLocal_ = Vector2(local.x, local.y);
 }
