@@ -14,6 +14,7 @@ namespace Engine {
 namespace {
 
 bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == applied.x && local.y == applied.y; }
+bool Same(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 // Counts the changes that can move a rectangle (stored values, a re-parent, a read from
 // content). A pass over a tree hands each rectangle its parent's, computed once, as long as
@@ -321,6 +322,7 @@ void RectTransform::SetAnchorMax(const Vector2& value)
 
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max)
 {
+    if (Same(anchorMin, min) && Same(anchorMax, max)) return;
     Modify([&] {
         anchorMin = min;
         anchorMax = max;
@@ -347,6 +349,10 @@ Vector2 RectTransform::AnchoredPosition() const
 
 void RectTransform::SetAnchoredPosition(const Vector2& value)
 {
+    // Layouts and scroll areas set the same values every frame: those cost a comparison,
+    // once a transform moved directly is read back.
+    EnsureApplied();
+    if (Same(anchoredPosition, value)) return;
     Modify([&] { anchoredPosition = value; });
 }
 
@@ -415,11 +421,18 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
     const float anchor = fromEnd ? 1.0f : 0.0f;
+    const float position = fromEnd ? -inset - size * (1.0f - pivot[axis]) : inset + size * pivot[axis];
+    // A layout group places every child like this in every canvas update: a child already
+    // there costs a comparison.
+    EnsureApplied();
+    if (anchorMin[axis] == anchor && anchorMax[axis] == anchor && sizeDelta[axis] == size &&
+        anchoredPosition[axis] == position)
+        return;
     Modify([&] {
         anchorMin[axis] = anchor;
         anchorMax[axis] = anchor;
         sizeDelta[axis] = size;
-        anchoredPosition[axis] = fromEnd ? -inset - size * (1.0f - pivot[axis]) : inset + size * pivot[axis];
+        anchoredPosition[axis] = position;
     });
 }
 
