@@ -12,12 +12,13 @@
 //               "StartUnlockTime":"0001-01-01T00:00:00"}]}
 // Dates are ISO 8601 with 1-7 fraction digits when there is a fraction and "Z" for UTC
 // (see Engine::DateTime::ToIso8601). The text is written and read as it goes, without a
-// document tree, to the very bytes a dump of such a tree gives. The writer writes every member, so a copy that lacks
-// one, holds one it does not know or holds a negative currency amount is damaged: reading
-// goes on (a missing member takes its default, an unknown one is ignored, a negative amount
-// is 0) and lists each damage by its place. A member of the wrong kind, a number that does
-// not fit its field, a null where a value belongs, a date or GUID that does not parse, or
-// more cards, card kinds or chests than a record may hold is an error naming its place.
+// document tree (the bytes are those the package's compact dump gives). The writer writes
+// every member, so a copy that lacks one, holds one it does not know or holds a negative
+// currency amount is damaged: reading goes on (a missing member takes its default, an
+// unknown one is ignored, a negative amount is 0) and lists each damage by its place. A
+// member of the wrong kind, a number that does not fit its field, a null where a value
+// belongs, a date or GUID that does not parse, or more cards, card kinds or chests than a
+// record may hold is an error naming its place.
 #pragma once
 
 #include "engine/content/Json.h"
