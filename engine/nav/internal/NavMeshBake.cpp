@@ -289,8 +289,8 @@ void AppendMergedTops(const NavMeshGeometry& geometry, const std::vector<char>& 
 constexpr int kDefaultTileCells = 64;
 std::atomic<int> g_tileCells{kDefaultTileCells};
 // How long the thread that needs a mesh waits for the tiles workers have begun before it
-// bakes them too: about two tiles' bake.
-constexpr std::chrono::microseconds kDefaultTilePatience{1000};
+// bakes them too: about two tiles' bake on a busy machine.
+constexpr std::chrono::microseconds kDefaultTilePatience{2000};
 std::atomic<std::int64_t> g_tilePatienceMicros{kDefaultTilePatience.count()};
 
 struct TileBake {
