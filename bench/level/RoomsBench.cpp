@@ -11,11 +11,11 @@
 // and after the tiles and the bake started ahead of the blocks: BM_BuildAndBakeRoom 0.32-0.75
 // of what it was (6.2-16.9 ms -> 3.3-7.7 ms); BM_BuildRoomPrepared unchanged within the
 // noise (0.56-1.13). With the first step on the building thread (3 alternating runs each,
-// load average 13-18 on 15 cores): the worst run of a map 8.6-12.0 ms wall where it was
-// 8.6-16.2, medians within the noise of before (3.5-8.0 ms), main-thread CPU up 1-2.5 ms
-// (the building thread bakes the tiles the workers have not begun instead of waiting). The
-// rest is the tiles' own work: about 1.1 ms a tile on a busy machine, a dozen in the
-// largest rooms.
+// load average 13-17 on 15 cores): medians of BM_BuildAndBakeRoom 3.5-8.0 ms wall where they
+// were 3.0-7.1, the worst run 8.6 ms as before, main-thread CPU up 1-2.7 ms (the building
+// thread bakes the tiles the workers have not begun instead of waiting for them). What is
+// left is the tiles' own work: about 1.1 ms of CPU a tile on a busy machine, a dozen tiles
+// in the largest rooms.
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
