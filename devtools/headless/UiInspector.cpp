@@ -312,18 +312,26 @@ std::vector<std::string> UiInspector::ShownTexts()
 
 TapCheck UiInspector::CheckTap(std::string_view name)
 {
-    TapCheck check;
-    const std::string buttons = "; shown buttons: " + List(ShownButtons());
     GameObject* target = FindShown(name);
     if (!target) {
-        check.error = Engine::Excerpt(name) + " is not shown" + buttons;
+        TapCheck check;
+        check.error = Engine::Excerpt(name) + " is not shown; shown buttons: " + List(ShownButtons());
         return check;
     }
+    return CheckTap(*target);
+}
+
+TapCheck UiInspector::CheckTap(GameObject& targetObject)
+{
+    TapCheck check;
+    GameObject* target = &targetObject;
+    // Only an error lists the shown buttons: a tap that can be made costs no walk of the screens.
+    auto buttons = [] { return "; shown buttons: " + List(ShownButtons()); };
     const std::string path = target->GetTransform()->HierarchyPath();
     auto* rect = dynamic_cast<Engine::RectTransform*>(target->GetTransform());
     const Engine::Canvas* canvas = target->GetComponentInParent<Engine::Canvas>();
     if (!rect || !canvas) {
-        check.error = path + " is not on a canvas" + buttons;
+        check.error = path + " is not on a canvas" + buttons();
         return check;
     }
     Engine::Camera* camera = canvas->RootCanvas()->EventCamera();
@@ -367,8 +375,8 @@ TapCheck UiInspector::CheckTap(std::string_view name)
                            " at " + PointText(point);
     }
     check.point = centre;
-    check.error = firstFailure.empty() ? path + " is off the screen at " + PointText(centre) + buttons
-                                       : firstFailure + buttons;
+    check.error = firstFailure.empty() ? path + " is off the screen at " + PointText(centre) + buttons()
+                                       : firstFailure + buttons();
     return check;
 }
 

@@ -65,6 +65,8 @@ public:
     // 5 x 5 grid over its rectangle, is it or inside it. The error names the first point
     // tried on the screen.
     static TapCheck CheckTap(std::string_view name);
+    // The same for an object already found (the errors name it by its path).
+    static TapCheck CheckTap(Engine::GameObject& target);
     // A touch down at `point` in the next frame and up in the one after (an event system
     // is made when the scene has none).
     static void PlayTap(const Engine::Vector2& point, int fingerId = 0);

@@ -1,5 +1,6 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/internal/UiGuard.h"
@@ -12,28 +13,51 @@ namespace Engine {
 
 namespace {
 
+// Every layout is rebuilt in each canvas update, and the sizes are asked many times per
+// child: the lists below are lent, not made (a callback that rebuilds again borrows others).
 template <class I>
-std::vector<I*> ActiveComponents(const RectTransform* rect)
+BufferLender<std::vector<I*>>& Lists()
 {
-    std::vector<I*> out;
-    if (!rect || !rect->GetGameObject()) return out;
-    for (const auto& c : rect->GetGameObject()->Components())
-        if (auto* i = ComponentCast<I>(c.get()); i && c->IsActiveAndEnabled()) out.push_back(i);
-    return out;
+    static BufferLender<std::vector<I*>> lender;
+    return lender;
 }
 
-bool HasLayoutGroup(const RectTransform* rect) { return !ActiveComponents<ILayoutGroup>(rect).empty(); }
+BufferLender<std::vector<Transform*>>& ChildLists()
+{
+    static BufferLender<std::vector<Transform*>> lender;
+    return lender;
+}
+
+template <class I>
+void ActiveComponents(const RectTransform* rect, std::vector<I*>& out)
+{
+    if (!rect || !rect->GetGameObject()) return;
+    for (const auto& c : rect->GetGameObject()->Components())
+        if (auto* i = ComponentCast<I>(c.get()); i && c->IsActiveAndEnabled()) out.push_back(i);
+}
+
+bool HasLayoutGroup(const RectTransform* rect)
+{
+    if (!rect || !rect->GetGameObject()) return false;
+    for (const auto& c : rect->GetGameObject()->Components())
+        if (ComponentCast<ILayoutGroup>(c.get()) && c->IsActiveAndEnabled()) return true;
+    return false;
+}
 
 void CalculateInputs(RectTransform* rect, bool horizontal)
 {
     if (!rect) return;
-    auto elements = ActiveComponents<ILayoutElement>(rect);
+    auto elements = Lists<ILayoutElement>().Borrow();
+    ActiveComponents<ILayoutElement>(rect, *elements);
     // An object with no element and no group ends the walk: anything below it is a
     // layout root of its own.
-    if (elements.empty() && !HasLayoutGroup(rect)) return;
-    for (Transform* child : std::vector<Transform*>(rect->Children()))
-        CalculateInputs(ComponentCast<RectTransform>(child), horizontal);
-    for (ILayoutElement* e : elements)
+    if (elements->empty() && !HasLayoutGroup(rect)) return;
+    {
+        auto children = ChildLists().Borrow();
+        children->assign(rect->Children().begin(), rect->Children().end());
+        for (Transform* child : *children) CalculateInputs(ComponentCast<RectTransform>(child), horizontal);
+    }
+    for (ILayoutElement* e : *elements)
         detail::UiGuard(rect, [&] {
             if (horizontal)
                 e->CalculateLayoutInputHorizontal();
@@ -45,8 +69,9 @@ void CalculateInputs(RectTransform* rect, bool horizontal)
 void ApplyControllers(RectTransform* rect, bool horizontal)
 {
     if (!rect) return;
-    auto controllers = ActiveComponents<ILayoutController>(rect);
-    if (controllers.empty()) return;
+    auto controllers = Lists<ILayoutController>().Borrow();
+    ActiveComponents<ILayoutController>(rect, *controllers);
+    if (controllers->empty()) return;
     auto run = [&](ILayoutController* c) {
         detail::UiGuard(rect, [&] {
             if (horizontal)
@@ -56,12 +81,13 @@ void ApplyControllers(RectTransform* rect, bool horizontal)
         });
     };
     // Controllers that size their own rectangle go first: groups place children in it.
-    for (ILayoutController* c : controllers)
+    for (ILayoutController* c : *controllers)
         if (dynamic_cast<ILayoutSelfController*>(c)) run(c);
-    for (ILayoutController* c : controllers)
+    for (ILayoutController* c : *controllers)
         if (!dynamic_cast<ILayoutSelfController*>(c)) run(c);
-    for (Transform* child : std::vector<Transform*>(rect->Children()))
-        ApplyControllers(ComponentCast<RectTransform>(child), horizontal);
+    auto children = ChildLists().Borrow();
+    children->assign(rect->Children().begin(), rect->Children().end());
+    for (Transform* child : *children) ApplyControllers(ComponentCast<RectTransform>(child), horizontal);
 }
 
 RectTransform* LayoutRootOf(RectTransform* rect)
@@ -97,7 +123,9 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect,
     if (!rect) return 0.0f;
     float result = defaultValue;
     int bestPriority = std::numeric_limits<int>::min();
-    for (ILayoutElement* e : ActiveComponents<ILayoutElement>(rect)) {
+    auto elements = Lists<ILayoutElement>().Borrow();
+    ActiveComponents<ILayoutElement>(rect, *elements);
+    for (ILayoutElement* e : *elements) {
         const int priority = e->LayoutPriority();
         if (priority < bestPriority) continue;
         const float value = property(*e);
@@ -145,20 +173,26 @@ void LayoutRebuilder::RebuildAll()
     auto& controllers = detail::LayoutControllers();
     std::erase_if(controllers, [](const Handle<UIBehaviour>& h) { return !h.IsAlive(); });
     if (controllers.empty()) return;
-    std::vector<RectTransform*> roots;
-    for (const auto& h : std::vector<Handle<UIBehaviour>>(controllers)) {
+    static BufferLender<std::vector<Handle<UIBehaviour>>> controllerLists;
+    static BufferLender<std::vector<RectTransform*>> rootLists;
+    static BufferLender<std::vector<Handle<RectTransform>>> handleLists;
+    auto copies = controllerLists.Borrow();
+    copies->assign(controllers.begin(), controllers.end());
+    auto roots = rootLists.Borrow();
+    for (const auto& h : *copies) {
         UIBehaviour* c = h.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         RectTransform* rect = c->GetRectTransform();
         if (!rect) continue;
         RectTransform* root = LayoutRootOf(rect);
-        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+        if (std::find(roots->begin(), roots->end(), root) == roots->end()) roots->push_back(root);
     }
     // Outer layouts first: an inner root may sit in a rectangle an outer one sizes.
-    std::stable_sort(roots.begin(), roots.end(),
+    std::stable_sort(roots->begin(), roots->end(),
                      [](const RectTransform* a, const RectTransform* b) { return DepthOf(a) < DepthOf(b); });
-    std::vector<Handle<RectTransform>> handles(roots.begin(), roots.end());
-    for (const auto& h : handles)
+    auto handles = handleLists.Borrow();
+    handles->assign(roots->begin(), roots->end());
+    for (const auto& h : *handles)
         if (RectTransform* root = h.Get()) Rebuild(root);
 }
 

@@ -14,6 +14,7 @@ namespace Engine {
 namespace {
 
 bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == applied.x && local.y == applied.y; }
+bool Same(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 // Counts the changes that can move a rectangle (stored values, a re-parent, a read from
 // content). A pass over a tree hands each rectangle its parent's, computed once, as long as
@@ -21,7 +22,38 @@ bool SameXY(const Vector3& local, const Vector2& applied) { return local.x == ap
 // of the pass reads each parent's rectangle afresh.
 std::uint64_t g_rectChanges = 0;
 
+std::uint64_t g_applyCount = 0;
+
+// The rectangles with the dirty mark, in the order they got it; a slot whose rectangle
+// was applied or destroyed since holds nullptr until the next pass empties the list.
+std::vector<RectTransform*>& DirtyRects()
+{
+    static auto* list = new std::vector<RectTransform*>();
+    return *list;
+}
+
 } // namespace
+
+RectTransform::RectTransform() { MarkRectDirty(); }
+
+RectTransform::~RectTransform() { ClearRectDirty(); }
+
+void RectTransform::MarkRectDirty()
+{
+    if (dirtySlot_ >= 0) return;
+    auto& list = DirtyRects();
+    dirtySlot_ = static_cast<std::int32_t>(list.size());
+    list.push_back(this);
+}
+
+void RectTransform::ClearRectDirty()
+{
+    if (dirtySlot_ < 0) return;
+    DirtyRects()[static_cast<std::size_t>(dirtySlot_)] = nullptr;
+    dirtySlot_ = -1;
+}
+
+std::uint64_t RectTransform::ApplyCount() { return g_applyCount; }
 
 RectTransform* UIBehaviour::GetRectTransform() const { return ComponentCast<RectTransform>(GetTransform()); }
 
@@ -70,6 +102,8 @@ void RectTransform::EnsureApplied() { RectTransformAccess::Apply(*this, ParentRe
 
 void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
 {
+    ++g_applyCount;
+    rt.ClearRectDirty();
     const Handle<Transform> parent(rt.Parent());
     const Vector3 local = rt.LocalPosition();
     const bool localMoved = !SameXY(local, rt.appliedLocal_);
@@ -87,10 +121,12 @@ void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
         } else {
             rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
         }
-        if (rt.ComputeRect(parentRect) != oldRect) {
-            rt.NotifyDimensionsChanged();
-            rt.PropagateToChildren();
-        }
+        const std::uint64_t changes = g_rectChanges;
+        const Rect rect = rt.ComputeRect(parentRect);
+        if (rect != oldRect) rt.NotifyDimensionsChanged();
+        // Always the children: they may have been placed in what stood here before (a
+        // plain transform this rectangle replaced, the values content read over).
+        rt.PropagateToChildren(rect, changes);
         return;
     }
 
@@ -110,9 +146,10 @@ void RectTransformAccess::Apply(RectTransform& rt, const Rect& parentRect)
         rt.WriteLocal(rt.AnchorReference(parentRect) + rt.anchoredPosition);
     else
         rt.appliedLocal_ = Vector2(local.x, local.y);
-    if (rt.ComputeRect(parentRect) != oldRect) {
+    const std::uint64_t changes = g_rectChanges;
+    if (const Rect rect = rt.ComputeRect(parentRect); rect != oldRect) {
         rt.NotifyDimensionsChanged();
-        rt.PropagateToChildren();
+        rt.PropagateToChildren(rect, changes);
     }
 }
 
@@ -148,9 +185,10 @@ void RectTransform::Modify(Fn&& change)
     ++g_rectChanges;
     change();
     WriteLocal(AnchorReference(parentRect) + anchoredPosition);
-    if (ComputeRect(parentRect) != oldRect) {
+    const std::uint64_t changes = g_rectChanges;
+    if (const Rect rect = ComputeRect(parentRect); rect != oldRect) {
         NotifyDimensionsChanged();
-        PropagateToChildren();
+        PropagateToChildren(rect, changes);
     }
 }
 
@@ -173,13 +211,37 @@ void RectTransform::NotifyDimensionsChanged()
     }
 }
 
-void RectTransform::PropagateToChildren()
+void RectTransform::PropagateToChildren(const Rect& own, std::uint64_t changes)
 {
+    if (Children().empty()) return;
     std::vector<Handle<RectTransform>> children;
     for (Transform* child : Children())
         if (auto* rt = ComponentCast<RectTransform>(child)) children.emplace_back(rt);
-    for (const auto& h : children)
-        if (RectTransform* rt = h.Get()) rt->EnsureApplied();
+    for (const auto& h : children) {
+        RectTransform* rt = h.Get();
+        if (!rt) continue;
+        // A callback that changed a rectangle may have changed this one or moved the child.
+        if (g_rectChanges == changes && rt->Parent() == this)
+            RectTransformAccess::Apply(*rt, own);
+        else
+            rt->EnsureApplied();
+    }
+}
+
+void RectTransform::ApplyDirty()
+{
+    // Rectangles made by a callback of the pass join the list and are applied in it.
+    auto& list = DirtyRects();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (RectTransform* rt = list[i]) RectTransformAccess::ApplyChain(*rt);
+    // Each was applied in its turn; one marked again after its turn waits for the next pass.
+    std::size_t kept = 0;
+    for (RectTransform* rt : list)
+        if (rt) {
+            rt->dirtySlot_ = static_cast<std::int32_t>(kept);
+            list[kept++] = rt;
+        }
+    list.resize(kept);
 }
 
 void RectTransform::OnHierarchyChanged()
@@ -201,6 +263,7 @@ void RectTransform::ReadJson(const Json::Value& value, Json::ReadContext& ctx)
     // The stored values hold: the next query places the transform from them.
     ++g_rectChanges;
     applied_ = false;
+    MarkRectDirty();
     const Vector3 local = LocalPosition();
     appliedLocal_ = Vector2(local.x, local.y);
 }
@@ -259,6 +322,7 @@ void RectTransform::SetAnchorMax(const Vector2& value)
 
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max)
 {
+    if (Same(anchorMin, min) && Same(anchorMax, max)) return;
     Modify([&] {
         anchorMin = min;
         anchorMax = max;
@@ -285,6 +349,10 @@ Vector2 RectTransform::AnchoredPosition() const
 
 void RectTransform::SetAnchoredPosition(const Vector2& value)
 {
+    // Layouts and scroll areas set the same values every frame: those cost a comparison,
+    // once a transform moved directly is read back.
+    EnsureApplied();
+    if (Same(anchoredPosition, value)) return;
     Modify([&] { anchoredPosition = value; });
 }
 
@@ -353,11 +421,18 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
     const float anchor = fromEnd ? 1.0f : 0.0f;
+    const float position = fromEnd ? -inset - size * (1.0f - pivot[axis]) : inset + size * pivot[axis];
+    // A layout group places every child like this in every canvas update: a child already
+    // there costs a comparison.
+    EnsureApplied();
+    if (anchorMin[axis] == anchor && anchorMax[axis] == anchor && sizeDelta[axis] == size &&
+        anchoredPosition[axis] == position)
+        return;
     Modify([&] {
         anchorMin[axis] = anchor;
         anchorMax[axis] = anchor;
         sizeDelta[axis] = size;
-        anchoredPosition[axis] = fromEnd ? -inset - size * (1.0f - pivot[axis]) : inset + size * pivot[axis];
+        anchoredPosition[axis] = position;
     });
 }
 

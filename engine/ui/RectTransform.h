@@ -14,6 +14,11 @@
 // read back from where it went. A size or pivot change reaches the object's
 // components through OnRectTransformDimensionsChange, and the children's rectangles
 // follow at once.
+//
+// A rectangle made, copied or read from content carries a dirty mark until it is applied
+// (placed in its parent for the first time); a canvas update applies the marked ones and,
+// through them, their children, and nothing else: an untouched tree costs nothing. A
+// transform moved directly is read back when the rectangle is next queried or applied.
 #pragma once
 
 #include "engine/content/Json.h"
@@ -24,6 +29,8 @@
 #include "engine/math/Vector3.h"
 
 #include <array>
+#include <cstdint>
+#include <type_traits>
 
 namespace Engine {
 
@@ -67,14 +74,38 @@ public:
     // `inset` from it with the given size.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
+    RectTransform();
+    ~RectTransform() override;
+
     RectTransform* ParentRect() const;
     // Brings the local positions of this object and its descendants up to date with
     // their parents' rectangles (done by every query; needed only by code that reads
     // the plain transform of a copy made this frame).
     void ForceUpdateRectTransforms();
 
+    // Applies every rectangle that carries the dirty mark, parents before children (the
+    // canvas update's pass; main thread only).
+    static void ApplyDirty();
+    // Times a rectangle was checked against its parent and its transform so far, whether
+    // or not it had to move: what the layout passes cost (tests and tools).
+    static std::uint64_t ApplyCount();
+    bool IsDirty() const { return dirtySlot_ >= 0; }
+
     // Copied by Instantiate (with the bookkeeping that tells a copy's placement apart).
-    BRIM_FIELDS(anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition, appliedLocal_)
+    // The template is brought up to date first: one moved directly since it was last
+    // applied hands its copy the anchored position it has where it stands.
+    template <class BrimVisitor>
+    void VisitFields(BrimVisitor& visitor)
+    {
+        if constexpr (std::is_same_v<BrimVisitor, detail::FieldAddressCollector>)
+            if (applied_) EnsureApplied();
+        visitor("anchorMin", anchorMin);
+        visitor("anchorMax", anchorMax);
+        visitor("pivot", pivot);
+        visitor("sizeDelta", sizeDelta);
+        visitor("anchoredPosition", anchoredPosition);
+        visitor("appliedLocal_", appliedLocal_);
+    }
 
     // Content form: {"$type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
     // "pivot": [0.5, 0.5], "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}; missing keys
@@ -100,7 +131,11 @@ private:
     void Modify(Fn&& change);
     void WriteLocal(const Vector2& position);
     void NotifyDimensionsChanged();
-    void PropagateToChildren();
+    // Applies the children in this rectangle's `own` (its rectangle when the rectangle
+    // count stood at `changes`; read afresh when a callback changed one since).
+    void PropagateToChildren(const Rect& own, std::uint64_t changes);
+    void MarkRectDirty();
+    void ClearRectDirty();
 
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
@@ -114,6 +149,8 @@ private:
     Handle<Transform> appliedParent_;
     Rect appliedParentRect_;
     bool applied_ = false;
+    // Where the rectangle stands in the list of dirty ones; -1 when it is not dirty.
+    std::int32_t dirtySlot_ = -1;
 };
 
 } // namespace Engine

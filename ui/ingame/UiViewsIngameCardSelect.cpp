@@ -39,6 +39,12 @@ Engine::TweenPtr& SlowDownTween()
     return tween;
 }
 
+std::vector<Engine::Handle<UiViewsIngameCardSelect>>& ShownViews()
+{
+    static auto* views = new std::vector<Engine::Handle<UiViewsIngameCardSelect>>();
+    return *views;
+}
+
 float DeveloperTimeScale()
 {
     auto ua = Services::ServicesHub::Instance().UaService();
@@ -51,6 +57,43 @@ std::string UiViewsIngameCardSelect::MissingParts() const
 {
     return Internal::MissingFields(UiViewCanvasGroup::MissingParts(),
                                    {{static_cast<bool>(CollectionUIViewCardItem), "CollectionUIViewCardItem"}});
+}
+
+void UiViewsIngameCardSelect::OnEnable()
+{
+    UiViewCanvasGroup::OnEnable();
+    auto& views = ShownViews();
+    const Engine::Handle<UiViewsIngameCardSelect> self(this);
+    if (std::find(views.begin(), views.end(), self) == views.end()) views.push_back(self);
+}
+
+void UiViewsIngameCardSelect::OnDisable()
+{
+    const Engine::Handle<UiViewsIngameCardSelect> self(this);
+    std::erase_if(ShownViews(), [&](const auto& h) { return h == self || !h.IsAlive(); });
+    UiViewCanvasGroup::OnDisable();
+}
+
+std::vector<UiViewsIngameCardSelect*> UiViewsIngameCardSelect::Shown()
+{
+    std::vector<UiViewsIngameCardSelect*> shown;
+    for (const auto& h : ShownViews())
+        if (UiViewsIngameCardSelect* view = h.Get(); view && view->IsActiveAndEnabled()) shown.push_back(view);
+    return shown;
+}
+
+Engine::Button* UiViewsIngameCardSelect::FirstCardButton() const
+{
+    const ::Brimrock::Ui::CollectionUIViewCardItem* collection = CollectionUIViewCardItem.Get();
+    if (!collection || !collection->GetGameObject()->ActiveInHierarchy()) return nullptr;
+    for (const auto& item : collection->GetItems()) {
+        // The first live tile is the first of the offer, shown or not.
+        const UiViewCardItem* tile = item.Get();
+        if (!tile) continue;
+        Engine::Button* button = tile->cardButton.Get();
+        return button && button->GetGameObject()->ActiveInHierarchy() ? button : nullptr;
+    }
+    return nullptr;
 }
 
 UiViewsIngameCardSelectPresenter::UiViewsIngameCardSelectPresenter(

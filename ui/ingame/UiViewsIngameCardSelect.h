@@ -56,6 +56,15 @@ public:
     BRIM_FIELDS_DERIVED(Pellik::UiViewCanvasGroup, defaultCardsCount, CollectionUIViewCardItem)
 
     std::string MissingParts() const override;
+
+    // The offers on the screen now (views active in the hierarchy, in the order they came
+    // up): tools that play the offer look here rather than search the scene.
+    static std::vector<UiViewsIngameCardSelect*> Shown();
+    // The first tile's card button while it is shown (tile and button active); else nullptr.
+    Engine::Button* FirstCardButton() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class UiViewsIngameCardSelectPresenter final : public Pellik::UiPresenter<UiViewsIngameCardSelect> {

@@ -149,7 +149,6 @@ void UpdateCanvases()
 {
     // Twice a frame: the lists are lent, not made.
     static BufferLender<std::vector<Handle<Canvas>>> canvasLists;
-    static BufferLender<std::vector<Canvas*>> rootLists;
     auto canvases = canvasLists.Borrow();
     canvases->assign(EnabledCanvases().begin(), EnabledCanvases().end());
     // Scalers first: the root rectangles follow their scale factors.
@@ -161,10 +160,9 @@ void UpdateCanvases()
             c->UpdateRootRect();
         });
     }
-    auto roots = rootLists.Borrow();
-    RootCanvasesInOrder(*roots);
-    for (Canvas* root : *roots)
-        if (RectTransform* rt = root->GetRectTransform()) rt->ForceUpdateRectTransforms();
+    // The rest of the rectangles follow their parents as they change: only the new ones
+    // (made, copied or read from content since the last update) are left to place.
+    RectTransform::ApplyDirty();
     LayoutRebuilder::RebuildAll();
 }
 

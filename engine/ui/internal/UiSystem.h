@@ -44,7 +44,8 @@ struct DrawnGraphic {
 // Every active and enabled graphic under an active root canvas, back to front.
 std::vector<DrawnGraphic> CollectDrawnGraphics();
 
-// Scalers, root rectangles, rectangles and layouts of every canvas, now.
+// Scalers and root rectangles of every canvas, the rectangles marked dirty, and the
+// layouts, now.
 void UpdateCanvases();
 
 void EnsureUiSystems();

@@ -16,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "tests/ui/core/UiCoreTestSupport.h"
 #include "ui/core/UiCollection.h"
+#include "ui/ingame/UiViewsIngameCardSelect.h"
 #include "ui/widgets/ProgressBar.h"
 
 #include <gtest/gtest.h>
@@ -670,13 +671,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The card-choice autopick over an offer whose one pooled tile closes at its pick: every
 // showing of the offer is picked once, the same tile shown again included, and a tap the
-// tile did not take is made again while the offer stays up.
+// tile did not take is made again while the offer stays up. It finds the offer through the
+// card-choice view that shows it: a button of the same names outside such a view is not
+// an offer.
 TEST_F(InspectionTest, TheAutopickPicksEveryShowingOfAPooledOfferAndTapsAgainWhenATapWasNotTaken)
 {
     RectTransform* menu = canvas_->GetTransform()->Find("Menu")->GetComponent<RectTransform>();
-    RectTransform* offer = UiTest::MakeRect("CollectionUIViewCardItem", menu);
-    RectTransform* tile = UiTest::MakeRect("CardItem", offer);
-    Button* card = MakeButton("cardButton", tile, {300, -120});
+    // A look-alike by name only, drawn over the offer's tile.
+    RectTransform* decoyList = UiTest::MakeRect("CollectionUIViewCardItem", menu);
+    RectTransform* decoyTile = UiTest::MakeRect("CardItem", decoyList);
+    int decoyClicks = 0;
+    MakeButton("cardButton", decoyTile, {-300, -120})->onClick.AddListener([&] { ++decoyClicks; });
+
+    RectTransform* view = UiTest::MakeRect("UiViewsIngameCardSelect", menu, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {}});
+    auto* offer = view->GetGameObject()->AddComponent<Brimrock::Ui::UiViewsIngameCardSelect>();
+    RectTransform* tileTemplate = UiTest::MakeRect("CardItem", view);
+    tileTemplate->GetGameObject()->SetActive(false);
+    auto* tileView = tileTemplate->GetGameObject()->AddComponent<Brimrock::Ui::UiViewCardItem>();
+    tileView->cardButton = MakeButton("cardButton", tileTemplate, {300, -120});
+    RectTransform* listRect = UiTest::MakeRect("CollectionUIViewCardItem", view);
+    auto* list = listRect->GetGameObject()->AddComponent<Brimrock::Ui::CollectionUIViewCardItem>();
+    struct Fields {
+        Transform* root;
+        Brimrock::Ui::UiViewCardItem* item;
+        void operator()(const char*, Handle<Transform>& f) { f = root; }
+        void operator()(const char*, Handle<Brimrock::Ui::UiViewCardItem>& f) { f = item; }
+    } fields{listRect, tileView};
+    list->VisitFields(fields);
+    offer->CollectionUIViewCardItem = list;
+    Button* card = list->AddItem()->cardButton.Get();
+    ASSERT_NE(card, nullptr);
     int clicks = 0;
     int picked = 0;
     bool takeNextClick = true;
@@ -710,6 +734,7 @@ TEST_F(InspectionTest, TheAutopickPicksEveryShowingOfAPooledOfferAndTapsAgainWhe
     EXPECT_EQ(picked, 3);
     EXPECT_EQ(clicks, 4) << "tapped once more, not at every frame";
     EXPECT_EQ(autopick->Picks(), 3);
+    EXPECT_EQ(decoyClicks, 0);
 }
 
 TEST_F(InspectionTest, TwoPicturesOfOneFrameAreBothKept)

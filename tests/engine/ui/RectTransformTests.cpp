@@ -149,6 +149,54 @@ TEST_F(RectTransformTest, ReparentingAndCopiesKeepLocalOrWorldPlacement)
     EXPECT_EQ(left->SizeDelta().y, 100 - 600);
 }
 
+// A canvas update places only what changed: an untouched tree is not visited, a size
+// change reaches a grandchild at once, a screen change reaches the whole tree, and a copy
+// is placed in its new parent by the next update without being asked.
+TEST_F(RectTransformTest, LayoutAppliesOnlyWhatChanged)
+{
+    Canvas* canvas = MakeCanvas("Canvas", 800, 600);
+    RectTransform* panel = MakeRect("panel", canvas->GetTransform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -100}, {0, 0}});
+    RectTransform* sidebar = MakeRect("sidebar", canvas->GetTransform(), {{0, 0}, {0, 1}, {0, 0.5f}, {200, 0}, {0, 0}});
+    RectTransform* row = MakeRect("row", panel, {{0, 1}, {1, 1}, {0.5f, 1}, {0, 80}, {0, 0}});
+    RectTransform* cell = MakeRect("cell", row, {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {50, 50}, {-10, 0}});
+    Canvas::ForceUpdateCanvases();
+    // The row is 700 wide: the cell stands 10 in from its right edge, halfway down.
+    EXPECT_EQ(cell->LocalPosition(), Vector3(340, -40, 0));
+
+    const std::uint64_t settled = RectTransform::ApplyCount();
+    Canvas::ForceUpdateCanvases();
+    Runtime::Step();
+    EXPECT_EQ(RectTransform::ApplyCount(), settled) << "an untouched tree is not visited";
+
+    // The panel narrows by 200: the row with it, and the cell follows its right edge.
+    panel->SetSizeDelta(Vector2(-300, -100));
+    EXPECT_EQ(cell->LocalPosition(), Vector3(240, -40, 0));
+    EXPECT_FALSE(cell->IsDirty());
+    const std::uint64_t resized = RectTransform::ApplyCount();
+    EXPECT_GT(resized, settled);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(RectTransform::ApplyCount(), resized);
+
+    // A wider screen refits the canvas, and everything under it follows.
+    Screen::SetResolution(1000, 600);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(cell->LocalPosition(), Vector3(340, -40, 0));
+
+    // A copy under the 200-wide sidebar: the update places it and its cell, unasked.
+    GameObject* copy = Instantiate(row->GetGameObject(), sidebar, false);
+    auto* copiedCell = static_cast<RectTransform*>(copy->GetTransform()->Find("cell"));
+    ASSERT_NE(copiedCell, nullptr);
+    EXPECT_TRUE(static_cast<RectTransform*>(copy->GetTransform())->IsDirty());
+    Canvas::ForceUpdateCanvases();
+    EXPECT_FALSE(copiedCell->IsDirty());
+    EXPECT_EQ(copy->GetTransform()->LocalPosition(), Vector3(100, 300, 0));
+    EXPECT_EQ(copiedCell->LocalPosition(), Vector3(90, -40, 0));
+    const std::uint64_t copied = RectTransform::ApplyCount();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(RectTransform::ApplyCount(), copied);
+    EXPECT_EQ(cell->LocalPosition(), Vector3(340, -40, 0)) << "the template stays where it was";
+}
+
 TEST_F(RectTransformTest, ContentFormRoundTrips)
 {
     Canvas* canvas = ScaledCanvas();
