@@ -347,6 +347,12 @@ void LevelRun::Start()
         autopick_ = picker->GetGameObject();
     }
     levelService->StartLevel();
+    // Without a deck of its own the run takes the starting party; an empty one fields no
+    // squad, and the first room would wait for one to the frame cap.
+    if (startingPartyEmpty_)
+        if (Level::LevelController* live = LiveLevel())
+            live->FailForMissingContent(std::string("the hero-group record \"") + Data::DataPaths::HeroesGroup +
+                                        "\" names no hero in its starting party");
     FollowSpells();
     for (Character::ICharacterManager* hero : hub.HeroesGroupService()->Heroes())
         result_.squad.push_back(CharacterId(hero));
@@ -428,9 +434,12 @@ std::vector<std::string> LevelRun::UnknownSquadCards(const std::vector<std::stri
 void LevelRun::GiveCards()
 {
     std::vector<std::string> deck = options_.deck;
+    startingPartyEmpty_ = false;
     if (deck.empty()) {
-        if (auto group = Data::DataHub::Instance().HeroesGroup())
+        if (auto group = Data::DataHub::Instance().HeroesGroup()) {
             for (const Data::HeroesCard& card : group->defaultPartyCards) deck.push_back(card.HeroId());
+            startingPartyEmpty_ = deck.empty();
+        }
     }
     std::vector<Data::CardVo> cards;
     auto ids = std::make_shared<std::vector<std::uint32_t>>();

@@ -227,6 +227,8 @@ private:
     bool levelFinished_ = false;
     // The owned-card id of each spell, by spell id (the collection holds one card per spell).
     std::vector<std::pair<std::string, std::uint32_t>> spellCards_;
+    // The run took the content's starting party for its deck, and it named no hero.
+    bool startingPartyEmpty_ = false;
     std::size_t nextPick_ = 0;
     Engine::DisposablePtr spellsUsed_;
     // The cheat's stored value before the run set it (with zeroDamage).

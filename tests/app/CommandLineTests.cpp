@@ -378,6 +378,15 @@ TEST(MainJobCommandLine, ContentTheLevelCannotPlayEndsItOrIsBoundedByName)
         {"timings with every number 0: a joystick that never moves the squad",
          [](const auto& kit) { kit.ReplaceEvery("Data/Game/Data_GameTiming.json", R"(-?\d+(\.\d+)?(?=[,\]}\s]))", "0"); },
          4, "accelarationCurve: gives 0 at full joystick tilt, outside 0..10; a straight curve from 0 to 1 is used"},
+        {"timings whose curves have no keys: the same joystick that never moves the squad",
+         [](const auto& kit) { kit.ReplaceEvery("Data/Game/Data_GameTiming.json", R"("keys": \[.*\]\})", "\"keys\": []}"); },
+         4, "accelarationCurve: has no keys; a straight curve from 0 to 1 is used"},
+        {"a hero-group record whose starting party is emptied: no squad to field",
+         [](const auto& kit) {
+             kit.ReplaceEvery("Data/Heroes/Data_HeroesGroup.json", R"("defaultPartyCards": \[.*\])", "\"defaultPartyCards\": []");
+         },
+         5, "the hero-group record \"Data/Heroes/Data_HeroesGroup\" names no hero in its starting party: the level cannot be played",
+         true},
         {"timings with a fall from 1e30 metres",
          [](const auto& kit) {
              kit.Replace("Data/Game/Data_GameTiming.json", "\"appearFallCurve\": {\"keys\": [[0, 0, 0, 0], [1, 1, 2, 2]]}",

@@ -64,11 +64,15 @@ void GameTimingsData::CheckContent(Engine::Json::ReadContext& ctx)
     shape("dropCurve", dropCurve, Engine::AnimationCurve({{0.0f, 0.0f, 4.0f, 4.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -4.0f, -4.0f}}));
     // The joystick's speed factor at full tilt: at 0 or below the squad could never walk to
     // the exit, and a huge one throws it through the walls.
+    // A curve without keys gives 0 everywhere: the same squad that never walks.
     const float fullTilt = accelarationCurve.Evaluate(1.0f);
-    if (accelarationCurve.Length() > 0 && !(fullTilt > 0.0f && fullTilt <= MaxJoystickSpeedFactor)) {
+    if (!(fullTilt > 0.0f && fullTilt <= MaxJoystickSpeedFactor)) {
         Engine::Json::WhereScope scope(ctx, ctx.where.empty() ? std::string("accelarationCurve") : ctx.where + ".accelarationCurve");
-        ctx.Warning("gives " + Engine::Json::detail::NumberText(fullTilt, 7) + " at full joystick tilt, outside 0.." +
-                    Engine::Json::detail::NumberText(MaxJoystickSpeedFactor, 7) + "; a straight curve from 0 to 1 is used");
+        const std::string fault = accelarationCurve.Length() == 0
+                                      ? std::string("has no keys")
+                                      : "gives " + Engine::Json::detail::NumberText(fullTilt, 7) + " at full joystick tilt, outside 0.." +
+                                            Engine::Json::detail::NumberText(MaxJoystickSpeedFactor, 7);
+        ctx.Warning(fault + "; a straight curve from 0 to 1 is used");
         accelarationCurve = Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
     }
 }

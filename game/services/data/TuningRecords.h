@@ -21,7 +21,9 @@ namespace Brimrock::Data {
 // "Data/Game/Data_GameTiming".
 class GameTimingsData : public Engine::ScriptableObject {
 public:
-    Engine::AnimationCurve accelarationCurve; // joystick speed factor over the input magnitude
+    // The joystick's speed factor over the input's length; a record without one walks at
+    // the speed the input gives.
+    Engine::AnimationCurve accelarationCurve = Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
     float appearFallDuration = 0.2f;
     float appearFallHeight = 15.0f;
     Engine::AnimationCurve appearFallCurve;
