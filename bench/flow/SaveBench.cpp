@@ -169,9 +169,9 @@ struct Clocks {
     }
 };
 
-// A save's packing and a load's reading of the same record, as the store does them; with
-// argument 1 the load also writes the record's compact JSON, as a report of the copies
-// does. Each round trip is followed by one of the anchor, untimed, so that the ratios
+// A save's packing and a load's reading of the same record, as the store does them (the
+// text written and read as it goes); with argument 1 the load also writes the record's
+// compact JSON, as a report of the copies does (through a document tree of the text). Each round trip is followed by one of the anchor, untimed, so that the ratios
 // (x_anchor_wall, x_anchor_cpu) compare the two under the same load of the machine.
 void BM_SaveLoadInMemory(benchmark::State& state)
 {

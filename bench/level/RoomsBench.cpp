@@ -4,12 +4,18 @@
 // bakes the next room's mesh ahead on a worker, so the exit frame's share is the build
 // with the prepared mesh taken (BM_BuildRoomPrepared: the prediction and the worker's bake
 // are not timed). BM_BuildAndBakeRoom is the build without a prepared mesh (a level's first
-// room): its grid is baked as tiles on the shared workers, started from the predicted
-// geometry while the blocks are placed.
+// room): the predicted geometry is split into tiles on the building thread and the shared
+// workers bake them while the blocks are placed; the build then bakes the tiles no worker
+// has begun, and copies of those a worker has not finished within about two tiles' time.
 // Measured in one run (release, a machine shared with other builds, medians of 5), before
 // and after the tiles and the bake started ahead of the blocks: BM_BuildAndBakeRoom 0.32-0.75
 // of what it was (6.2-16.9 ms -> 3.3-7.7 ms); BM_BuildRoomPrepared unchanged within the
-// noise (0.56-1.13).
+// noise (0.56-1.13). With the first step on the building thread (3 alternating runs each,
+// load average 13-17 on 15 cores): medians of BM_BuildAndBakeRoom 3.5-8.0 ms wall where they
+// were 3.0-7.1, the worst run 8.6 ms as before, main-thread CPU up 1-2.7 ms (the building
+// thread bakes the tiles the workers have not begun instead of waiting for them). What is
+// left is the tiles' own work: about 1.1 ms of CPU a tile on a busy machine, a dozen tiles
+// in the largest rooms.
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"

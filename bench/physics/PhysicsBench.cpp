@@ -160,4 +160,71 @@ void BM_BusyRoomFixedStep(benchmark::State& state)
 }
 BENCHMARK(BM_BusyRoomFixedStep)->Arg(30)->Arg(300)->ArgName("triggerBodies")->Unit(benchmark::kMicrosecond);
 
+// A crowd pressing on one point, the way a room's enemies close on the squad: `count`
+// character bodies (an upright capsule and a box, a sensing sphere on a child) start
+// packed closer than they fit, steer toward the middle every step, and are stepped with
+// a ray along the crowd from every tenth body. The figure per body should stay flat as
+// the crowd grows.
+void BM_CrowdStep(benchmark::State& state)
+{
+    EngineScope scope;
+    FurnishRoom(5);
+    const int count = static_cast<int>(state.range(0));
+    const int sensing = LayerMask::NameToLayer("EnemyRadius");
+    const int columns = count <= 60 ? 10 : 20;
+    const float spacing = count <= 60 ? 1.0f : 0.5f;
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = Place("Body", {3.5f + (i % columns) * spacing, 0.0f, 2.0f + (i / columns) * spacing});
+        auto* capsule = go->AddComponent<CapsuleCollider>();
+        capsule->SetCenter({0, 0.7f, 0});
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(1.4f);
+        auto* box = go->AddComponent<BoxCollider>();
+        box->SetCenter({0, 0.4f, 0});
+        box->SetSize({0.8f, 0.8f, 1.4f});
+        GameObject* radius = GameObject::Create("Radius");
+        radius->GetTransform()->SetParent(go->GetTransform(), false);
+        radius->SetLayer(sensing);
+        auto* sphere = radius->AddComponent<SphereCollider>();
+        sphere->SetRadius(1.5f);
+        sphere->SetIsTrigger(true);
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->SetConstraints(RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY);
+        bodies.push_back(rb);
+    }
+    const Vector3 middle(8, 0, 5);
+    auto steer = [&] {
+        for (Rigidbody* rb : bodies) {
+            Vector3 to = middle - rb->GetTransform()->Position();
+            to.y = 0;
+            const float length = to.Magnitude();
+            rb->SetVelocity(length > 0.1f ? to * (2.0f / length) : Vector3::zero);
+        }
+    };
+    int hits = 0;
+    auto rays = [&] {
+        for (std::size_t i = 0; i < bodies.size(); i += 10) {
+            const Vector3 from = bodies[i]->GetTransform()->Position() + Vector3(0, 0.7f, 0);
+            Vector3 to = middle + Vector3(0, 0.7f, 0) - from;
+            if (to.SqrMagnitude() < 0.01f) continue;
+            RaycastHit hit;
+            hits += Physics::Raycast(from, to.Normalized(), hit, 8.0f) ? 1 : 0;
+        }
+    };
+    for (int i = 0; i < 60; ++i) {
+        steer();
+        Physics::Simulate(1.0f / 60.0f);
+        rays();
+    }
+    for (auto _ : state) {
+        steer();
+        Physics::Simulate(1.0f / 60.0f);
+        rays();
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["bodies"] = count;
+}
+BENCHMARK(BM_CrowdStep)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/content/Json.h"
+#include "engine/content/JsonEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,29 @@ private:
 
 bool Parse(std::string_view text, Value& out, std::string& error)
 {
+    if (!detail::CheckedBeforeParse(text, error)) return false;
+    Value parsed;
+    ValueBuilder builder(parsed);
+    bool ok = false;
+    try {
+        ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
+    } catch (const nlohmann::json::exception& e) {
+        builder.message = e.what();
+        builder.failedAt = 0;
+        ok = false;
+    }
+    if (!ok) {
+        error = detail::ParseErrorText(text, builder.message, builder.failedAt);
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+namespace detail {
+
+bool CheckedBeforeParse(std::string_view text, std::string& error)
+{
     // The package stops at a NUL as at the end of the text, which would take what follows
     // one for no text at all; JSON holds no NUL anywhere, in a text or between values.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -164,27 +188,19 @@ bool Parse(std::string_view text, Value& out, std::string& error)
                 std::to_string(at);
         return false;
     }
-    Value parsed;
-    ValueBuilder builder(parsed);
-    bool ok = false;
-    try {
-        ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
-    } catch (const nlohmann::json::exception& e) {
-        builder.message = e.what();
-        builder.failedAt = 0;
-        ok = false;
-    }
-    if (!ok) {
-        // The package's syntax errors name the line and column themselves ("at line 3,
-        // column 7"); its others (a number too large for a double) only say what.
-        error = "JSON parse error: " + builder.message;
-        if (builder.message.find(" line ") == std::string::npos && builder.failedAt > 0)
-            error += " at " + PlaceOf(text, builder.failedAt - 1);
-        return false;
-    }
-    out = std::move(parsed);
     return true;
 }
+
+std::string ParseErrorText(std::string_view text, const std::string& message, std::size_t failedAt)
+{
+    // The package's syntax errors name the line and column themselves ("at line 3,
+    // column 7"); its others (a number too large for a double) only say what.
+    std::string error = "JSON parse error: " + message;
+    if (message.find(" line ") == std::string::npos && failedAt > 0) error += " at " + PlaceOf(text, failedAt - 1);
+    return error;
+}
+
+} // namespace detail
 
 std::string Dump(const Value& value, int indent) { return value.dump(indent); }
 

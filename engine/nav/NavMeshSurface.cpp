@@ -46,14 +46,14 @@ struct NavMeshPrebake::State {
     NavMeshGeometry geometry;
     detail::BakeConfig config;
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable changed;
     Status status = Status::Queued;
+    // The bake's tiles, once its first step has run: a thread that needs the mesh bakes
+    // those not done itself rather than wait for a worker to get to them.
+    std::shared_ptr<detail::BakeJob> job;
     std::shared_ptr<detail::NavMeshData> data;
     std::string warning;
     bool taken = false;
-    // The bake's tiles still to take, once it has split them among the workers: a thread
-    // that needs the mesh bakes them itself rather than wait for a worker to get to them.
-    std::function<void()> takeTiles;
 };
 
 std::shared_ptr<NavMeshPrebake> NavMeshPrebake::Start(NavMeshGeometry geometry, const NavMeshSurface& surface)
@@ -67,23 +67,36 @@ std::shared_ptr<NavMeshPrebake> NavMeshPrebake::Start(NavMeshGeometry geometry, 
             if (state->status != State::Status::Queued) return;
             state->status = State::Status::Running;
         }
-        std::string warning;
-        auto data = detail::BakeNavMesh(state->geometry, state->config, warning, [&state](std::function<void()> take) {
-            {
-                std::lock_guard lock(state->mutex);
-                state->takeTiles = std::move(take);
-            }
-            state->done.notify_all();
-        });
+        std::shared_ptr<detail::BakeJob> job = detail::PrepareBake(state->geometry, state->config);
         {
             std::lock_guard lock(state->mutex);
-            state->data = std::move(data);
-            state->warning = std::move(warning);
-            state->status = State::Status::Done;
-            state->takeTiles = nullptr;
+            state->job = job;
         }
-        state->done.notify_all();
+        state->changed.notify_all();
+        detail::ShareTiles(job, true);
+        std::string warning;
+        auto data = detail::CompleteBake(*job, warning);
+        {
+            std::lock_guard lock(state->mutex);
+            if (!state->taken) {
+                state->data = std::move(data);
+                state->warning = std::move(warning);
+            }
+            state->status = State::Status::Done;
+        }
+        state->changed.notify_all();
     });
+    return std::shared_ptr<NavMeshPrebake>(new NavMeshPrebake(std::move(state)));
+}
+
+std::shared_ptr<NavMeshPrebake> NavMeshPrebake::StartHere(NavMeshGeometry geometry, const NavMeshSurface& surface)
+{
+    auto state = std::make_shared<State>();
+    state->geometry = std::move(geometry);
+    state->config = ConfigFrom(*surface.EffectiveSettings());
+    state->job = detail::PrepareBake(state->geometry, state->config);
+    state->status = State::Status::Running;
+    detail::ShareTiles(state->job, false);
     return std::shared_ptr<NavMeshPrebake>(new NavMeshPrebake(std::move(state)));
 }
 
@@ -91,12 +104,19 @@ NavMeshPrebake::~NavMeshPrebake()
 {
     std::lock_guard lock(state_->mutex);
     if (state_->status == State::Status::Queued) state_->status = State::Status::Dropped;
+    else if (state_->job && !state_->taken) detail::CancelBake(*state_->job);
 }
 
 bool NavMeshPrebake::IsDone() const
 {
-    std::lock_guard lock(state_->mutex);
-    return state_->status == State::Status::Done;
+    std::shared_ptr<detail::BakeJob> job;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status == State::Status::Done) return true;
+        if (state_->status != State::Status::Running || !state_->job) return false;
+        job = state_->job;
+    }
+    return detail::BakeTilesDone(*job);
 }
 
 bool NavMeshPrebake::Taken() const
@@ -110,34 +130,33 @@ const NavMeshGeometry& NavMeshPrebake::Geometry() const { return state_->geometr
 namespace {
 
 // The prepared mesh of a bake of exactly this input: null (bake inline) while still queued,
-// which drops it; while under way, its tiles not yet taken are baked here, then the rest
-// waited for.
+// which drops it; once under way, its tiles not yet done are baked here.
 std::shared_ptr<detail::NavMeshData> TakePrepared(NavMeshPrebake::State& state, const NavMeshGeometry& geometry,
                                                   const detail::BakeConfig& config, std::string& warning)
 {
     using Status = NavMeshPrebake::State::Status;
     if (!(state.config == config) || !state.geometry.SameInput(geometry)) return nullptr;
     std::unique_lock lock(state.mutex);
+    if (state.taken || state.status == Status::Dropped) return nullptr;
     if (state.status == Status::Queued) {
         state.status = Status::Dropped;
         return nullptr;
     }
-    bool helped = false;
-    for (;;) {
-        state.done.wait(lock, [&] {
-            return state.status == Status::Done || state.status == Status::Dropped || (!helped && state.takeTiles);
-        });
-        if (state.status == Status::Done || state.status == Status::Dropped) break;
-        std::function<void()> take = state.takeTiles;
-        helped = true;
+    // A worker in the first step is waited for: it is short, and its tiles are shared next.
+    state.changed.wait(lock, [&] { return state.job || state.status == Status::Done; });
+    std::shared_ptr<detail::NavMeshData> data;
+    if (state.data) {
+        data = std::move(state.data);
+        warning = state.warning;
+    } else {
+        const std::shared_ptr<detail::BakeJob> job = state.job;
         lock.unlock();
-        take();
+        data = detail::CompleteBake(*job, warning);
         lock.lock();
+        state.data.reset();
     }
-    if (!state.data) return nullptr; // taken already
-    warning = state.warning;
     state.taken = true;
-    return std::move(state.data);
+    return data;
 }
 
 } // namespace

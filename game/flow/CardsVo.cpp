@@ -10,6 +10,11 @@ const ShardsCountMap::Entry* ShardsCountMap::Find(const std::string& cardId) con
     return it == entries_.end() ? nullptr : &*it;
 }
 
+std::size_t ShardsCountMap::PlaceOf(const std::string& cardId) const
+{
+    return static_cast<std::size_t>(entries_.find(cardId) - entries_.begin());
+}
+
 int ShardsCountMap::Get(const std::string& cardId) const
 {
     const Entry* entry = Find(cardId);

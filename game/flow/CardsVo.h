@@ -25,6 +25,8 @@ public:
     // The count of a kind; 0 when none was ever counted.
     int Get(const std::string& cardId) const;
     bool Contains(const std::string& cardId) const { return Find(cardId) != nullptr; }
+    // The kind's place in the order; Size() when it was never counted.
+    std::size_t PlaceOf(const std::string& cardId) const;
     // The count of a kind, made 0 at the end of the order when the kind is new.
     int& operator[](const std::string& cardId);
 

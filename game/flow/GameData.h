@@ -11,12 +11,14 @@
 //    "Chests":[{"Id":..,"Guid":"8-4-4-4-12 lower case","IsUnlock":false,
 //               "StartUnlockTime":"0001-01-01T00:00:00"}]}
 // Dates are ISO 8601 with 1-7 fraction digits when there is a fraction and "Z" for UTC
-// (see Engine::DateTime::ToIso8601). The writer writes every member, so a copy that lacks
-// one, holds one it does not know or holds a negative currency amount is damaged: reading
-// goes on (a missing member takes its default, an unknown one is ignored, a negative amount
-// is 0) and lists each damage by its place. A member of the wrong kind, a number that does
-// not fit its field, a null where a value belongs, a date or GUID that does not parse, or
-// more cards, card kinds or chests than a record may hold is an error naming its place.
+// (see Engine::DateTime::ToIso8601). The text is written and read as it goes, without a
+// document tree (the bytes are those the package's compact dump gives). The writer writes
+// every member, so a copy that lacks one, holds one it does not know or holds a negative
+// currency amount is damaged: reading goes on (a missing member takes its default, an
+// unknown one is ignored, a negative amount is 0) and lists each damage by its place. A
+// member of the wrong kind, a number that does not fit its field, a null where a value
+// belongs, a date or GUID that does not parse, or more cards, card kinds or chests than a
+// record may hold is an error naming its place.
 #pragma once
 
 #include "engine/content/Json.h"
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Brimrock::Flow {
@@ -53,11 +56,20 @@ inline constexpr std::size_t MaxStoredCards = 10000;      // cards, and deck ent
 inline constexpr std::size_t MaxStoredShardKinds = 1000;  // card kinds with shards
 inline constexpr std::size_t MaxStoredChests = 1000;
 
-// Fills `data` (a fresh record) from parsed JSON; false with `error` naming the first
-// place that does not read. `damage` (when given) gets one "place: what" per damage found
-// in a copy that reads.
-bool GameDataFromJson(const Engine::Json::Value& json, GameDataVo& data, std::string& error,
-                      std::vector<std::string>* damage = nullptr);
+// How a read of the record's text ended.
+enum class GameDataRead {
+    Read,       // the record was read (perhaps with damage)
+    NotJson,    // the text is not JSON (`error` as Engine::Json::Parse words it)
+    NotARecord, // JSON, but not a record that reads (`error` names the first place)
+};
+
+// Fills `data` (a fresh record) straight from the stored JSON text, without a document
+// tree; refuses exactly the texts Engine::Json::Parse refuses. A record that does not read
+// gets `error` naming the first place that does not, in the writer's order of members
+// whatever the text's order. `damage` (when given) gets one "place: what" per damage found
+// in a copy that reads, in that order too. A member named twice counts with its last value.
+GameDataRead GameDataFromJson(std::string_view text, GameDataVo& data, std::string& error,
+                              std::vector<std::string>* damage = nullptr);
 
 // A record put into use, and whether it was made from the defaults.
 struct LoadedData {

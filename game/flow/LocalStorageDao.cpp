@@ -41,15 +41,15 @@ struct StoredRecord<GameDataVo> {
     {
         return GameDataToJson(vo, settings);
     }
-    // False with `error` when the JSON is not a usable record; `damage` lists what a
+    // How the text read; `error` when it is not a usable record, `damage` lists what a
     // usable one was read past.
-    static bool FromJson(const Engine::Json::Value& json, GameDataVo& vo, std::string& error,
-                         std::vector<std::string>& damage)
+    static GameDataRead FromJson(std::string_view json, GameDataVo& vo, std::string& error,
+                                 std::vector<std::string>& damage)
     {
-        if (!GameDataFromJson(json, vo, error, &damage)) return false;
-        if (vo.PlayerVo) return true;
+        const GameDataRead read = GameDataFromJson(json, vo, error, &damage);
+        if (read != GameDataRead::Read || vo.PlayerVo) return read;
         error = "the record has no PlayerVo";
-        return false;
+        return GameDataRead::NotARecord;
     }
     static Engine::DateTime Time(const GameDataVo& vo) { return vo.UtcTime; }
 };
@@ -67,17 +67,23 @@ void DecodeUnguarded(StoredCopy<T>& copy, const std::string& text, bool compress
         return;
     }
     stage = DataStage::Json;
-    Engine::Json::Value value;
     std::string error;
-    if (!Engine::Json::Parse(json, value, error)) {
+    auto record = std::make_shared<T>();
+    const GameDataRead read = StoredRecord<T>::FromJson(json, *record, error, copy.damage);
+    if (read == GameDataRead::NotJson) {
         copy.failedStage = ToString(DataStage::Json);
         copy.error = "not JSON: " + error;
+        copy.damage.clear();
         return;
     }
     // Only a report shows it: a load need not write the record out again.
-    if (withJson) copy.json = value.dump(-1, ' ', false, Engine::Json::Value::error_handler_t::replace);
-    auto record = std::make_shared<T>();
-    if (!StoredRecord<T>::FromJson(value, *record, error, copy.damage)) {
+    if (withJson) {
+        Engine::Json::Value value;
+        std::string ignored;
+        if (Engine::Json::Parse(json, value, ignored))
+            copy.json = value.dump(-1, ' ', false, Engine::Json::Value::error_handler_t::replace);
+    }
+    if (read == GameDataRead::NotARecord) {
         copy.failedStage = ToString(DataStage::Json);
         copy.error = "not a saved game: " + error;
         copy.damage.clear();

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -82,35 +84,6 @@ std::vector<Vector2> GroundHull(std::vector<Vector2> points)
     hull.resize(k - 1);
     return hull;
 }
-
-// Marks the voxels under and on a "Not Walkable" shape as unwalkable, so that even a
-// walkable surface at the same height as its top (which the rasteriser would merge
-// with it) is cut out.
-void CutFootprint(rcContext& ctx, rcCompactHeightfield& chf, const NavMeshGeometry& geometry,
-                  const NavMeshGeometry::Shape& shape, float stepHeight, float cellHeight)
-{
-    std::vector<Vector2> ground;
-    float minY = Mathf::Infinity, maxY = Mathf::NegativeInfinity;
-    for (int i = 0; i < shape.vertexCount; ++i) {
-        const Vector3& v = geometry.Vertices()[static_cast<std::size_t>(shape.firstVertex + i)];
-        if (!IsFinite(v)) continue;
-        ground.emplace_back(v.x, v.z);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
-    std::vector<Vector2> hull = GroundHull(std::move(ground));
-    if (hull.size() < 3) return;
-    std::vector<float> verts;
-    verts.reserve(hull.size() * 3);
-    for (const Vector2& p : hull) {
-        verts.push_back(p.x);
-        verts.push_back(minY);
-        verts.push_back(p.y);
-    }
-    rcMarkConvexPolyArea(&ctx, verts.data(), static_cast<int>(hull.size()), minY - stepHeight,
-                         maxY + 2.0f * cellHeight, RC_NULL_AREA, chf);
-}
-
 
 // ---- walkable boxes as their top faces ----
 //
@@ -315,12 +288,10 @@ void AppendMergedTops(const NavMeshGeometry& geometry, const std::vector<char>& 
 // machine has; a room of the kit spans two to four tiles a side.
 constexpr int kDefaultTileCells = 64;
 std::atomic<int> g_tileCells{kDefaultTileCells};
-
-struct TriangleSoup {
-    const std::vector<float>& verts;
-    const std::vector<int>& tris;
-    const std::vector<unsigned char>& areas;
-};
+// How long the thread that needs a mesh waits for the tiles workers have begun before it
+// bakes them too: about two tiles' bake on a busy machine.
+constexpr std::chrono::microseconds kDefaultTilePatience{2000};
+std::atomic<std::int64_t> g_tilePatienceMicros{kDefaultTilePatience.count()};
 
 struct TileBake {
     int x = 0, z = 0;
@@ -335,10 +306,79 @@ struct TileBake {
     ~TileBake() { dtFree(navData); }
 };
 
-// The Recast pipeline over one tile of the grid (`cfg` holds its bounds and border).
-void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const BakeConfig& config,
-              const rcConfig& cfg, TileBake& out)
+// A "Not Walkable" shape's cut as every tile makes it: its ground hull at its lowest point
+// and the heights between which the voxels go.
+struct Footprint {
+    std::vector<float> verts;
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+};
+
+} // namespace
+
+// What the bake's first step leaves for its tiles, and the tiles as they come in. The
+// inputs are written before any tile is handed out and only read after; each tile is baked
+// into a result of its own and published under the mutex by the first thread to finish it.
+class BakeJob {
+public:
+    BakeConfig config;
+    std::shared_ptr<NavMeshData> data;
+    std::string warning;
+
+    rcConfig cfg{};
+    int tileCells = 0;
+    int tilesX = 1;
+    int count = 0; // 0: the first step settled the result (empty data and its warning)
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    std::vector<Footprint> footprints;
+
+    std::atomic<int> next{0};
+    std::atomic<int> helpersToCome{0};
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<std::atomic<char>[]> finished; // per tile: published
+
+    std::mutex mutex;
+    std::condition_variable publishedOne;
+    std::vector<std::unique_ptr<TileBake>> tiles;
+    int published = 0;
+    bool assembled = false;
+};
+
+namespace {
+
+bool MakeFootprint(const NavMeshGeometry& geometry, const NavMeshGeometry::Shape& shape, float stepHeight,
+                   float cellHeight, Footprint& out)
 {
+    std::vector<Vector2> ground;
+    float minY = Mathf::Infinity, maxY = Mathf::NegativeInfinity;
+    for (int i = 0; i < shape.vertexCount; ++i) {
+        const Vector3& v = geometry.Vertices()[static_cast<std::size_t>(shape.firstVertex + i)];
+        if (!IsFinite(v)) continue;
+        ground.emplace_back(v.x, v.z);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    std::vector<Vector2> hull = GroundHull(std::move(ground));
+    if (hull.size() < 3) return false;
+    out.verts.reserve(hull.size() * 3);
+    for (const Vector2& p : hull) {
+        out.verts.push_back(p.x);
+        out.verts.push_back(minY);
+        out.verts.push_back(p.y);
+    }
+    out.minHeight = minY - stepHeight;
+    out.maxHeight = maxY + 2.0f * cellHeight;
+    return true;
+}
+
+// The Recast pipeline over one tile of the grid (`cfg` holds its bounds and border). Stops
+// early, leaving `out` unfinished, once `finished` says another thread's copy came first.
+void BakeTile(const BakeJob& job, const rcConfig& cfg, TileBake& out, const std::atomic<char>& finished)
+{
+    const BakeConfig& config = job.config;
+    const auto superseded = [&finished] { return finished.load(std::memory_order_acquire) != 0; };
     rcContext ctx(false);
     RecastBuffers rc;
     rc.solid = rcAllocHeightfield();
@@ -346,11 +386,12 @@ void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const B
         out.failure = "could not allocate the voxel grid";
         return;
     }
-    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), static_cast<int>(soup.verts.size() / 3), soup.tris.data(),
-                              soup.areas.data(), static_cast<int>(soup.areas.size()), *rc.solid, cfg.walkableClimb)) {
+    if (!rcRasterizeTriangles(&ctx, job.verts.data(), static_cast<int>(job.verts.size() / 3), job.tris.data(),
+                              job.areas.data(), static_cast<int>(job.areas.size()), *rc.solid, cfg.walkableClimb)) {
         out.failure = "rasterisation failed";
         return;
     }
+    if (superseded()) return;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *rc.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *rc.solid);
@@ -362,15 +403,18 @@ void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const B
     }
     rcFreeHeightField(rc.solid);
     rc.solid = nullptr;
+    if (superseded()) return;
 
     // Cut before eroding, so agents keep their radius clear of the cut-outs too.
-    for (const NavMeshGeometry::Shape& shape : geometry.Shapes())
-        if (shape.area == kNotWalkableArea) CutFootprint(ctx, *rc.chf, geometry, shape, config.stepHeight, cfg.ch);
+    for (const Footprint& cut : job.footprints)
+        rcMarkConvexPolyArea(&ctx, cut.verts.data(), static_cast<int>(cut.verts.size() / 3), cut.minHeight,
+                             cut.maxHeight, RC_NULL_AREA, *rc.chf);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *rc.chf) || !rcBuildDistanceField(&ctx, *rc.chf) ||
         !rcBuildRegions(&ctx, *rc.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
         out.failure = "could not build the walkable regions";
         return;
     }
+    if (superseded()) return;
     rc.contours = rcAllocContourSet();
     if (!rc.contours || !rcBuildContours(&ctx, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.contours)) {
         out.failure = "could not trace the region outlines";
@@ -381,6 +425,7 @@ void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const B
         out.failure = "could not build the polygons";
         return;
     }
+    if (superseded()) return;
     rc.detail = rcAllocPolyMeshDetail();
     if (!rc.detail || !rcBuildPolyMeshDetail(&ctx, *rc.poly, *rc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
                                              *rc.detail)) {
@@ -435,38 +480,115 @@ void BakeTile(const TriangleSoup& soup, const NavMeshGeometry& geometry, const B
     }
 }
 
-// Runs work(0) .. work(count - 1) on the calling thread and the shared workers, and returns
-// when all have run. The caller takes work items too, so a call from a worker (a bake done
-// ahead) finishes even when no other worker is free; helpers that start late find nothing
-// left and touch nothing. `share` hears the same taking, for a thread that would otherwise
-// wait for these items (the main thread waiting for a bake done ahead).
-void RunOnWorkers(int count, const std::function<void(int)>& work, const TileShare& share)
+rcConfig TileConfig(const BakeJob& job, int index)
 {
-    struct Progress {
-        std::atomic<int> next{0};
-        std::mutex mutex;
-        std::condition_variable allDone;
-        int finished = 0;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto take = [progress, count, &work] {
-        for (int i; (i = progress->next.fetch_add(1)) < count;) {
-            try {
-                work(i);
-            } catch (...) {
-                // The item records its own failure; one escaping must not leave the caller waiting.
-            }
-            std::lock_guard lock(progress->mutex);
-            if (++progress->finished == count) progress->allDone.notify_all();
+    if (job.count == 1) return job.cfg;
+    const rcConfig& cfg = job.cfg;
+    const int tx = index % job.tilesX, tz = index / job.tilesX;
+    // Each tile sees a border of the agent's radius and a few cells more of its
+    // neighbours, so the erosion and the walls near its edges are those of one whole bake.
+    const int border = cfg.walkableRadius + 3;
+    rcConfig tileCfg = cfg;
+    tileCfg.borderSize = border;
+    tileCfg.width = std::min(job.tileCells, cfg.width - tx * job.tileCells) + 2 * border;
+    tileCfg.height = std::min(job.tileCells, cfg.height - tz * job.tileCells) + 2 * border;
+    tileCfg.bmin[0] = cfg.bmin[0] + static_cast<float>(tx * job.tileCells - border) * cfg.cs;
+    tileCfg.bmin[2] = cfg.bmin[2] + static_cast<float>(tz * job.tileCells - border) * cfg.cs;
+    tileCfg.bmax[0] = tileCfg.bmin[0] + static_cast<float>(tileCfg.width) * cfg.cs;
+    tileCfg.bmax[2] = tileCfg.bmin[2] + static_cast<float>(tileCfg.height) * cfg.cs;
+    return tileCfg;
+}
+
+// Bakes tile `index` and publishes it, unless another thread's copy of it came first. On
+// return the tile is published, by this thread or another.
+void RunTile(BakeJob& job, int index)
+{
+    std::atomic<char>& finished = job.finished[static_cast<std::size_t>(index)];
+    if (finished.load(std::memory_order_acquire)) return;
+    auto tile = std::make_unique<TileBake>();
+    tile->x = index % job.tilesX;
+    tile->z = index / job.tilesX;
+    try {
+        BakeTile(job, TileConfig(job, index), *tile, finished);
+    } catch (const std::exception& e) {
+        tile->failure = std::string("a tile failed: ") + e.what();
+    } catch (...) {
+        tile->failure = "a tile failed";
+    }
+    std::lock_guard lock(job.mutex);
+    if (finished.load(std::memory_order_relaxed)) return; // ours may have stopped short: dropped
+    job.tiles[static_cast<std::size_t>(index)] = std::move(tile);
+    ++job.published;
+    finished.store(1, std::memory_order_release);
+    job.publishedOne.notify_all();
+}
+
+// Bakes tiles nobody has taken until none is left (or, for a worker, until the bake is
+// cancelled).
+void TakeTiles(BakeJob& job, bool untilCancelled)
+{
+    for (;;) {
+        if (untilCancelled && job.cancelled.load(std::memory_order_acquire)) return;
+        const int index = job.next.fetch_add(1);
+        if (index >= job.count) return;
+        RunTile(job, index);
+    }
+}
+
+// The tiles joined into the Detour mesh; the data's warning says why it is empty when it is.
+void Assemble(BakeJob& job)
+{
+    std::shared_ptr<NavMeshData>& data = job.data;
+    std::string& warning = job.warning;
+    const rcConfig& cfg = job.cfg;
+    int polygons = 0, maxTilePolygons = 0;
+    for (const auto& tile : job.tiles) {
+        if (!tile->failure.empty()) {
+            warning += tile->failure;
+            return;
         }
-    };
-    ThreadPool& pool = ThreadPool::Shared();
-    const int helpers = std::min(count - 1, pool.WorkerCount());
-    for (int h = 0; h < helpers; ++h) pool.Run(take);
-    if (share) share(take);
-    take();
-    std::unique_lock lock(progress->mutex);
-    progress->allDone.wait(lock, [&] { return progress->finished == count; });
+        polygons += tile->polygons;
+        maxTilePolygons = std::max(maxTilePolygons, tile->polygons);
+    }
+    if (polygons == 0) {
+        warning += "no walkable geometry is left after the agent clearance";
+        return;
+    }
+
+    dtNavMeshParams meshParams{};
+    std::memcpy(meshParams.orig, cfg.bmin, sizeof(meshParams.orig));
+    meshParams.tileWidth = static_cast<float>(std::min(cfg.width, job.tileCells)) * cfg.cs;
+    meshParams.tileHeight = static_cast<float>(std::min(cfg.height, job.tileCells)) * cfg.cs;
+    meshParams.maxTiles = static_cast<int>(job.tiles.size());
+    meshParams.maxPolys = maxTilePolygons;
+    data->mesh = dtAllocNavMesh();
+    if (!data->mesh || dtStatusFailed(data->mesh->init(&meshParams))) {
+        warning += "could not load the navigation data";
+        return;
+    }
+    for (const auto& tile : job.tiles) {
+        if (!tile->navData) continue;
+        if (dtStatusFailed(data->mesh->addTile(tile->navData, tile->navDataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
+            warning += "could not load the navigation data";
+            return;
+        }
+        tile->navData = nullptr; // the mesh owns it now
+    }
+    data->query = dtAllocNavMeshQuery();
+    if (!data->query || dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) {
+        warning += "could not set up the queries";
+        return;
+    }
+    data->polygonCount = polygons;
+
+    // Bounds of the polygons themselves (the grid is larger).
+    bool first = true;
+    for (const auto& tile : job.tiles) {
+        if (!tile->polygons) continue;
+        if (first) data->bounds = tile->bounds;
+        else data->bounds.Encapsulate(tile->bounds);
+        first = false;
+    }
 }
 
 } // namespace
@@ -474,6 +596,13 @@ void RunOnWorkers(int count, const std::function<void(int)>& work, const TileSha
 int BakeTileCells() { return g_tileCells.load(); }
 
 void SetBakeTileCells(int cells) { g_tileCells.store(std::max(0, cells)); }
+
+std::chrono::microseconds BakeTilePatience() { return std::chrono::microseconds(g_tilePatienceMicros.load()); }
+
+void SetBakeTilePatience(std::chrono::microseconds patience)
+{
+    g_tilePatienceMicros.store(std::max<std::int64_t>(0, patience.count()));
+}
 
 NavMeshData::~NavMeshData()
 {
@@ -521,20 +650,24 @@ int NavMeshData::AreaOf(dtPolyRef ref) const
     return poly->getArea();
 }
 
-std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
-                                         std::string& warning, const TileShare& share)
+std::shared_ptr<BakeJob> PrepareBake(const NavMeshGeometry& geometry, const BakeConfig& config)
 {
-    auto data = std::make_shared<NavMeshData>();
+    auto job = std::make_shared<BakeJob>();
+    job->config = config;
+    job->data = std::make_shared<NavMeshData>();
+    std::shared_ptr<NavMeshData>& data = job->data;
     data->config = config;
+    std::string& warning = job->warning;
 
     // Finite triangles with their Recast areas; slopes are judged on either winding,
     // since sources do not agree on one.
     const auto& vertices = geometry.Vertices();
     const auto& indices = geometry.Indices();
-    std::vector<float> verts(vertices.size() * 3);
+    std::vector<float>& verts = job->verts;
+    verts.resize(vertices.size() * 3);
     for (std::size_t i = 0; i < vertices.size(); ++i) ToFloats(vertices[i], &verts[i * 3]);
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
+    std::vector<int>& tris = job->tris;
+    std::vector<unsigned char>& areas = job->areas;
     tris.reserve(indices.size());
     areas.reserve(indices.size() / 3);
     const float walkableNormalY = std::cos(config.maxSlope * Mathf::Deg2Rad);
@@ -594,14 +727,14 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
                    std::to_string(static_cast<double>(bmax[1]) - bmin[1]) + " x " +
                    std::to_string(static_cast<double>(bmax[2]) - bmin[2]) +
                    " m) exceeds the bake's work budget and was not baked";
-        return data;
+        return job;
     }
     if (!hasWalkable) {
         warning += "no walkable geometry";
-        return data;
+        return job;
     }
 
-    rcConfig cfg{};
+    rcConfig& cfg = job->cfg;
     cfg.cs = config.cellSize;
     cfg.ch = config.cellHeight;
     // Head room over the highest surface, so agents standing on it have their height.
@@ -645,89 +778,91 @@ std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const 
         tris.insert(tris.begin(), merged.begin(), merged.end());
         areas.insert(areas.begin(), mergedAreas.begin(), mergedAreas.end());
     }
+    for (const NavMeshGeometry::Shape& shape : geometry.Shapes()) {
+        Footprint cut;
+        if (shape.area == kNotWalkableArea && MakeFootprint(geometry, shape, config.stepHeight, cfg.ch, cut))
+            job->footprints.push_back(std::move(cut));
+    }
 
-    // A grid wider than one tile is baked as square tiles side by side, on the shared
-    // workers; each tile sees a border of the agent's radius and a few cells more of its
-    // neighbours, so the erosion and the walls near its edges are those of one whole bake.
-    const TriangleSoup soup{verts, tris, areas};
+    // A grid wider than one tile is baked as square tiles side by side.
     const int tileSetting = BakeTileCells();
-    const int tileCells = tileSetting > 0 ? tileSetting : std::max(cfg.width, cfg.height);
-    const int tilesX = (cfg.width + tileCells - 1) / tileCells;
-    const int tilesZ = (cfg.height + tileCells - 1) / tileCells;
-    std::vector<TileBake> tiles(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesZ));
-    if (tiles.size() == 1) {
-        BakeTile(soup, geometry, config, cfg, tiles[0]);
-    } else {
-        const int border = cfg.walkableRadius + 3;
-        RunOnWorkers(static_cast<int>(tiles.size()), [&](int index) {
-            const int tx = index % tilesX, tz = index / tilesX;
-            rcConfig tileCfg = cfg;
-            tileCfg.borderSize = border;
-            tileCfg.width = std::min(tileCells, cfg.width - tx * tileCells) + 2 * border;
-            tileCfg.height = std::min(tileCells, cfg.height - tz * tileCells) + 2 * border;
-            tileCfg.bmin[0] = cfg.bmin[0] + static_cast<float>(tx * tileCells - border) * cfg.cs;
-            tileCfg.bmin[2] = cfg.bmin[2] + static_cast<float>(tz * tileCells - border) * cfg.cs;
-            tileCfg.bmax[0] = tileCfg.bmin[0] + static_cast<float>(tileCfg.width) * cfg.cs;
-            tileCfg.bmax[2] = tileCfg.bmin[2] + static_cast<float>(tileCfg.height) * cfg.cs;
-            TileBake& tile = tiles[static_cast<std::size_t>(index)];
-            tile.x = tx;
-            tile.z = tz;
-            try {
-                BakeTile(soup, geometry, config, tileCfg, tile);
-            } catch (const std::exception& e) {
-                tile.failure = std::string("a tile failed: ") + e.what();
-            }
-        }, share);
-    }
-    int polygons = 0, maxTilePolygons = 0;
-    for (const TileBake& tile : tiles) {
-        if (!tile.failure.empty()) {
-            warning += tile.failure;
-            return data;
-        }
-        polygons += tile.polygons;
-        maxTilePolygons = std::max(maxTilePolygons, tile.polygons);
-    }
-    if (polygons == 0) {
-        warning += "no walkable geometry is left after the agent clearance";
-        return data;
-    }
+    job->tileCells = tileSetting > 0 ? tileSetting : std::max(cfg.width, cfg.height);
+    job->tilesX = (cfg.width + job->tileCells - 1) / job->tileCells;
+    const int tilesZ = (cfg.height + job->tileCells - 1) / job->tileCells;
+    job->count = job->tilesX * tilesZ;
+    job->tiles.resize(static_cast<std::size_t>(job->count));
+    job->finished = std::make_unique<std::atomic<char>[]>(static_cast<std::size_t>(job->count));
+    return job;
+}
 
-    dtNavMeshParams meshParams{};
-    std::memcpy(meshParams.orig, cfg.bmin, sizeof(meshParams.orig));
-    meshParams.tileWidth = static_cast<float>(std::min(cfg.width, tileCells)) * cfg.cs;
-    meshParams.tileHeight = static_cast<float>(std::min(cfg.height, tileCells)) * cfg.cs;
-    meshParams.maxTiles = static_cast<int>(tiles.size());
-    meshParams.maxPolys = maxTilePolygons;
-    data->mesh = dtAllocNavMesh();
-    if (!data->mesh || dtStatusFailed(data->mesh->init(&meshParams))) {
-        warning += "could not load the navigation data";
-        return data;
-    }
-    for (TileBake& tile : tiles) {
-        if (!tile.navData) continue;
-        if (dtStatusFailed(data->mesh->addTile(tile.navData, tile.navDataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
-            warning += "could not load the navigation data";
-            return data;
-        }
-        tile.navData = nullptr; // the mesh owns it now
-    }
-    data->query = dtAllocNavMeshQuery();
-    if (!data->query || dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) {
-        warning += "could not set up the queries";
-        return data;
-    }
-    data->polygonCount = polygons;
+namespace {
 
-    // Bounds of the polygons themselves (the grid is larger).
-    bool first = true;
-    for (const TileBake& tile : tiles) {
-        if (!tile.polygons) continue;
-        if (first) data->bounds = tile.bounds;
-        else data->bounds.Encapsulate(tile.bounds);
-        first = false;
+// A worker's share of the tiles. The first helper queues the others: the thread that shares
+// the tiles wakes one worker, not all of them (on a busy machine each wake-up it makes can
+// cost it its core for a while, as woken workers take the pool's lock from it).
+void Help(const std::shared_ptr<BakeJob>& job, bool first)
+{
+    if (first)
+        for (int h = job->helpersToCome.load(); h > 0 && job->next.load() < job->count && !job->cancelled.load(); --h)
+            ThreadPool::Shared().Run([job] { Help(job, false); });
+    TakeTiles(*job, true);
+}
+
+} // namespace
+
+void ShareTiles(const std::shared_ptr<BakeJob>& job, bool callerBakesToo)
+{
+    const int helpers = std::min(job->count - (callerBakesToo ? 1 : 0), ThreadPool::Shared().WorkerCount());
+    if (helpers <= 0) return;
+    job->helpersToCome.store(helpers - 1);
+    ThreadPool::Shared().Run([job] { Help(job, true); });
+}
+
+std::shared_ptr<NavMeshData> CompleteBake(BakeJob& job, std::string& warning)
+{
+    TakeTiles(job, false);
+    std::unique_lock lock(job.mutex);
+    // The tiles still under way on other threads are waited for a while; those not done by
+    // then are baked here as well, the first copy done kept: the caller never waits long for
+    // a worker the system has stopped scheduling.
+    const std::chrono::microseconds patience{g_tilePatienceMicros.load()};
+    if (!job.publishedOne.wait_for(lock, patience, [&] { return job.published == job.count; })) {
+        lock.unlock();
+        for (int index = 0; index < job.count; ++index) RunTile(job, index);
+        lock.lock();
     }
-    return data;
+    if (!job.assembled && job.count > 0) Assemble(job);
+    job.assembled = true;
+    warning = job.warning;
+    return job.data;
+}
+
+void CancelBake(BakeJob& job) { job.cancelled.store(true, std::memory_order_release); }
+
+bool BakeTilesDone(BakeJob& job)
+{
+    std::lock_guard lock(job.mutex);
+    return job.published == job.count;
+}
+
+std::vector<unsigned char> MeshBytes(const NavMeshData& data)
+{
+    std::vector<unsigned char> bytes;
+    if (!data.mesh) return bytes;
+    const dtNavMesh& mesh = *data.mesh;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile && tile->header && tile->data) bytes.insert(bytes.end(), tile->data, tile->data + tile->dataSize);
+    }
+    return bytes;
+}
+
+std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
+                                         std::string& warning)
+{
+    const std::shared_ptr<BakeJob> job = PrepareBake(geometry, config);
+    ShareTiles(job, true);
+    return CompleteBake(*job, warning);
 }
 
 } // namespace Engine::detail

@@ -9,9 +9,10 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <array>
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class NavMeshGeometry;
@@ -70,17 +71,39 @@ struct NavMeshData {
 // grid as one tile. Process-wide, read by every bake as it starts; tests compare the two.
 int BakeTileCells();
 void SetBakeTileCells(int cells);
-
-// Where a bake under way offers its tiles to other threads: `share` is called with a
-// function that bakes tiles not yet taken until none is left, and returns; it may be called
-// from any thread at any time, before or after the bake ends (once every tile is taken it
-// does nothing).
-using TileShare = std::function<void(std::function<void()> takeTiles)>;
+// How long a thread completing a bake waits for the tiles other threads have begun before
+// it bakes copies of them itself (see CompleteBake). Process-wide; tests set 0 to have the
+// copies made every time.
+std::chrono::microseconds BakeTilePatience();
+void SetBakeTilePatience(std::chrono::microseconds patience);
 
 // Bakes the geometry. Always returns data; `warning` says why it is empty when it is.
-// `share`, when given, hears the bake's tiles as they go to the workers.
 std::shared_ptr<NavMeshData> BakeNavMesh(const NavMeshGeometry& geometry, const BakeConfig& config,
-                                         std::string& warning, const TileShare& share = {});
+                                         std::string& warning);
+
+// The same bake in its steps, for a bake whose tiles other threads share. PrepareBake runs
+// the first step on the calling thread (the input judged, the triangles and cut-outs the
+// tiles read, the grid split into tiles); it keeps no reference to `geometry`.
+class BakeJob;
+std::shared_ptr<BakeJob> PrepareBake(const NavMeshGeometry& geometry, const BakeConfig& config);
+// Hands the tiles to the shared workers, as many as there are tiles (one fewer when the
+// caller bakes too); each takes tiles nobody has taken until none is left or the bake is
+// cancelled.
+void ShareTiles(const std::shared_ptr<BakeJob>& job, bool callerBakesToo);
+// Bakes the tiles nobody has taken, waits a while (BakeTilePatience) for those other
+// threads still bake, then bakes the ones not done yet as well (the first copy of a tile
+// done is kept: a tile's bake depends on its input alone, so every copy is the same bytes),
+// and joins them into the mesh once. Any thread, any number of times: every call
+// returns the same data, `warning` set as BakeNavMesh sets it.
+std::shared_ptr<NavMeshData> CompleteBake(BakeJob& job, std::string& warning);
+// Workers take no more of its tiles; CompleteBake still bakes the rest.
+void CancelBake(BakeJob& job);
+// Whether every tile is baked (CompleteBake then only joins them).
+bool BakeTilesDone(BakeJob& job);
+
+// The mesh's tiles as Detour holds them, in tile order: bakes of one input give the same
+// bytes, however their tiles were shared out.
+std::vector<unsigned char> MeshBytes(const NavMeshData& data);
 
 inline Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
 inline void ToFloats(const Vector3& v, float* out)

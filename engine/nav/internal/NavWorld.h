@@ -33,6 +33,8 @@ public:
     void UnregisterSurface(NavMeshSurface* surface);
     // Re-decides the active mesh; agents move over when it changes (or when `force`).
     void Refresh(bool force = false);
+    // A surface's baked mesh, or nullptr.
+    static const NavMeshData* DataOf(const NavMeshSurface& surface) { return surface.data_.get(); }
     NavMeshSurface* ActiveSurface() const { return activeSurface_.Get(); }
     const NavMeshData* ActiveData() const { return activeData_ && activeData_->Usable() ? activeData_.get() : nullptr; }
 

@@ -936,48 +936,52 @@ ColliderProxy* World::Resolve(const btCollisionObject* object, int index) const
     return nullptr;
 }
 
-World::Pair& World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger)
+std::uint32_t World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger)
 {
     ColliderProxy* lo = a.id < b.id ? &a : &b;
     ColliderProxy* hi = a.id < b.id ? &b : &a;
     const std::uint64_t key = PairKey(lo->id, hi->id);
-    auto it = pairIndex_.find(key);
-    if (it != pairIndex_.end()) {
-        Pair& pair = pairs_[it->second];
-        if (pair.trigger == trigger) return pair;
+    if (const std::uint32_t found = pairIndex_.Find(key); found != PairTable::kMissing) {
+        Pair& pair = pairs_[found];
+        if (pair.trigger == trigger) return found;
         // The kind changed under the pair (a flag flipped): the old one ends.
         pair.alive = false;
         pairsDirty_ = true;
-        UnindexPair(it);
+        pairIndex_.Erase(key);
     }
-    Pair pair;
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<std::uint32_t>(pairs_.size());
+        pairs_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    Pair& pair = pairs_[slot];
     pair.a = lo;
     pair.b = hi;
     pair.key = key;
     pair.serial = ++nextPairSerial_;
+    pair.seenStep = 0;
     pair.trigger = trigger;
-    if (!spareContactLists_.empty()) {
-        pair.contacts = std::move(spareContactLists_.back());
-        spareContactLists_.pop_back();
-    }
-    if (spareIndexEntries_.empty()) {
-        pairIndex_[key] = pairs_.size();
-    } else {
-        PairIndex::node_type entry = std::move(spareIndexEntries_.back());
-        spareIndexEntries_.pop_back();
-        entry.key() = key;
-        entry.mapped() = pairs_.size();
-        pairIndex_.insert(std::move(entry));
-    }
-    pairs_.push_back(std::move(pair));
-    return pairs_.back();
+    pair.alive = true;
+    pair.fresh = true;
+    pair.contacts.clear(); // keeps the list the slot's last pair grew
+    pair.impulse = Vector3::zero;
+    pairIndex_.Insert(key, slot);
+    order_.push_back(slot);
+    return slot;
 }
 
-void World::UnindexPair(PairIndex::iterator entry) { spareIndexEntries_.push_back(pairIndex_.extract(entry)); }
-
-void World::UnindexPair(std::uint64_t key)
+void World::DropEndedPairs()
 {
-    if (auto entry = pairIndex_.find(key); entry != pairIndex_.end()) UnindexPair(entry);
+    // An ended pair left the index when it ended; the others keep their slots.
+    std::erase_if(order_, [this](std::uint32_t slot) {
+        if (pairs_[slot].alive) return false;
+        freeSlots_.push_back(slot);
+        return true;
+    });
+    pairsDirty_ = false;
 }
 
 World::Side World::MakeSide(const ColliderProxy& p) const
@@ -995,17 +999,7 @@ void World::ScanContacts(EventBatch& batch)
 {
     std::vector<Event>& events = batch.events;
     ++step_;
-    if (pairsDirty_) {
-        for (Pair& pair : pairs_)
-            if (!pair.alive) {
-                pair.contacts.clear();
-                spareContactLists_.push_back(std::move(pair.contacts));
-            }
-        std::erase_if(pairs_, [](const Pair& p) { return !p.alive; });
-        // An ended pair left the index when it ended: only the places of the others move.
-        for (std::size_t i = 0; i < pairs_.size(); ++i) pairIndex_[pairs_[i].key] = i;
-        pairsDirty_ = false;
-    }
+    if (pairsDirty_) DropEndedPairs();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -1013,6 +1007,12 @@ void World::ScanContacts(EventBatch& batch)
         if (count == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
+        // The points of a manifold mostly name the same two colliders: their pair is
+        // looked up once for the run of points that share it.
+        const ColliderProxy* last0 = nullptr;
+        const ColliderProxy* last1 = nullptr;
+        bool lastNeeded = false;
+        std::uint32_t lastSlot = 0;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
             ColliderProxy* c0 = Resolve(o0, point.m_index0);
@@ -1020,8 +1020,14 @@ void World::ScanContacts(EventBatch& batch)
             if (!c0 || !c1 || c0 == c1) continue;
             const bool trigger = c0->trigger || c1->trigger;
             if (point.getDistance() > (trigger ? kTouch : kContactOffset)) continue;
-            if (!NeedsPair(*c0, *c1, *this)) continue;
-            Pair& pair = FindOrAddPair(*c0, *c1, trigger);
+            if (c0 != last0 || c1 != last1) {
+                last0 = c0;
+                last1 = c1;
+                lastNeeded = NeedsPair(*c0, *c1, *this);
+                if (lastNeeded) lastSlot = FindOrAddPair(*c0, *c1, trigger);
+            }
+            if (!lastNeeded) continue;
+            Pair& pair = pairs_[lastSlot];
             if (pair.seenStep != step_) {
                 pair.seenStep = step_;
                 pair.contacts.clear();
@@ -1040,10 +1046,12 @@ void World::ScanContacts(EventBatch& batch)
     }
     for (int pass = 0; pass < 2; ++pass) {
         const bool triggers = pass == 0;
-        for (Pair& pair : pairs_) {
+        for (const std::uint32_t slot : order_) {
+            Pair& pair = pairs_[slot];
             if (!pair.alive || pair.trigger != triggers) continue;
             Event e;
             e.key = pair.key;
+            e.slot = slot;
             e.a = MakeSide(*pair.a);
             e.b = MakeSide(*pair.b);
             if (pair.seenStep == step_) {
@@ -1068,7 +1076,7 @@ void World::ScanContacts(EventBatch& batch)
                 e.type = triggers ? EventType::TriggerExit : EventType::CollisionExit;
                 pair.alive = false;
                 pairsDirty_ = true;
-                UnindexPair(pair.key);
+                pairIndex_.Erase(pair.key);
                 events.push_back(std::move(e));
             }
         }
@@ -1079,7 +1087,8 @@ void World::CollectExits(const ColliderProxy& p, std::vector<Event>& events)
 {
     for (int pass = 0; pass < 2; ++pass) {
         const bool triggers = pass == 0;
-        for (Pair& pair : pairs_) {
+        for (const std::uint32_t slot : order_) {
+            Pair& pair = pairs_[slot];
             if (!pair.alive || pair.trigger != triggers || (pair.a != &p && pair.b != &p)) continue;
             Event e;
             e.type = triggers ? EventType::TriggerExit : EventType::CollisionExit;
@@ -1088,7 +1097,7 @@ void World::CollectExits(const ColliderProxy& p, std::vector<Event>& events)
             e.b = MakeSide(*pair.b);
             pair.alive = false;
             pairsDirty_ = true;
-            UnindexPair(pair.key);
+            pairIndex_.Erase(pair.key);
             events.push_back(std::move(e));
         }
     }
@@ -1106,9 +1115,11 @@ void World::DeliverOne(const EventBatch& batch, const Event& e)
 {
     if (!e.a.collider.IsAlive() || !e.b.collider.IsAlive()) return;
     if (e.serial != 0) {
-        // Enter and Stay only while the pair lasts (a callback may have ended it).
-        auto it = pairIndex_.find(e.key);
-        if (it == pairIndex_.end() || pairs_[it->second].serial != e.serial || !pairs_[it->second].alive) return;
+        // Enter and Stay only while the pair lasts (a callback may have ended it). Serials
+        // are never reused, so a slot that holds another pair since does not pass.
+        if (e.slot >= pairs_.size()) return;
+        const Pair& pair = pairs_[e.slot];
+        if (pair.serial != e.serial || !pair.alive) return;
     }
     DeliverSide(batch, e, true);
     if (!e.a.collider.IsAlive() || !e.b.collider.IsAlive()) return;

@@ -20,13 +20,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PairTable.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 
@@ -205,6 +205,7 @@ private:
         EventType type;
         std::uint64_t key = 0;
         std::uint32_t serial = 0; // 0 for exits (the pair is gone already)
+        std::uint32_t slot = 0;   // the pair's place in pairs_ (see DeliverOne)
         Side a, b;
         // This step's contacts, oriented to a: a range of its batch's contacts.
         std::uint32_t firstContact = 0;
@@ -233,7 +234,6 @@ private:
         std::vector<ContactPoint> contacts;
         Vector3 impulse;
     };
-    using PairIndex = std::unordered_map<std::uint64_t, std::size_t>;
     class Filter;
     class Dispatcher;
 
@@ -262,10 +262,9 @@ private:
     void WriteBack();
     void ScanContacts(EventBatch& batch);
     ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
-    Pair& FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
-    // The index entry of a pair that ends; it is kept for a later pair.
-    void UnindexPair(PairIndex::iterator entry);
-    void UnindexPair(std::uint64_t key);
+    // The slot of the live pair of a and b, made when there is none.
+    std::uint32_t FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
+    void DropEndedPairs();
     Side MakeSide(const ColliderProxy& p) const;
     void CollectExits(const ColliderProxy& p, std::vector<Event>& events);
     void Deliver(const EventBatch& batch);
@@ -287,12 +286,15 @@ private:
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::uint32_t nextColliderId_ = 0;
 
+    // Pairs stay in their slot for as long as they live, so that neither a step nor a
+    // delivery has to search for them; order_ holds the live pairs' slots in the order the
+    // pairs began, which is the order their messages are sent in. A slot is free again
+    // (with its contact list) once its ended pair has left order_.
     std::vector<Pair> pairs_;
-    PairIndex pairIndex_;
-    // What ended pairs leave behind for new ones, so that touches starting and ending
-    // every step allocate nothing: index entries and contact lists.
-    std::vector<PairIndex::node_type> spareIndexEntries_;
-    std::vector<std::vector<ContactPoint>> spareContactLists_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::uint32_t> freeSlots_;
+    // Live pairs by key.
+    PairTable pairIndex_;
     std::uint32_t nextPairSerial_ = 0;
     std::uint32_t step_ = 0;
     bool pairsDirty_ = false;

@@ -87,14 +87,14 @@ bool BlockyLevel::BuildRoom(BlockyLevelDataPtr levelData, const std::string& the
 {
     GameObject* container = GameObject::Create(ContainerName);
     if (levelObject) container->GetTransform()->SetParent(levelObject->GetTransform(), true);
-    // With no bake prepared (a level's first room), the bake of the room's predicted geometry
-    // starts on the workers while its blocks are placed here; the surface takes it when it
-    // collects that geometry.
+    // With no bake prepared (a level's first room), the room's predicted geometry is split
+    // into tiles here and the workers bake them while its blocks are placed; the surface
+    // takes the bake when it collects that geometry, baking the tiles left itself.
     std::vector<std::shared_ptr<Engine::NavMeshPrebake>> offered = prepared;
     if (surface && prepared.empty() && levelData) {
         Engine::NavMeshGeometry geometry = surface->NewGeometry();
         if (Predict(levelData, theme, container->GetTransform(), geometry))
-            offered.push_back(Engine::NavMeshPrebake::Start(std::move(geometry), *surface));
+            offered.push_back(Engine::NavMeshPrebake::StartHere(std::move(geometry), *surface));
     }
     Dispose();
     Build(std::move(levelData), theme, container->GetTransform());

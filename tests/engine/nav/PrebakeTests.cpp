@@ -1,13 +1,21 @@
 // Bakes ahead of time: the colliders a copy of an object would bring, told without making
-// the copy, and prepared meshes taken only for exactly the geometry they were baked from.
+// the copy, prepared meshes taken only for exactly the geometry they were baked from, and
+// a bake's tiles shared between the thread that needs the mesh and the workers.
 #include "tests/engine/nav/NavFixture.h"
 
 #include "engine/core/Objects.h"
 #include "engine/log/LogCapture.h"
 #include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavMeshPrebake.h"
+#include "engine/nav/internal/NavMeshData.h"
+#include "engine/nav/internal/NavWorld.h"
+#include "engine/threading/ThreadPool.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace Engine;
@@ -127,4 +135,201 @@ TEST_F(PrebakeTest, ABakeTakesThePreparedMeshOnlyForTheSameGeometryAndSettings)
     auto pending = NavMeshPrebake::Start(geometry, *surface);
     EXPECT_TRUE(surface->BuildNavMesh({pending}));
     EXPECT_GT(surface->PolygonCount(), 0);
+}
+
+// ---- a bake's tiles shared between the caller and the workers ----
+
+namespace {
+
+// Holds every shared worker until released, so that work queued after it waits: the
+// caller is then alone, as on a machine whose other cores are busy.
+class WorkersHeld {
+public:
+    WorkersHeld()
+    {
+        ThreadPool& pool = ThreadPool::Shared();
+        for (int i = 0; i < pool.WorkerCount(); ++i)
+            pool.Run([this] {
+                std::unique_lock lock(mutex_);
+                ++holding_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+                --holding_;
+                changed_.notify_all();
+            });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return holding_ == pool.WorkerCount(); });
+    }
+    ~WorkersHeld() { Release(); }
+    // Lets the workers go and waits until they have run what was queued behind them.
+    void Release()
+    {
+        std::unique_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return holding_ == 0; });
+        lock.unlock();
+        for (int i = 0; i < 5000 && ThreadPool::Shared().PendingCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The last job taken may still run: one more round of the queue behind it.
+        Drain();
+    }
+
+private:
+    static void Drain()
+    {
+        ThreadPool& pool = ThreadPool::Shared();
+        auto left = std::make_shared<std::atomic<int>>(pool.WorkerCount());
+        for (int i = 0; i < pool.WorkerCount(); ++i) pool.Run([left] { --*left; });
+        for (int i = 0; i < 5000 && *left > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool released_ = false;
+};
+
+class SharedBakeTest : public NavRoomTest {
+protected:
+    void SetUp() override
+    {
+        NavRoomTest::SetUp();
+        tileCells_ = detail::BakeTileCells();
+        patience = detail::BakeTilePatience();
+        detail::SetBakeTileCells(16); // the room of the fixture in 10 x 5 tiles
+        NavMeshSurface* surface = BakeRoom();
+        geometry = surface->NewGeometry();
+        surface->CollectGeometry(geometry);
+        config = detail::NavWorld::DataOf(*surface)->config;
+        reference = detail::MeshBytes(*detail::NavWorld::DataOf(*surface));
+        polygons = surface->PolygonCount();
+        ASSERT_FALSE(reference.empty());
+    }
+    void TearDown() override
+    {
+        detail::SetBakeTileCells(tileCells_);
+        detail::SetBakeTilePatience(patience);
+        NavRoomTest::TearDown();
+    }
+
+    void ExpectReference(const std::shared_ptr<detail::NavMeshData>& data, const std::string& warning)
+    {
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->Usable()) << warning;
+        EXPECT_EQ(data->polygonCount, polygons);
+        EXPECT_TRUE(detail::MeshBytes(*data) == reference) << "the mesh differs from the bake on one thread";
+    }
+
+    NavMeshGeometry geometry;
+    detail::BakeConfig config;
+    std::vector<unsigned char> reference;
+    int polygons = 0;
+    std::chrono::microseconds patience{}; // the process's, restored after each test
+    int tileCells_ = 0;
+};
+
+} // namespace
+
+TEST_F(SharedBakeTest, HoweverItsTilesAreSharedOutTheMeshIsTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        bool share;          // tiles handed to the workers
+        bool callerBakesToo; // ... leaving one for the caller
+        bool hold;           // every worker busy until the caller is done
+        bool waitForWorkers; // the caller comes only once the workers have baked every tile
+        bool impatient = false; // the caller copies the tiles under way at once
+    };
+    const Case cases[] = {
+        {"the caller alone", false, false, false, false},
+        {"the workers alone", true, false, false, true},
+        {"caller and workers together", true, true, false, false},
+        {"shared, every worker busy: the caller bakes them all", true, false, true, false},
+        {"shared, the caller at once, waiting for the tiles under way", true, false, false, false},
+        {"shared, the caller at once, copying the tiles under way", true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::SetBakeTilePatience(c.impatient ? std::chrono::microseconds(0) : patience);
+        // Several times: which thread finishes a tile first differs from run to run.
+        for (int run = 0; run < 10; ++run) {
+            std::optional<WorkersHeld> held;
+            if (c.hold) held.emplace();
+            auto job = detail::PrepareBake(geometry, config);
+            if (c.share) detail::ShareTiles(job, c.callerBakesToo);
+            if (c.waitForWorkers) {
+                for (int i = 0; i < 10000 && !detail::BakeTilesDone(*job); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                EXPECT_TRUE(detail::BakeTilesDone(*job));
+            }
+            if (c.hold) {
+                EXPECT_FALSE(detail::BakeTilesDone(*job));
+            }
+            std::string warning;
+            ExpectReference(detail::CompleteBake(*job, warning), warning);
+        }
+    }
+    // The single-tile grid goes the same way.
+    detail::SetBakeTileCells(0);
+    std::string warning;
+    const auto whole = detail::BakeNavMesh(geometry, config, warning);
+    auto job = detail::PrepareBake(geometry, config);
+    detail::ShareTiles(job, false);
+    const auto shared = detail::CompleteBake(*job, warning);
+    EXPECT_TRUE(detail::MeshBytes(*shared) == detail::MeshBytes(*whole));
+}
+
+TEST_F(SharedBakeTest, ACancelledBakeLeavesItsTilesToTheCallerWhoStillGetsTheWholeMesh)
+{
+    // Cancelled before any worker began: the workers take nothing.
+    {
+        WorkersHeld held;
+        auto job = detail::PrepareBake(geometry, config);
+        detail::ShareTiles(job, false);
+        detail::CancelBake(*job);
+        held.Release();
+        EXPECT_FALSE(detail::BakeTilesDone(*job)) << "a worker baked a tile of a cancelled bake";
+        std::string warning;
+        ExpectReference(detail::CompleteBake(*job, warning), warning);
+    }
+    // Cancelled while a caller bakes its tiles, the workers running: two callers, one
+    // of them cancelling half-way, both get the one mesh.
+    detail::SetBakeTilePatience(std::chrono::microseconds(0));
+    for (int run = 0; run < 10; ++run) {
+        auto job = detail::PrepareBake(geometry, config);
+        detail::ShareTiles(job, false);
+        std::shared_ptr<detail::NavMeshData> other;
+        std::string otherWarning;
+        std::thread caller([&] { other = detail::CompleteBake(*job, otherWarning); });
+        detail::CancelBake(*job);
+        std::string warning;
+        const auto data = detail::CompleteBake(*job, warning);
+        caller.join();
+        ExpectReference(data, warning);
+        EXPECT_EQ(other, data) << "the mesh is joined once";
+    }
+}
+
+TEST_F(SharedBakeTest, ABakeStartedHereIsTakenWithTheWorkersBusyAndDroppedUnseen)
+{
+    NavMeshSurface* surface = level->GetComponent<NavMeshSurface>();
+    {
+        WorkersHeld held;
+        auto prebake = NavMeshPrebake::StartHere(geometry, *surface);
+        EXPECT_FALSE(prebake->IsDone());
+        EXPECT_TRUE(surface->BuildNavMesh({prebake}));
+        EXPECT_TRUE(surface->LastBakePrepared());
+        EXPECT_TRUE(prebake->Taken());
+        EXPECT_TRUE(detail::MeshBytes(*detail::NavWorld::DataOf(*surface)) == reference);
+        // Dropped with its tiles still on the queue: the workers find nothing to do.
+        NavMeshPrebake::StartHere(geometry, *surface).reset();
+    }
+    auto prebake = NavMeshPrebake::StartHere(geometry, *surface);
+    for (int i = 0; i < 10000 && !prebake->IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(prebake->IsDone());
+    EXPECT_TRUE(surface->BuildNavMesh({prebake}));
+    EXPECT_TRUE(surface->LastBakePrepared());
+    EXPECT_TRUE(detail::MeshBytes(*detail::NavWorld::DataOf(*surface)) == reference);
+    EXPECT_TRUE(surface->BuildNavMesh({prebake}));
+    EXPECT_FALSE(surface->LastBakePrepared()) << "taken once";
 }

@@ -163,6 +163,62 @@ TEST_F(Triggers, ChildCollidersReportToTheirObjectAndTheBodyObject)
     EXPECT_EQ(carrierLog->Take(), (Log{"TriggerEnter Crate", "TriggerStay Crate"}));
 }
 
+// The messages of a step go out pair by pair in the order the pairs began, whatever the
+// pairs that ended in between; a pair that begins again counts as beginning then. All
+// trigger messages of a step come before its collision messages.
+TEST_F(Triggers, MessagesFollowTheOrderInWhichPairsBegan)
+{
+    std::vector<SphereCollider*> runners;
+    for (const char* name : {"R1", "R2", "R3"}) {
+        runners.push_back(Ball(name, {-5, 0, 0}, 0.2f));
+        Body(runners.back(), true);
+    }
+    auto place = [&](std::initializer_list<float> xs) {
+        std::size_t i = 0;
+        for (float x : xs) {
+            runners[i]->GetTransform()->SetPosition({x, 0, 0.6f * static_cast<float>(i) - 0.6f});
+            ++i;
+        }
+    };
+    runner->GetTransform()->SetPosition({-9, 0, 0});
+    struct StepCase {
+        std::initializer_list<float> xs; // R1, R2, R3
+        Log zone;
+    };
+    const StepCase steps[] = {
+        {{0, -5, -5}, {"TriggerEnter R1", "TriggerStay R1"}},
+        {{0, 0, -5}, {"TriggerStay R1", "TriggerEnter R2", "TriggerStay R2"}},
+        {{0, 0, 0}, {"TriggerStay R1", "TriggerStay R2", "TriggerEnter R3", "TriggerStay R3"}},
+        {{-5, 0, 0}, {"TriggerExit R1", "TriggerStay R2", "TriggerStay R3"}},
+        {{0, 0, 0}, {"TriggerStay R2", "TriggerStay R3", "TriggerEnter R1", "TriggerStay R1"}},
+        {{0, -5, 0}, {"TriggerExit R2", "TriggerStay R3", "TriggerStay R1"}},
+        {{0, 0, 0}, {"TriggerStay R3", "TriggerStay R1", "TriggerEnter R2", "TriggerStay R2"}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        place(steps[i].xs);
+        Physics::Simulate(kStep);
+        EXPECT_EQ(zoneLog->Take(), steps[i].zone);
+    }
+
+    // A ball that begins to touch a block before it enters the zone still hears the zone
+    // first within a step.
+    auto* block = Box("Block", {0, 5, 0});
+    auto* ball = Ball("Ball", {1.0f, 5, 0}, 0.55f);
+    Body(ball);
+    auto* ballLog = ball->GetGameObject()->AddComponent<Recorder>();
+    Physics::Simulate(kStep);
+    ASSERT_EQ(ballLog->Take(), Log{"CollisionEnter Block"});
+    ball->GetTransform()->SetPosition({1.0f, 0.5f, 0});
+    block->GetTransform()->SetPosition({0, 0.5f, 0});
+    Physics::Simulate(kStep);
+    const Log both = ballLog->Take();
+    ASSERT_GE(both.size(), 3u);
+    EXPECT_EQ(both[0], "TriggerEnter Zone");
+    EXPECT_EQ(both[1], "TriggerStay Zone");
+    EXPECT_EQ(both[2].rfind("Collision", 0), 0u);
+}
+
 class Collisions : public PhysicsTestBase {};
 
 TEST_F(Collisions, AFallingBallLandsWithEnterThenStay)

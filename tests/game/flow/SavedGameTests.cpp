@@ -157,11 +157,9 @@ TEST_F(SavedGameTest, ASmallRecordHasOneExactJsonTextAndOnePackedText)
     // The golden text (as the original writes it) and our own both unpack to the record.
     for (const std::string& text : {std::string(kSmallRecordPacked), packed}) {
         ASSERT_EQ(DataCompressor::UnzipStr2Str(text), kSmallRecordJson);
-        Engine::Json::Value value;
         std::string error;
-        ASSERT_TRUE(Engine::Json::Parse(kSmallRecordJson, value, error)) << error;
         GameDataVo back;
-        ASSERT_TRUE(GameDataFromJson(value, back, error)) << error;
+        ASSERT_EQ(GameDataFromJson(kSmallRecordJson, back, error), GameDataRead::Read) << error;
         EXPECT_EQ(Json(back), kSmallRecordJson);
         EXPECT_EQ(back.UtcTime.Kind(), DateTimeKind::Utc);
         EXPECT_EQ(back.Chests->at(1).StartUnlockTime.Kind(), DateTimeKind::Unspecified);
@@ -195,11 +193,9 @@ TEST_F(SavedGameTest, DatesAndGuidsAreWrittenInTheirStoredTextAndReadBackWithThe
         EXPECT_NE(json.find(std::string(R"("StartUnlockTime":")") + tc.text + "\"}"), std::string::npos) << json;
         EXPECT_NE(json.find(R"("Guid":"0f8fad5b-d9cb-469f-a165-70867728950e")"), std::string::npos) << json;
 
-        Engine::Json::Value value;
         std::string error;
-        ASSERT_TRUE(Engine::Json::Parse(json, value, error));
         GameDataVo back;
-        ASSERT_TRUE(GameDataFromJson(value, back, error)) << error;
+        ASSERT_EQ(GameDataFromJson(json, back, error), GameDataRead::Read) << error;
         EXPECT_EQ(back.Chests->front().StartUnlockTime.Ticks(), tc.time.Ticks());
         EXPECT_EQ(back.Chests->front().StartUnlockTime.Kind(), tc.kind);
         EXPECT_EQ(back.Chests->front().Guid, data.Chests->front().Guid);
@@ -226,21 +222,19 @@ TEST_F(SavedGameTest, NullsAndMissingMembersReadAsTheirDefaultsAndWrongKindsAreN
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.json);
-        Engine::Json::Value value;
         std::string error;
-        ASSERT_TRUE(Engine::Json::Parse(tc.json, value, error));
         GameDataVo data;
-        const bool read = GameDataFromJson(value, data, error);
+        const GameDataRead result = GameDataFromJson(tc.json, data, error);
+        EXPECT_NE(result, GameDataRead::NotJson);
+        const bool read = result == GameDataRead::Read;
         EXPECT_EQ(read, *tc.error == '\0') << error;
         if (!read) {
             EXPECT_EQ(error.rfind(tc.error, 0), 0u) << error;
         }
     }
-    Engine::Json::Value value;
     std::string error;
-    ASSERT_TRUE(Engine::Json::Parse(cases[1].json, value, error));
     GameDataVo data;
-    ASSERT_TRUE(GameDataFromJson(value, data, error));
+    ASSERT_EQ(GameDataFromJson(cases[1].json, data, error), GameDataRead::Read);
     EXPECT_FALSE(data.ApplicationVersion);
     EXPECT_FALSE(data.CardsVo);
     EXPECT_FALSE(data.Chests);
@@ -775,11 +769,9 @@ TEST_F(SavedGameTest, TheReportNamesTheDamageAndOversizedListsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         const std::string record = Replaced(RecordJson(9, kLater), R"("CardsVo":null,"Chests":[])", c.member);
-        Engine::Json::Value value;
         std::string error;
-        ASSERT_TRUE(Engine::Json::Parse(record, value, error)) << error;
         GameDataVo data;
-        EXPECT_FALSE(GameDataFromJson(value, data, error));
+        EXPECT_EQ(GameDataFromJson(record, data, error), GameDataRead::NotARecord);
         EXPECT_EQ(error, c.error);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/nav/NavMeshPrebake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/internal/NavMeshData.h"
+#include "engine/nav/internal/NavWorld.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "game/level/builder/BlockyLevel.h"
 #include "game/level/map/BlockyLevelData.h"
@@ -79,6 +80,13 @@ MeshCover Measure(const Engine::Bounds& region)
 
 // Where the mesh puts points of a grid over the region (the exact positions, or none): two
 // bakes of the same input give the same list.
+// The surface's mesh as Detour holds it.
+std::vector<unsigned char> MeshBytes(const Engine::NavMeshSurface& surface)
+{
+    const Engine::detail::NavMeshData* data = Engine::detail::NavWorld::DataOf(surface);
+    return data ? Engine::detail::MeshBytes(*data) : std::vector<unsigned char>{};
+}
+
 std::vector<Vector3> Fingerprint(const Engine::Bounds& region)
 {
     std::vector<Vector3> out;
@@ -305,6 +313,7 @@ TEST_F(RoomKitTest, EveryRoomTakesTheMeshBakedAheadForItAndItIsTheMeshOfItsOwnBa
         const int polygons = surface->PolygonCount();
         const Engine::Bounds bounds = surface->MeshBounds();
         const std::vector<Vector3> inline_ = Fingerprint(bounds);
+        const std::vector<unsigned char> bytes = MeshBytes(*surface);
 
         for (int i = 0; i < 20000 && !prebake->IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Engine::Runtime::Step(1.0f / 60);
@@ -316,6 +325,14 @@ TEST_F(RoomKitTest, EveryRoomTakesTheMeshBakedAheadForItAndItIsTheMeshOfItsOwnBa
         EXPECT_EQ(surface->PolygonCount(), polygons);
         EXPECT_EQ(surface->MeshBounds(), bounds);
         EXPECT_EQ(Fingerprint(bounds), inline_);
+        EXPECT_TRUE(MeshBytes(*surface) == bytes) << "the mesh baked ahead differs from the room's own";
+
+        // Built with nothing prepared: the bake split into tiles as the build began, its
+        // tiles baked by the workers and the build, is the same mesh byte for byte.
+        Engine::Runtime::Step(1.0f / 60);
+        ASSERT_TRUE(builder.BuildRoom(std::make_shared<BlockyLevelData>(path), theme, level, surface));
+        EXPECT_TRUE(surface->LastBakePrepared()) << "the bake started with the build was not taken";
+        EXPECT_TRUE(MeshBytes(*surface) == bytes) << "the bake started with the build differs from the room's own";
     }
     builder.Dispose();
     Engine::DestroyImmediate(level);
