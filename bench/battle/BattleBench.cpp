@@ -9,9 +9,11 @@
 // buffs then tick on heroes and enemies). The heroes deal no damage and cannot fall, and
 // the room's exits are shut, so the fight stays in one room for as long as a run lasts; a
 // run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
-// Counters: "allocs" is heap allocations per frame, "warmAllocs" those of all frames after
-// the first two seconds, "inFlight" the fewest arrows in flight before those that ended
-// are replaced (every 10 frames), "alive" the enemies at the end.
+// Before the timing the room fights with its volley and each one-shot spell once, so that
+// the pools have grown to what the fight needs. Counters: "allocs" is heap allocations per
+// frame, "warmAllocs" those of all frames after the first two seconds, "inFlight" the
+// fewest arrows in flight before those that ended are replaced (every 10 frames), "alive"
+// the enemies at the end.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -59,8 +61,10 @@ constexpr int WarmUp = 120;
 // Every so many frames, outside the timing, the arrows that ended are replaced, so that
 // the room keeps its count of projectiles in flight, and the room is checked.
 constexpr int TopUpEvery = 10;
-// Frames of the timing after which every pool has grown to what the fight needs.
+// Frames of the timing after which the allocations count as those of warm frames.
 constexpr int PoolsWarm = 120;
+// Frames for the longest lived effect of the content (2 s) to end.
+constexpr int EffectsEnd = 120;
 // A one-shot spell every so many frames, inside the timing.
 constexpr int SpellEvery = 60;
 // Timed frames of one run: a fixed count, so that a figure never depends on how many
@@ -166,6 +170,21 @@ public:
     }
     void CastNext() { spells->CastSpell(oneShots[next++ % oneShots.size()]); }
 
+    // Before the timing: the fight with its volley and each one-shot spell once, until the
+    // last spell's effects have ended, so that every pool holds what the fight needs. The
+    // timed frames then cast the spells again from the first.
+    void WarmPools(int projectiles)
+    {
+        Launch(projectiles);
+        const int frames = static_cast<int>(oneShots.size()) * SpellEvery + EffectsEnd;
+        for (int frame = 0; frame < frames; ++frame) {
+            if (frame % SpellEvery == 0 && frame < static_cast<int>(oneShots.size()) * SpellEvery) CastNext();
+            Engine::Runtime::Step();
+            if ((frame + 1) % TopUpEvery == 0) Launch(projectiles);
+        }
+        next = 0;
+    }
+
     // Why the room is no longer the one measured, or empty: the same room, no exit taken,
     // at least 90 % of the enemies placed still in it.
     std::string Broken() const
@@ -218,6 +237,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
         return;
     }
     Engine::Runtime::Run(WarmUp);
+    room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
     room.Launch(projectiles);
     Engine::Runtime::Step();

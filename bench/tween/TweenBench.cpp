@@ -50,6 +50,28 @@ void BM_Step1000ValueTweens(benchmark::State& state)
 }
 BENCHMARK(BM_Step1000ValueTweens)->Unit(benchmark::kMicrosecond);
 
+// A frame of a battle's tween load: 1 000 kept tweens at rest (paused, or complete with
+// auto-kill off, as the replayed hit shakes of a crowd are) and 1 000 / 10 playing ones.
+// The step visits only the playing ones, so the frame costs what they cost.
+void BM_Step100AmongSleeping1000(benchmark::State& state)
+{
+    EngineScope scope;
+    std::vector<float> values(kTweens + kTweens / 10);
+    std::vector<TweenPtr> kept;
+    for (int i = 0; i < kTweens + kTweens / 10; ++i) {
+        float& v = values[static_cast<std::size_t>(i)];
+        auto tween = Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f)->SetAutoKill(false);
+        if (i % 11 == 10) tween->SetLoops(-1, LoopType::Yoyo);
+        else if (i % 2 == 0) tween->Pause();
+        else tween->Complete();
+        kept.push_back(tween);
+    }
+    Measure(state, [] { Tweens::Step(kFrame, kFrame); });
+    state.SetItemsProcessed(state.iterations() * (kTweens / 10));
+    benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(BM_Step100AmongSleeping1000)->Unit(benchmark::kMicrosecond);
+
 void BM_Step1000TransformTweens(benchmark::State& state)
 {
     EngineScope scope;

@@ -4,6 +4,7 @@
 #include "engine/log/Debug.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/tween/Sequence.h"
+#include "engine/tween/internal/TweenManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,18 +102,21 @@ TweenPtr Tween::SetTargetKey(const void* target)
 TweenPtr Tween::SetLink(GameObject* object)
 {
     link_ = Handle<SceneObject>(object);
+    Wake();
     return Self();
 }
 
 TweenPtr Tween::SetGuard(const SceneObject* object)
 {
     guard_ = Handle<SceneObject>(const_cast<SceneObject*>(object));
+    Wake();
     return Self();
 }
 
 TweenPtr Tween::SetAutoKill(bool autoKill)
 {
     autoKill_ = autoKill;
+    Wake();
     return Self();
 }
 
@@ -139,6 +143,11 @@ bool Tween::RefuseNested(const char* what) const
     return true;
 }
 
+void Tween::Wake()
+{
+    if (!parent_ && active_) detail::TweenManager::Get().Wake(*this);
+}
+
 Tween::StepToken Tween::Interrupt()
 {
     ++generation_;
@@ -158,6 +167,8 @@ void Tween::Kill(bool complete)
 void Tween::KillNow(bool fireOnKill)
 {
     if (!active_) return;
+    // The step drops it (and releases its closures) at its next visit.
+    Wake();
     ++generation_;
     MarkKilled();
     if (fireOnKill) Invoke(onKill_);
@@ -176,6 +187,7 @@ void Tween::Complete()
         KillNow(true);
         return;
     }
+    Wake();
     const StepToken token = Interrupt();
     delayDone_ = true;
     delayElapsed_ = delay_;
@@ -196,6 +208,7 @@ void Tween::Play()
     if (!active_ || playing_ || RefuseNested("Play")) return;
     playing_ = true;
     playPending_ = true;
+    Wake();
 }
 
 void Tween::TogglePause()
@@ -221,6 +234,7 @@ void Tween::Restart(bool includeDelay)
     BackToStart(includeDelay);
     playing_ = true;
     playPending_ = true;
+    Wake();
 }
 
 void Tween::Rewind(bool includeDelay)
@@ -236,6 +250,7 @@ void Tween::Rewind(bool includeDelay)
 void Tween::Goto(float seconds, bool andPlay)
 {
     if (!active_ || RefuseNested("Goto")) return;
+    Wake();
     const StepToken token = Interrupt();
     delayDone_ = true;
     delayElapsed_ = delay_;

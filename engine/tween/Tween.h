@@ -225,6 +225,8 @@ private:
     void RootStep(double delta);
     void KillNow(bool fireOnKill);
     StepToken Interrupt();
+    // Tells the step to visit this root tween again (it may have work now); see TweenManager.
+    void Wake();
     // Restart and Rewind: silently back to the start, not complete, the delay to run again
     // when asked.
     void BackToStart(bool includeDelay);
@@ -241,6 +243,9 @@ private:
     float period_;
     std::unique_ptr<AnimationCurve> curve_;
     std::uint32_t generation_ = 0;
+    // Making order among root tweens (the order of the step), and whether the step visits it.
+    std::uint64_t order_ = 0;
+    std::uint8_t walkState_ = 0;
 
     // state
     bool active_ = true;

@@ -8,6 +8,9 @@
 #include "engine/tween/internal/TweenPool.h"
 #include "engine/tween/internal/ValueTweeners.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Engine {
 
 namespace detail {
@@ -18,12 +21,63 @@ TweenManager& TweenManager::Get()
     return *manager;
 }
 
-void TweenManager::Add(TweenPtr tween) { roots_.push_back(std::move(tween)); }
+void TweenManager::Add(TweenPtr tween)
+{
+    Tween& made = *tween;
+    made.order_ = ++nextOrder_;
+    made.walkState_ = Walked;
+    // The newest tween is last in making order on both lists.
+    walk_.push_back(&made);
+    roots_.push_back(std::move(tween));
+}
+
+void TweenManager::Wake(Tween& tween)
+{
+    if (tween.order_ == 0) return; // not made by a factory yet
+    if (tween.walkState_ == Leaving) {
+        tween.walkState_ = Walked;
+        return;
+    }
+    if (tween.walkState_ == Walked) return;
+    tween.walkState_ = Walked;
+    const auto at = std::upper_bound(walk_.begin(), walk_.end(), tween.order_,
+                                     [](std::uint64_t order, const Tween* t) { return order < t->order_; });
+    const std::size_t index = static_cast<std::size_t>(at - walk_.begin());
+    walk_.insert(at, &tween);
+    // Inserted before the tween being visited: that one moved up by one.
+    if (stepping_ && index <= cursor_) ++cursor_;
+}
 
 void TweenManager::Reserve(std::size_t count)
 {
     roots_.reserve(count);
+    walk_.reserve(count);
     graveyard_.reserve(count);
+    droppedRoots_.reserve(count);
+}
+
+bool TweenManager::Asleep(const Tween& tween)
+{
+    if (!tween.IsActive() || tween.IsNested() || tween.IsBroken()) return false;
+    if (!tween.link_.IsEmpty() || !tween.guard_.IsEmpty()) return false;
+    if (tween.IsComplete()) return !tween.AutoKill();
+    return !tween.playing_;
+}
+
+void TweenManager::Visit(Tween& tween, double deltaTime, double unscaledDeltaTime)
+{
+    if (!tween.IsActive() || tween.IsNested()) return;
+    if (LifetimeLost(tween)) {
+        tween.KillNow(true);
+        return;
+    }
+    if (tween.IsComplete()) {
+        if (tween.AutoKill()) tween.KillNow(true);
+        return;
+    }
+    if (!tween.playing_) return;
+    tween.RootStep(tween.IsUnscaled() ? unscaledDeltaTime : deltaTime);
+    if (tween.IsActive() && tween.IsComplete() && tween.AutoKill()) tween.KillNow(true);
 }
 
 void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
@@ -33,31 +87,21 @@ void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
         return;
     }
     stepping_ = true;
-    // Tweens made during the step wait for the next one; the list may grow meanwhile, so
-    // it is walked by index and each tween is reached through its (stable) object.
-    // A tween killed after its turn is seen (and dropped) by the next step.
+    // Tweens made during the step wait for the next one: they come after `bound` in making
+    // order. Callbacks may wake tweens, which join the walk list at their place: after the
+    // one being visited they are reached in this step, before it in the next. A tween
+    // killed after its turn is seen (and dropped) by the next step.
+    const std::uint64_t bound = nextOrder_;
     bool dropSome = false;
-    const std::size_t count = roots_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Tween* tween = roots_[i].get();
-        if (!tween->IsActive() || tween->IsNested()) {
+    for (cursor_ = 0; cursor_ < walk_.size(); ++cursor_) {
+        Tween* tween = walk_[cursor_];
+        if (tween->order_ > bound) break;
+        if (tween->walkState_ != Walked) continue;
+        Visit(*tween, deltaTime, unscaledDeltaTime);
+        if (!tween->IsActive() || tween->IsNested() || Asleep(*tween)) {
+            tween->walkState_ = Leaving;
             dropSome = true;
-            continue;
         }
-        if (LifetimeLost(*tween)) {
-            tween->KillNow(true);
-            dropSome = true;
-            continue;
-        }
-        if (tween->IsComplete()) {
-            if (tween->AutoKill()) tween->KillNow(true);
-            dropSome |= !tween->IsActive();
-            continue;
-        }
-        if (!tween->playing_) continue;
-        tween->RootStep(tween->IsUnscaled() ? unscaledDeltaTime : deltaTime);
-        if (tween->IsActive() && tween->IsComplete() && tween->AutoKill()) tween->KillNow(true);
-        dropSome |= !tween->IsActive();
     }
     stepping_ = false;
     if (dropSome) Compact();
@@ -66,22 +110,44 @@ void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
 void TweenManager::Compact()
 {
     std::size_t kept = 0;
-    const std::size_t count = roots_.size();
+    const std::size_t count = walk_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        TweenPtr& tween = roots_[i];
-        if (tween->IsActive() && !tween->IsNested()) {
-            if (kept != i) roots_[kept] = std::move(tween);
-            ++kept;
-        } else {
-            graveyard_.push_back(std::move(tween));
+        Tween* tween = walk_[i];
+        if (tween->walkState_ == Walked) {
+            walk_[kept++] = tween;
+            continue;
+        }
+        tween->walkState_ = NotWalked;
+        if (!tween->IsActive() || tween->IsNested()) {
+            ++retired_;
+            graveyard_.push_back(tween);
         }
     }
-    roots_.resize(kept);
-    if (graveyard_.empty()) return;
-    // Closures are released outside the walk: their destructors may make or kill tweens.
+    walk_.resize(kept);
+    // Closures are released outside the walk: their destructors may make or kill tweens
+    // (and so wake others or grow the lists).
     for (std::size_t i = 0; i < graveyard_.size(); ++i)
         if (!graveyard_[i]->IsActive()) graveyard_[i]->ReleaseResources();
     graveyard_.clear();
+    if (retired_ * 2 > roots_.size()) CompactRoots();
+}
+
+void TweenManager::CompactRoots()
+{
+    // Only roots off the walk list go: the walk list points into these. Their closures
+    // were released when they left it; the last holders are let go once the list is whole.
+    std::size_t kept = 0;
+    const std::size_t count = roots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TweenPtr& tween = roots_[i];
+        if ((!tween->IsActive() || tween->IsNested()) && tween->walkState_ == NotWalked)
+            droppedRoots_.push_back(std::move(tween));
+        else if (kept++ != i)
+            roots_[kept - 1] = std::move(tween);
+    }
+    roots_.resize(kept);
+    retired_ = 0;
+    droppedRoots_.clear();
 }
 
 void TweenManager::DropAll()
@@ -90,10 +156,16 @@ void TweenManager::DropAll()
     for (int round = 0; round < 8 && !roots_.empty(); ++round) {
         std::vector<TweenPtr> dropped;
         dropped.swap(roots_);
-        for (auto& tween : dropped) tween->MarkKilled();
+        walk_.clear();
+        for (auto& tween : dropped) {
+            tween->MarkKilled();
+            tween->walkState_ = NotWalked;
+        }
         for (auto& tween : dropped) tween->ReleaseResources();
     }
     roots_.clear();
+    walk_.clear();
+    retired_ = 0;
 }
 
 } // namespace detail

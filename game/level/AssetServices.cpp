@@ -10,11 +10,15 @@ AssetServices::AssetServices(std::shared_ptr<Services::Events::IEventsService> e
 {
     levelFinished_ = eventsService_->LevelEvents().LevelFinished()->Subscribe(
         [](const std::shared_ptr<LevelCompleteData>&) { Services::SceneObjectPool::ClearAll(); });
+    // The end of the previous level emptied the pools: each level starts with them filled.
+    levelStarted_ = eventsService_->LevelEvents().LevelStarted()->Subscribe(
+        [](LevelController*) { Services::SceneObjectPool::WarmForLevel(); });
 }
 
 AssetServices::~AssetServices()
 {
     if (levelFinished_) levelFinished_->Dispose();
+    if (levelStarted_) levelStarted_->Dispose();
 }
 
 } // namespace Brimrock::Level

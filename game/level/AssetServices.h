@@ -1,6 +1,7 @@
 // The asset services of the services hub, built with the event bus: one service per kind,
 // made in the order level, loot, hero, enemy, projectile, UI, none with a template cache.
-// For the process it forgets the scene-object pool's objects whenever a level finishes.
+// For the process it forgets the scene-object pool's objects whenever a level finishes, and fills
+// the effect and projectile pools again whenever one starts.
 #pragma once
 
 #include "engine/rx/Disposables.h"
@@ -40,6 +41,7 @@ private:
     BulletAssetService bullet_;
     UiAssetService ui_;
     Engine::DisposablePtr levelFinished_;
+    Engine::DisposablePtr levelStarted_;
 };
 
 } // namespace Brimrock::Level

@@ -90,12 +90,19 @@ void PhysicPushHandler::TryPushAnotherEnemy(ICharacterManager* enemy)
     if (!isPushing || !parameters || !enemy || !enemy->Root() || !events_) return;
     Engine::Rigidbody* rb = body.Get();
     if (!rb) return;
-    auto chain = std::make_shared<PushParameters>();
-    chain->physicPush = parameters->physicPush;
-    chain->pushForce = parameters->pushForce * chainReactionForceMultiplier;
-    chain->pushUpForce = parameters->pushUpForce * chainReactionForceMultiplier;
-    chain->pushForceVariancePercent = parameters->pushForceVariancePercent;
-    if (chain->pushForce <= chainReactionMinForce) return;
+    if (parameters->pushForce * chainReactionForceMultiplier <= chainReactionMinForce) return;
+    // Push settings are never changed once made, so the weaker copy of one is made once
+    // and handed to every bump of the same push.
+    if (chainSource_ != parameters || !chain_) {
+        auto chain = std::make_shared<PushParameters>();
+        chain->physicPush = parameters->physicPush;
+        chain->pushForce = parameters->pushForce * chainReactionForceMultiplier;
+        chain->pushUpForce = parameters->pushUpForce * chainReactionForceMultiplier;
+        chain->pushForceVariancePercent = parameters->pushForceVariancePercent;
+        chain_ = std::move(chain);
+        chainSource_ = parameters;
+    }
+    const PushParametersPtr& chain = chain_;
     // Away from this body: the bumped enemy is shoved on in the direction it was hit from.
     Engine::Vector3 away = enemy->Root()->GetTransform()->Position() - rb->Position();
     away.y = 0.0f;

@@ -55,6 +55,9 @@ private:
     Engine::Handle<Engine::Rigidbody> body;
     ICharacterManager* character = nullptr;
     PushParametersPtr parameters;
+    // The weaker settings passed on to bumped enemies, and the settings they were made from.
+    PushParametersPtr chain_;
+    PushParametersPtr chainSource_;
     bool isKinematic = false;
     float deltaTime = 0.02f;
     bool isPushing = false;

@@ -168,22 +168,57 @@ void HitShakeController::Shake(const Engine::Vector3& direction)
 {
     Engine::Transform* target = target_.Get();
     if (!target || isDead_) return;
-    if (sequence_) sequence_->Kill();
-    target->SetLocalPosition(defaultPosition_);
     if (!timings_) timings_ = std::make_shared<Data::GameTimingsData>();
-
-    const Engine::Vector3 local = target->InverseTransformDirection(direction);
     const float moves = timings_->OnHitShakeMoves();
+    const float moveTime = moves > 0.0f ? timings_->onHitShakeTime * 0.5f / moves : 0.0f;
+    target->SetLocalPosition(defaultPosition_);
     if (moves <= 0.0f) return;
-    const float moveTime = timings_->onHitShakeTime * 0.5f / moves;
+
+    direction_ = target->InverseTransformDirection(direction);
+    // The timeline depends only on the timings, so it is built once and replayed for every
+    // hit (a hit makes no tween): the moves drive the distance along the hit's direction.
+    if (!sequence_ || !sequence_->IsActive() || builtMoves_ != moves || builtMoveTime_ != moveTime ||
+        builtValue_ != timings_->onHitShakeValue) {
+        if (sequence_) sequence_->Kill();
+        sequence_ = BuildShake(moves, moveTime);
+    }
+    // Silently back to the rest position, then played from there.
+    sequence_->Restart();
+}
+
+Engine::TweenPtr HitShakeController::BuildShake(float moves, float moveTime)
+{
+    builtMoves_ = moves;
+    builtMoveTime_ = moveTime;
+    builtValue_ = timings_->onHitShakeValue;
+    offset_ = 0.0f;
+    const Engine::Handle<HitShakeController> self(this);
+    const auto offset = [self] {
+        const HitShakeController* shake = self.Get();
+        return shake ? shake->offset_ : 0.0f;
+    };
+    const auto place = [self](float value) {
+        HitShakeController* shake = self.Get();
+        if (!shake) return;
+        shake->offset_ = value;
+        if (Engine::Transform* anchor = shake->target_.Get())
+            anchor->SetLocalPosition(shake->defaultPosition_ + shake->direction_ * value);
+    };
     auto shake = Engine::Tweens::Sequence();
     for (int i = 0; static_cast<float>(i) < moves; ++i) {
-        const float amplitude = timings_->onHitShakeValue * (moves - static_cast<float>(i)) / moves;
-        shake->Append(Engine::TransformTweens::LocalMove(target, defaultPosition_ + local * amplitude, moveTime));
-        shake->Append(Engine::TransformTweens::LocalMove(target, defaultPosition_, moveTime));
+        const float amplitude = builtValue_ * (moves - static_cast<float>(i)) / moves;
+        shake->Append(Engine::Tweens::To(offset, place, amplitude, moveTime));
+        shake->Append(Engine::Tweens::To(offset, place, 0.0f, moveTime));
     }
-    shake->SetLink(GetGameObject());
-    sequence_ = shake;
+    // Kept for the next hit; killed at death and with this component.
+    shake->SetAutoKill(false);
+    return shake;
+}
+
+void HitShakeController::OnDestroy()
+{
+    if (sequence_) sequence_->Kill();
+    sequence_.reset();
 }
 
 } // namespace Brimrock::Character

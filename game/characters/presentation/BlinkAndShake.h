@@ -14,7 +14,8 @@
 // onHitShakeMoves out-and-back local moves whose amplitude falls linearly from
 // onHitShakeValue to 1/moves of it, the whole shake lasting onHitShakeTime. A new hit
 // restarts the shake from the rest position; the death stops it where it stands and no
-// later hit shakes. A skin without shake anchor never shakes.
+// later hit shakes. A skin without shake anchor never shakes. One sequence, built at the
+// first hit, is replayed by every later one.
 //
 // Tweens run in scaled time, linked to the character's root. Main thread only.
 #pragma once
@@ -89,12 +90,22 @@ public:
     const Engine::Vector3& DefaultPosition() const { return defaultPosition_; }
 
     void Start() override;
+    void OnDestroy() override;
 
 private:
+    Engine::TweenPtr BuildShake(float moves, float moveTime);
+
     ICharacterManager* character_ = nullptr;
     Engine::Handle<Engine::Transform> target_;
     Engine::TweenPtr sequence_;
     Engine::Vector3 defaultPosition_;
+    // The current hit's direction in the anchor's space, and the distance along it.
+    Engine::Vector3 direction_;
+    float offset_ = 0.0f;
+    // The timings the kept sequence was built with.
+    float builtMoves_ = 0.0f;
+    float builtMoveTime_ = 0.0f;
+    float builtValue_ = 0.0f;
     std::shared_ptr<Data::GameTimingsData> timings_;
     bool isDead_ = false;
 };

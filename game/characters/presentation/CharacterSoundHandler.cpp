@@ -74,6 +74,9 @@ void CharacterSoundHandler::PlayDamageTakenSound(ICharacterManager* target)
 void CharacterSoundHandler::PlaySound(const std::string& soundName, const Engine::Vector3& position)
 {
     if (soundName.empty()) return;
+    // A name found missing once is not asked for again: the table is read at start-up, and
+    // a failed play costs an exception (and its message) on every hit.
+    if (reportedMissing_.find(soundName) != reportedMissing_.end()) return;
     auto sound = Services::ServicesHub::Instance().SoundService();
     if (!sound) return;
     // A name the sound table lacks is a content fault; thrown from here it would cut the

@@ -28,7 +28,7 @@ public:
 
     void PlayAttackSound(ICharacterManager* attacker);
     void PlayDamageTakenSound(ICharacterManager* target);
-    // Nothing for an empty name.
+    // Nothing for an empty name, nor for one the sound table lacked before (warned once).
     void PlaySound(const std::string& soundName, const Engine::Vector3& position);
 
 private:

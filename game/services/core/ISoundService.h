@@ -5,6 +5,7 @@
 #include "engine/math/Vector3.h"
 #include "framework/startup/ModuleContracts.h"
 
+#include <string>
 #include <string_view>
 
 namespace Brimrock::Services {
@@ -22,7 +23,7 @@ public:
 
     // An empty name plays nothing and returns none; a name the manager does not know fails
     // as the manager fails.
-    virtual Modules::Audio::IAudioSourceWrapper* PlaySound(std::string_view name, const Engine::Vector3& position) = 0;
+    virtual Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string& name, const Engine::Vector3& position) = 0;
     // Stops the current music, then plays `name` at the origin as the new music (none and
     // no music for an empty name).
     virtual Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) = 0;

@@ -37,18 +37,18 @@ void SoundService::SetIsMusicEnabled(bool value)
     if (SoundManager* manager = Manager()) manager->SetIsMusicEnabled(value);
 }
 
-IAudioSourceWrapper* SoundService::PlaySound(std::string_view name, const Engine::Vector3& position)
+IAudioSourceWrapper* SoundService::PlaySound(const std::string& name, const Engine::Vector3& position)
 {
     if (name.empty()) return nullptr;
     SoundManager* manager = Manager();
     if (!manager) return nullptr;
-    return manager->Play(std::string(name), position, nullptr);
+    return manager->Play(name, position, nullptr);
 }
 
 IAudioSourceWrapper* SoundService::PlayMusic(std::string_view name)
 {
     StopMusic();
-    IAudioSourceWrapper* music = PlaySound(name, Engine::Vector3::zero);
+    IAudioSourceWrapper* music = PlaySound(std::string(name), Engine::Vector3::zero);
     music_ = music;
     return music;
 }

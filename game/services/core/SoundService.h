@@ -14,7 +14,7 @@ public:
     void SetIsSoundEnabled(bool value) override;
     bool IsMusicEnabled() const override;
     void SetIsMusicEnabled(bool value) override;
-    Modules::Audio::IAudioSourceWrapper* PlaySound(std::string_view name, const Engine::Vector3& position) override;
+    Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string& name, const Engine::Vector3& position) override;
     Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) override;
     void StopMusic() override;
 

@@ -184,6 +184,36 @@ void SceneObjectPool::InitPools(const IPoolData* data)
     }
 }
 
+void SceneObjectPool::WarmForLevel()
+{
+    auto& hub = Data::DataHub::Instance();
+    WarmPools(hub.Vfx().get());
+    WarmPools(hub.Bullets().get());
+}
+
+void SceneObjectPool::WarmPools(const IPoolData* data)
+{
+    if (!data) return;
+    const int count = data->PoolCount();
+    if (count <= 0) return;
+    auto& st = State();
+    for (const std::string& id : data->GetTypes()) {
+        const std::string path = data->GetPath(id);
+        if (path.empty()) continue;
+        PathList& list = st.pool[path];
+        int resting = 0;
+        for (const Handle<GameObject>& entry : list.objects) {
+            const GameObject* obj = entry.Get();
+            resting += obj && !obj->ActiveSelf() ? 1 : 0;
+        }
+        for (; resting < count; ++resting) {
+            GameObject* obj = AddItem(path);
+            if (!obj) break;
+            obj->SetActive(false);
+        }
+    }
+}
+
 GameObject* SceneObjectPool::AddItem(const std::string& path)
 {
     GameObject* obj = Engine::Instantiate(Engine::Resources::Load<GameObject>(path));

@@ -35,6 +35,11 @@ public:
     // and projectile on each room change and forgets everything at each level end.
     // A path that already has a list is not filled again (one warning).
     static void InitWithParent(Engine::GameObject* root);
+    // At the start of each level: every path of the effects and then the projectiles record
+    // holds at least the record's count of resting objects (made now, inactive), so that the
+    // level does not grow its pools while it plays (the end of the previous level forgot
+    // them). Paths already holding that many are left alone.
+    static void WarmForLevel();
 
     // The earliest made resting object of the path (one made inactive any way counts), or
     // a new one; always returned active and with the parent it has (none for a resting
@@ -69,6 +74,7 @@ public:
 
 private:
     static void InitPools(const IPoolData* data);
+    static void WarmPools(const IPoolData* data);
     static Engine::GameObject* AddItem(const std::string& path);
 };
 

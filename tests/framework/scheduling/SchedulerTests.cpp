@@ -4,6 +4,7 @@
 #include "engine/threading/MainThread.h"
 #include "framework/scheduling/Scheduler.h"
 #include "framework/startup/Services.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <atomic>
@@ -239,4 +240,20 @@ TEST_F(SchedulerTest, NoCallHandedInBeforeItsOwnersCancelRunsAfterIt)
         if (handedBeforeCancel[id] && ranAfterCancel[id]) ++violations;
     EXPECT_EQ(violations, 0);
     EXPECT_EQ(handed.load(), kThreads * kCallsPerThread);
+}
+
+TEST_F(SchedulerTest, DelayedCallsMadeAgainAndAgainReuseTheirBlocks)
+{
+    int runs = 0;
+    long made = 0;
+    // Each round makes calls whose tasks the step before ran and let go.
+    for (int round = 0; round < 3; ++round) {
+        const long before = AllocationCount();
+        for (int i = 0; i < 20; ++i) scheduler->CallMethodWithDelay(owner, [&runs] { ++runs; }, 0, false);
+        made = AllocationCount() - before;
+        Runtime::Step(0.016);
+        Runtime::Step(0.016);
+    }
+    EXPECT_EQ(made, 0) << "the first round's blocks serve the later ones";
+    EXPECT_EQ(runs, 60);
 }

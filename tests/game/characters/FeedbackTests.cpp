@@ -225,6 +225,27 @@ TEST_F(FeedbackTest, TheHitShakeMakesThreeFallingJoltsAlongTheHitAndRestartsOnTh
     EXPECT_NEAR(offset.z, 0.0f, 1e-5f);
 }
 
+TEST_F(FeedbackTest, HitsThatCutTheShakeShortReplayItFromRestAndItEndsAtRest)
+{
+    HeroManager* knight = MakeHero("Knight");
+    ASSERT_NE(knight, nullptr);
+    Engine::Runtime::Run(1);
+    Engine::Transform* anchor = knight->Skin()->ShakeTarget();
+    ASSERT_NE(anchor, nullptr);
+    const Engine::Vector3 rest = anchor->LocalPosition();
+    // Each hit lands while the last shake still plays, at a different stage of it.
+    for (int frames = 1; frames <= 7; ++frames) {
+        HitWithForce(knight, 1, {0.0f, 0.0f, 1.0f});
+        EXPECT_LT(Engine::Vector3::Distance(anchor->LocalPosition(), rest), 1e-6f) << "hit " << frames;
+        Engine::Runtime::Run(frames);
+    }
+    HitWithForce(knight, 1, {1.0f, 0.0f, 0.0f});
+    Engine::Runtime::Run(3);
+    EXPECT_NEAR((anchor->LocalPosition() - rest).x, 0.15f, 1e-3f) << "the replay reaches the full jolt";
+    Engine::Runtime::Run(30);
+    EXPECT_LT(Engine::Vector3::Distance(anchor->LocalPosition(), rest), 1e-5f) << "and ends where it started";
+}
+
 TEST_F(FeedbackTest, DeathStopsTheShakeWhereItStandsAndNoLaterHitShakes)
 {
     EnemyManager* goblin = MakeEnemy("Goblin");

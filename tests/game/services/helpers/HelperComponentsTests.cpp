@@ -295,7 +295,7 @@ struct FakeSound final : Services::ISoundService {
     void SetIsSoundEnabled(bool value) override { sound = value; }
     bool IsMusicEnabled() const override { return music; }
     void SetIsMusicEnabled(bool value) override { music = value; }
-    Modules::Audio::IAudioSourceWrapper* PlaySound(std::string_view, const Vector3&) override { return nullptr; }
+    Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string&, const Vector3&) override { return nullptr; }
     Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view) override { return nullptr; }
     void StopMusic() override {}
 };

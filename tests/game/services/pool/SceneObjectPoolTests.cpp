@@ -1,4 +1,7 @@
 #include "engine/core/Handle.h"
+
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
@@ -293,4 +296,35 @@ TEST_F(PoolTest, LoadingRoomChangesAndLevelEndDriveThePool)
     DestroyImmediate(root);
     events->LevelEvents().ChangeRoom(nullptr);
     EXPECT_TRUE(later->ActiveSelf()) << "no returns once the loading root is gone";
+}
+
+TEST_F(PoolTest, EachLevelStartsWithItsEffectPoolsFilledAndAPoolGrowsPastItOnDemand)
+{
+    auto vfx = DataHub::Instance().Vfx();
+    ASSERT_TRUE(vfx);
+    vfx->poolCount = 2;
+    const std::size_t warm = 2;
+
+    // The end of a level forgot everything; the next one fills the pools again.
+    SceneObjectPool::WarmForLevel();
+    EXPECT_EQ(SceneObjectPool::Count(kEffect), warm);
+    EXPECT_EQ(SceneObjectPool::Count(kBullet), static_cast<std::size_t>(DataHub::Instance().Bullets()->poolCount));
+
+    // Past the warm size the pool grows, the warm objects first and then new ones.
+    GameObject* level = GameObject::Create("Level");
+    std::vector<GameObject*> taken;
+    for (std::size_t i = 0; i < warm + 2; ++i) taken.push_back(Under(SceneObjectPool::Get(kEffect), level));
+    EXPECT_EQ(SceneObjectPool::Count(kEffect), warm + 2);
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        for (std::size_t j = i + 1; j < taken.size(); ++j) EXPECT_NE(taken[i], taken[j]) << "one object handed out twice";
+
+    // A warm-up while objects are in use makes only the resting ones up to the count.
+    SceneObjectPool::Deactivate(taken[0]);
+    SceneObjectPool::WarmForLevel();
+    EXPECT_EQ(SceneObjectPool::Count(kEffect), warm + 3);
+    // All given back: a second warm-up makes nothing.
+    for (GameObject* obj : taken) SceneObjectPool::Deactivate(obj);
+    SceneObjectPool::WarmForLevel();
+    EXPECT_EQ(SceneObjectPool::Count(kEffect), warm + 3);
+    EXPECT_EQ(SceneObjectPool::Get(kEffect), taken[0]) << "the earliest made comes first";
 }
