@@ -1,5 +1,6 @@
 #include "game/characters/enemy_behaviour/EnemyBehaviourStateController.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,11 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
+#include <vector>
+
 namespace Brimrock::Character::EnemyBehaviour {
 
 using Data::BehaviourStateFinishType;
@@ -25,6 +31,88 @@ namespace {
 // How long a start effect lingers once its particles stop, when it is not destroyed at once.
 constexpr float StartVfxLinger = 2.0f;
 } // namespace
+
+// An enemy's arrival and obstacle listeners, added once per enemy object: its patterns arm
+// and disarm them as they start and finish, where a listener of their own, added and
+// removed on every change of pattern, cost allocations each time. A delivery reaches the
+// patterns armed when it came to this enemy, in the order they were armed: one armed
+// during it (the next pattern, started by the one that finished) waits for the next
+// event, as a listener added during a delivery does.
+class EnemyFinishListeners final : public Engine::MonoBehaviour {
+public:
+    enum Kind { TargetReached = 0, Collisions = 1 };
+
+    void Arm(Kind kind, EnemyBehaviourStateController* pattern,
+             const std::shared_ptr<Services::Events::IEventsService>& events)
+    {
+        if (!events) return;
+        if (events != events_) {
+            RemoveListeners();
+            events_ = events;
+        }
+        if (!added_[kind]) {
+            added_[kind] = true;
+            auto& characters = events_->CharacterEvents();
+            if (kind == TargetReached)
+                characters.OnCharacterTargetReached().Add(ListenerId::Of(this),
+                                                          [this](Engine::Object* sender) { Deliver(sender); });
+            else
+                characters.OnCollisionWithObstacle().Add(
+                    ListenerId::Of(this), [this](ICharacterManager* sender, bool) { Deliver(sender); });
+        }
+        armed_[kind].push_back(pattern);
+    }
+
+    void Disarm(Kind kind, EnemyBehaviourStateController* pattern)
+    {
+        auto& list = armed_[kind];
+        for (std::size_t i = list.size(); i-- > 0;) {
+            if (list[i] != pattern) continue;
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+
+    void OnDestroy() override { RemoveListeners(); }
+
+private:
+    template <class Sender>
+    void Deliver(Sender* sender)
+    {
+        constexpr Kind kind = std::is_same_v<Sender, Engine::Object> ? TargetReached : Collisions;
+        const auto& list = armed_[kind];
+        if (list.empty()) return;
+        // The armed patterns as the delivery found them; an enemy runs one pattern at a time.
+        constexpr std::size_t Inline = 4;
+        std::array<EnemyBehaviourStateController*, Inline> inlined{};
+        std::vector<EnemyBehaviourStateController*> spilled;
+        const std::size_t count = list.size();
+        if (count > Inline) spilled = list;
+        else std::copy(list.begin(), list.end(), inlined.begin());
+        EnemyBehaviourStateController* const* found = count > Inline ? spilled.data() : inlined.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            if constexpr (kind == TargetReached)
+                found[i]->OnTargetReached(sender);
+            else
+                found[i]->OnCollideWithObject(sender);
+        }
+    }
+
+    void RemoveListeners()
+    {
+        if (events_) {
+            auto& characters = events_->CharacterEvents();
+            if (added_[TargetReached]) characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
+            if (added_[Collisions]) characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
+        }
+        added_[TargetReached] = added_[Collisions] = false;
+        events_.reset();
+    }
+
+    std::shared_ptr<Services::Events::IEventsService> events_;
+    bool added_[2] = {false, false};
+    std::vector<EnemyBehaviourStateController*> armed_[2];
+};
 
 EnemyBehaviourStateController::EnemyBehaviourStateController(const Data::IEnemyBehaviourInfo& source,
                                                              std::shared_ptr<Services::Events::IEventsService> events)
@@ -253,28 +341,39 @@ void EnemyBehaviourStateController::FinishState()
     if (auto callback = onStateFinished) callback();
 }
 
+EnemyFinishListeners* EnemyBehaviourStateController::FinishListeners()
+{
+    if (EnemyFinishListeners* listeners = finishListeners_.Get()) return listeners;
+    Engine::GameObject* object = EnemyObject();
+    if (!object) return nullptr;
+    EnemyFinishListeners* listeners = object->GetOrAddComponent<EnemyFinishListeners>();
+    finishListeners_ = listeners;
+    return listeners;
+}
+
 void EnemyBehaviourStateController::ListenTargetReached()
 {
     if (!eventsService || listensTargetReached_) return;
+    EnemyFinishListeners* listeners = FinishListeners();
+    if (!listeners) return;
     listensTargetReached_ = true;
-    eventsService->CharacterEvents().OnCharacterTargetReached().Add(
-        ListenerId::Of(this), [this](Engine::Object* sender) { OnTargetReached(sender); });
+    listeners->Arm(EnemyFinishListeners::TargetReached, this, eventsService);
 }
 
 void EnemyBehaviourStateController::ListenCollisions()
 {
     if (!eventsService || listensCollisions_) return;
+    EnemyFinishListeners* listeners = FinishListeners();
+    if (!listeners) return;
     listensCollisions_ = true;
-    eventsService->CharacterEvents().OnCollisionWithObstacle().Add(
-        ListenerId::Of(this), [this](ICharacterManager* sender, bool) { OnCollideWithObject(sender); });
+    listeners->Arm(EnemyFinishListeners::Collisions, this, eventsService);
 }
 
 void EnemyBehaviourStateController::StopFinishListeners()
 {
-    if (eventsService) {
-        auto& characters = eventsService->CharacterEvents();
-        if (listensTargetReached_) characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
-        if (listensCollisions_) characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
+    if (EnemyFinishListeners* listeners = finishListeners_.Get()) {
+        if (listensTargetReached_) listeners->Disarm(EnemyFinishListeners::TargetReached, this);
+        if (listensCollisions_) listeners->Disarm(EnemyFinishListeners::Collisions, this);
     }
     listensTargetReached_ = false;
     listensCollisions_ = false;
@@ -341,3 +440,5 @@ void EnemyBehaviourStateController::OnEnemiesSpawned(Engine::Object* sender)
 }
 
 } // namespace Brimrock::Character::EnemyBehaviour
+
+BRIM_COMPONENT(Brimrock::Character::EnemyBehaviour::EnemyFinishListeners, "Brimrock.Character.EnemyBehaviour")

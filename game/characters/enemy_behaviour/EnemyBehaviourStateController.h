@@ -37,6 +37,7 @@ class EnemyManager;
 namespace Brimrock::Character::EnemyBehaviour {
 
 class EnemyRadiusChecker;
+class EnemyFinishListeners;
 namespace State {
 class FinishStateAnimationController;
 }
@@ -94,6 +95,9 @@ public:
     const Engine::AnimationCurve& MovementSpeedCurve() const { return movementSpeedCurve; }
 
 private:
+    friend class EnemyFinishListeners;
+
+    EnemyFinishListeners* FinishListeners();
     void ListenTargetReached();
     void ListenCollisions();
     void StopFinishListeners();
@@ -159,6 +163,8 @@ private:
     Engine::Handle<State::FinishStateAnimationController> stateAnimationController;
     Engine::Handle<EnemyRadiusChecker> radiusChecker;
 
+    // The enemy's arrival and obstacle listeners, which this pattern arms while it runs.
+    Engine::Handle<EnemyFinishListeners> finishListeners_;
     bool listensTargetReached_ = false;
     bool listensCollisions_ = false;
     bool listensAnimation_ = false;

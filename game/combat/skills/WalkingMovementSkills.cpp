@@ -1,5 +1,6 @@
 #include "game/combat/skills/WalkingMovementSkills.h"
 
+#include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -28,6 +29,54 @@
 
 namespace Brimrock::Combat {
 
+// The death watch of an enemy's walking copies, made once per enemy object: every state
+// change binds a fresh copy, and a subscription of its own for each copy cost a handful
+// of allocations on every change. A bound copy arms the watch and a disposed (or dropped)
+// one disarms it; the enemy's death switches the agent off while any copy is armed.
+class NavMeshWalkDeathWatch final : public Engine::MonoBehaviour {
+public:
+    // False when there is nothing to watch with (no events, no manager): nothing is armed.
+    bool Arm(Character::ICharacterManager* manager, Engine::NavMeshAgent* agent)
+    {
+        auto events = Services::ServicesHub::Instance().EventsService();
+        if (!events || !manager) return false;
+        if (!subscription_ || manager != manager_ || events != events_) {
+            Unsubscribe();
+            manager_ = manager;
+            events_ = events;
+            subscription_ = events->CharacterEvents().SubscribeCharacterDiedOf(
+                manager, [this](Character::ICharacterManager* dead) { OnDied(dead); });
+        }
+        agent_ = agent;
+        ++armed_;
+        return true;
+    }
+    void Disarm()
+    {
+        if (armed_ > 0) --armed_;
+    }
+    void OnDestroy() override { Unsubscribe(); }
+
+private:
+    void OnDied(Character::ICharacterManager* dead)
+    {
+        if (dead != manager_ || armed_ == 0) return;
+        if (Engine::NavMeshAgent* agent = agent_.Get()) agent->SetEnabled(false);
+    }
+    void Unsubscribe()
+    {
+        if (subscription_) subscription_->Dispose();
+        subscription_.reset();
+        events_.reset();
+    }
+
+    Character::ICharacterManager* manager_ = nullptr;
+    std::shared_ptr<Services::Events::IEventsService> events_;
+    Engine::DisposablePtr subscription_;
+    Engine::Handle<Engine::NavMeshAgent> agent_;
+    int armed_ = 0;
+};
+
 namespace {
 
 using Character::ICharacterManager;
@@ -43,7 +92,18 @@ struct WalkState {
     Engine::Handle<Engine::NavMeshAgent> agent;
     Engine::Handle<Engine::Rigidbody> body;
     Engine::Handle<BullArrowIndicatorController> arrow;
-    Engine::CompositeDisposable subscriptions;
+    // The enemy's death watch while this state keeps it armed.
+    Engine::Handle<NavMeshWalkDeathWatch> deathWatch;
+
+    WalkState() = default;
+    WalkState(const WalkState&) = delete;
+    WalkState& operator=(const WalkState&) = delete;
+    ~WalkState() { StopWatching(); }
+    void StopWatching()
+    {
+        if (NavMeshWalkDeathWatch* watch = deathWatch.Get()) watch->Disarm();
+        deathWatch = nullptr;
+    }
     // The point last asked of the agent while it walks: the same point again is not
     // planned anew (a hero standing still is not re-planned every step).
     std::optional<Engine::Vector3> requested;
@@ -67,7 +127,7 @@ WalkState* StateOf(const Skill& skill)
 template <class Skill>
 WalkState& NewState(Skill& skill)
 {
-    if (WalkState* old = StateOf(skill)) old->subscriptions.Dispose();
+    if (WalkState* old = StateOf(skill)) old->StopWatching();
     auto state = std::make_shared<WalkState>();
     skill.runtimeState = state;
     return *state;
@@ -171,10 +231,10 @@ void InitializeNavMeshWalk(NavMeshWalkMovementSkill& skill)
     if (skill.customAcceleration) agent->acceleration = skill.acceleration;
     auto info = skill.characterManager ? skill.characterManager->CharacterInfo() : nullptr;
     if (info && info->CharacterSizeFactor() > 1.0f) agent->avoidancePriority = 0;
-    Engine::Handle<Engine::NavMeshAgent> handle(agent);
-    OnDeath(skill.characterManager, &state.subscriptions, [handle] {
-        if (Engine::NavMeshAgent* a = handle.Get()) a->SetEnabled(false);
-    });
+    if (skill.characterManager) {
+        auto* watch = object->GetOrAddComponent<NavMeshWalkDeathWatch>();
+        if (watch->Arm(skill.characterManager, agent)) state.deathWatch = watch;
+    }
 }
 
 void SetNavMeshWalkState(NavMeshWalkMovementSkill& skill, bool isAllowed)
@@ -230,7 +290,7 @@ void DisposeNavMeshWalk(NavMeshWalkMovementSkill& skill)
 {
     WalkState* state = StateOf(skill);
     if (!state) return;
-    state->subscriptions.Dispose();
+    state->StopWatching();
     if (Engine::NavMeshAgent* agent = state->agent.Get()) agent->SetEnabled(false);
 }
 
@@ -558,3 +618,5 @@ void WalkingMovement::GoToNextPoint(PatrolMovementSkill& skill)
 }
 
 } // namespace Brimrock::Combat
+
+BRIM_COMPONENT(Brimrock::Combat::NavMeshWalkDeathWatch, "Brimrock.Combat")

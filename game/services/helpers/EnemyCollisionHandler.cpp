@@ -44,10 +44,7 @@ void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAtta
     // A new state before the previous one reported its end: put the collider back first,
     // so the values saved below are the collider's own and not the old state's.
     CancelPendingArm();
-    if (stateRunning_) {
-        RestoreCollider();
-        StopListening();
-    }
+    if (stateRunning_) RestoreCollider();
     active = false;
 
     auto& hub = Services::ServicesHub::Instance();
@@ -78,8 +75,21 @@ void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAtta
             windUpTime, false);
     }
 
-    events_->CharacterEvents().OnStateFinished().Add(ListenerId::Of(this),
-                                                     [this](ICharacterManager* character) { OnStateFinished(character); });
+    Listen();
+}
+
+void EnemyCollisionHandler::Listen()
+{
+    // Added once and kept for the handler's life: a state change only flips stateRunning_,
+    // so a new state costs no listener. The only receivers of this event are these
+    // handlers, each for its own character, so where in the list it sits changes nothing.
+    if (listenedEvents_ == events_) return;
+    StopListening();
+    listenedEvents_ = events_;
+    if (!listenedEvents_) return;
+    listenedEvents_->CharacterEvents().OnStateFinished().Add(ListenerId::Of(this), [this](ICharacterManager* character) {
+        if (stateRunning_) OnStateFinished(character);
+    });
 }
 
 void EnemyCollisionHandler::Arm(std::optional<float> wallColliderRadius)
@@ -141,7 +151,6 @@ void EnemyCollisionHandler::OnStateFinished(ICharacterManager* character)
     if (!Services::Events::IsSameObject(character, characterManager.Get())) return;
     CancelPendingArm();
     RestoreCollider();
-    StopListening();
     active = false;
 }
 
@@ -156,7 +165,8 @@ void EnemyCollisionHandler::RestoreCollider()
 
 void EnemyCollisionHandler::StopListening()
 {
-    if (events_) events_->CharacterEvents().OnStateFinished().Remove(ListenerId::Of(this));
+    if (listenedEvents_) listenedEvents_->CharacterEvents().OnStateFinished().Remove(ListenerId::Of(this));
+    listenedEvents_.reset();
 }
 
 void EnemyCollisionHandler::CancelPendingArm()

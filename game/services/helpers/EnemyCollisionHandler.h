@@ -48,6 +48,7 @@ public:
 private:
     void Arm(std::optional<float> wallColliderRadius);
     void OnStateFinished(Character::ICharacterManager* character);
+    void Listen();
     void StopListening();
     void RestoreCollider();
     void CancelPendingArm();
@@ -63,10 +64,12 @@ private:
     bool active = false;
 
     // Whether a state is running: the collider holds the state's settings and the
-    // state-finished listener is added.
+    // state-finished listener acts.
     bool stateRunning_ = false;
     Corvel::Scheduling::TaskPtr pendingArm_;
     std::shared_ptr<Services::Events::IEventsService> events_;
+    // The events the state-finished listener is on (none before the first state).
+    std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
     std::shared_ptr<Character::IHeroesGroupService> heroesGroup_;
 };
 

@@ -355,6 +355,22 @@ TEST_F(EnemyBehaviourTest, TheArrivalOfAnotherEnemyDoesNotEndThisOnesPattern)
     EXPECT_EQ(behaviour->CurrentBehaviourIndex(), 1);
 }
 
+// The pattern an arrival ends starts the next one inside that delivery; the next one ends
+// on an arrival too and must wait for the next event, also once both have listened before.
+TEST_F(EnemyBehaviourTest, OneArrivalEndsOnePatternEvenWhenTheNextOneAlsoEndsOnArrival)
+{
+    ASSERT_NE(MakeGoblin({Finishing(3), Finishing(3)}), nullptr);
+    auto& characters = Events().CharacterEvents();
+    const int expected[] = {1, 0, 1, 0};
+    int arrivals = 0;
+    for (int index : expected) {
+        characters.ReachCharacterTarget(dynamic_cast<Engine::Object*>(watched));
+        ++arrivals;
+        EXPECT_EQ(behaviour->CurrentBehaviourIndex(), index) << "after arrival " << arrivals;
+        EXPECT_EQ(finishes, arrivals);
+    }
+}
+
 TEST_F(EnemyBehaviourTest, ACustomEventEndsTheRunningPatternOnce)
 {
     ASSERT_NE(MakeGoblin({Finishing(6), Idle(5.0f), Idle(6.0f)}), nullptr);

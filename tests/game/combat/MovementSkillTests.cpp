@@ -155,6 +155,39 @@ TEST_F(MovementSkillTest, NavMeshWalkSwitchesItsAgentAndStopsWhenItsEnemyDies)
     EXPECT_TRUE(agent->Enabled());
 }
 
+// Every state binds a fresh copy while the enemy keeps one death watch: only a copy that
+// is still bound may switch the agent off, whichever copy let go first.
+TEST_F(MovementSkillTest, NavMeshWalkDeathWatchFollowsOnlyTheCopiesStillBound)
+{
+    Walker* walker = MakeWalker();
+    walker->Walk();
+    NavMeshWalkMovementSkill skill;
+    auto older = Bind(skill, walker, 0.1f);
+    auto newer = Bind(skill, walker, 0.1f);
+    Engine::NavMeshAgent* agent = WalkingMovement::AgentOf(*newer);
+    ASSERT_EQ(agent, WalkingMovement::AgentOf(*older));
+
+    // The older copy letting go leaves the newer one watching.
+    older->Dispose();
+    older->Dispose();
+    agent->SetEnabled(true);
+    Events().CharacterEvents().DieCharacter(walker);
+    EXPECT_FALSE(agent->Enabled());
+
+    // A rebound copy replaces its own watch, and a dropped copy lets go like a disposed one.
+    newer->Initialize(walker->GetTransform(), walker, 0.1f);
+    newer.reset();
+    agent->SetEnabled(true);
+    Events().CharacterEvents().DieCharacter(walker);
+    EXPECT_TRUE(agent->Enabled());
+
+    // Bound again after every copy let go: the watch is armed once more.
+    auto again = Bind(skill, walker, 0.1f);
+    agent->SetEnabled(true);
+    Events().CharacterEvents().DieCharacter(walker);
+    EXPECT_FALSE(agent->Enabled());
+}
+
 TEST_F(MovementSkillTest, PatrolListsFortyCandidatesAndNeverPicksItsLastPointTwice)
 {
     Walker* walker = MakeWalker({4.0f, 0.0f, 4.0f});

@@ -2,6 +2,7 @@
 // contacts, wind-up arming on game time, and the collider put back when a state ends.
 #include "tests/game/services/helpers/HelpersFixture.h"
 
+#include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/LayerMask.h"
@@ -191,6 +192,8 @@ TEST_F(EnemyCollisionTest, AWindUpArmsAfterThatMuchGameTime)
     }
 }
 
+// The handler's listener is added once and kept between states; it acts only while a
+// state runs, and goes with the handler.
 TEST_F(EnemyCollisionTest, TheStateEndOfThisEnemyRestoresTheColliderAndStopsListening)
 {
     wall->SetIsTrigger(true);
@@ -207,9 +210,25 @@ TEST_F(EnemyCollisionTest, TheStateEndOfThisEnemyRestoresTheColliderAndStopsList
     EXPECT_FALSE(handler->IsActive());
     EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
     EXPECT_TRUE(wall->IsTrigger());
-    EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore);
     Touch(other->GetGameObject());
     EXPECT_TRUE(hits.empty()) << "inactive between states";
+
+    // Between states a late state end changes nothing the collider holds.
+    wall->SetRadius(0.6f);
+    Character().FinishState(enemy);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.6f);
+    wall->SetRadius(0.4f);
+
+    // The next state listens through the same listener.
+    Init(0.9f);
+    EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore + 1);
+    Character().FinishState(enemy);
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
+    EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore + 1);
+
+    Engine::DestroyImmediate(handler);
+    handler = nullptr;
+    EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore);
 }
 
 TEST_F(EnemyCollisionTest, AStateThatEndsDuringItsWindUpNeverArms)
