@@ -1,6 +1,7 @@
 #include "framework/scheduling/Scheduler.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -20,76 +21,14 @@ namespace Corvel::Scheduling {
 
 namespace {
 
-// Blocks for the tasks and callbacks of delayed calls (object and control block in one),
-// kept on free lists by size once made: a delayed call in play costs no heap call when
-// the lists hold enough blocks. Tasks may be made and let go on any thread.
-class TaskBlocks {
-public:
-    static void* Allocate(std::size_t bytes)
-    {
-        const std::size_t cls = ClassOf(bytes);
-        if (cls >= kClasses) return ::operator new(bytes);
-        Lists& lists = Get();
-        {
-            std::lock_guard lock(lists.mutex);
-            if (Free* block = lists.heads[cls]) {
-                lists.heads[cls] = block->next;
-                return block;
-            }
-        }
-        return ::operator new(cls * kGranule);
-    }
-    static void Release(void* p, std::size_t bytes) noexcept
-    {
-        const std::size_t cls = ClassOf(bytes);
-        if (cls >= kClasses) {
-            ::operator delete(p);
-            return;
-        }
-        Lists& lists = Get();
-        std::lock_guard lock(lists.mutex);
-        auto* block = static_cast<Free*>(p);
-        block->next = lists.heads[cls];
-        lists.heads[cls] = block;
-    }
-
-private:
-    static constexpr std::size_t kGranule = 32;
-    static constexpr std::size_t kClasses = 16; // blocks up to 480 bytes; larger ones come from the heap
-    struct Free {
-        Free* next;
-    };
-    struct Lists {
-        std::mutex mutex;
-        Free* heads[kClasses] = {};
-    };
-    static std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule; }
-    static Lists& Get()
-    {
-        // Never destroyed: tasks may be let go late in the process's exit.
-        static Lists* lists = new Lists();
-        return *lists;
-    }
-};
-
-template <class T>
-struct TaskAllocator {
-    using value_type = T;
-    TaskAllocator() noexcept = default;
-    template <class U>
-    TaskAllocator(const TaskAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(TaskBlocks::Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { TaskBlocks::Release(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const TaskAllocator<U>&) const noexcept { return true; }
-};
-
-// A delayed call's task and its callback, from the blocks.
+// A delayed call's task and its callback, from the engine's block pool: a delayed call in
+// play costs no heap call once the pool holds enough blocks. Tasks may be let go on any thread.
 TaskPtr MakeDelayedTask(SchedulerTarget target, std::function<void()> selector, float delay, bool unscaled)
 {
-    Selector method =
-        std::allocate_shared<std::function<void()>>(TaskAllocator<std::function<void()>>(), std::move(selector));
-    return std::allocate_shared<SchedulerTask>(TaskAllocator<SchedulerTask>(), std::move(target), std::move(method),
+    using Engine::BlockPoolAllocator;
+    Selector method = std::allocate_shared<std::function<void()>>(BlockPoolAllocator<std::function<void()>>(),
+                                                                  std::move(selector));
+    return std::allocate_shared<SchedulerTask>(BlockPoolAllocator<SchedulerTask>(), std::move(target), std::move(method),
                                                delay, unscaled, true);
 }
 

@@ -1,8 +1,9 @@
-// Block pool for tween objects: allocate_shared draws tweens (object and control block in one
-// block) from free lists by size class, so making tweens in play costs no heap call once the
-// pool holds enough blocks. Blocks go back to their list when the last TweenPtr goes; the
-// memory itself is kept for the life of the process.
+// Tweens come from the engine's block pool: allocate_shared draws them (object and control
+// block in one) from its free lists, so making tweens in play costs no heap call once the
+// pool holds enough blocks.
 #pragma once
+
+#include "engine/core/BlockPool.h"
 
 #include <cstddef>
 #include <memory>
@@ -10,27 +11,9 @@
 
 namespace Engine::detail {
 
-class TweenPool {
-public:
-    static void* Allocate(std::size_t bytes);
-    static void Free(void* block, std::size_t bytes) noexcept;
-    // Makes sure `count` free blocks of at least `bytes` exist.
-    static void Reserve(std::size_t bytes, std::size_t count);
-    // Free blocks that can serve a request of `bytes` (tests and benchmarks).
-    static std::size_t FreeBlocks(std::size_t bytes);
-};
-
+using TweenPool = Engine::BlockPool;
 template <class T>
-struct TweenPoolAllocator {
-    using value_type = T;
-    TweenPoolAllocator() noexcept = default;
-    template <class U>
-    TweenPoolAllocator(const TweenPoolAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(TweenPool::Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { TweenPool::Free(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const TweenPoolAllocator<U>&) const noexcept { return true; }
-};
+using TweenPoolAllocator = Engine::BlockPoolAllocator<T>;
 
 // Records the size of the one allocation allocate_shared makes (see SharedBlockBytes).
 template <class U>

@@ -1,11 +1,11 @@
-#include "engine/tween/internal/TweenPool.h"
+#include "engine/core/BlockPool.h"
 
 #include <array>
 #include <mutex>
 #include <new>
 #include <vector>
 
-namespace Engine::detail {
+namespace Engine {
 
 namespace {
 
@@ -48,14 +48,14 @@ void Grow(Pool& pool, std::size_t cls, std::size_t count)
 
 } // namespace
 
-void* TweenPool::Allocate(std::size_t bytes)
+void* BlockPool::Allocate(std::size_t bytes)
 {
     const std::size_t cls = ClassOf(bytes);
     if (cls > kClasses) return ::operator new(bytes);
     Pool& pool = GetPool();
     std::lock_guard lock(pool.mutex);
-    // A block of a larger class serves too: blocks reserved for the largest common tween
-    // kind then cover the smaller ones.
+    // A block of a larger class serves too: blocks reserved for the largest common kind
+    // then cover the smaller ones.
     for (std::size_t c = cls; c <= kClasses; ++c) {
         if (FreeBlock* block = pool.lists[c]) {
             pool.lists[c] = block->next;
@@ -72,7 +72,7 @@ void* TweenPool::Allocate(std::size_t bytes)
     return block;
 }
 
-void TweenPool::Free(void* p, std::size_t bytes) noexcept
+void BlockPool::Free(void* p, std::size_t bytes) noexcept
 {
     if (!p) return;
     const std::size_t cls = ClassOf(bytes);
@@ -88,7 +88,7 @@ void TweenPool::Free(void* p, std::size_t bytes) noexcept
     ++pool.counts[cls];
 }
 
-void TweenPool::Reserve(std::size_t bytes, std::size_t count)
+void BlockPool::Reserve(std::size_t bytes, std::size_t count)
 {
     const std::size_t cls = ClassOf(bytes);
     if (cls > kClasses || count == 0) return;
@@ -97,7 +97,7 @@ void TweenPool::Reserve(std::size_t bytes, std::size_t count)
     if (pool.counts[cls] < count) Grow(pool, cls, count - pool.counts[cls]);
 }
 
-std::size_t TweenPool::FreeBlocks(std::size_t bytes)
+std::size_t BlockPool::FreeBlocks(std::size_t bytes)
 {
     const std::size_t cls = ClassOf(bytes);
     if (cls > kClasses) return 0;
@@ -106,4 +106,4 @@ std::size_t TweenPool::FreeBlocks(std::size_t bytes)
     return pool.counts[cls];
 }
 
-} // namespace Engine::detail
+} // namespace Engine
