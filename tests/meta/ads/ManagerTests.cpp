@@ -11,7 +11,7 @@
 #include "meta/ads/AdvertisingManager.h"
 #include "meta/ads/InactivityTimer.h"
 #include "platform/native/NativeSimulation.h"
-#include "tests/meta/ads/AdsFixture.h"
+#include "tests/meta/ads/ManagerFixture.h"
 #include "tests/modules/analytics/AnalyticsFixture.h"
 #include "tests/support/FakeAdvertisingService.h"
 #include "tests/support/SoundManagerStub.h"
@@ -57,32 +57,12 @@ struct RewardSettingsData final : Modules::General::IAbTestRewardSettingsData {
 
 using Results = std::vector<AdActionResultType>;
 
-class AdManager : public AnalyticsTest::Fixture {
+class AdManager : public AdsTest::ManagerFixture {
 public:
     void SetUp() override
     {
-        AnalyticsTest::Fixture::SetUp();
-        Corvel::AutoSingleton<InactivityTimer>::ResetForTests();
-        Engine::PlayerPrefs::DeleteAll();
-        RegisterFacade();
-        RegisterDispatcher();
-        ZunKit::StartNativeSimulator();
-        Network("wifi");
+        ManagerFixture::SetUp();
         Services::CreateServiceSingleton<Modules::General::ISoundManager, BlockRecordingSound>(sound);
-        info = std::make_shared<AdsTest::FakeInfo>();
-        data = std::make_shared<DefaultAdvertisingTestData>();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        Corvel::AutoSingleton<InactivityTimer>::ResetForTests();
-        AnalyticsTest::Fixture::TearDown();
-    }
-
-    static void Network(const char* word)
-    {
-        ZunKit::NativeScript::SetNetwork(word);
-        Engine::Runtime::Step();
     }
 
     // Registers the settings, starts a manager over `services` as the queue would, and
@@ -157,11 +137,7 @@ public:
     }
 
     std::shared_ptr<BlockRecordingSound> sound = std::make_shared<BlockRecordingSound>();
-    std::shared_ptr<AdsTest::FakeInfo> info;
-    std::shared_ptr<DefaultAdvertisingTestData> data;
     std::shared_ptr<AdvertisingManagerSettings> settings;
-    std::shared_ptr<AdvertisingManager> manager;
-    std::vector<std::string> started;
     Results results;
 };
 

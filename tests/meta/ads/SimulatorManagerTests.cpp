@@ -11,7 +11,7 @@
 #include "meta/ads/AdvertisingManager.h"
 #include "meta/ads/InactivityTimer.h"
 #include "platform/native/NativeSimulation.h"
-#include "tests/meta/ads/AdsFixture.h"
+#include "tests/meta/ads/ManagerFixture.h"
 #include "tests/modules/analytics/AnalyticsFixture.h"
 
 #include <memory>
@@ -24,25 +24,16 @@ using Modules::General::Services;
 
 namespace {
 
-class SimulatorUnderTheManager : public AnalyticsTest::Fixture {
+class SimulatorUnderTheManager : public AdsTest::ManagerFixture {
 public:
     void SetUp() override
     {
-        AnalyticsTest::Fixture::SetUp();
-        Corvel::AutoSingleton<InactivityTimer>::ResetForTests();
-        Engine::PlayerPrefs::DeleteAll();
-        RegisterFacade();
-        RegisterDispatcher();
-        ZunKit::StartNativeSimulator();
-        ZunKit::NativeScript::SetNetwork("wifi");
-        Engine::Runtime::Step();
+        ManagerFixture::SetUp();
         AdvertisingEditorSettings::ResetInstanceForTests();
         auto& canvasTemplate = AdvertisingEditorCanvas::CanvasTemplate();
         canvasTemplate.path = AdvertisingEditorCanvas::CanvasResourcePath;
         canvasTemplate.asset = {};
         canvasTemplate.instance = {};
-        info = std::make_shared<AdsTest::FakeInfo>();
-        data = std::make_shared<DefaultAdvertisingTestData>();
     }
     void TearDown() override
     {
@@ -50,8 +41,7 @@ public:
         simulator.reset();
         EditorAdvertisingServiceImplementor::SetSupportedByCurrentPlatform(false);
         AdvertisingEditorSettings::ResetInstanceForTests();
-        Corvel::AutoSingleton<InactivityTimer>::ResetForTests();
-        AnalyticsTest::Fixture::TearDown();
+        ManagerFixture::TearDown();
     }
 
     void Start()
@@ -73,11 +63,7 @@ public:
         }
     }
 
-    std::shared_ptr<AdsTest::FakeInfo> info;
-    std::shared_ptr<DefaultAdvertisingTestData> data;
     std::shared_ptr<EditorAdvertisingServiceImplementor> simulator;
-    std::shared_ptr<AdvertisingManager> manager;
-    std::vector<std::string> started;
 };
 
 } // namespace
