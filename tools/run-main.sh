@@ -6,4 +6,9 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target brimrock
-exec build/release/app/brimrock/brimrock --content-dir "$PWD/content" "$@"
+# The checkout's content, unless the caller names a folder of its own.
+content=(--content-dir "$PWD/content")
+for arg in "$@"; do
+  case "$arg" in --content-dir|--content-dir=*) content=() ;; esac
+done
+exec build/release/app/brimrock/brimrock "${content[@]}" "$@"
