@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/internal/BlockAllocator.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/Geometry.h"
 #include "engine/physics/internal/Layers.h"
@@ -163,6 +164,8 @@ bool World::Accepting() { return AcceptingFlag(); }
 
 World::World()
 {
+    // Normally done as the process starts; the call also keeps the allocator linked in.
+    BlockAllocator::Install();
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
