@@ -310,6 +310,7 @@ void World::AddCollider(Collider& collider)
     p.slot = colliders_.size();
     colliders_.push_back(std::move(owned));
     Access::Proxy(collider) = &p;
+    ListOnObject(p);
     // From here on its moves are noticed; Attach takes the pose in as it stands.
     p.gameObject->GetTransform()->Watch();
     Attach(p, FindBody(collider));
@@ -391,6 +392,7 @@ void World::DestroyCollider(ColliderProxy& p, bool sendExits)
     CollectExits(p, exits->events);
     if (!sendExits) exits->events.clear();
     Access::Proxy(*p.owner) = nullptr;
+    UnlistFromObject(p);
     Detach(p);
     if (p.noticed) std::erase(noticed_, &p);
     const std::size_t slot = p.slot;
@@ -770,8 +772,67 @@ void World::BodyMoved(Rigidbody& rb)
     for (ColliderProxy* p : b->triggers) SyncCollider(*p, false);
 }
 
+namespace {
+std::uint64_t ObjectKey(const GameObject* go) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(go)); }
+} // namespace
+
+void World::ListOnObject(ColliderProxy& p)
+{
+    const std::uint64_t key = ObjectKey(p.gameObject);
+    if (const std::uint32_t found = objectIndex_.Find(key); found != PairTable::kMissing) {
+        ObjectColliders& entry = objects_[found];
+        ++entry.count;
+        entry.single = nullptr;
+        return;
+    }
+    std::uint32_t slot;
+    if (freeObjects_.empty()) {
+        slot = static_cast<std::uint32_t>(objects_.size());
+        objects_.emplace_back();
+    } else {
+        slot = freeObjects_.back();
+        freeObjects_.pop_back();
+    }
+    objects_[slot] = {&p, 1};
+    objectIndex_.Insert(key, slot);
+}
+
+void World::UnlistFromObject(ColliderProxy& p)
+{
+    const std::uint64_t key = ObjectKey(p.gameObject);
+    const std::uint32_t found = objectIndex_.Find(key);
+    if (found == PairTable::kMissing) return;
+    ObjectColliders& entry = objects_[found];
+    if (--entry.count == 0) {
+        objectIndex_.Erase(key);
+        entry = {};
+        freeObjects_.push_back(found);
+        return;
+    }
+    entry.single = nullptr;
+    if (entry.count > 1) return;
+    // One is left: the collider of the object that is still in the world.
+    for (const auto& component : p.gameObject->Components()) {
+        auto* collider = ComponentCast<Collider>(component.get());
+        ColliderProxy* other = collider ? Access::Proxy(*collider) : nullptr;
+        if (other && other != &p) {
+            entry.single = other;
+            return;
+        }
+    }
+}
+
 void World::Noticed(Transform& transform)
 {
+    const std::uint32_t found = objectIndex_.Find(ObjectKey(transform.GetGameObject()));
+    if (found == PairTable::kMissing) return;
+    if (ColliderProxy* p = objects_[found].single) {
+        if (!p->noticed) {
+            p->noticed = true;
+            noticed_.push_back(p);
+        }
+        return;
+    }
     for (const auto& component : transform.GetGameObject()->Components()) {
         auto* collider = ComponentCast<Collider>(component.get());
         ColliderProxy* p = collider ? Access::Proxy(*collider) : nullptr;

@@ -257,6 +257,8 @@ private:
     void RefreshPairs(BodyProxy& b);
     void UpdateMembership(BodyProxy& b);
     void MoveBodiesOutsideBullet(float dt);
+    void ListOnObject(ColliderProxy& p);
+    void UnlistFromObject(ColliderProxy& p);
 
     void ApplyBeforeStep(float dt);
     void WriteBack();
@@ -285,6 +287,18 @@ private:
     std::vector<ColliderProxy*> syncing_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::uint32_t nextColliderId_ = 0;
+
+    // The colliders in the world per object, so that a moved transform finds what to sync
+    // without looking through its object's components (a crowd's bodies move every step):
+    // the object's one collider, or null while it has several, which are then found in
+    // component order as before.
+    struct ObjectColliders {
+        ColliderProxy* single = nullptr;
+        std::uint32_t count = 0;
+    };
+    std::vector<ObjectColliders> objects_;
+    std::vector<std::uint32_t> freeObjects_;
+    PairTable objectIndex_; // object address -> its place in objects_
 
     // Pairs stay in their slot for as long as they live, so that neither a step nor a
     // delivery has to search for them; order_ holds the live pairs' slots in the order the
