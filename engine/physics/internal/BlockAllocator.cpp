@@ -9,6 +9,16 @@
 #include <new>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A block in a free list is out of bounds for the address checker, as freed memory is.
+#define BRIM_BLOCK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define BRIM_BLOCK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define BRIM_BLOCK_POISON(p, n) ((void)(p), (void)(n))
+#define BRIM_BLOCK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace Engine::PhysicsInternal::BlockAllocator {
 
 namespace {
@@ -125,6 +135,7 @@ void* Allocate(std::size_t size, std::size_t alignment)
     {
         Lock lock(c);
         if (FreeBlock* block = c.head) {
+            BRIM_BLOCK_UNPOISON(block, SizeOfClass(index));
             c.head = block->next;
             return block;
         }
@@ -157,6 +168,7 @@ void Free(void* block)
     Lock lock(c);
     free->next = c.head;
     c.head = free;
+    BRIM_BLOCK_POISON(free, SizeOfClass(header->sizeClass));
 }
 
 std::size_t ClassSize(std::size_t size) { return size > kLargestClass ? size : SizeOfClass(ClassOf(size)); }
