@@ -100,15 +100,67 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b)
 
 // ---------------------------------------------------------------- Bullet hooks
 
+namespace {
+
+// What the pair rules need of one side, kept in its broadphase proxy's filter group and
+// mask (which nothing else reads while a filter callback decides): the filter runs for
+// every overlap the broadphase finds, and reading the sides' collision objects and
+// proxies instead costs it a cache miss each.
+enum FilterBits : int {
+    kLayerBits = 0x1f,
+    kOurs = 1 << 5,
+    kIsCollider = 1 << 6,
+    kTrigger = 1 << 7,
+    kHasBody = 1 << 8,
+    kDetects = 1 << 9,
+    kDynamic = 1 << 10,
+};
+
+struct FilterFacts {
+    int group = 0;
+    int mask = 0; // the body's id, 0 without one
+};
+
+FilterFacts FactsOf(const ProxyBase* base)
+{
+    FilterFacts f;
+    if (!base) return f;
+    const BodyProxy* body = nullptr;
+    f.group = kOurs;
+    if (base->kind == ProxyKind::Body) {
+        body = static_cast<const BodyProxy*>(base);
+    } else {
+        const auto* collider = static_cast<const ColliderProxy*>(base);
+        body = collider->body;
+        f.group |= kIsCollider | (collider->layer & kLayerBits);
+        if (collider->trigger) f.group |= kTrigger;
+    }
+    if (body) {
+        f.group |= kHasBody;
+        if (body->detectCollisions) f.group |= kDetects;
+        if (!body->kinematic) f.group |= kDynamic;
+        f.mask = static_cast<int>(body->id);
+    }
+    return f;
+}
+
+} // namespace
+
 class World::Filter : public btOverlapFilterCallback {
 public:
     explicit Filter(const World& world) : world_(world) {}
+    // NeedsPair, from the facts in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
     {
-        const ProxyBase* a = ProxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        const ProxyBase* b = ProxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return false;
-        return NeedsPair(*a, *b, world_);
+        const int a = p0->m_collisionFilterGroup, b = p1->m_collisionFilterGroup;
+        if (!(a & kOurs) || !(b & kOurs)) return false;
+        const bool bodyA = a & kHasBody, bodyB = b & kHasBody;
+        if (bodyA && bodyB && p0->m_collisionFilterMask == p1->m_collisionFilterMask) return false;
+        if ((bodyA && !(a & kDetects)) || (bodyB && !(b & kDetects))) return false;
+        if ((a & kIsCollider) && (b & kIsCollider) && !world_.LayersCollide(a & kLayerBits, b & kLayerBits))
+            return false;
+        if ((a & kTrigger) || (b & kTrigger)) return bodyA || bodyB;
+        return (a & kDynamic) || (b & kDynamic);
     }
 
 private:
@@ -230,15 +282,18 @@ void World::CleanPairs(btCollisionObject& object)
         dynamics_->getPairCache()->cleanProxyFromPairs(handle, dispatcher_.get());
 }
 
+void World::AddToBullet(btCollisionObject& object)
+{
+    const FilterFacts facts = FactsOf(ProxyOf(&object));
+    if (auto* body = btRigidBody::upcast(&object)) dynamics_->addRigidBody(body, facts.group, facts.mask);
+    else dynamics_->addCollisionObject(&object, facts.group, facts.mask);
+}
+
 void World::Readd(btCollisionObject& object)
 {
-    if (auto* body = btRigidBody::upcast(&object)) {
-        dynamics_->removeRigidBody(body);
-        dynamics_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    } else {
-        dynamics_->removeCollisionObject(&object);
-        dynamics_->addCollisionObject(&object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    }
+    if (auto* body = btRigidBody::upcast(&object)) dynamics_->removeRigidBody(body);
+    else dynamics_->removeCollisionObject(&object);
+    AddToBullet(object);
 }
 
 void World::RefreshPairs(BodyProxy& b)
@@ -357,7 +412,7 @@ void World::Attach(ColliderProxy& p, BodyProxy* body)
     }
     p.object->setCollisionFlags(flags);
     p.object->setWorldTransform(ToBt(g.center, g.rotation));
-    dynamics_->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    AddToBullet(*p.object);
 }
 
 void World::Detach(ColliderProxy& p)
@@ -505,6 +560,8 @@ void World::AddBody(Rigidbody& rb)
     b.owner = &rb;
     b.gameObject = rb.GetGameObject();
     b.handle = Handle<Rigidbody>(&rb);
+    b.id = ++nextBodyId_;
+    if (b.id == 0) b.id = ++nextBodyId_;
     b.kinematic = rb.isKinematic;
     b.mass = Sanitize(rb.mass);
     b.constraints = rb.constraints;
@@ -620,7 +677,7 @@ void World::ApplySettings(BodyProxy& b)
             RecomputeMass(b);
         }
         if (b.inWorld)
-            dynamics_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            AddToBullet(*b.body);
         if (!b.kinematic) b.body->activate(true);
         for (ColliderProxy* t : b.triggers) Readd(*t->object);
     }
@@ -696,7 +753,7 @@ void World::UpdateMembership(BodyProxy& b)
     if (want == b.inWorld) return;
     b.inWorld = want;
     if (want) {
-        dynamics_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        AddToBullet(*b.body);
         if (!b.kinematic) b.body->activate(true);
     } else {
         dynamics_->removeRigidBody(b.body.get());

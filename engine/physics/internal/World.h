@@ -128,6 +128,8 @@ struct BodyProxy : ProxyBase {
 
     Vector3 stepVelocity; // velocity the step started with
     std::size_t slot = 0;
+    // Never reused and never 0; the broadphase filter tells bodies apart by it.
+    std::uint32_t id = 0;
     // In Bullet's world only while it has solid colliders: a body of triggers alone
     // meets nothing through its own shape, so the world moves it without Bullet.
     bool inWorld = false;
@@ -257,6 +259,8 @@ private:
     void RefreshPairs(BodyProxy& b);
     void UpdateMembership(BodyProxy& b);
     void MoveBodiesOutsideBullet(float dt);
+    // Into Bullet's world with the pair-rule facts the broadphase filter reads.
+    void AddToBullet(btCollisionObject& object);
     void ListOnObject(ColliderProxy& p);
     void UnlistFromObject(ColliderProxy& p);
 
@@ -287,6 +291,7 @@ private:
     std::vector<ColliderProxy*> syncing_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::uint32_t nextColliderId_ = 0;
+    std::uint32_t nextBodyId_ = 0;
 
     // The colliders in the world per object, so that a moved transform finds what to sync
     // without looking through its object's components (a crowd's bodies move every step):
