@@ -1094,6 +1094,26 @@ std::uint32_t World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trig
     return slot;
 }
 
+std::uint32_t World::PairOfPoint(const btManifoldPoint& point, ColliderProxy& a, ColliderProxy& b, bool trigger)
+{
+    // A point that lasts from step to step remembers its pair's slot and serial in the
+    // library's per-point user slot (nothing else uses it here), which spares the pair
+    // table's look-up, a cache miss in a crowd. Serials are never reused: a slot that
+    // holds another pair since, or an ended pair, does not pass.
+    const auto remembered = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(point.m_userPersistentData));
+    const std::uint32_t slot = static_cast<std::uint32_t>(remembered) - 1u;
+    const std::uint32_t serial = static_cast<std::uint32_t>(remembered >> 32);
+    const std::uint64_t key = a.id < b.id ? PairKey(a.id, b.id) : PairKey(b.id, a.id);
+    if (remembered != 0 && slot < pairs_.size()) {
+        const Pair& pair = pairs_[slot];
+        if (pair.serial == serial && pair.alive && pair.key == key && pair.trigger == trigger) return slot;
+    }
+    const std::uint32_t found = FindOrAddPair(a, b, trigger);
+    const std::uint64_t note = (static_cast<std::uint64_t>(pairs_[found].serial) << 32) | (found + 1u);
+    point.m_userPersistentData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(note));
+    return found;
+}
+
 void World::DropEndedPairs()
 {
     // An ended pair left the index when it ended; the others keep their slots.
@@ -1145,7 +1165,7 @@ void World::ScanContacts(EventBatch& batch)
                 last0 = c0;
                 last1 = c1;
                 lastNeeded = NeedsPair(*c0, *c1, *this);
-                if (lastNeeded) lastSlot = FindOrAddPair(*c0, *c1, trigger);
+                if (lastNeeded) lastSlot = PairOfPoint(point, *c0, *c1, trigger);
             }
             if (!lastNeeded) continue;
             Pair& pair = pairs_[lastSlot];

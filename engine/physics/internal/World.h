@@ -270,6 +270,8 @@ private:
     ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
     // The slot of the live pair of a and b, made when there is none.
     std::uint32_t FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
+    // The same, first trying the pair a contact point of the manifold named last step.
+    std::uint32_t PairOfPoint(const btManifoldPoint& point, ColliderProxy& a, ColliderProxy& b, bool trigger);
     void DropEndedPairs();
     Side MakeSide(const ColliderProxy& p) const;
     void CollectExits(const ColliderProxy& p, std::vector<Event>& events);
