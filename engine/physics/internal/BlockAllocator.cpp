@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdio>
@@ -32,6 +33,10 @@ constexpr std::size_t kClassCount = kSmallClasses + 4 * (20 - kSmallLimitLog);
 static_assert(kLargestClass == std::size_t(1) << 20);
 static_assert(kSmallLimit == std::size_t(1) << kSmallLimitLog);
 
+// An empty class takes up to this many blocks, in up to this many bytes, at once.
+constexpr std::size_t kRunBlocks = 64;
+constexpr std::size_t kRunBytes = 64 * 1024;
+
 constexpr std::uint32_t kMagic = 0x9e3779b1u;
 constexpr std::uint32_t kPassThrough = 0xffffffffu;
 
@@ -39,7 +44,7 @@ constexpr std::uint32_t kPassThrough = 0xffffffffu;
 struct Header {
     std::uint32_t sizeClass;
     std::uint32_t magic;
-    void* raw; // what the system gave
+    void* raw; // what the system gave (the run a class block is part of)
 };
 static_assert(sizeof(Header) == kAlignment);
 
@@ -140,13 +145,30 @@ void* Allocate(std::size_t size, std::size_t alignment)
             return block;
         }
     }
-    // The system's blocks are aligned to 16, and so is what follows the header.
-    auto* raw = static_cast<unsigned char*>(Take(sizeof(Header) + SizeOfClass(index)));
-    auto* header = reinterpret_cast<Header*>(raw);
-    header->sizeClass = static_cast<std::uint32_t>(index);
-    header->magic = kMagic;
-    header->raw = raw;
-    return raw + sizeof(Header);
+    // An empty class takes a run of blocks at once, laid side by side: the library walks
+    // objects of one kind together (a step's pair algorithms, their arrays), and blocks
+    // scattered over the heap would cost it cache misses. What the system gives is
+    // aligned to 16, and so is each block after its header.
+    const std::size_t stride = sizeof(Header) + SizeOfClass(index);
+    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(kRunBlocks, kRunBytes / stride));
+    auto* run = static_cast<unsigned char*>(Take(stride * count));
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* header = reinterpret_cast<Header*>(run + i * stride);
+        header->sizeClass = static_cast<std::uint32_t>(index);
+        header->magic = kMagic;
+        header->raw = run;
+    }
+    if (count > 1) {
+        Lock lock(c);
+        // Handed out from the lowest address up.
+        for (std::size_t i = count; i-- > 1;) {
+            auto* block = reinterpret_cast<FreeBlock*>(run + i * stride + sizeof(Header));
+            block->next = c.head;
+            c.head = block;
+            BRIM_BLOCK_POISON(block, SizeOfClass(index));
+        }
+    }
+    return run + sizeof(Header);
 }
 
 void Free(void* block)

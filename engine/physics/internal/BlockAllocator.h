@@ -2,9 +2,10 @@
 // own free list. A block given back stays in its class's list for the next request of
 // that size, so that pairs which begin and end every step (their algorithms, pair caches
 // and manifold arrays) reuse the same blocks instead of going to the system each time.
-// Blocks are taken from the system through the global operator new, so a binary that
-// counts its allocations counts these too; they are never handed back while the process
-// runs. Requests above the largest class go to the system and back each time.
+// Blocks are taken from the system through the global operator new, a run of them at a
+// time, so a binary that counts its allocations counts these too; they are never handed
+// back while the process runs. Requests above the largest class go to the system and
+// back each time.
 //
 // Safe to use from any thread: each class has its own lock.
 #pragma once
@@ -30,7 +31,7 @@ std::size_t ClassSize(std::size_t size);
 void Install();
 bool Installed();
 
-// Blocks taken from the system so far (pass-through requests included).
+// Takes from the system so far (runs of blocks and pass-through requests).
 std::uint64_t SystemTakes();
 
 } // namespace Engine::PhysicsInternal::BlockAllocator
