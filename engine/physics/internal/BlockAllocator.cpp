@@ -12,8 +12,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// A block in a free list is out of bounds for the address checker, as freed memory is.
-#define BRIM_BLOCK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+// A block in a free list is out of bounds for the address checker, as freed memory is,
+// all but its link: the leak checker follows the list through it.
+#define BRIM_BLOCK_POISON(p, n) \
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(FreeBlock), (n) - sizeof(FreeBlock))
 #define BRIM_BLOCK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
 #define BRIM_BLOCK_POISON(p, n) ((void)(p), (void)(n))
