@@ -124,7 +124,7 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
                                     float distanceToAim, float range, const Engine::AnimationCurve& newSpeedCurve,
                                     bool ricochet, bool goThrough, const CharacterList* ignoreList)
 {
-    ++launch_;
+    NextLaunch();
     PlayParticles(GetGameObject(), true);
     canGoThrough = goThrough;
     bulletSpeed = speed;
@@ -519,9 +519,30 @@ void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std:
     PlayDestroyVfx(hitPosition);
     BulletData* data = bulletData.Get();
     const float delay = data ? data->destroyDelaySeconds : 3.0f;
+    // Every hit of every projectile comes here: the action waits in this launch's list and
+    // the call holds only what a callback keeps without the heap. The guard drops the call
+    // once this component is gone, so `this` is never reached after that.
+    const auto slot = static_cast<std::uint32_t>(destroyActions_.size());
+    destroyActions_.push_back(std::move(destroyAction));
     auto call = Engine::Tweens::DelayedCall(
-        delay, ForThisLaunch([action = std::move(destroyAction)](BulletFlyBehaviour&) { action(); }), false);
+        delay, [this, launch = static_cast<std::uint32_t>(launch_), slot] { RunDestroyAction(launch, slot); }, false);
     call->SetLink(GetGameObject());
+    call->SetGuard(this);
+}
+
+void BulletFlyBehaviour::RunDestroyAction(std::uint32_t launch, std::uint32_t slot)
+{
+    if (static_cast<std::uint32_t>(launch_) != launch || slot >= destroyActions_.size()) return;
+    // Taken out first: the action usually ends the launch, which empties the list.
+    std::function<void()> action = std::move(destroyActions_[slot]);
+    destroyActions_[slot] = nullptr;
+    if (action) action();
+}
+
+void BulletFlyBehaviour::NextLaunch()
+{
+    ++launch_;
+    destroyActions_.clear();
 }
 
 void BulletFlyBehaviour::ClearObject()
@@ -540,7 +561,7 @@ void BulletFlyBehaviour::TurnObjectOff()
     }
     ClearObject();
     // What was pending for this launch is over once the object is back in the pool.
-    ++launch_;
+    NextLaunch();
     Services::SceneObjectPool::Deactivate(GetGameObject());
 }
 
