@@ -117,6 +117,8 @@ void BulletFlyBehaviour::Awake()
     auto vfx = hub.VfxService();
     vfxService = vfx.get();
     shadow = GetComponentInChildren<Helpers::FakeShadow>(true);
+    // A launch puts off a return or two; room for them comes with the pooled copy.
+    destroyActions_.reserve(2);
 }
 
 void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharacterManager* enemyCharacterManager,
