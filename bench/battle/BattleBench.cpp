@@ -11,7 +11,8 @@
 // run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
 // Before the timing the room fights with its volley and each one-shot spell once, so that
 // the pools have grown to what the fight needs. Counters: "allocs" is heap allocations per
-// frame, "warmAllocs" those of all frames after the first two seconds, "inFlight" the
+// frame (the collision library's blocks included: its allocator takes them through
+// operator new), "warmAllocs" those of all frames after the first two seconds, "inFlight" the
 // fewest arrows in flight before those that ended are replaced (every 10 frames), "alive"
 // the enemies at the end.
 #include "tests/support/AllocationCounter.h"

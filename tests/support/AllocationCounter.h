@@ -1,5 +1,7 @@
 // Allocation count of the binary that links AllocationCounter.cpp (the global allocation
-// functions are replaced), to check that hot paths allocate nothing.
+// functions are replaced), to check that hot paths allocate nothing. The physics module's
+// allocator for the collision library takes its blocks through operator new, so what
+// that library makes counts here too.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/internal/BlockAllocator.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/Geometry.h"
 #include "engine/physics/internal/Layers.h"
@@ -99,15 +100,67 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b)
 
 // ---------------------------------------------------------------- Bullet hooks
 
+namespace {
+
+// What the pair rules need of one side, kept in its broadphase proxy's filter group and
+// mask (which nothing else reads while a filter callback decides): the filter runs for
+// every overlap the broadphase finds, and reading the sides' collision objects and
+// proxies instead costs it a cache miss each.
+enum FilterBits : int {
+    kLayerBits = 0x1f,
+    kOurs = 1 << 5,
+    kIsCollider = 1 << 6,
+    kTrigger = 1 << 7,
+    kHasBody = 1 << 8,
+    kDetects = 1 << 9,
+    kDynamic = 1 << 10,
+};
+
+struct FilterFacts {
+    int group = 0;
+    int mask = 0; // the body's id, 0 without one
+};
+
+FilterFacts FactsOf(const ProxyBase* base)
+{
+    FilterFacts f;
+    if (!base) return f;
+    const BodyProxy* body = nullptr;
+    f.group = kOurs;
+    if (base->kind == ProxyKind::Body) {
+        body = static_cast<const BodyProxy*>(base);
+    } else {
+        const auto* collider = static_cast<const ColliderProxy*>(base);
+        body = collider->body;
+        f.group |= kIsCollider | (collider->layer & kLayerBits);
+        if (collider->trigger) f.group |= kTrigger;
+    }
+    if (body) {
+        f.group |= kHasBody;
+        if (body->detectCollisions) f.group |= kDetects;
+        if (!body->kinematic) f.group |= kDynamic;
+        f.mask = static_cast<int>(body->id);
+    }
+    return f;
+}
+
+} // namespace
+
 class World::Filter : public btOverlapFilterCallback {
 public:
     explicit Filter(const World& world) : world_(world) {}
+    // NeedsPair, from the facts in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
     {
-        const ProxyBase* a = ProxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        const ProxyBase* b = ProxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return false;
-        return NeedsPair(*a, *b, world_);
+        const int a = p0->m_collisionFilterGroup, b = p1->m_collisionFilterGroup;
+        if (!(a & kOurs) || !(b & kOurs)) return false;
+        const bool bodyA = a & kHasBody, bodyB = b & kHasBody;
+        if (bodyA && bodyB && p0->m_collisionFilterMask == p1->m_collisionFilterMask) return false;
+        if ((bodyA && !(a & kDetects)) || (bodyB && !(b & kDetects))) return false;
+        if ((a & kIsCollider) && (b & kIsCollider) && !world_.LayersCollide(a & kLayerBits, b & kLayerBits))
+            return false;
+        if ((a & kTrigger) || (b & kTrigger)) return bodyA || bodyB;
+        return (a & kDynamic) || (b & kDynamic);
     }
 
 private:
@@ -163,6 +216,8 @@ bool World::Accepting() { return AcceptingFlag(); }
 
 World::World()
 {
+    // Normally done as the process starts; the call also keeps the allocator linked in.
+    BlockAllocator::Install();
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -227,15 +282,18 @@ void World::CleanPairs(btCollisionObject& object)
         dynamics_->getPairCache()->cleanProxyFromPairs(handle, dispatcher_.get());
 }
 
+void World::AddToBullet(btCollisionObject& object)
+{
+    const FilterFacts facts = FactsOf(ProxyOf(&object));
+    if (auto* body = btRigidBody::upcast(&object)) dynamics_->addRigidBody(body, facts.group, facts.mask);
+    else dynamics_->addCollisionObject(&object, facts.group, facts.mask);
+}
+
 void World::Readd(btCollisionObject& object)
 {
-    if (auto* body = btRigidBody::upcast(&object)) {
-        dynamics_->removeRigidBody(body);
-        dynamics_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    } else {
-        dynamics_->removeCollisionObject(&object);
-        dynamics_->addCollisionObject(&object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    }
+    if (auto* body = btRigidBody::upcast(&object)) dynamics_->removeRigidBody(body);
+    else dynamics_->removeCollisionObject(&object);
+    AddToBullet(object);
 }
 
 void World::RefreshPairs(BodyProxy& b)
@@ -307,6 +365,7 @@ void World::AddCollider(Collider& collider)
     p.slot = colliders_.size();
     colliders_.push_back(std::move(owned));
     Access::Proxy(collider) = &p;
+    ListOnObject(p);
     // From here on its moves are noticed; Attach takes the pose in as it stands.
     p.gameObject->GetTransform()->Watch();
     Attach(p, FindBody(collider));
@@ -353,7 +412,7 @@ void World::Attach(ColliderProxy& p, BodyProxy* body)
     }
     p.object->setCollisionFlags(flags);
     p.object->setWorldTransform(ToBt(g.center, g.rotation));
-    dynamics_->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    AddToBullet(*p.object);
 }
 
 void World::Detach(ColliderProxy& p)
@@ -388,6 +447,7 @@ void World::DestroyCollider(ColliderProxy& p, bool sendExits)
     CollectExits(p, exits->events);
     if (!sendExits) exits->events.clear();
     Access::Proxy(*p.owner) = nullptr;
+    UnlistFromObject(p);
     Detach(p);
     if (p.noticed) std::erase(noticed_, &p);
     const std::size_t slot = p.slot;
@@ -500,6 +560,8 @@ void World::AddBody(Rigidbody& rb)
     b.owner = &rb;
     b.gameObject = rb.GetGameObject();
     b.handle = Handle<Rigidbody>(&rb);
+    b.id = ++nextBodyId_;
+    if (b.id == 0) b.id = ++nextBodyId_;
     b.kinematic = rb.isKinematic;
     b.mass = Sanitize(rb.mass);
     b.constraints = rb.constraints;
@@ -615,7 +677,7 @@ void World::ApplySettings(BodyProxy& b)
             RecomputeMass(b);
         }
         if (b.inWorld)
-            dynamics_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            AddToBullet(*b.body);
         if (!b.kinematic) b.body->activate(true);
         for (ColliderProxy* t : b.triggers) Readd(*t->object);
     }
@@ -691,7 +753,7 @@ void World::UpdateMembership(BodyProxy& b)
     if (want == b.inWorld) return;
     b.inWorld = want;
     if (want) {
-        dynamics_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        AddToBullet(*b.body);
         if (!b.kinematic) b.body->activate(true);
     } else {
         dynamics_->removeRigidBody(b.body.get());
@@ -767,8 +829,67 @@ void World::BodyMoved(Rigidbody& rb)
     for (ColliderProxy* p : b->triggers) SyncCollider(*p, false);
 }
 
+namespace {
+std::uint64_t ObjectKey(const GameObject* go) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(go)); }
+} // namespace
+
+void World::ListOnObject(ColliderProxy& p)
+{
+    const std::uint64_t key = ObjectKey(p.gameObject);
+    if (const std::uint32_t found = objectIndex_.Find(key); found != PairTable::kMissing) {
+        ObjectColliders& entry = objects_[found];
+        ++entry.count;
+        entry.single = nullptr;
+        return;
+    }
+    std::uint32_t slot;
+    if (freeObjects_.empty()) {
+        slot = static_cast<std::uint32_t>(objects_.size());
+        objects_.emplace_back();
+    } else {
+        slot = freeObjects_.back();
+        freeObjects_.pop_back();
+    }
+    objects_[slot] = {&p, 1};
+    objectIndex_.Insert(key, slot);
+}
+
+void World::UnlistFromObject(ColliderProxy& p)
+{
+    const std::uint64_t key = ObjectKey(p.gameObject);
+    const std::uint32_t found = objectIndex_.Find(key);
+    if (found == PairTable::kMissing) return;
+    ObjectColliders& entry = objects_[found];
+    if (--entry.count == 0) {
+        objectIndex_.Erase(key);
+        entry = {};
+        freeObjects_.push_back(found);
+        return;
+    }
+    entry.single = nullptr;
+    if (entry.count > 1) return;
+    // One is left: the collider of the object that is still in the world.
+    for (const auto& component : p.gameObject->Components()) {
+        auto* collider = ComponentCast<Collider>(component.get());
+        ColliderProxy* other = collider ? Access::Proxy(*collider) : nullptr;
+        if (other && other != &p) {
+            entry.single = other;
+            return;
+        }
+    }
+}
+
 void World::Noticed(Transform& transform)
 {
+    const std::uint32_t found = objectIndex_.Find(ObjectKey(transform.GetGameObject()));
+    if (found == PairTable::kMissing) return;
+    if (ColliderProxy* p = objects_[found].single) {
+        if (!p->noticed) {
+            p->noticed = true;
+            noticed_.push_back(p);
+        }
+        return;
+    }
     for (const auto& component : transform.GetGameObject()->Components()) {
         auto* collider = ComponentCast<Collider>(component.get());
         ColliderProxy* p = collider ? Access::Proxy(*collider) : nullptr;
@@ -973,6 +1094,26 @@ std::uint32_t World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trig
     return slot;
 }
 
+std::uint32_t World::PairOfPoint(const btManifoldPoint& point, ColliderProxy& a, ColliderProxy& b, bool trigger)
+{
+    // A point that lasts from step to step remembers its pair's slot and serial in the
+    // library's per-point user slot (nothing else uses it here), which spares the pair
+    // table's look-up, a cache miss in a crowd. Serials are never reused: a slot that
+    // holds another pair since, or an ended pair, does not pass.
+    const auto remembered = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(point.m_userPersistentData));
+    const std::uint32_t slot = static_cast<std::uint32_t>(remembered) - 1u;
+    const std::uint32_t serial = static_cast<std::uint32_t>(remembered >> 32);
+    const std::uint64_t key = a.id < b.id ? PairKey(a.id, b.id) : PairKey(b.id, a.id);
+    if (remembered != 0 && slot < pairs_.size()) {
+        const Pair& pair = pairs_[slot];
+        if (pair.serial == serial && pair.alive && pair.key == key && pair.trigger == trigger) return slot;
+    }
+    const std::uint32_t found = FindOrAddPair(a, b, trigger);
+    const std::uint64_t note = (static_cast<std::uint64_t>(pairs_[found].serial) << 32) | (found + 1u);
+    point.m_userPersistentData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(note));
+    return found;
+}
+
 void World::DropEndedPairs()
 {
     // An ended pair left the index when it ended; the others keep their slots.
@@ -1024,7 +1165,7 @@ void World::ScanContacts(EventBatch& batch)
                 last0 = c0;
                 last1 = c1;
                 lastNeeded = NeedsPair(*c0, *c1, *this);
-                if (lastNeeded) lastSlot = FindOrAddPair(*c0, *c1, trigger);
+                if (lastNeeded) lastSlot = PairOfPoint(point, *c0, *c1, trigger);
             }
             if (!lastNeeded) continue;
             Pair& pair = pairs_[lastSlot];

@@ -128,6 +128,8 @@ struct BodyProxy : ProxyBase {
 
     Vector3 stepVelocity; // velocity the step started with
     std::size_t slot = 0;
+    // Never reused and never 0; the broadphase filter tells bodies apart by it.
+    std::uint32_t id = 0;
     // In Bullet's world only while it has solid colliders: a body of triggers alone
     // meets nothing through its own shape, so the world moves it without Bullet.
     bool inWorld = false;
@@ -257,6 +259,10 @@ private:
     void RefreshPairs(BodyProxy& b);
     void UpdateMembership(BodyProxy& b);
     void MoveBodiesOutsideBullet(float dt);
+    // Into Bullet's world with the pair-rule facts the broadphase filter reads.
+    void AddToBullet(btCollisionObject& object);
+    void ListOnObject(ColliderProxy& p);
+    void UnlistFromObject(ColliderProxy& p);
 
     void ApplyBeforeStep(float dt);
     void WriteBack();
@@ -264,6 +270,8 @@ private:
     ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
     // The slot of the live pair of a and b, made when there is none.
     std::uint32_t FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trigger);
+    // The same, first trying the pair a contact point of the manifold named last step.
+    std::uint32_t PairOfPoint(const btManifoldPoint& point, ColliderProxy& a, ColliderProxy& b, bool trigger);
     void DropEndedPairs();
     Side MakeSide(const ColliderProxy& p) const;
     void CollectExits(const ColliderProxy& p, std::vector<Event>& events);
@@ -285,6 +293,19 @@ private:
     std::vector<ColliderProxy*> syncing_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::uint32_t nextColliderId_ = 0;
+    std::uint32_t nextBodyId_ = 0;
+
+    // The colliders in the world per object, so that a moved transform finds what to sync
+    // without looking through its object's components (a crowd's bodies move every step):
+    // the object's one collider, or null while it has several, which are then found in
+    // component order as before.
+    struct ObjectColliders {
+        ColliderProxy* single = nullptr;
+        std::uint32_t count = 0;
+    };
+    std::vector<ObjectColliders> objects_;
+    std::vector<std::uint32_t> freeObjects_;
+    PairTable objectIndex_; // object address -> its place in objects_
 
     // Pairs stay in their slot for as long as they live, so that neither a step nor a
     // delivery has to search for them; order_ holds the live pairs' slots in the order the

@@ -1,6 +1,7 @@
 // Stepping the world must not touch the heap once its lists have grown, also while
-// touches start and end every step. The test program counts every allocation (Bullet's
-// own blocks come from malloc and are not counted); the count is read around steps.
+// touches start and end every step. The test program counts every allocation, the
+// collision library's too (its allocator takes its blocks through operator new); the
+// count is read around steps.
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -90,6 +91,50 @@ TEST_F(StepAllocations, AnObjectWithManyReceiversHearsEveryTouchWithoutAllocatin
     EXPECT_EQ(AllocationCount() - allocations, 0);
     for (Tally* tally : tallies) EXPECT_EQ(tally->triggers, tallies.front()->triggers);
     EXPECT_EQ(tallies.back()->triggers - before, 10 * 3) << "enter, stay and exit in every cycle";
+}
+
+// Bodies of two colliders each meet as two compounds: the library makes the algorithm of
+// such a pair, with its child-pair cache and manifolds, when they start touching and
+// drops it when they part. Once those blocks exist they serve every later meeting.
+TEST_F(StepAllocations, CompoundBodiesThatMeetAndPartEveryStepAllocateNothingOnceWarm)
+{
+    auto twoPartBody = [&](const std::string& name, const Vector3& at, bool kinematic) {
+        GameObject* root = Object(name, at);
+        for (float z : {-0.6f, 0.6f}) {
+            GameObject* part = Object(name + "Part", at + Vector3(0, 0, z));
+            part->GetTransform()->SetParent(root->GetTransform());
+            part->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+        }
+        auto* rb = root->AddComponent<Rigidbody>();
+        rb->SetIsKinematic(kinematic);
+        return rb;
+    };
+    std::vector<Rigidbody*> standing;
+    std::vector<Tally*> tallies;
+    for (float x : {-6.0f, 0.0f, 6.0f}) {
+        standing.push_back(twoPartBody("Standing", {x, 0, 0}, false));
+        tallies.push_back(standing.back()->GetGameObject()->AddComponent<Tally>());
+    }
+    std::vector<Rigidbody*> visitors;
+    for (float x : {-6.0f, 0.0f, 6.0f}) visitors.push_back(twoPartBody("Visitor", {x + 0.9f, 0, 5}, true));
+
+    auto cycle = [&] {
+        for (int i = 0; i < 2; ++i) {
+            const bool in = i == 0;
+            for (std::size_t k = 0; k < visitors.size(); ++k) {
+                const Vector3 home = standing[k]->GetTransform()->Position();
+                visitors[k]->GetTransform()->SetPosition(home + Vector3(0.9f, 0, in ? 0.0f : 5.0f));
+                standing[k]->SetVelocity(Vector3::zero);
+            }
+            Steps(1);
+        }
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    const int before = tallies[1]->collisions;
+    const long allocations = AllocationCount();
+    for (int i = 0; i < 20; ++i) cycle();
+    EXPECT_EQ(AllocationCount() - allocations, 0);
+    EXPECT_GE(tallies[1]->collisions - before, 20 * 2) << "every meeting was heard, enter and exit at least";
 }
 
 } // namespace

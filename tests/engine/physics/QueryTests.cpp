@@ -198,6 +198,59 @@ TEST_F(Queries, StaticCollidersFollowEveryKindOfChange)
     EXPECT_EQ(hit.collider->Name(), "Wall");
 }
 
+// The world remembers which colliders each object has, so that a move finds them without
+// a look through the object's components: that memory must follow colliders that come
+// and go, or a moved object leaves one of them behind.
+TEST_F(Queries, AMovedObjectTakesAlongEveryColliderItHasNow)
+{
+    GameObject* go = Object("Two", {40, 0, 0});
+    auto* box = go->AddComponent<BoxCollider>();
+    auto* ball = go->AddComponent<SphereCollider>();
+    ball->SetCenter({0, 0, 1});
+    ball->SetRadius(0.25f);
+    // Names of what is found around `at` (the box) and one unit along z (the ball).
+    auto found = [&](const Vector3& at) {
+        Physics::SyncTransforms();
+        std::string names;
+        for (Collider* c : Physics::OverlapSphere(at, 0.1f)) names += c == box ? "box " : c == ball ? "ball " : "? ";
+        for (Collider* c : Physics::OverlapSphere(at + Vector3(0, 0, 1), 0.1f))
+            names += c == box ? "box " : c == ball ? "ball " : "? ";
+        return names;
+    };
+    struct Step {
+        const char* what;
+        void (*change)(BoxCollider*, SphereCollider*);
+        Vector3 to;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"both", [](BoxCollider*, SphereCollider*) {}, {40, 0, 2}, "box ball "},
+        {"the box left", [](BoxCollider* b, SphereCollider*) { b->SetEnabled(false); }, {40, 0, 4}, "ball "},
+        {"the box back", [](BoxCollider* b, SphereCollider*) { b->SetEnabled(true); }, {40, 0, 6}, "box ball "},
+        {"the ball left", [](BoxCollider*, SphereCollider* s) { s->SetEnabled(false); }, {40, 0, 8}, "box "},
+        {"none", [](BoxCollider* b, SphereCollider*) { b->SetEnabled(false); }, {40, 0, 10}, ""},
+        {"the ball alone", [](BoxCollider*, SphereCollider* s) { s->SetEnabled(true); }, {40, 0, 12}, "ball "},
+        {"the box again", [](BoxCollider* b, SphereCollider*) { b->SetEnabled(true); }, {40, 0, 14}, "box ball "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(box, ball);
+        Physics::SyncTransforms();
+        go->GetTransform()->SetPosition(step.to);
+        EXPECT_EQ(found(step.to), step.expected);
+    }
+    // A new object at the address of a destroyed one starts with nothing remembered.
+    DestroyImmediate(go);
+    GameObject* next = Object("Next", {30, 0, 0});
+    auto* single = next->AddComponent<SphereCollider>();
+    Physics::SyncTransforms();
+    next->GetTransform()->SetPosition({30, 0, 5});
+    Physics::SyncTransforms();
+    const auto hits = Physics::OverlapSphere({30, 0, 5}, 0.1f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0], single);
+}
+
 struct OverlapCase {
     const char* name;
     std::vector<Collider*> (*query)();

@@ -3,6 +3,8 @@
 
 #include "engine/core/Runtime.h"
 
+#include <functional>
+
 using namespace Engine;
 using PhysicsTest::PhysicsTestBase;
 using PhysicsTest::Recorder;
@@ -288,6 +290,75 @@ TEST_F(Collisions, EachColliderOfABodyReportsItsOwnContacts)
     ASSERT_FALSE(cartLog->collisions[0].contacts.empty());
     EXPECT_EQ(cartLog->collisions[0].contacts[0].thisCollider, hook->GetComponent<Collider>());
     EXPECT_GT(cartLog->collisions[0].contacts[0].normal.y, 0.99f);
+}
+
+// Pairs are decided afresh when a body's or a collider's settings change under pairs that
+// exist: each change leaves the pairs its rules allow, and undoing it brings them back.
+// "Ball" is a frozen dynamic body with a trigger child "Feeler"; "Rock" is a static ball
+// both touch, "Zone" a static trigger around the ball alone.
+TEST_F(Collisions, SettingsChangedUnderLivePairsDecideThemAfresh)
+{
+    const int aside = LayerMask::NameToLayer("MapObject");
+    Physics::IgnoreLayerCollision(0, aside);
+    auto* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+    Rigidbody* body = Body(ball);
+    body->SetConstraints(RigidbodyConstraints::FreezeAll);
+    GameObject* feeler = Object("Feeler", {0.5f, 0, 0});
+    feeler->GetTransform()->SetParent(ball->GetTransform());
+    auto* feelerBall = feeler->AddComponent<SphereCollider>();
+    feelerBall->SetRadius(0.3f);
+    feelerBall->SetIsTrigger(true);
+    auto* rock = Ball("Rock", {0.8f, 0, 0}, 0.5f);
+    auto* rockLog = rock->GetGameObject()->AddComponent<Recorder>();
+    auto* zone = Box("Zone", {-0.6f, 0, 0}, {0.6f, 0.6f, 0.6f});
+    zone->SetIsTrigger(true);
+    auto* zoneLog = zone->GetGameObject()->AddComponent<Recorder>();
+
+    // The stay messages of one step: who is touching whom now (trigger pairs come first).
+    auto touching = [&] {
+        Steps(1);
+        rockLog->Take();
+        zoneLog->Take();
+        Steps(1);
+        std::string out;
+        for (const std::string& line : rockLog->Take())
+            if (line.find("Stay") != std::string::npos) out += "rock:" + line.substr(line.find(' ') + 1) + " ";
+        for (const std::string& line : zoneLog->Take())
+            if (line.find("Stay") != std::string::npos) out += "zone:" + line.substr(line.find(' ') + 1) + " ";
+        return out;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const char* expected;
+    };
+    const Change changes[] = {
+        {"as placed", [] {}, "rock:Feeler rock:Ball zone:Ball "},
+        {"kinematic: no dynamic side against the rock", [&] { body->SetIsKinematic(true); }, "rock:Feeler zone:Ball "},
+        {"dynamic again", [&] { body->SetIsKinematic(false); }, "rock:Feeler rock:Ball zone:Ball "},
+        {"detection off, the body's trigger too", [&] { body->SetDetectCollisions(false); }, ""},
+        {"detection on", [&] { body->SetDetectCollisions(true); }, "rock:Feeler rock:Ball zone:Ball "},
+        {"the rock on a layer the body ignores", [&] { rock->GetGameObject()->SetLayer(aside); }, "zone:Ball "},
+        {"the rock back", [&] { rock->GetGameObject()->SetLayer(0); }, "rock:Feeler rock:Ball zone:Ball "},
+        {"the ball on that layer", [&] { ball->GetGameObject()->SetLayer(aside); }, "rock:Feeler "},
+        {"the ball back", [&] { ball->GetGameObject()->SetLayer(0); }, "rock:Feeler rock:Ball zone:Ball "},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        EXPECT_EQ(touching(), change.expected);
+    }
+
+    // Nor does the solver hold up a body that stopped detecting: a ball resting on a
+    // floor falls through it.
+    Physics::gravity = Vector3(0, -9.81f, 0);
+    Box("Floor", {20, 0, 0}, {4, 1, 4});
+    Rigidbody* faller = Body(Ball("Faller", {20, 1.0f, 0}));
+    Steps(30);
+    EXPECT_NEAR(faller->GetTransform()->Position().y, 1.0f, 0.05f) << "resting on the floor";
+    faller->SetDetectCollisions(false);
+    Steps(30);
+    EXPECT_LT(faller->GetTransform()->Position().y, 0.0f);
 }
 
 } // namespace
