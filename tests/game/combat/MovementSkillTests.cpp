@@ -14,11 +14,13 @@
 #include "game/combat/skills/BullArrowIndicatorController.h"
 #include "game/combat/skills/WalkingMovementSkills.h"
 #include "game/services/navigation/NavMeshHelper.h"
+#include "game/services/pool/SceneObjectPool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace CombatTest {
 
@@ -387,6 +389,81 @@ TEST_F(MovementSkillTest, RamDoesNothingForADeadEnemyAndCopiesStartAfresh)
     EXPECT_FLOAT_EQ(again->windUpAnimTime, 0.3f);
     EXPECT_FLOAT_EQ(again->targetPositionOffset, 1.0f);
     EXPECT_FLOAT_EQ(again->rotationSpeed, 0.7f);
+}
+
+// The pool hands one arrow object to charge after charge, so a charge gives its arrow back
+// once, however it ends, and never takes back (or drives) the arrow of a later charge.
+TEST_F(MovementSkillTest, RamGivesItsArrowBackOnceHoweverTheChargeEnds)
+{
+    using Arrow = Brimrock::Combat::BullArrowIndicatorController;
+    const auto activeArrows = [] {
+        int n = 0;
+        for (Engine::GameObject* go : Engine::GameObject::AllLive())
+            n += go->ActiveSelf() && go->GetComponent<Arrow>() ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Walker*, RamMovementSkill&)> end;
+    };
+    const Case cases[] = {
+        {"the charge ends", [](Walker*, RamMovementSkill& copy) { copy.Dispose(); }},
+        {"the bull dies",
+         [this](Walker* bull, RamMovementSkill&) {
+             bull->stats.dead = true;
+             Events().CharacterEvents().DieCharacter(bull);
+         }},
+        {"the state binds the copy again, then ends",
+         [&](Walker* bull, RamMovementSkill& copy) {
+             copy.Initialize(bull->GetTransform(), bull, 0.1f);
+             EXPECT_EQ(activeArrows(), 1) << "the first arrow is back";
+             copy.Dispose();
+         }},
+        {"the pool took it back (lifetime, room change)",
+         [](Walker*, RamMovementSkill& copy) {
+             Brimrock::Services::SceneObjectPool::Deactivate(WalkingMovement::ArrowOf(copy)->GetGameObject());
+         }},
+    };
+    RamMovementSkill skill;
+    skill.windUpAnimTime = 0.5f;
+    skill.indicatorVFX = "RamArrow";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walker* first = MakeBodyWalker({2.0f, 0.0f, 2.0f});
+        auto earlier = Bind(skill, first, 0.1f);
+        Arrow* given = WalkingMovement::ArrowOf(*earlier);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(activeArrows(), 1);
+        c.end(first, *earlier);
+        EXPECT_EQ(activeArrows(), 0);
+        EXPECT_EQ(WalkingMovement::ArrowOf(*earlier), nullptr);
+
+        // The next charge is handed the same object.
+        Walker* second = MakeBodyWalker({6.0f, 0.0f, 6.0f});
+        auto later = Bind(skill, second, 0.1f);
+        Arrow* arrow = WalkingMovement::ArrowOf(*later);
+        ASSERT_EQ(arrow, given);
+        EXPECT_EQ(activeArrows(), 1);
+
+        // Whatever the earlier charge does now leaves that arrow to the later one.
+        earlier->Dispose();
+        first->stats.dead = true;
+        Events().CharacterEvents().DieCharacter(first);
+        earlier->Dispose();
+        EXPECT_EQ(WalkingMovement::ArrowOf(*earlier), nullptr);
+        EXPECT_EQ(WalkingMovement::ArrowOf(*later), arrow);
+        EXPECT_TRUE(arrow->GetGameObject()->ActiveSelf());
+        EXPECT_EQ(arrow->Target(), second->GetTransform());
+
+        // And the later bull's death gives it back.
+        second->stats.dead = true;
+        Events().CharacterEvents().DieCharacter(second);
+        EXPECT_EQ(activeArrows(), 0);
+        later->Dispose();
+        Engine::Destroy(first->GetGameObject());
+        Engine::Destroy(second->GetGameObject());
+        Engine::Runtime::Step();
+    }
 }
 
 TEST_F(MovementSkillTest, WithoutAMeshTheEnemyIsLeftWhereItIs)
