@@ -159,6 +159,15 @@ struct WalkState {
     // The point last asked of the agent while it walks: the same point again is not
     // planned anew (a hero standing still is not re-planned every step).
     std::optional<Engine::Vector3> requested;
+
+    // As made, once StopWatching has run and the arrow went back.
+    void Clear()
+    {
+        agent = nullptr;
+        body = nullptr;
+        arrow = {};
+        requested.reset();
+    }
 };
 
 // Plans a path to `target` unless the agent already walks there.
@@ -183,6 +192,11 @@ WalkState& NewState(Skill& skill)
     if (WalkState* old = StateOf(skill)) {
         old->StopWatching();
         old->arrow.GiveBack();
+        // Nobody else holds it: cleared in place rather than made anew.
+        if (skill.runtimeState.use_count() == 1) {
+            old->Clear();
+            return *old;
+        }
     }
     auto state = std::make_shared<WalkState>();
     skill.runtimeState = state;
