@@ -48,11 +48,12 @@ void EnemyMovementController::UpdateMovementSkill(const Skills::MovementSkillPtr
 {
     if (movementSkill_) {
         movementSkill_->Dispose();
+        Retire(std::move(movementSkill_));
         movementSkill_.reset();
     }
     isBlockIgnore_ = false;
     if (!skill) return;
-    movementSkill_ = skill->Copy();
+    movementSkill_ = TakeCopy(*skill);
     float stoppingDistance = isBoss_ ? BossStoppingDistance : DefaultStoppingDistance;
     if (shouldCheckDistanceToTarget) stoppingDistance = characterInfo_ ? characterInfo_->AttackDistance() : 0.0f;
     movementSkill_->Initialize(GetTransform(), characterManager_, stoppingDistance);
@@ -63,6 +64,25 @@ void EnemyMovementController::UpdateMovementSkill(const Skills::MovementSkillPtr
         SetMovementState(true, false);
         isBlockIgnore_ = true;
     }
+}
+
+void EnemyMovementController::Retire(Skills::MovementSkillPtr copy)
+{
+    // A copy still held elsewhere (its own step replaced it) is left to its holder.
+    if (!copy || copy.use_count() != 1) return;
+    if (spareSkills_.size() >= MaxSpareSkills) spareSkills_.erase(spareSkills_.begin());
+    spareSkills_.push_back(std::move(copy));
+}
+
+Skills::MovementSkillPtr EnemyMovementController::TakeCopy(const Skills::IMovementSkill& skill)
+{
+    for (std::size_t i = 0; i < spareSkills_.size(); ++i) {
+        if (!spareSkills_[i]->CopyFrom(skill)) continue;
+        Skills::MovementSkillPtr copy = std::move(spareSkills_[i]);
+        spareSkills_.erase(spareSkills_.begin() + static_cast<std::ptrdiff_t>(i));
+        return copy;
+    }
+    return skill.Copy();
 }
 
 void EnemyMovementController::SetMovementState(bool isAllowed, bool isFreeState)
@@ -146,6 +166,7 @@ void EnemyMovementController::OnDestroy()
 {
     if (movementSkill_) movementSkill_->Dispose();
     movementSkill_.reset();
+    spareSkills_.clear();
 }
 
 } // namespace Brimrock::Character

@@ -135,8 +135,17 @@ using Skills::PatrolMovementSkill;
 using Skills::RamMovementSkill;
 using Skills::StayStillMovementSkill;
 
+std::uint64_t NextBinding()
+{
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
 // What a bound copy holds in the scene.
 struct WalkState {
+    // Changes when the copy is disposed: a patrol's pending pause belongs to one binding
+    // (its mover may keep the copy for a later state).
+    std::uint64_t binding = NextBinding();
     Engine::Handle<Engine::NavMeshAgent> agent;
     Engine::Handle<Engine::Rigidbody> body;
     ArrowLease arrow;
@@ -415,9 +424,13 @@ void MovePatrol(PatrolMovementSkill& skill, const MoveRequest& request, bool& is
         const float pause = Engine::Random::Range(skill.moveDelay.x, skill.moveDelay.y);
         std::weak_ptr<Engine::Object> weak = skill.weak_from_this();
         PatrolMovementSkill* raw = &skill;
-        auto call = Engine::Tweens::DelayedCall(pause, [weak, raw] {
-            // A copy the mover let go of meanwhile is not walked on.
+        const std::uint64_t binding = state->binding;
+        auto call = Engine::Tweens::DelayedCall(pause, [weak, raw, binding] {
+            // A copy the mover let go of meanwhile is not walked on, nor one it kept and
+            // bound again.
             if (weak.expired()) return;
+            const WalkState* now = StateOf(*raw);
+            if (!now || now->binding != binding) return;
             WalkingMovement::GoToNextPoint(*raw);
         });
         // The pause ends with the enemy.
@@ -430,7 +443,9 @@ void MovePatrol(PatrolMovementSkill& skill, const MoveRequest& request, bool& is
 void DisposePatrol(PatrolMovementSkill& skill)
 {
     WalkState* state = StateOf(skill);
-    if (Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr) agent->SetEnabled(false);
+    if (!state) return;
+    state->binding = NextBinding();
+    if (Engine::NavMeshAgent* agent = state->agent.Get()) agent->SetEnabled(false);
 }
 
 // ---------------------------------------------------------------- KeepingDistance

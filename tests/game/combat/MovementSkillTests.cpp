@@ -10,6 +10,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/combat/skills/BullArrowIndicatorController.h"
 #include "game/combat/skills/WalkingMovementSkills.h"
@@ -464,6 +465,72 @@ TEST_F(MovementSkillTest, RamGivesItsArrowBackOnceHoweverTheChargeEnds)
         Engine::Destroy(second->GetGameObject());
         Engine::Runtime::Step();
     }
+}
+
+// The mover keeps the copies it let go of for later states of their kind: a kept copy
+// comes back with the new state's settings and nothing of its earlier run.
+TEST_F(MovementSkillTest, AKeptCopyComesBackAfreshForALaterStateOfItsKind)
+{
+    Walker* walker = MakeBodyWalker({0.8f, 0.0f, 0.8f});
+    RamMovementSkill first;
+    first.windUpAnimTime = 0.5f;
+    first.targetPositionOffset = 3.0f;
+    first.indicatorVFX = "RamArrow";
+    walker->mover->UpdateMovementSkill(std::make_shared<RamMovementSkill>(first), false);
+    auto* charge = dynamic_cast<RamMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_NE(charge, nullptr);
+    walker->mover->ChangeDestinationPoint(walker->GetTransform()->Position() + Vector3(4.0f, 0.0f, 4.0f));
+    RunSeconds(0.1f);
+    ASSERT_TRUE(charge->savedTargetPosition.has_value());
+    ASSERT_GT(charge->startTimer, 0.0f);
+
+    walker->mover->UpdateMovementSkill(std::make_shared<StayStillMovementSkill>(), false);
+    RamMovementSkill second;
+    second.windUpAnimTime = 0.3f;
+    second.targetPositionOffset = 1.0f;
+    second.indicatorVFX = "RamArrow";
+    walker->mover->UpdateMovementSkill(std::make_shared<RamMovementSkill>(second), false);
+    auto* again = dynamic_cast<RamMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_EQ(again, charge) << "the kept copy";
+    EXPECT_FALSE(again->savedTargetPosition.has_value());
+    EXPECT_FLOAT_EQ(again->startTimer, 0.0f);
+    EXPECT_FLOAT_EQ(again->windUpAnimTime, 0.3f);
+    EXPECT_FLOAT_EQ(again->targetPositionOffset, 1.0f);
+    EXPECT_FLOAT_EQ(again->ramSpeed, 4.0f);
+    EXPECT_EQ(again->transform.Get(), walker->GetTransform());
+    EXPECT_EQ(WalkingMovement::BodyOf(*again), walker->GetGameObject()->GetComponent<Engine::Rigidbody>());
+    ASSERT_NE(WalkingMovement::ArrowOf(*again), nullptr);
+    EXPECT_EQ(WalkingMovement::ArrowOf(*again)->Target(), walker->GetTransform());
+
+    // A copy of another kind is made anew rather than taken from the kept ones.
+    walker->mover->UpdateMovementSkill(std::make_shared<NavMeshWalkMovementSkill>(), false);
+    EXPECT_NE(dynamic_cast<NavMeshWalkMovementSkill*>(walker->mover->MovementSkill().get()), nullptr);
+}
+
+// A pause pending when its copy is let go of never walks that copy on, even when the mover
+// keeps the copy and binds it again for a later state.
+TEST_F(MovementSkillTest, APatrolPauseEndsWithItsBindingEvenWhenTheMoverKeepsTheCopy)
+{
+    Walker* walker = MakeWalker({4.0f, 0.0f, 4.0f});
+    walker->Walk();
+    PatrolMovementSkill quick;
+    quick.randMoveValue = 2;
+    quick.moveDelay = {0.3f, 0.3f};
+    walker->mover->UpdateMovementSkill(std::make_shared<PatrolMovementSkill>(quick), false);
+    auto* patrol = dynamic_cast<PatrolMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_NE(patrol, nullptr);
+    Engine::Runtime::Run(1);
+    EXPECT_TRUE(Move(*patrol, walker, walker->GetTransform()->Position()));
+    ASSERT_TRUE(patrol->waiting) << "a pause is pending";
+
+    walker->mover->UpdateMovementSkill(std::make_shared<StayStillMovementSkill>(), false);
+    PatrolMovementSkill slow = quick;
+    slow.moveDelay = {5.0f, 5.0f};
+    walker->mover->UpdateMovementSkill(std::make_shared<PatrolMovementSkill>(slow), false);
+    ASSERT_EQ(walker->mover->MovementSkill().get(), patrol) << "the kept copy";
+    const Vector3 point = patrol->lastPoint;
+    RunSeconds(0.5f); // past the earlier binding's pause, well within this one's
+    EXPECT_TRUE(patrol->lastPoint == point);
 }
 
 TEST_F(MovementSkillTest, WithoutAMeshTheEnemyIsLeftWhereItIs)

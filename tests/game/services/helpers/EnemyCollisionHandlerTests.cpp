@@ -10,6 +10,7 @@
 #include "game/combat/records/AttackSkills.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/EnemyCollisionHandler.h"
+#include "game/services/physics/LayerManager.h"
 
 #include <optional>
 #include <utility>
@@ -164,6 +165,40 @@ TEST_F(EnemyCollisionTest, AContactRecordIsUsedAgainOnlyWhenNoReceiverKeptIt)
     EXPECT_EQ(kept->DamageObject, other->GetGameObject());
     EXPECT_EQ(seen[3].target, hero);
     EXPECT_EQ(seen[3].damage, 17);
+}
+
+// The capsule a state turns: the first active one on the movement layer, depth first,
+// else the first active one at all.
+TEST_F(EnemyCollisionTest, TheStateTurnsTheFirstActiveMovementCapsuleElseTheFirstCapsule)
+{
+    struct Case {
+        const char* name;
+        bool movementChildActive;
+        bool movementGrandchild;
+        bool rootCapsule;
+        const char* expected; // "root", "movement", "plain"
+    };
+    const Case cases[] = {
+        {"a movement capsule below the root", true, false, true, "movement"},
+        {"a movement capsule deeper down", true, true, true, "movement"},
+        {"an inactive movement capsule", false, false, true, "root"},
+        {"no capsule on the root", false, false, false, "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCharacter* owner = MakeCharacter(c.name, {0, 0, 0}, false);
+        Engine::CapsuleCollider* root = c.rootCapsule ? owner->GetGameObject()->AddComponent<Engine::CapsuleCollider>() : nullptr;
+        Engine::GameObject* plainObject = Child("plain", owner->GetTransform());
+        auto* plain = plainObject->AddComponent<Engine::CapsuleCollider>();
+        Engine::GameObject* holder = Child("holder", owner->GetTransform());
+        Engine::GameObject* movementObject = c.movementGrandchild ? Child("movement", holder->GetTransform()) : holder;
+        movementObject->SetLayer(Services::LayerManager::CharacterMovementLayer());
+        auto* movement = movementObject->AddComponent<Engine::CapsuleCollider>();
+        movementObject->SetActive(c.movementChildActive);
+        auto* own = owner->GetGameObject()->AddComponent<EnemyCollisionHandler>();
+        const std::string expected = c.expected;
+        EXPECT_EQ(own->BodyCapsule(), expected == "movement" ? movement : expected == "root" ? root : plain);
+    }
 }
 
 TEST_F(EnemyCollisionTest, OnlyABullRamSkillPushes)
