@@ -153,6 +153,8 @@ void EnemyMovementController::PhysicsStep(float /*deltaTime*/)
         Skills::MovementSkillPtr running = movementSkill_;
         running->Move(statsHandler_ ? statsHandler_->CurrentStats() : Stats{}, destination_, blockedAim_, moving,
                       rotationPoint_);
+        // Replaced (and disposed) meanwhile: kept for a later state like any copy let go of.
+        if (running != movementSkill_) Retire(std::move(running));
         const Engine::Vector3 position = GetTransform()->Position();
         movementSpeed_ = (position - lastFramePosition_).Normalized() * currentMovementSpeed_;
         SetWalking(moving);
