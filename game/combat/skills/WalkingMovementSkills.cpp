@@ -529,11 +529,7 @@ void InitializeRam(RamMovementSkill& skill)
     Engine::GameObject* effect = vfx->PlayVFX(skill.indicatorVFX, gameRoot);
     if (!effect) return;
     auto* arrow = effect->GetComponent<BullArrowIndicatorController>();
-    if (!arrow) {
-        // Not an arrow after all: nobody would give the effect back.
-        Services::SceneObjectPool::Deactivate(effect);
-        return;
-    }
+    if (!arrow) return;
     effect->GetTransform()->SetParent(gameRoot);
     arrow->Initialize(transform);
     state.arrow = ArrowLease{Engine::Handle<BullArrowIndicatorController>(arrow), arrow->Lease()};
