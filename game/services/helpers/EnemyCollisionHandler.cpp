@@ -1,6 +1,7 @@
 #include "game/services/helpers/EnemyCollisionHandler.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -27,39 +28,18 @@ bool IsObstacleLayer(int layer)
 
 } // namespace
 
-namespace {
-
-// Depth first from `object` over active objects, each object's components before its
-// children: the first capsule of all, and the first on `layer` (the layer is the object's,
-// so an object's first capsule stands for all of its own). Walked in place: every movement
-// state asks it.
-void FindCapsules(const Engine::GameObject* object, int layer, Engine::CapsuleCollider*& first,
-                  Engine::CapsuleCollider*& onLayer)
-{
-    if (onLayer || !object->ActiveInHierarchy()) return;
-    if (auto* capsule = object->GetComponent<Engine::CapsuleCollider>()) {
-        if (!first) first = capsule;
-        if (object->Layer() == layer) {
-            onLayer = capsule;
-            return;
-        }
-    }
-    for (Engine::Transform* child : object->GetTransform()->Children()) {
-        FindCapsules(child->GetGameObject(), layer, first, onLayer);
-        if (onLayer) return;
-    }
-}
-
-} // namespace
-
 Engine::CapsuleCollider* EnemyCollisionHandler::BodyCapsule() const
 {
     // A template with a movement capsule moves on that one and keeps its first capsule, the
     // one the heroes' shots and blows find, solid all the time.
-    Engine::CapsuleCollider* first = nullptr;
-    Engine::CapsuleCollider* onLayer = nullptr;
-    FindCapsules(GetGameObject(), Services::LayerManager::CharacterMovementLayer(), first, onLayer);
-    return onLayer ? onLayer : first;
+    const int movementLayer = Services::LayerManager::CharacterMovementLayer();
+    // Asked at every charge of a charging enemy: the list is lent, not made.
+    static Engine::BufferLender<std::vector<Engine::CapsuleCollider*>> capsuleLists;
+    auto capsules = capsuleLists.Borrow();
+    GetGameObject()->GetComponentsInChildren(*capsules);
+    for (Engine::CapsuleCollider* capsule : *capsules)
+        if (capsule->GetGameObject()->Layer() == movementLayer) return capsule;
+    return GetComponentInChildren<Engine::CapsuleCollider>();
 }
 
 void EnemyCollisionHandler::Initialize(ICharacterManager* manager, Combat::IAttackController* attack,
