@@ -10,11 +10,11 @@
 // the room's exits are shut, so the fight stays in one room for as long as a run lasts; a
 // run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
 // Before the timing the room fights with its volley and each one-shot spell once, so that
-// the pools have grown to what the fight needs. Counters: "allocs" is heap allocations per
-// frame (the collision library's blocks included: its allocator takes them through
-// operator new), "warmAllocs" those of all frames after the first two seconds, "inFlight" the
-// fewest arrows in flight before those that ended are replaced (every 10 frames), "alive"
-// the enemies at the end.
+// the pools have grown to what the fight needs, and then every pool gets some room to
+// spare. Counters: "allocs" is heap allocations per frame (the collision library's blocks
+// included: its allocator takes them through operator new), "warmAllocs" those of all
+// frames after the first two seconds, "inFlight" the fewest arrows in flight before those
+// that ended are replaced (every 10 frames), "alive" the enemies at the end.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -185,6 +185,15 @@ public:
         }
         next = 0;
     }
+    // The warm-up's fight is not the timed one: where many objects of a kind are in use
+    // at once (a volley's hits, the arrows), a later moment may need a few more than it
+    // did. Every pool gets an eighth (and two) more resting objects than it grew to.
+    static void PoolHeadroom()
+    {
+        using Brimrock::Services::SceneObjectPool;
+        for (const std::string& path : SceneObjectPool::Paths())
+            SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
+    }
 
     // Why the room is no longer the one measured, or empty: the same room, no exit taken,
     // at least 90 % of the enemies placed still in it.
@@ -240,6 +249,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     Engine::Runtime::Run(WarmUp);
     room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
+    Battle::PoolHeadroom();
     room.Launch(projectiles);
     Engine::Runtime::Step();
     long allocations = 0;

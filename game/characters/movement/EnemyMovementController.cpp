@@ -48,11 +48,12 @@ void EnemyMovementController::UpdateMovementSkill(const Skills::MovementSkillPtr
 {
     if (movementSkill_) {
         movementSkill_->Dispose();
+        Retire(std::move(movementSkill_));
         movementSkill_.reset();
     }
     isBlockIgnore_ = false;
     if (!skill) return;
-    movementSkill_ = skill->Copy();
+    movementSkill_ = TakeCopy(*skill);
     float stoppingDistance = isBoss_ ? BossStoppingDistance : DefaultStoppingDistance;
     if (shouldCheckDistanceToTarget) stoppingDistance = characterInfo_ ? characterInfo_->AttackDistance() : 0.0f;
     movementSkill_->Initialize(GetTransform(), characterManager_, stoppingDistance);
@@ -63,6 +64,25 @@ void EnemyMovementController::UpdateMovementSkill(const Skills::MovementSkillPtr
         SetMovementState(true, false);
         isBlockIgnore_ = true;
     }
+}
+
+void EnemyMovementController::Retire(Skills::MovementSkillPtr copy)
+{
+    // A copy still held elsewhere (its own step replaced it) is left to its holder.
+    if (!copy || copy.use_count() != 1) return;
+    if (spareSkills_.size() >= MaxSpareSkills) spareSkills_.erase(spareSkills_.begin());
+    spareSkills_.push_back(std::move(copy));
+}
+
+Skills::MovementSkillPtr EnemyMovementController::TakeCopy(const Skills::IMovementSkill& skill)
+{
+    for (std::size_t i = 0; i < spareSkills_.size(); ++i) {
+        if (!spareSkills_[i]->CopyFrom(skill)) continue;
+        Skills::MovementSkillPtr copy = std::move(spareSkills_[i]);
+        spareSkills_.erase(spareSkills_.begin() + static_cast<std::ptrdiff_t>(i));
+        return copy;
+    }
+    return skill.Copy();
 }
 
 void EnemyMovementController::SetMovementState(bool isAllowed, bool isFreeState)
@@ -133,6 +153,8 @@ void EnemyMovementController::PhysicsStep(float /*deltaTime*/)
         Skills::MovementSkillPtr running = movementSkill_;
         running->Move(statsHandler_ ? statsHandler_->CurrentStats() : Stats{}, destination_, blockedAim_, moving,
                       rotationPoint_);
+        // Replaced (and disposed) meanwhile: kept for a later state like any copy let go of.
+        if (running != movementSkill_) Retire(std::move(running));
         const Engine::Vector3 position = GetTransform()->Position();
         movementSpeed_ = (position - lastFramePosition_).Normalized() * currentMovementSpeed_;
         SetWalking(moving);
@@ -146,6 +168,7 @@ void EnemyMovementController::OnDestroy()
 {
     if (movementSkill_) movementSkill_->Dispose();
     movementSkill_.reset();
+    spareSkills_.clear();
 }
 
 } // namespace Brimrock::Character

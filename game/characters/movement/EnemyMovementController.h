@@ -59,7 +59,8 @@ public:
 
     // The behaviour's entry into a state: the old copy is disposed, a copy of `skill` runs
     // from now on (none: the enemy stands). `shouldCheckDistanceToTarget` is true for
-    // attack states.
+    // attack states. The copies let go of are kept (a few) and made afresh from a later
+    // state's skill of their kind, so that a state change makes no copy.
     void UpdateMovementSkill(const Skills::MovementSkillPtr& skill, bool shouldCheckDistanceToTarget);
     // Plain stores; a followed target overrides the destination point every step.
     void ChangeDestinationPoint(std::optional<Engine::Vector3> point) { destination_ = point; }
@@ -88,12 +89,17 @@ public:
     void OnDestroy() override;
 
 private:
+    static constexpr std::size_t MaxSpareSkills = 4;
+    void Retire(Skills::MovementSkillPtr copy);
+    Skills::MovementSkillPtr TakeCopy(const Skills::IMovementSkill& skill);
     void SetWalking(bool walking);
     void FallCheck();
     void RaiseBlockedByAim(bool isBlocked);
 
     Services::Events::ListenerList<bool> onBlockedByAim_;
     Skills::MovementSkillPtr movementSkill_;
+    // Disposed copies that nobody else holds, the oldest first.
+    std::vector<Skills::MovementSkillPtr> spareSkills_;
     IStatsHandler* statsHandler_ = nullptr;
     ICharacterManager* characterManager_ = nullptr;
     std::shared_ptr<Data::CharacterInfo> characterInfo_;

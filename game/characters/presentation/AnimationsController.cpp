@@ -13,6 +13,7 @@
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cctype>
 
 namespace Brimrock::Character::Animations {
@@ -28,10 +29,17 @@ const std::int32_t AnimationsController::IdleAnim = Engine::Animator::StringToHa
 
 namespace {
 
-std::string Lower(std::string text)
+// Whether `part` occurs in `name` read in lower case; compared in place, since every
+// attack asks it of every clip.
+bool ContainsLowered(std::string_view name, std::string_view part)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    if (part.size() > name.size()) return false;
+    for (std::size_t i = 0; i + part.size() <= name.size(); ++i) {
+        std::size_t k = 0;
+        while (k < part.size() && static_cast<char>(std::tolower(static_cast<unsigned char>(name[i + k]))) == part[k]) ++k;
+        if (k == part.size()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -136,8 +144,8 @@ float AnimationsController::AttackClipsLength() const
     float sum = 0.0f;
     for (const auto& clip : animator->AnimationClips()) {
         if (!clip) continue;
-        const std::string name = Lower(clip->Name());
-        if (name.find(AttackAnimationName) != std::string::npos || name.find(WindUpAnimationName) != std::string::npos)
+        const std::string& name = clip->Name();
+        if (ContainsLowered(name, AttackAnimationName) || ContainsLowered(name, WindUpAnimationName))
             sum += clip->length;
     }
     return sum;

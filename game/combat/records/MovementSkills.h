@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -68,6 +69,12 @@ public:
                       const std::optional<Engine::Vector3>& rotationTarget);
     // 5: ends the copy's own activity (subscriptions, agent).
     virtual void Dispose();
+
+    // Makes this (disposed) copy what Copy of `source` would give, without making one, so
+    // that a mover can keep the copies it let go of for later states: true when both are
+    // of the same kind, else nothing changes. The run-time state object is kept for the
+    // kind's initialize to clear and use again (every kind replaces or clears it there).
+    virtual bool CopyFrom(const IMovementSkill& /*source*/) { return false; }
 };
 
 using MovementSkillPtr = std::shared_ptr<IMovementSkill>;
@@ -107,6 +114,16 @@ public:
         auto copy = std::make_shared<Skill>(static_cast<const Skill&>(*this));
         copy->ResetRuntimeState();
         return copy;
+    }
+    bool CopyFrom(const IMovementSkill& source) override
+    {
+        if (typeid(source) != typeid(Skill) || typeid(*this) != typeid(Skill)) return false;
+        auto& self = static_cast<Skill&>(*this);
+        std::shared_ptr<void> state = std::move(runtimeState);
+        self = static_cast<const Skill&>(source);
+        self.ResetRuntimeState();
+        runtimeState = std::move(state);
+        return true;
     }
     void Initialize(Engine::Transform* root, Character::ICharacterManager* manager, float stopping) override
     {

@@ -32,6 +32,7 @@ void BullArrowIndicatorController::OnEnable()
 void BullArrowIndicatorController::Initialize(Engine::Transform* target)
 {
     target_ = target;
+    ++lease_;
     Show(activeArrow, false);
     SetLength(activeArrow, 0.0f);
     Show(inactiveArrow, true);

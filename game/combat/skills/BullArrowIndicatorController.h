@@ -13,6 +13,8 @@
 #include "engine/core/Handle.h"
 #include "engine/render/SpriteRenderer.h"
 
+#include <cstdint>
+
 namespace Engine {
 class Transform;
 }
@@ -34,12 +36,16 @@ public:
     void SetCurrentDistance(float currentDistance);
 
     Engine::Transform* Target() const { return target_.Get(); }
+    // Changes with every Initialize: a charge that took the arrow tells by it whether the
+    // arrow is still its own, since the pool hands the same object to the next charge.
+    std::uint64_t Lease() const { return lease_; }
 
     void OnEnable() override;
     void Update() override;
 
 private:
     Engine::Handle<Engine::Transform> target_;
+    std::uint64_t lease_ = 0;
 };
 
 } // namespace Brimrock::Combat

@@ -13,7 +13,6 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/rx/AddTo.h"
 #include "engine/rx/Disposables.h"
 #include "engine/tween/Tweens.h"
 #include "game/characters/ICharacterManager.h"
@@ -26,17 +25,70 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/navigation/NavMeshHelper.h"
+#include "game/services/pool/SceneObjectPool.h"
+
+#include <cstdint>
 
 namespace Brimrock::Combat {
 
+// The charge arrow a ram copy took from the pool, while the arrow is still its own: the
+// pool may have taken it back meanwhile (its lifetime ended, the room changed) and handed
+// it to another charge.
+struct ArrowLease {
+    Engine::Handle<BullArrowIndicatorController> arrow;
+    std::uint64_t lease = 0;
+
+    BullArrowIndicatorController* Get() const
+    {
+        BullArrowIndicatorController* held = arrow.Get();
+        return held && held->Lease() == lease && held->GetGameObject()->ActiveSelf() ? held : nullptr;
+    }
+    // Back to the pool if still held; afterwards the lease holds nothing, so a second call
+    // cannot take back an arrow the pool gave to someone else.
+    void GiveBack()
+    {
+        if (BullArrowIndicatorController* held = Get()) Services::SceneObjectPool::Deactivate(held->GetGameObject());
+        arrow = nullptr;
+        lease = 0;
+    }
+};
+
 // The death watch of an enemy's walking copies, made once per enemy object: every state
 // change binds a fresh copy, and a subscription of its own for each copy cost a handful
-// of allocations on every change. A bound copy arms the watch and a disposed (or dropped)
-// one disarms it; the enemy's death switches the agent off while any copy is armed.
+// of allocations on every change. A bound walking copy arms the watch and a disposed (or
+// dropped) one disarms it; the enemy's death switches the agent off while any copy is
+// armed. A charging copy hands the watch its arrow instead, which the death gives back to
+// the pool.
 class NavMeshWalkDeathWatch final : public Engine::MonoBehaviour {
 public:
     // False when there is nothing to watch with (no events, no manager): nothing is armed.
     bool Arm(Character::ICharacterManager* manager, Engine::NavMeshAgent* agent)
+    {
+        if (!Subscribe(manager)) return false;
+        agent_ = agent;
+        ++armed_;
+        return true;
+    }
+    void Disarm()
+    {
+        if (armed_ > 0) --armed_;
+    }
+    // The arrow of the enemy's running charge; false (nothing held) without events or manager.
+    bool HoldArrow(Character::ICharacterManager* manager, const ArrowLease& arrow)
+    {
+        if (!Subscribe(manager)) return false;
+        arrow_ = arrow;
+        return true;
+    }
+    // A charge that ends lets go of its arrow (another charge's is left alone).
+    void ReleaseArrow(const ArrowLease& arrow)
+    {
+        if (arrow_.lease == arrow.lease && arrow_.arrow == arrow.arrow) arrow_ = {};
+    }
+    void OnDestroy() override { Unsubscribe(); }
+
+private:
+    bool Subscribe(Character::ICharacterManager* manager)
     {
         auto events = Services::ServicesHub::Instance().EventsService();
         if (!events || !manager) return false;
@@ -47,21 +99,16 @@ public:
             subscription_ = events->CharacterEvents().SubscribeCharacterDiedOf(
                 manager, [this](Character::ICharacterManager* dead) { OnDied(dead); });
         }
-        agent_ = agent;
-        ++armed_;
         return true;
     }
-    void Disarm()
-    {
-        if (armed_ > 0) --armed_;
-    }
-    void OnDestroy() override { Unsubscribe(); }
-
-private:
     void OnDied(Character::ICharacterManager* dead)
     {
-        if (dead != manager_ || armed_ == 0) return;
-        if (Engine::NavMeshAgent* agent = agent_.Get()) agent->SetEnabled(false);
+        if (dead != manager_) return;
+        if (armed_ > 0)
+            if (Engine::NavMeshAgent* agent = agent_.Get()) agent->SetEnabled(false);
+        ArrowLease arrow = arrow_;
+        arrow_ = {};
+        arrow.GiveBack();
     }
     void Unsubscribe()
     {
@@ -75,6 +122,7 @@ private:
     Engine::DisposablePtr subscription_;
     Engine::Handle<Engine::NavMeshAgent> agent_;
     int armed_ = 0;
+    ArrowLease arrow_;
 };
 
 namespace {
@@ -87,13 +135,24 @@ using Skills::PatrolMovementSkill;
 using Skills::RamMovementSkill;
 using Skills::StayStillMovementSkill;
 
+std::uint64_t NextBinding()
+{
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
 // What a bound copy holds in the scene.
 struct WalkState {
+    // Changes when the copy is disposed: a patrol's pending pause belongs to one binding
+    // (its mover may keep the copy for a later state).
+    std::uint64_t binding = NextBinding();
     Engine::Handle<Engine::NavMeshAgent> agent;
     Engine::Handle<Engine::Rigidbody> body;
-    Engine::Handle<BullArrowIndicatorController> arrow;
+    ArrowLease arrow;
     // The enemy's death watch while this state keeps it armed.
     Engine::Handle<NavMeshWalkDeathWatch> deathWatch;
+    // The death watch that holds this state's arrow.
+    Engine::Handle<NavMeshWalkDeathWatch> arrowWatch;
 
     WalkState() = default;
     WalkState(const WalkState&) = delete;
@@ -103,10 +162,21 @@ struct WalkState {
     {
         if (NavMeshWalkDeathWatch* watch = deathWatch.Get()) watch->Disarm();
         deathWatch = nullptr;
+        if (NavMeshWalkDeathWatch* watch = arrowWatch.Get()) watch->ReleaseArrow(arrow);
+        arrowWatch = nullptr;
     }
     // The point last asked of the agent while it walks: the same point again is not
     // planned anew (a hero standing still is not re-planned every step).
     std::optional<Engine::Vector3> requested;
+
+    // As made, once StopWatching has run and the arrow went back.
+    void Clear()
+    {
+        agent = nullptr;
+        body = nullptr;
+        arrow = {};
+        requested.reset();
+    }
 };
 
 // Plans a path to `target` unless the agent already walks there.
@@ -123,11 +193,20 @@ WalkState* StateOf(const Skill& skill)
     return static_cast<WalkState*>(skill.runtimeState.get());
 }
 
-// A fresh state for a (re)bound copy; the previous one lets go of its subscriptions.
+// A fresh state for a (re)bound copy; the previous one lets go of its subscriptions and
+// gives its charge arrow back (a state binds its ram copy again as it starts).
 template <class Skill>
 WalkState& NewState(Skill& skill)
 {
-    if (WalkState* old = StateOf(skill)) old->StopWatching();
+    if (WalkState* old = StateOf(skill)) {
+        old->StopWatching();
+        old->arrow.GiveBack();
+        // Nobody else holds it: cleared in place rather than made anew.
+        if (skill.runtimeState.use_count() == 1) {
+            old->Clear();
+            return *old;
+        }
+    }
     auto state = std::make_shared<WalkState>();
     skill.runtimeState = state;
     return *state;
@@ -177,22 +256,6 @@ Engine::Rigidbody* TakeBody(Engine::Transform* transform)
     Engine::Rigidbody* body = transform->GetGameObject()->GetComponentInChildren<Engine::Rigidbody>(true);
     if (body) body->SetIsKinematic(false);
     return body;
-}
-
-// The enemy's death ends `onDeath`'s watch; the subscription goes with `subscriptions`,
-// or with the enemy's root when `subscriptions` is none.
-void OnDeath(ICharacterManager* manager, Engine::CompositeDisposable* subscriptions, std::function<void()> onDeath)
-{
-    auto events = Events();
-    if (!events || !manager) return;
-    auto subscription = events->CharacterEvents().SubscribeCharacterDiedOf(
-        manager, [manager, onDeath = std::move(onDeath)](ICharacterManager* dead) {
-            if (dead == manager) onDeath();
-        });
-    if (subscriptions)
-        subscriptions->Add(subscription);
-    else
-        Engine::AddTo(subscription, manager->Root());
 }
 
 // ---------------------------------------------------------------- StayStill
@@ -361,9 +424,13 @@ void MovePatrol(PatrolMovementSkill& skill, const MoveRequest& request, bool& is
         const float pause = Engine::Random::Range(skill.moveDelay.x, skill.moveDelay.y);
         std::weak_ptr<Engine::Object> weak = skill.weak_from_this();
         PatrolMovementSkill* raw = &skill;
-        auto call = Engine::Tweens::DelayedCall(pause, [weak, raw] {
-            // A copy the mover let go of meanwhile is not walked on.
+        const std::uint64_t binding = state->binding;
+        auto call = Engine::Tweens::DelayedCall(pause, [weak, raw, binding] {
+            // A copy the mover let go of meanwhile is not walked on, nor one it kept and
+            // bound again.
             if (weak.expired()) return;
+            const WalkState* now = StateOf(*raw);
+            if (!now || now->binding != binding) return;
             WalkingMovement::GoToNextPoint(*raw);
         });
         // The pause ends with the enemy.
@@ -376,7 +443,9 @@ void MovePatrol(PatrolMovementSkill& skill, const MoveRequest& request, bool& is
 void DisposePatrol(PatrolMovementSkill& skill)
 {
     WalkState* state = StateOf(skill);
-    if (Engine::NavMeshAgent* agent = state ? state->agent.Get() : nullptr) agent->SetEnabled(false);
+    if (!state) return;
+    state->binding = NextBinding();
+    if (Engine::NavMeshAgent* agent = state->agent.Get()) agent->SetEnabled(false);
 }
 
 // ---------------------------------------------------------------- KeepingDistance
@@ -461,13 +530,22 @@ void InitializeRam(RamMovementSkill& skill)
     if (!effect) return;
     auto* arrow = effect->GetComponent<BullArrowIndicatorController>();
     if (!arrow) return;
-    state.arrow = arrow;
     effect->GetTransform()->SetParent(gameRoot);
     arrow->Initialize(transform);
-    Engine::Handle<BullArrowIndicatorController> handle(arrow);
-    OnDeath(skill.characterManager, nullptr, [handle] {
-        if (BullArrowIndicatorController* a = handle.Get()) a->SetCurrentDistance(0.0f);
-    });
+    state.arrow = ArrowLease{Engine::Handle<BullArrowIndicatorController>(arrow), arrow->Lease()};
+    // The enemy's death gives the arrow back; so does the end of the charge (DisposeRam).
+    if (skill.characterManager) {
+        auto* watch = transform->GetGameObject()->GetOrAddComponent<NavMeshWalkDeathWatch>();
+        if (watch->HoldArrow(skill.characterManager, state.arrow)) state.arrowWatch = watch;
+    }
+}
+
+void DisposeRam(RamMovementSkill& skill)
+{
+    WalkState* state = StateOf(skill);
+    if (!state) return;
+    state->StopWatching();
+    state->arrow.GiveBack();
 }
 
 void MoveRam(RamMovementSkill& skill, const MoveRequest& request, bool& isMoving)
@@ -574,6 +652,7 @@ const bool registered = [] {
     ram.initialize = &InitializeRam;
     ram.setMovementSpeed = [](RamMovementSkill& skill, float speed) { skill.ramSpeed = speed; };
     ram.move = &MoveRam;
+    ram.dispose = &DisposeRam;
     return true;
 }();
 

@@ -14,7 +14,10 @@
 //  - Ram fixes its end point on its first step (targetPositionOffset past the target, or 5
 //    short of where the navigation mesh ends), winds up for windUpAnimTime while the
 //    charge arrow fills, then charges at its speed and reports arrival 1.2 short of the
-//    end point. An end point 5 or less ahead is reported as arrival at once.
+//    end point. An end point 5 or less ahead is reported as arrival at once. The arrow
+//    effect goes back to the pool once: when the copy is disposed or bound again, or when
+//    its enemy dies, whichever comes first; an arrow the pool took back meanwhile is no
+//    longer the copy's (the pool may have handed it to another charge).
 // Deferred calls (a patrol's pause) hold their enemy's handle and are dropped with it.
 #pragma once
 
@@ -38,7 +41,7 @@ public:
     static Engine::NavMeshAgent* AgentOf(const Skills::IMovementSkill& skill);
     // The body a bound KeepingDistance or Ram copy moves.
     static Engine::Rigidbody* BodyOf(const Skills::IMovementSkill& skill);
-    // The charge arrow of a bound ram copy; none when its effect is missing.
+    // The charge arrow of a bound ram copy; none when its effect is missing or no longer its own.
     static BullArrowIndicatorController* ArrowOf(const Skills::RamMovementSkill& skill);
     // A patrol's next point (see the banner); nothing without candidates.
     static void GoToNextPoint(Skills::PatrolMovementSkill& skill);

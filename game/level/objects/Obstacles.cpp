@@ -13,6 +13,8 @@
 #include "game/level/internal/CharacterKinds.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
+#include "game/services/pool/PoolItem.h"
+#include "game/services/pool/SceneObjectPool.h"
 
 #include <cmath>
 
@@ -28,11 +30,18 @@ LevelController* LiveLevel()
     return service ? service->ActiveLevelController() : nullptr;
 }
 
+// The attack effects come from the scene-object pool and go back to it (destroying them
+// made the pool build a new one for every attack); anything else under the root goes.
 void DestroyChildren(Engine::Transform* root)
 {
     if (!root) return;
-    for (Engine::Transform* child : std::vector<Engine::Transform*>(root->Children()))
-        Engine::Destroy(child->GetGameObject());
+    for (Engine::Transform* child : std::vector<Engine::Transform*>(root->Children())) {
+        Engine::GameObject* object = child->GetGameObject();
+        if (object->GetComponent<Services::PoolItem>())
+            Services::SceneObjectPool::Deactivate(object);
+        else
+            Engine::Destroy(object);
+    }
 }
 
 } // namespace

@@ -59,7 +59,8 @@ public:
     void SetAnimationTrigger(std::string_view id);
     void AddVfx();
     // Stops the effect's particles and clears vfxRoot's children 0.5 s (real time) later,
-    // or at once when there are no particles.
+    // or at once when there are no particles: pooled effects go back to the pool, anything
+    // else is destroyed.
     void RemoveVfx();
 
     Character::ICharacterManager* Enemy() const { return enemy_.Get(); }

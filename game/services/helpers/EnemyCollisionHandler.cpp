@@ -142,9 +142,17 @@ void EnemyCollisionHandler::OnCollisionEnter(const Engine::Collision& collision)
         direction.y = 0.0f;
         direction = direction.Normalized();
 
-        characterEvents.DamageCharacter(std::make_shared<CharacterDamagedInfo>(
-            dynamic_cast<Engine::Object*>(self), hit, damage, isCritical, direction, std::move(pushSettings), other,
-            Services::Events::DamageType::None, false));
+        CharacterDamagedInfo info(dynamic_cast<Engine::Object*>(self), hit, damage, isCritical, direction,
+                                  std::move(pushSettings), other, Services::Events::DamageType::None, false);
+        // A crowd touches all the time: the record of an earlier contact that no receiver
+        // kept is written over instead of a new one made for each contact.
+        if (hitInfo_ && hitInfo_.use_count() == 1)
+            *hitInfo_ = std::move(info);
+        else
+            hitInfo_ = std::make_shared<CharacterDamagedInfo>(std::move(info));
+        // Held here while it is delivered, so a contact raised meanwhile makes its own.
+        const Services::Events::CharacterDamagedInfoPtr delivered = hitInfo_;
+        characterEvents.DamageCharacter(delivered);
     }
 
     // Independent of the hit: an obstacle that belongs to a character is still an obstacle.

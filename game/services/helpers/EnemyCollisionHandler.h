@@ -21,6 +21,8 @@ class IHeroesGroupService;
 }
 namespace Brimrock::Services::Events {
 class IEventsService;
+class CharacterDamagedInfo;
+using CharacterDamagedInfoPtr = std::shared_ptr<CharacterDamagedInfo>;
 }
 
 namespace Brimrock::Helpers {
@@ -71,6 +73,8 @@ private:
     // The events the state-finished listener is on (none before the first state).
     std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
     std::shared_ptr<Character::IHeroesGroupService> heroesGroup_;
+    // The record of the last contact's hit; used again once no receiver holds it.
+    Services::Events::CharacterDamagedInfoPtr hitInfo_;
 };
 
 } // namespace Brimrock::Helpers

@@ -214,6 +214,15 @@ void SceneObjectPool::WarmPools(const IPoolData* data)
     }
 }
 
+void SceneObjectPool::Grow(const std::string& path, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        GameObject* obj = AddItem(path);
+        if (!obj) break;
+        obj->SetActive(false);
+    }
+}
+
 GameObject* SceneObjectPool::AddItem(const std::string& path)
 {
     GameObject* obj = Engine::Instantiate(Engine::Resources::Load<GameObject>(path));
@@ -339,6 +348,14 @@ void SceneObjectPool::ClearAll()
 }
 
 bool SceneObjectPool::HasPath(const std::string& path) { return State().pool.contains(path); }
+
+std::vector<std::string> SceneObjectPool::Paths()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : State().pool) paths.push_back(entry.first);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
 
 std::size_t SceneObjectPool::Count(const std::string& path)
 {

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Brimrock::Services {
 
@@ -40,6 +41,11 @@ public:
     // level does not grow its pools while it plays (the end of the previous level forgot
     // them). Paths already holding that many are left alone.
     static void WarmForLevel();
+
+    // `count` more resting objects for the path (made now, inactive): room for more of its
+    // objects in use at once than the records foresee, made before they are needed. A path
+    // without a template makes none (the engine's instantiation error is logged).
+    static void Grow(const std::string& path, int count);
 
     // The earliest made resting object of the path (one made inactive any way counts), or
     // a new one; always returned active and with the parent it has (none for a resting
@@ -71,6 +77,8 @@ public:
     static bool HasPath(const std::string& path);
     // Entries in the path's list (destroyed ones not yet dropped included); 0 without a list.
     static std::size_t Count(const std::string& path);
+    // Every path with a list, in name order.
+    static std::vector<std::string> Paths();
 
 private:
     static void InitPools(const IPoolData* data);

@@ -10,15 +10,18 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/combat/skills/BullArrowIndicatorController.h"
 #include "game/combat/skills/WalkingMovementSkills.h"
 #include "game/services/navigation/NavMeshHelper.h"
+#include "game/services/pool/SceneObjectPool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace CombatTest {
 
@@ -387,6 +390,147 @@ TEST_F(MovementSkillTest, RamDoesNothingForADeadEnemyAndCopiesStartAfresh)
     EXPECT_FLOAT_EQ(again->windUpAnimTime, 0.3f);
     EXPECT_FLOAT_EQ(again->targetPositionOffset, 1.0f);
     EXPECT_FLOAT_EQ(again->rotationSpeed, 0.7f);
+}
+
+// The pool hands one arrow object to charge after charge, so a charge gives its arrow back
+// once, however it ends, and never takes back (or drives) the arrow of a later charge.
+TEST_F(MovementSkillTest, RamGivesItsArrowBackOnceHoweverTheChargeEnds)
+{
+    using Arrow = Brimrock::Combat::BullArrowIndicatorController;
+    const auto activeArrows = [] {
+        int n = 0;
+        for (Engine::GameObject* go : Engine::GameObject::AllLive())
+            n += go->ActiveSelf() && go->GetComponent<Arrow>() ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Walker*, RamMovementSkill&)> end;
+    };
+    const Case cases[] = {
+        {"the charge ends", [](Walker*, RamMovementSkill& copy) { copy.Dispose(); }},
+        {"the bull dies",
+         [this](Walker* bull, RamMovementSkill&) {
+             bull->stats.dead = true;
+             Events().CharacterEvents().DieCharacter(bull);
+         }},
+        {"the state binds the copy again, then ends",
+         [&](Walker* bull, RamMovementSkill& copy) {
+             copy.Initialize(bull->GetTransform(), bull, 0.1f);
+             EXPECT_EQ(activeArrows(), 1) << "the first arrow is back";
+             copy.Dispose();
+         }},
+        {"the pool took it back (lifetime, room change)",
+         [](Walker*, RamMovementSkill& copy) {
+             Brimrock::Services::SceneObjectPool::Deactivate(WalkingMovement::ArrowOf(copy)->GetGameObject());
+         }},
+    };
+    RamMovementSkill skill;
+    skill.windUpAnimTime = 0.5f;
+    skill.indicatorVFX = "RamArrow";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walker* first = MakeBodyWalker({2.0f, 0.0f, 2.0f});
+        auto earlier = Bind(skill, first, 0.1f);
+        Arrow* given = WalkingMovement::ArrowOf(*earlier);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(activeArrows(), 1);
+        c.end(first, *earlier);
+        EXPECT_EQ(activeArrows(), 0);
+        EXPECT_EQ(WalkingMovement::ArrowOf(*earlier), nullptr);
+
+        // The next charge is handed the same object.
+        Walker* second = MakeBodyWalker({6.0f, 0.0f, 6.0f});
+        auto later = Bind(skill, second, 0.1f);
+        Arrow* arrow = WalkingMovement::ArrowOf(*later);
+        ASSERT_EQ(arrow, given);
+        EXPECT_EQ(activeArrows(), 1);
+
+        // Whatever the earlier charge does now leaves that arrow to the later one.
+        earlier->Dispose();
+        first->stats.dead = true;
+        Events().CharacterEvents().DieCharacter(first);
+        earlier->Dispose();
+        EXPECT_EQ(WalkingMovement::ArrowOf(*earlier), nullptr);
+        EXPECT_EQ(WalkingMovement::ArrowOf(*later), arrow);
+        EXPECT_TRUE(arrow->GetGameObject()->ActiveSelf());
+        EXPECT_EQ(arrow->Target(), second->GetTransform());
+
+        // And the later bull's death gives it back.
+        second->stats.dead = true;
+        Events().CharacterEvents().DieCharacter(second);
+        EXPECT_EQ(activeArrows(), 0);
+        later->Dispose();
+        Engine::Destroy(first->GetGameObject());
+        Engine::Destroy(second->GetGameObject());
+        Engine::Runtime::Step();
+    }
+}
+
+// The mover keeps the copies it let go of for later states of their kind: a kept copy
+// comes back with the new state's settings and nothing of its earlier run.
+TEST_F(MovementSkillTest, AKeptCopyComesBackAfreshForALaterStateOfItsKind)
+{
+    Walker* walker = MakeBodyWalker({0.8f, 0.0f, 0.8f});
+    RamMovementSkill first;
+    first.windUpAnimTime = 0.5f;
+    first.targetPositionOffset = 3.0f;
+    first.indicatorVFX = "RamArrow";
+    walker->mover->UpdateMovementSkill(std::make_shared<RamMovementSkill>(first), false);
+    auto* charge = dynamic_cast<RamMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_NE(charge, nullptr);
+    walker->mover->ChangeDestinationPoint(walker->GetTransform()->Position() + Vector3(4.0f, 0.0f, 4.0f));
+    RunSeconds(0.1f);
+    ASSERT_TRUE(charge->savedTargetPosition.has_value());
+    ASSERT_GT(charge->startTimer, 0.0f);
+
+    walker->mover->UpdateMovementSkill(std::make_shared<StayStillMovementSkill>(), false);
+    RamMovementSkill second;
+    second.windUpAnimTime = 0.3f;
+    second.targetPositionOffset = 1.0f;
+    second.indicatorVFX = "RamArrow";
+    walker->mover->UpdateMovementSkill(std::make_shared<RamMovementSkill>(second), false);
+    auto* again = dynamic_cast<RamMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_EQ(again, charge) << "the kept copy";
+    EXPECT_FALSE(again->savedTargetPosition.has_value());
+    EXPECT_FLOAT_EQ(again->startTimer, 0.0f);
+    EXPECT_FLOAT_EQ(again->windUpAnimTime, 0.3f);
+    EXPECT_FLOAT_EQ(again->targetPositionOffset, 1.0f);
+    EXPECT_FLOAT_EQ(again->ramSpeed, 4.0f);
+    EXPECT_EQ(again->transform.Get(), walker->GetTransform());
+    EXPECT_EQ(WalkingMovement::BodyOf(*again), walker->GetGameObject()->GetComponent<Engine::Rigidbody>());
+    ASSERT_NE(WalkingMovement::ArrowOf(*again), nullptr);
+    EXPECT_EQ(WalkingMovement::ArrowOf(*again)->Target(), walker->GetTransform());
+
+    // A copy of another kind is made anew rather than taken from the kept ones.
+    walker->mover->UpdateMovementSkill(std::make_shared<NavMeshWalkMovementSkill>(), false);
+    EXPECT_NE(dynamic_cast<NavMeshWalkMovementSkill*>(walker->mover->MovementSkill().get()), nullptr);
+}
+
+// A pause pending when its copy is let go of never walks that copy on, even when the mover
+// keeps the copy and binds it again for a later state.
+TEST_F(MovementSkillTest, APatrolPauseEndsWithItsBindingEvenWhenTheMoverKeepsTheCopy)
+{
+    Walker* walker = MakeWalker({4.0f, 0.0f, 4.0f});
+    walker->Walk();
+    PatrolMovementSkill quick;
+    quick.randMoveValue = 2;
+    quick.moveDelay = {0.3f, 0.3f};
+    walker->mover->UpdateMovementSkill(std::make_shared<PatrolMovementSkill>(quick), false);
+    auto* patrol = dynamic_cast<PatrolMovementSkill*>(walker->mover->MovementSkill().get());
+    ASSERT_NE(patrol, nullptr);
+    Engine::Runtime::Run(1);
+    EXPECT_TRUE(Move(*patrol, walker, walker->GetTransform()->Position()));
+    ASSERT_TRUE(patrol->waiting) << "a pause is pending";
+
+    walker->mover->UpdateMovementSkill(std::make_shared<StayStillMovementSkill>(), false);
+    PatrolMovementSkill slow = quick;
+    slow.moveDelay = {5.0f, 5.0f};
+    walker->mover->UpdateMovementSkill(std::make_shared<PatrolMovementSkill>(slow), false);
+    ASSERT_EQ(walker->mover->MovementSkill().get(), patrol) << "the kept copy";
+    const Vector3 point = patrol->lastPoint;
+    RunSeconds(0.5f); // past the earlier binding's pause, well within this one's
+    EXPECT_TRUE(patrol->lastPoint == point);
 }
 
 TEST_F(MovementSkillTest, WithoutAMeshTheEnemyIsLeftWhereItIs)

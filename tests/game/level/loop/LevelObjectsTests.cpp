@@ -13,6 +13,8 @@
 #include "game/level/objects/LevelMarkers.h"
 #include "game/level/objects/Obstacles.h"
 #include "game/services/physics/LayerManager.h"
+#include "game/services/pool/PoolItem.h"
+#include "game/services/pool/SceneObjectPool.h"
 
 #include <cmath>
 #include <limits>
@@ -238,6 +240,43 @@ TEST_F(LevelObjects, AHeroEnteringADuringTheAttackIsHitAtOnceAndTheTimerRestarts
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_NEAR(hits[0].time, entered, 0.001f);
     EXPECT_NEAR(hits[1].time - entered, 0.3f, 0.04f);
+}
+
+// The attack effect is the pool's: each sleep gives it back, and the next attack plays the
+// same object again instead of the pool making a new one every cycle.
+TEST_F(LevelObjects, AToggleObstacleGivesItsAttackEffectBackToThePoolAtEachSleep)
+{
+    StartLevelAndFirstRoom();
+    auto* obstacle = Obstacle<ToggleObstacle>();
+    Engine::GameObject* vfxRoot = Engine::GameObject::Create("VfxRoot");
+    vfxRoot->GetTransform()->SetParent(obstacle->GetTransform());
+    obstacle->vfxRoot = vfxRoot->GetTransform();
+    Engine::Handle<Engine::GameObject> stray(Engine::GameObject::Create("Stray"));
+    stray->GetTransform()->SetParent(vfxRoot->GetTransform());
+
+    const auto effectUnderRoot = [&]() -> Engine::GameObject* {
+        for (Engine::Transform* child : vfxRoot->GetTransform()->Children())
+            if (child->GetGameObject()->GetComponent<Brimrock::Services::PoolItem>()) return child->GetGameObject();
+        return nullptr;
+    };
+    RunSeconds(0.1f + 1.0f + 0.15f); // into the first attack phase
+    ASSERT_TRUE(obstacle->AttackState());
+    Engine::Handle<Engine::GameObject> effect(effectUnderRoot());
+    ASSERT_TRUE(effect.IsAlive());
+    const std::string path = effect->GetComponent<Brimrock::Services::PoolItem>()->Path();
+    const std::size_t listed = Brimrock::Services::SceneObjectPool::Count(path);
+
+    RunSeconds(1.0f); // asleep: the effect rests in the pool, anything else under the root is gone
+    ASSERT_FALSE(obstacle->AttackState());
+    ASSERT_TRUE(effect.IsAlive());
+    EXPECT_FALSE(effect->ActiveSelf());
+    EXPECT_EQ(effect->GetTransform()->Parent(), nullptr);
+    EXPECT_FALSE(stray.IsAlive());
+
+    RunSeconds(1.0f); // the next attack
+    ASSERT_TRUE(obstacle->AttackState());
+    EXPECT_EQ(effectUnderRoot(), effect.Get());
+    EXPECT_EQ(Brimrock::Services::SceneObjectPool::Count(path), listed);
 }
 
 TEST_F(LevelObjects, AnAnimationDrivenObstacleHitsOnItsAnimationEvent)

@@ -10,6 +10,7 @@
 #include "game/combat/records/AttackSkills.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/EnemyCollisionHandler.h"
+#include "game/services/physics/LayerManager.h"
 
 #include <optional>
 #include <utility>
@@ -119,6 +120,85 @@ TEST_F(EnemyCollisionTest, AContactSendsHeroesTheAttackDamageAndOtherEnemiesAPus
         EXPECT_FALSE(hit.IsImpaled());
     }
     EXPECT_TRUE(obstacles.empty());
+}
+
+// Contacts come all the time: the record of a contact that no receiver kept is written
+// over for the next one, a record a receiver kept never changes, and every contact
+// delivers its own values.
+TEST_F(EnemyCollisionTest, AContactRecordIsUsedAgainOnlyWhenNoReceiverKeptIt)
+{
+    damaged->Dispose(); // the fixture's receiver keeps every record
+    struct Seen {
+        const Services::Events::CharacterDamagedInfo* record;
+        Character::ICharacterManager* target;
+        int damage;
+    };
+    std::vector<Seen> seen;
+    CharacterDamagedInfoPtr kept;
+    bool keep = false;
+    damaged = Character().CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        seen.push_back({info.get(), info->Target(), info->Damage()});
+        if (keep) kept = info;
+    });
+    Init();
+    FakeCharacter* other = MakeCharacter("other", {3, 0, 4}, false);
+    FakeCharacter* hero = MakeCharacter("hero", {-3, 0, 4}, true);
+    Touch(other->GetGameObject());
+    Touch(hero->GetGameObject());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].record, seen[0].record) << "nobody kept the first record";
+    EXPECT_EQ(seen[0].target, other);
+    EXPECT_EQ(seen[0].damage, 0);
+    EXPECT_EQ(seen[1].target, hero);
+    EXPECT_EQ(seen[1].damage, 17);
+
+    keep = true;
+    Touch(other->GetGameObject());
+    keep = false;
+    Touch(hero->GetGameObject());
+    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(seen[3].record, kept.get()) << "a kept record is not written over";
+    EXPECT_EQ(kept->Target(), other);
+    EXPECT_EQ(kept->Damage(), 0);
+    EXPECT_NEAR(kept->Force().x, 0.6f, 1e-5f);
+    EXPECT_EQ(kept->DamageObject, other->GetGameObject());
+    EXPECT_EQ(seen[3].target, hero);
+    EXPECT_EQ(seen[3].damage, 17);
+}
+
+// The capsule a state turns: the first active one on the movement layer, depth first,
+// else the first active one at all.
+TEST_F(EnemyCollisionTest, TheStateTurnsTheFirstActiveMovementCapsuleElseTheFirstCapsule)
+{
+    struct Case {
+        const char* name;
+        bool movementChildActive;
+        bool movementGrandchild;
+        bool rootCapsule;
+        const char* expected; // "root", "movement", "plain"
+    };
+    const Case cases[] = {
+        {"a movement capsule below the root", true, false, true, "movement"},
+        {"a movement capsule deeper down", true, true, true, "movement"},
+        {"an inactive movement capsule", false, false, true, "root"},
+        {"no capsule on the root", false, false, false, "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCharacter* owner = MakeCharacter(c.name, {0, 0, 0}, false);
+        Engine::CapsuleCollider* root = c.rootCapsule ? owner->GetGameObject()->AddComponent<Engine::CapsuleCollider>() : nullptr;
+        Engine::GameObject* plainObject = Child("plain", owner->GetTransform());
+        auto* plain = plainObject->AddComponent<Engine::CapsuleCollider>();
+        Engine::GameObject* holder = Child("holder", owner->GetTransform());
+        Engine::GameObject* movementObject = c.movementGrandchild ? Child("movement", holder->GetTransform()) : holder;
+        movementObject->SetLayer(Services::LayerManager::CharacterMovementLayer());
+        auto* movement = movementObject->AddComponent<Engine::CapsuleCollider>();
+        movementObject->SetActive(c.movementChildActive);
+        auto* own = owner->GetGameObject()->AddComponent<EnemyCollisionHandler>();
+        const std::string expected = c.expected;
+        EXPECT_EQ(own->BodyCapsule(), expected == "movement" ? movement : expected == "root" ? root : plain);
+    }
 }
 
 TEST_F(EnemyCollisionTest, OnlyABullRamSkillPushes)

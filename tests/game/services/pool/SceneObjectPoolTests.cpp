@@ -328,3 +328,27 @@ TEST_F(PoolTest, EachLevelStartsWithItsEffectPoolsFilledAndAPoolGrowsPastItOnDem
     EXPECT_EQ(SceneObjectPool::Count(kEffect), warm + 3);
     EXPECT_EQ(SceneObjectPool::Get(kEffect), taken[0]) << "the earliest made comes first";
 }
+
+// Grown objects rest until asked for: the next Gets hand them out before anything is made,
+// and a path without a template grows nothing.
+TEST_F(PoolTest, GrowMakesRestingObjectsThatGetHandsOutFirst)
+{
+    GameObject* inUse = SceneObjectPool::Get(kEffect);
+    SceneObjectPool::Grow(kEffect, 2);
+    ASSERT_EQ(SceneObjectPool::Count(kEffect), 3u);
+    EXPECT_TRUE(inUse->ActiveSelf());
+    std::set<GameObject*> taken;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* obj = SceneObjectPool::Get(kEffect);
+        EXPECT_NE(obj, inUse);
+        taken.insert(obj);
+    }
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(SceneObjectPool::Count(kEffect), 3u) << "nothing was made on demand";
+
+    LogCapture capture;
+    SceneObjectPool::Grow("Prefabs/NoSuchThing", 3);
+    EXPECT_EQ(SceneObjectPool::Count("Prefabs/NoSuchThing"), 0u);
+    const std::vector<std::string> paths = SceneObjectPool::Paths();
+    EXPECT_EQ(paths, (std::vector<std::string>{kEffect}));
+}
