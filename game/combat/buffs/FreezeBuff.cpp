@@ -14,6 +14,8 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <algorithm>
+
 namespace Brimrock::Combat {
 
 using Services::Events::CharacterDamagedInfoPtr;
@@ -73,18 +75,9 @@ void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)
 
     // Both end with Disable, and with the holder's root object: they never reach a
     // destroyed holder.
+    WatchHits(manager, characterRoot);
     std::weak_ptr<Engine::Object> weak = weak_from_this();
     Engine::Handle<Engine::GameObject> alive(characterRoot);
-    auto events = Services::ServicesHub::Instance().EventsService();
-    if (events) {
-        holder->onHit = events->CharacterEvents().CharacterDamaged()->Subscribe(
-            [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
-                auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
-                if (!self || !alive.Get() || !info || info->Target() != manager) return;
-                self->Shatter(manager, info->Damage());
-            });
-        if (characterRoot) Engine::AddTo(holder->onHit, characterRoot);
-    }
     holder->timer = Engine::Observable::Timer(lifeTime)->Subscribe([weak, manager, alive](std::int64_t) {
         auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
         if (self && alive.Get()) self->End(manager);
@@ -92,13 +85,68 @@ void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)
     if (characterRoot) Engine::AddTo(holder->timer, characterRoot);
 }
 
+FreezeBuff::~FreezeBuff()
+{
+    for (HitWatch& watch : watches)
+        if (watch.subscription) watch.subscription->Dispose();
+}
+
+void FreezeBuff::ClearRunState() { holders.clear(); }
+
+void FreezeBuff::WatchHits(Manager* manager, Engine::GameObject* characterRoot)
+{
+    auto events = Services::ServicesHub::Instance().EventsService();
+    if (!events) return;
+    auto& characters = events->CharacterEvents();
+    auto found = std::find_if(watches.begin(), watches.end(), [manager](const HitWatch& w) { return w.manager == manager; });
+    // A subscription of a root object that has gone (or of another object under the same
+    // manager address) ended with it.
+    if (found != watches.end() && (!found->characterRoot.Get() || found->characterRoot.Get() != characterRoot)) {
+        if (found->subscription) found->subscription->Dispose();
+        watches.erase(found);
+        found = watches.end();
+    }
+    if (found == watches.end()) {
+        HitWatch& watch = watches.emplace_back();
+        watch.manager = manager;
+        watch.characterRoot = characterRoot;
+        std::weak_ptr<Engine::Object> weak = weak_from_this();
+        Engine::Handle<Engine::GameObject> alive(characterRoot);
+        watch.subscription = characters.SubscribeCharacterDamagedOf(
+            manager, [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
+                auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
+                if (!self || !alive.Get() || !info || info->Target() != manager) return;
+                self->OnHit(manager, info->Damage());
+            });
+        if (characterRoot) Engine::AddTo(watch.subscription, characterRoot);
+        found = watches.end() - 1;
+    }
+    found->onAfter = characters.CharacterDamagedStarted();
+    found->offAfter = Open;
+}
+
+void FreezeBuff::StopWatchingHits(Manager* manager)
+{
+    auto events = Services::ServicesHub::Instance().EventsService();
+    for (HitWatch& watch : watches)
+        if (watch.manager == manager && watch.offAfter == Open)
+            watch.offAfter = events ? events->CharacterEvents().CharacterDamagedStarted() : 0;
+}
+
+void FreezeBuff::OnHit(Manager* manager, int hitDamage)
+{
+    // Only the deliveries a subscription made at the freeze and ended at its end would
+    // have been part of.
+    const std::uint64_t delivery = Services::Events::CharacterEvents::CharacterDamagedDelivering();
+    auto found = std::find_if(watches.begin(), watches.end(), [manager](const HitWatch& w) { return w.manager == manager; });
+    if (found == watches.end() || delivery <= found->onAfter || delivery > found->offAfter) return;
+    Shatter(manager, hitDamage);
+}
+
 void FreezeBuff::Shatter(Manager* manager, int hitDamage)
 {
     // Ends the subscription first: the extra damage must not count as a further hit.
-    if (Holder* holder = Find(manager); holder && holder->onHit) {
-        holder->onHit->Dispose();
-        holder->onHit.reset();
-    }
+    if (Find(manager)) StopWatchingHits(manager);
     if (Character::IStatsHandler* stats = manager->StatsHandler())
         stats->ChangeHealth(-static_cast<int>(damageCoefficient * static_cast<float>(hitDamage)), false, false,
                             DamageType::Freeze, false);
@@ -121,7 +169,7 @@ void FreezeBuff::End(Manager* manager)
 void FreezeBuff::Disable(Manager* manager)
 {
     if (Holder* holder = Find(manager)) {
-        if (holder->onHit) holder->onHit->Dispose();
+        StopWatchingHits(manager);
         if (holder->timer) holder->timer->Dispose();
         if (Engine::Transform* anchor = holder->root.Get())
             if (Level::IVfxService* vfx = BuffSupport::Vfx()) vfx->StopVfx(applyBuffVfxType, anchor);

@@ -95,6 +95,11 @@ private:
 // key. A value reaches its plain subscribers and its key's subscribers merged in the order
 // they subscribed, so the delivery contract above holds across both; it costs the plain
 // subscribers plus the key's own, never those of every other key.
+//
+// Deliveries are numbered as they start (Started: the last number given). A receiver asks
+// Delivering for the number of the delivery that is calling it, so a subscription kept
+// switched off can tell, when it is switched on again, which deliveries began before
+// that: those it would not have been part of as a new subscription.
 template <class T, class Key>
 class KeyedEventStream {
 public:
@@ -132,6 +137,7 @@ public:
 
     void Publish(const T& value, Key key) const
     {
+        const Numbered numbered(state_->started.fetch_add(1, std::memory_order_relaxed) + 1);
         const Snapshot plain = state_->plain.Load();
         Snapshot own;
         {
@@ -153,6 +159,10 @@ public:
         }
     }
 
+    std::uint64_t Started() const { return state_->started.load(std::memory_order_relaxed); }
+    // The number of the delivery of this stream running on this thread; 0 outside one.
+    static std::uint64_t Delivering() { return delivering_; }
+
     std::size_t SubscriberCount() const
     {
         std::size_t count = state_->plain.Count();
@@ -173,7 +183,17 @@ private:
         std::mutex keyedMutex;
         std::unordered_map<Key, std::unique_ptr<detail::SnapshotList<Entry>>> keyed;
         std::atomic<std::uint64_t> nextId{1};
+        std::atomic<std::uint64_t> started{0};
     };
+    // The delivery's number while it runs; a nested one puts back the outer number.
+    struct Numbered {
+        explicit Numbered(std::uint64_t number) : outer(delivering_) { delivering_ = number; }
+        ~Numbered() { delivering_ = outer; }
+        Numbered(const Numbered&) = delete;
+        Numbered& operator=(const Numbered&) = delete;
+        std::uint64_t outer;
+    };
+    static inline thread_local std::uint64_t delivering_ = 0;
 
     class View final : public Engine::IObservable<T> {
     public:
