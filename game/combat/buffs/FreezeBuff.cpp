@@ -75,15 +75,36 @@ void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)
 
     // Both end with Disable, and with the holder's root object: they never reach a
     // destroyed holder.
-    WatchHits(manager, characterRoot);
-    std::weak_ptr<Engine::Object> weak = weak_from_this();
-    Engine::Handle<Engine::GameObject> alive(characterRoot);
-    holder->timer = Engine::Observable::Timer(lifeTime)->Subscribe([weak, manager, alive](std::int64_t) {
-        auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
-        if (self && alive.Get()) self->End(manager);
-    });
+    HitWatch& watch = WatchHits(manager, characterRoot);
+    if (!timerSource || timerSeconds != lifeTime) {
+        timerSource = Engine::Observable::Timer(lifeTime);
+        timerSeconds = lifeTime;
+    }
+    holder->timer = timerSource->Subscribe(watch.thaw);
     if (characterRoot) Engine::AddTo(holder->timer, characterRoot);
 }
+
+// The end of a holder's freeze by its time; kept with the holder's hit subscription and
+// subscribed anew to each freeze's timer.
+class FreezeBuff::Thaw final : public Engine::IObserver<std::int64_t> {
+public:
+    Thaw(std::weak_ptr<Engine::Object> buff, Manager* manager, Engine::GameObject* characterRoot)
+        : buff_(std::move(buff)), manager_(manager), alive_(characterRoot)
+    {
+    }
+    void OnNext(const std::int64_t&) override
+    {
+        auto self = std::static_pointer_cast<FreezeBuff>(buff_.lock());
+        if (self && alive_.Get()) self->End(manager_);
+    }
+    void OnError(std::exception_ptr) override {}
+    void OnCompleted() override {}
+
+private:
+    std::weak_ptr<Engine::Object> buff_;
+    Manager* manager_;
+    Engine::Handle<Engine::GameObject> alive_;
+};
 
 FreezeBuff::~FreezeBuff()
 {
@@ -93,11 +114,9 @@ FreezeBuff::~FreezeBuff()
 
 void FreezeBuff::ClearRunState() { holders.clear(); }
 
-void FreezeBuff::WatchHits(Manager* manager, Engine::GameObject* characterRoot)
+FreezeBuff::HitWatch& FreezeBuff::WatchHits(Manager* manager, Engine::GameObject* characterRoot)
 {
     auto events = Services::ServicesHub::Instance().EventsService();
-    if (!events) return;
-    auto& characters = events->CharacterEvents();
     auto found = std::find_if(watches.begin(), watches.end(), [manager](const HitWatch& w) { return w.manager == manager; });
     // A subscription of a root object that has gone (or of another object under the same
     // manager address) ended with it.
@@ -111,18 +130,22 @@ void FreezeBuff::WatchHits(Manager* manager, Engine::GameObject* characterRoot)
         watch.manager = manager;
         watch.characterRoot = characterRoot;
         std::weak_ptr<Engine::Object> weak = weak_from_this();
+        watch.thaw = std::make_shared<Thaw>(weak, manager, characterRoot);
         Engine::Handle<Engine::GameObject> alive(characterRoot);
-        watch.subscription = characters.SubscribeCharacterDamagedOf(
-            manager, [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
-                auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
-                if (!self || !alive.Get() || !info || info->Target() != manager) return;
-                self->OnHit(manager, info->Damage());
-            });
-        if (characterRoot) Engine::AddTo(watch.subscription, characterRoot);
+        if (events) {
+            watch.subscription = events->CharacterEvents().SubscribeCharacterDamagedOf(
+                manager, [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
+                    auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
+                    if (!self || !alive.Get() || !info || info->Target() != manager) return;
+                    self->OnHit(manager, info->Damage());
+                });
+            if (characterRoot) Engine::AddTo(watch.subscription, characterRoot);
+        }
         found = watches.end() - 1;
     }
-    found->onAfter = characters.CharacterDamagedStarted();
+    found->onAfter = events ? events->CharacterEvents().CharacterDamagedStarted() : 0;
     found->offAfter = Open;
+    return *found;
 }
 
 void FreezeBuff::StopWatchingHits(Manager* manager)

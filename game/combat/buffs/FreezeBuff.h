@@ -13,6 +13,7 @@
 #include "engine/core/Handle.h"
 #include "engine/math/Vector3.h"
 #include "engine/rx/Disposables.h"
+#include "engine/rx/Observable.h"
 #include "game/combat/buffs/BuffKind.h"
 
 #include <cstdint>
@@ -64,13 +65,16 @@ private:
         Manager* manager = nullptr;
         Engine::Handle<Engine::GameObject> characterRoot;
         Engine::DisposablePtr subscription;
+        std::shared_ptr<Engine::IObserver<std::int64_t>> thaw;
         std::uint64_t onAfter = 0;
         std::uint64_t offAfter = 0;
     };
     static constexpr std::uint64_t Open = ~std::uint64_t{0};
     Holder* Find(Manager* manager);
-    // Switches the holder's hit subscription on, making it when it has none that lives.
-    void WatchHits(Manager* manager, Engine::GameObject* characterRoot);
+    class Thaw;
+    // Switches the holder's hit subscription on, making it (and the holder's end by its
+    // time) when it has none that lives.
+    HitWatch& WatchHits(Manager* manager, Engine::GameObject* characterRoot);
     void StopWatchingHits(Manager* manager);
     void OnHit(Manager* manager, int hitDamage);
     // The first hit on the frozen holder: the extra damage, the shatter effect, the end.
@@ -80,6 +84,9 @@ private:
 
     std::vector<Holder> holders;
     std::vector<HitWatch> watches;
+    // The timer of the freezes, made again only when the time changes.
+    Engine::ObservablePtr<std::int64_t> timerSource;
+    float timerSeconds = -1.0f;
 };
 
 } // namespace Brimrock::Combat

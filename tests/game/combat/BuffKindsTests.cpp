@@ -525,6 +525,14 @@ TEST_F(BuffKindsTest, AnEndedCopyIsReArmedWithTheNextTemplatesSettingsAndNothing
                                                                {-20, DamageType::None}}))
         << "one shatter per freeze, with the settings of the template applied last";
     EXPECT_FALSE(MoverOf(troll)->IsFrozen());
+    auto brief = std::make_shared<FreezeBuff>();
+    brief->lifeTime = 0.3f;
+    BuffsOf(troll)->AddBuff(nullptr, brief);
+    EXPECT_EQ(BuffsOf(troll)->Buffs().at(0).get(), first);
+    RunSeconds(0.2f);
+    EXPECT_TRUE(MoverOf(troll)->IsFrozen());
+    RunSeconds(0.2f);
+    EXPECT_FALSE(MoverOf(troll)->IsFrozen()) << "it thaws after the time of the template applied last";
 
     // A slow-down stack re-armed starts its own timer and slows once again.
     auto ice = std::make_shared<IceFreezeBuff>();
