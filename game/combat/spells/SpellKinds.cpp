@@ -130,6 +130,32 @@ Corvel::Scheduling::IScheduler* Scheduler() { return Corvel::Scheduling::Schedul
 
 // --- projectiles ---
 
+// A projectile spell that delayed projectiles are still to come from: its definition, held
+// weakly (a shared one that has gone spawns nothing). A call holds only this record, small
+// enough for the call's own storage; there is one per definition, and one whose calls have
+// all run goes once its definition has.
+struct PendingProjectiles {
+    std::weak_ptr<const Engine::Object> definition;
+    bool shared = false;
+    const ProjectileSpell* raw = nullptr;
+    int pending = 0;
+};
+
+PendingProjectiles* KeepForProjectiles(const ProjectileSpell& spell)
+{
+    static auto* kept = new std::list<PendingProjectiles>();
+    std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
+    const bool shared = !definition.expired();
+    kept->remove_if([](const PendingProjectiles& p) { return p.pending == 0 && p.shared && p.definition.expired(); });
+    for (PendingProjectiles& p : *kept) {
+        const bool same = p.raw == &spell && p.shared == shared &&
+                          (!shared || (!p.definition.owner_before(definition) && !definition.owner_before(p.definition)));
+        if (same) return &p;
+    }
+    kept->push_back(PendingProjectiles{std::move(definition), shared, &spell, 0});
+    return &kept->back();
+}
+
 // One projectile of a projectile spell: at an enemy on screen, else at a random point
 // around the squad; falls from initOffset above (or beside) its target point.
 void SpawnProjectile(const ProjectileSpell& spell)
@@ -310,17 +336,17 @@ void InstallRuntimes()
         if (!scheduler) return;
         // The level owns the calls (outside a level, nothing does); each also checks that
         // the definition is still there.
-        const std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
-        const bool shared = !definition.expired();
-        const ProjectileSpell* raw = &spell;
+        PendingProjectiles* cast = KeepForProjectiles(spell);
         for (int i = 0; i < spell.projectilesCount; ++i) {
             Corvel::Scheduling::SchedulerTarget owner = level ? Corvel::Scheduling::SchedulerTarget(level->GetGameObject())
-                                                              : Corvel::Scheduling::SchedulerTarget::Identity(raw);
+                                                              : Corvel::Scheduling::SchedulerTarget::Identity(cast->raw);
+            ++cast->pending;
             scheduler->CallMethodWithDelay(
                 std::move(owner),
-                [definition, shared, raw] {
-                    if (shared && definition.expired()) return;
-                    SpawnProjectile(*raw);
+                [cast] {
+                    --cast->pending;
+                    if (cast->shared && cast->definition.expired()) return;
+                    SpawnProjectile(*cast->raw);
                 },
                 spell.delayBetween * static_cast<float>(i), false);
         }
