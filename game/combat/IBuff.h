@@ -46,6 +46,10 @@ public:
     virtual ExpiredSignal& OnBuffExpired() = 0;
     // A new object of the kind with this one's settings and fresh run-time state.
     virtual BuffPtr Copy() const = 0;
+    // Turns this copy, which has ended and which nobody else holds, into what
+    // `source.Copy()` would make: `source`'s settings and fresh run-time state. False, and
+    // nothing changed, when `source` is of another kind. Kinds that cannot do it refuse.
+    virtual bool Rearm(const IBuff& /*source*/) { return false; }
     // Starts the effect on `manager`. `buffSender` caused it and may be none; `root` is the
     // character's effects anchor (may be none).
     virtual void ApplyBuff(Manager* buffSender, Manager* manager, Engine::Transform* root) = 0;

@@ -1,13 +1,18 @@
 // The common body of the buff kinds: the expiry event and the copy, which makes a new
 // object of the kind and copies the fields the kind lists in BRIM_FIELDS (its editor-set
-// settings; run-time state is never listed and starts empty). Operations a kind leaves
-// alone do nothing.
+// settings; run-time state is never listed and starts empty). Rearm turns an ended copy
+// into a new one in place: the kind empties its run-time state in ClearRunState and the
+// fields are copied again. Operations a kind leaves alone do nothing.
 #pragma once
 
 #include "engine/core/Reflect.h"
 #include "game/combat/IBuff.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 namespace Engine::Json {
 struct ReadContext;
@@ -27,8 +32,15 @@ public:
     BuffPtr Copy() const override
     {
         auto copy = std::make_shared<Kind>();
-        Engine::CopyFields(static_cast<const Kind&>(*this), *copy);
+        CopySettings(static_cast<const Kind&>(*this), *copy);
         return copy;
+    }
+    bool Rearm(const IBuff& source) override
+    {
+        if (typeid(source) != typeid(Kind) || typeid(*this) != typeid(Kind)) return false;
+        ClearRunState();
+        CopySettings(static_cast<const Kind&>(source), static_cast<Kind&>(*this));
+        return true;
     }
     void ApplyBuff(Manager* /*buffSender*/, Manager* /*manager*/, Engine::Transform* /*root*/) override {}
     void CustomUpdate(Manager* /*characterManager*/, float /*time*/) override {}
@@ -38,8 +50,45 @@ public:
 
 protected:
     void RaiseExpired(Manager* manager) { onBuffExpired.Emit(this, manager); }
+    // Back to the run-time state of a new object; what only saves work (a subscription
+    // that stays switched off, a record kept for reuse) may stay.
+    virtual void ClearRunState() {}
 
 private:
+    // The listed fields in list order, by their addresses on the stack: a kind lists few,
+    // and a copy made in the middle of a fight allocates nothing of its own.
+    struct SettingAddresses {
+        std::array<const void*, 32> at{};
+        std::size_t count = 0;
+        template <class F>
+        void operator()(const char*, F& field)
+        {
+            if (count < at.size()) at[count] = &field;
+            ++count;
+        }
+    };
+    struct SettingAssigner {
+        const SettingAddresses* from;
+        std::size_t next = 0;
+        template <class F>
+        void operator()(const char*, F& field)
+        {
+            if constexpr (std::is_copy_assignable_v<F>) field = *static_cast<const F*>(from->at[next]);
+            ++next;
+        }
+    };
+    static void CopySettings(const Kind& from, Kind& to)
+    {
+        SettingAddresses addresses;
+        const_cast<Kind&>(from).VisitFields(addresses);
+        if (addresses.count > addresses.at.size()) {
+            Engine::CopyFields(from, to);
+            return;
+        }
+        SettingAssigner assign{&addresses};
+        to.VisitFields(assign);
+    }
+
     IBuff::ExpiredSignal onBuffExpired;
 };
 

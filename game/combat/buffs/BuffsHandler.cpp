@@ -59,7 +59,7 @@ void BuffsHandler::AddBuff(ICharacterManager* buffSender, const BuffPtr& buff)
     if (const IBuffStack* stack = SummingStack(*buff)) {
         const int held = GetBuffCount(id);
         if (held < stack->MaximumStacksNumber()) {
-            AddNewCopy(buffSender, stack->Copy());
+            AddNewCopy(buffSender, *buff);
             SetStackColor(*stack, held);
             return;
         }
@@ -72,7 +72,7 @@ void BuffsHandler::AddBuff(ICharacterManager* buffSender, const BuffPtr& buff)
         return;
     }
     if (dynamic_cast<const IBuffSimpleStack*>(buff.get())) {
-        AddNewCopy(buffSender, buff->Copy());
+        AddNewCopy(buffSender, *buff);
         return;
     }
     auto first = std::find_if(characterBuffs.begin(), characterBuffs.end(),
@@ -82,18 +82,47 @@ void BuffsHandler::AddBuff(ICharacterManager* buffSender, const BuffPtr& buff)
         target->Reset(characterManager);
         return;
     }
-    AddNewCopy(buffSender, buff->Copy());
+    AddNewCopy(buffSender, *buff);
 }
 
-void BuffsHandler::AddNewCopy(ICharacterManager* buffSender, BuffPtr copy)
+void BuffsHandler::AddNewCopy(ICharacterManager* buffSender, const IBuff& source)
 {
-    if (!copy) return;
+    BuffPtr copy;
+    Engine::SignalToken token = 0;
+    if (!TakeSpare(source, copy, token)) {
+        copy = source.Copy();
+        if (!copy) return;
+        Engine::Handle<BuffsHandler> self(this);
+        // Stays connected while the handler keeps the copy, held or ended: an expiry it
+        // raises while it is not held finds nothing to drop.
+        token = copy->OnBuffExpired().Connect([self](IBuff* buff, ICharacterManager* character) {
+            if (BuffsHandler* handler = self.Get()) handler->OnBuffExpired(buff, character);
+        });
+    }
     characterBuffs.push_back(copy);
-    Engine::Handle<BuffsHandler> self(this);
-    expiryTokens.push_back(copy->OnBuffExpired().Connect([self](IBuff* buff, ICharacterManager* character) {
-        if (BuffsHandler* handler = self.Get()) handler->OnBuffExpired(buff, character);
-    }));
+    expiryTokens.push_back(token);
     copy->ApplyBuff(buffSender, characterManager, skin ? skin->EffectsRoot() : nullptr);
+}
+
+bool BuffsHandler::TakeSpare(const IBuff& source, BuffPtr& copy, Engine::SignalToken& token)
+{
+    for (std::size_t i = 0; i < spareBuffs.size(); ++i) {
+        // Only a copy nobody else holds: one still inside its own call (ending, ticking)
+        // or kept by a caller is never changed under it.
+        if (spareBuffs[i].use_count() != 1 || !spareBuffs[i]->Rearm(source)) continue;
+        copy = std::move(spareBuffs[i]);
+        token = spareTokens[i];
+        spareBuffs.erase(spareBuffs.begin() + static_cast<std::ptrdiff_t>(i));
+        spareTokens.erase(spareTokens.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+void BuffsHandler::KeepSpare(BuffPtr copy, Engine::SignalToken token)
+{
+    spareBuffs.push_back(std::move(copy));
+    spareTokens.push_back(token);
 }
 
 void BuffsHandler::SetStackColor(const IBuffStack& stack, int index)
@@ -112,9 +141,10 @@ void BuffsHandler::OnBuffExpired(IBuff* buff, ICharacterManager* character)
     // Kept until the tint is settled: the list may hold the last reference.
     BuffPtr expired = *found;
     const auto at = static_cast<std::size_t>(found - characterBuffs.begin());
-    expired->OnBuffExpired().Disconnect(expiryTokens[at]);
+    const Engine::SignalToken token = expiryTokens[at];
     characterBuffs.erase(found);
     expiryTokens.erase(expiryTokens.begin() + static_cast<std::ptrdiff_t>(at));
+    KeepSpare(expired, token);
 
     const IBuffStack* stack = SummingStack(*expired);
     if (!stack) return;
@@ -147,19 +177,32 @@ void BuffsHandler::Tick(float time)
 
 void BuffsHandler::OnCharacterDied()
 {
-    const std::vector<BuffPtr> held = characterBuffs;
+    // A copy of the list: a copy's death may change it. The scratch list is taken for the
+    // walk (a nested clearing finds it empty and makes its own).
+    std::vector<BuffPtr> held = std::move(scratchBuffs);
+    held.assign(characterBuffs.begin(), characterBuffs.end());
     for (const BuffPtr& buff : held) buff->DieCharacter(characterManager);
+    held.clear();
+    scratchBuffs = std::move(held);
     Clear();
 }
 
 void BuffsHandler::Clear()
 {
-    std::vector<BuffPtr> held;
+    // The held list goes whole to the walk; the handler goes on with the scratch list's
+    // room, and the walk's list is the next scratch.
+    std::vector<BuffPtr> held = std::move(scratchBuffs);
+    std::vector<Engine::SignalToken> tokens = std::move(scratchTokens);
+    held.clear();
+    tokens.clear();
     held.swap(characterBuffs);
-    std::vector<Engine::SignalToken> tokens;
     tokens.swap(expiryTokens);
-    for (std::size_t i = 0; i < held.size(); ++i) held[i]->OnBuffExpired().Disconnect(tokens[i]);
     for (const BuffPtr& buff : held) buff->Disable(characterManager);
+    for (std::size_t i = 0; i < held.size(); ++i) KeepSpare(std::move(held[i]), tokens[i]);
+    held.clear();
+    tokens.clear();
+    scratchBuffs = std::move(held);
+    scratchTokens = std::move(tokens);
     if (Character::ISkinHandler* tint = TintTarget()) tint->ResetOriginalColor();
 }
 
@@ -182,8 +225,11 @@ void BuffsHandler::OnDestroy()
     listensToBuffSet = false;
     for (std::size_t i = 0; i < characterBuffs.size(); ++i)
         characterBuffs[i]->OnBuffExpired().Disconnect(expiryTokens[i]);
+    for (std::size_t i = 0; i < spareBuffs.size(); ++i) spareBuffs[i]->OnBuffExpired().Disconnect(spareTokens[i]);
     characterBuffs.clear();
     expiryTokens.clear();
+    spareBuffs.clear();
+    spareTokens.clear();
 }
 
 } // namespace Brimrock::Combat

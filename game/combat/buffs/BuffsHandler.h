@@ -18,6 +18,10 @@
 // of the room clears without it, so what buffs changed (stats sources, freezes,
 // slow-downs, speed-ups that their copy takes back) ends with the room.
 //
+// A copy that has ended is kept, with its expiry connection, and re-armed for the next
+// application of its kind on this character (once nobody else holds it), so that buffs
+// coming and going cost no new objects once a fight has seen them.
+//
 // The tint and the effects anchor come from the bound character's skin. Subscriptions
 // live as long as the component. Main thread only.
 #pragma once
@@ -59,7 +63,11 @@ public:
     void OnDestroy() override;
 
 private:
-    void AddNewCopy(Character::ICharacterManager* buffSender, BuffPtr copy);
+    void AddNewCopy(Character::ICharacterManager* buffSender, const IBuff& source);
+    // An ended copy of `source`'s kind re-armed from it, with its connection; none when
+    // every kept copy is of another kind or still held elsewhere.
+    bool TakeSpare(const IBuff& source, BuffPtr& copy, Engine::SignalToken& token);
+    void KeepSpare(BuffPtr copy, Engine::SignalToken token);
     void SetStackColor(const IBuffStack& stack, int index);
     void OnBuffExpired(IBuff* buff, Character::ICharacterManager* character);
     void OnCharacterDied();
@@ -73,6 +81,12 @@ private:
     std::vector<BuffPtr> characterBuffs;
     // The expiry connection of each held copy, parallel to characterBuffs.
     std::vector<Engine::SignalToken> expiryTokens;
+    // Ended copies still connected, and their connections, for re-arming.
+    std::vector<BuffPtr> spareBuffs;
+    std::vector<Engine::SignalToken> spareTokens;
+    // Emptied lists kept for the next death or clearing, so that neither allocates.
+    std::vector<BuffPtr> scratchBuffs;
+    std::vector<Engine::SignalToken> scratchTokens;
     std::shared_ptr<Engine::CompositeDisposable> disposables;
     bool listensToBuffSet = false;
 };

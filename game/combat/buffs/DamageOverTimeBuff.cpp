@@ -60,6 +60,16 @@ bool DamageOverTimeBuff::SenderDamage(int& damage)
     return true;
 }
 
+Services::Events::CharacterDamagedInfoPtr DamageOverTimeBuff::NextHit(const CharacterDamagedInfo& hit)
+{
+    // A receiver that keeps the record shares it: that one stays as it was delivered.
+    if (lastHit && lastHit.use_count() == 1)
+        *lastHit = hit;
+    else
+        lastHit = std::make_shared<CharacterDamagedInfo>(hit);
+    return lastHit;
+}
+
 void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
 {
     Holder* holder = Find(manager);
@@ -80,11 +90,12 @@ void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
             auto& characters = events->CharacterEvents();
             // A killing hit clears the holder's buffs, this copy's record included: what
             // follows uses only what was read before.
-            characters.DamageCharacter(std::make_shared<CharacterDamagedInfo>(
-                sender, manager, damage, false, force, deathPushParams, rootObject, damageType, false));
+            characters.DamageCharacter(NextHit(CharacterDamagedInfo(sender, manager, damage, false, force,
+                                                                    deathPushParams, rootObject, damageType, false)));
             if (holderStats->IsDead()) {
-                characters.DamageCharacter(std::make_shared<CharacterDamagedInfo>(
-                    sender, manager, 0, false, force, deathPushParams, rootObject, DamageType::None, false));
+                characters.DamageCharacter(NextHit(CharacterDamagedInfo(sender, manager, 0, false, force,
+                                                                        deathPushParams, rootObject, DamageType::None,
+                                                                        false)));
                 return;
             }
         }
@@ -93,6 +104,14 @@ void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
         RaiseExpired(manager);
         Disable(manager);
     }
+}
+
+void DamageOverTimeBuff::ClearRunState()
+{
+    buffSender = nullptr;
+    senderHandle = Engine::Handle<Engine::Component>();
+    loggedNoSender = false;
+    holders.clear();
 }
 
 void DamageOverTimeBuff::Reset(Manager* manager)

@@ -14,6 +14,8 @@
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
+#include <algorithm>
+
 namespace Brimrock::Combat {
 
 using Services::Events::CharacterDamagedInfoPtr;
@@ -73,32 +75,101 @@ void FreezeBuff::ApplyBuff(Manager*, Manager* manager, Engine::Transform* root)
 
     // Both end with Disable, and with the holder's root object: they never reach a
     // destroyed holder.
-    std::weak_ptr<Engine::Object> weak = weak_from_this();
-    Engine::Handle<Engine::GameObject> alive(characterRoot);
-    auto events = Services::ServicesHub::Instance().EventsService();
-    if (events) {
-        holder->onHit = events->CharacterEvents().CharacterDamaged()->Subscribe(
-            [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
-                auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
-                if (!self || !alive.Get() || !info || info->Target() != manager) return;
-                self->Shatter(manager, info->Damage());
-            });
-        if (characterRoot) Engine::AddTo(holder->onHit, characterRoot);
+    HitWatch& watch = WatchHits(manager, characterRoot);
+    if (!timerSource || timerSeconds != lifeTime) {
+        timerSource = Engine::Observable::Timer(lifeTime);
+        timerSeconds = lifeTime;
     }
-    holder->timer = Engine::Observable::Timer(lifeTime)->Subscribe([weak, manager, alive](std::int64_t) {
-        auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
-        if (self && alive.Get()) self->End(manager);
-    });
+    holder->timer = timerSource->Subscribe(watch.thaw);
     if (characterRoot) Engine::AddTo(holder->timer, characterRoot);
+}
+
+// The end of a holder's freeze by its time; kept with the holder's hit subscription and
+// subscribed anew to each freeze's timer.
+class FreezeBuff::Thaw final : public Engine::IObserver<std::int64_t> {
+public:
+    Thaw(std::weak_ptr<Engine::Object> buff, Manager* manager, Engine::GameObject* characterRoot)
+        : buff_(std::move(buff)), manager_(manager), alive_(characterRoot)
+    {
+    }
+    void OnNext(const std::int64_t&) override
+    {
+        auto self = std::static_pointer_cast<FreezeBuff>(buff_.lock());
+        if (self && alive_.Get()) self->End(manager_);
+    }
+    void OnError(std::exception_ptr) override {}
+    void OnCompleted() override {}
+
+private:
+    std::weak_ptr<Engine::Object> buff_;
+    Manager* manager_;
+    Engine::Handle<Engine::GameObject> alive_;
+};
+
+FreezeBuff::~FreezeBuff()
+{
+    for (HitWatch& watch : watches)
+        if (watch.subscription) watch.subscription->Dispose();
+}
+
+void FreezeBuff::ClearRunState() { holders.clear(); }
+
+FreezeBuff::HitWatch& FreezeBuff::WatchHits(Manager* manager, Engine::GameObject* characterRoot)
+{
+    auto events = Services::ServicesHub::Instance().EventsService();
+    auto found = std::find_if(watches.begin(), watches.end(), [manager](const HitWatch& w) { return w.manager == manager; });
+    // A subscription of a root object that has gone (or of another object under the same
+    // manager address) ended with it.
+    if (found != watches.end() && (!found->characterRoot.Get() || found->characterRoot.Get() != characterRoot)) {
+        if (found->subscription) found->subscription->Dispose();
+        watches.erase(found);
+        found = watches.end();
+    }
+    if (found == watches.end()) {
+        HitWatch& watch = watches.emplace_back();
+        watch.manager = manager;
+        watch.characterRoot = characterRoot;
+        std::weak_ptr<Engine::Object> weak = weak_from_this();
+        watch.thaw = std::make_shared<Thaw>(weak, manager, characterRoot);
+        Engine::Handle<Engine::GameObject> alive(characterRoot);
+        if (events) {
+            watch.subscription = events->CharacterEvents().SubscribeCharacterDamagedOf(
+                manager, [weak, manager, alive](const CharacterDamagedInfoPtr& info) {
+                    auto self = std::static_pointer_cast<FreezeBuff>(weak.lock());
+                    if (!self || !alive.Get() || !info || info->Target() != manager) return;
+                    self->OnHit(manager, info->Damage());
+                });
+            if (characterRoot) Engine::AddTo(watch.subscription, characterRoot);
+        }
+        found = watches.end() - 1;
+    }
+    found->onAfter = events ? events->CharacterEvents().CharacterDamagedStarted() : 0;
+    found->offAfter = Open;
+    return *found;
+}
+
+void FreezeBuff::StopWatchingHits(Manager* manager)
+{
+    auto events = Services::ServicesHub::Instance().EventsService();
+    for (HitWatch& watch : watches)
+        if (watch.manager == manager && watch.offAfter == Open)
+            watch.offAfter = events ? events->CharacterEvents().CharacterDamagedStarted() : 0;
+}
+
+void FreezeBuff::OnHit(Manager* manager, int hitDamage)
+{
+    // Only the deliveries a subscription made at the freeze and ended at its end would
+    // have been part of.
+    const std::uint64_t delivery = Services::Events::CharacterEvents::CharacterDamagedDelivering();
+    auto found = std::find_if(watches.begin(), watches.end(), [manager](const HitWatch& w) { return w.manager == manager; });
+    if (found == watches.end() || delivery <= found->onAfter || delivery > found->offAfter) return;
+    Shatter(manager, hitDamage);
 }
 
 void FreezeBuff::Shatter(Manager* manager, int hitDamage)
 {
     // Ends the subscription first: the extra damage must not count as a further hit.
-    if (Holder* holder = Find(manager); holder && holder->onHit) {
-        holder->onHit->Dispose();
-        holder->onHit.reset();
-    }
+    if (Find(manager)) StopWatchingHits(manager);
     if (Character::IStatsHandler* stats = manager->StatsHandler())
         stats->ChangeHealth(-static_cast<int>(damageCoefficient * static_cast<float>(hitDamage)), false, false,
                             DamageType::Freeze, false);
@@ -121,7 +192,7 @@ void FreezeBuff::End(Manager* manager)
 void FreezeBuff::Disable(Manager* manager)
 {
     if (Holder* holder = Find(manager)) {
-        if (holder->onHit) holder->onHit->Dispose();
+        StopWatchingHits(manager);
         if (holder->timer) holder->timer->Dispose();
         if (Engine::Transform* anchor = holder->root.Get())
             if (Level::IVfxService* vfx = BuffSupport::Vfx()) vfx->StopVfx(applyBuffVfxType, anchor);

@@ -3,15 +3,20 @@
 // freeze, else it ends after `lifeTime` seconds. A freeze applied to a frozen holder adds
 // nothing and does not renew the time.
 //
-// The hit subscription and the timer end with the copy's Disable and with the holder's
-// root object, so neither ever acts on a destroyed holder.
+// The timer ends with the copy's Disable and with the holder's root object, so it never
+// acts on a destroyed holder. The hit subscription, one per holder for the copy's life
+// (a re-armed copy keeps it), ends with the copy and with the holder's root object; it is
+// switched on while the holder is frozen and heeds only hits delivered from then on, as a
+// subscription made at that moment would.
 #pragma once
 
 #include "engine/core/Handle.h"
 #include "engine/math/Vector3.h"
 #include "engine/rx/Disposables.h"
+#include "engine/rx/Observable.h"
 #include "game/combat/buffs/BuffKind.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,8 @@ namespace Brimrock::Combat {
 
 class FreezeBuff : public BuffKind<FreezeBuff> {
 public:
+    ~FreezeBuff() override;
+
     const std::string& BuffId() const override;
     void ApplyBuff(Manager* buffSender, Manager* manager, Engine::Transform* root) override;
     void Disable(Manager* manager) override;
@@ -42,21 +49,44 @@ public:
 
     BRIM_FIELDS(applyBuffVfxType, afterHitExplodeVfxType, lifeTime, damageCoefficient)
 
+protected:
+    void ClearRunState() override;
+
 private:
     struct Holder {
         Manager* manager = nullptr;
         Engine::Handle<Engine::GameObject> characterRoot;
-        Engine::DisposablePtr onHit;
         Engine::DisposablePtr timer;
         Engine::Handle<Engine::Transform> root;
     };
+    // The hit subscription of one holder, switched on for the hit deliveries numbered
+    // after `onAfter` up to `offAfter` (open while frozen).
+    struct HitWatch {
+        Manager* manager = nullptr;
+        Engine::Handle<Engine::GameObject> characterRoot;
+        Engine::DisposablePtr subscription;
+        std::shared_ptr<Engine::IObserver<std::int64_t>> thaw;
+        std::uint64_t onAfter = 0;
+        std::uint64_t offAfter = 0;
+    };
+    static constexpr std::uint64_t Open = ~std::uint64_t{0};
     Holder* Find(Manager* manager);
+    class Thaw;
+    // Switches the holder's hit subscription on, making it (and the holder's end by its
+    // time) when it has none that lives.
+    HitWatch& WatchHits(Manager* manager, Engine::GameObject* characterRoot);
+    void StopWatchingHits(Manager* manager);
+    void OnHit(Manager* manager, int hitDamage);
     // The first hit on the frozen holder: the extra damage, the shatter effect, the end.
     void Shatter(Manager* manager, int hitDamage);
     // The end by a hit or by the timer: reported, then disabled.
     void End(Manager* manager);
 
     std::vector<Holder> holders;
+    std::vector<HitWatch> watches;
+    // The timer of the freezes, made again only when the time changes.
+    Engine::ObservablePtr<std::int64_t> timerSource;
+    float timerSeconds = -1.0f;
 };
 
 } // namespace Brimrock::Combat

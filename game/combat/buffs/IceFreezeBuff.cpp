@@ -92,6 +92,17 @@ void IceFreezeBuff::Disable(Manager* manager)
     ReturnVfxObject();
 }
 
+void IceFreezeBuff::ClearRunState()
+{
+    EndTimer();
+    lastBuffSender = nullptr;
+    lastManager = nullptr;
+    lastRoot = Engine::Handle<Engine::Transform>();
+    lastCharacterRoot = Engine::Handle<Engine::GameObject>();
+    vfxObject.Reset();
+    slowed = false;
+}
+
 void IceFreezeBuff::Reset(Manager* manager)
 {
     SpeedBack(manager);

@@ -53,6 +53,9 @@ public:
     BRIM_FIELDS(applyBuffVfxType, destroyBuffVfxType, overImpactBuffVfxType, lifeTime, slowdownPercentage,
                 useComplexPercent, shouldApplySummation, maximumStacksNumber, stackColor)
 
+protected:
+    void ClearRunState() override;
+
 private:
     void EndTimer();
     void ReturnVfxObject();

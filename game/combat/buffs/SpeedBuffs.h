@@ -33,6 +33,9 @@ public:
 
     BRIM_FIELDS(percentage, applyBuffVfxType)
 
+protected:
+    void ClearRunState() override { appliedTo = nullptr; }
+
 private:
     // The holder whose mover took the percentage; none before and after.
     Manager* appliedTo = nullptr;

@@ -37,6 +37,13 @@ public:
 
     float CurrentBuffTime() const { return currentBuffTime; }
 
+protected:
+    void ClearRunState() override
+    {
+        currentBuffTime = 0.0f;
+        characterManager = nullptr;
+    }
+
 private:
     void PlayApplyVfx() const;
     void RemoveBuff();

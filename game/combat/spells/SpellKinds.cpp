@@ -39,6 +39,7 @@
 #include "game/services/physics/LayerManager.h"
 
 #include <limits>
+#include <list>
 #include <vector>
 
 namespace Brimrock::Combat {
@@ -63,6 +64,37 @@ std::vector<ICharacterManager*> RoomEnemies()
     if (!enemies) return {};
     const auto& list = enemies->Enemies();
     return std::vector<ICharacterManager*>(list.begin(), list.end());
+}
+
+// The room's enemies copied into `into` (emptied first): a list kept by its caller, so
+// that a cast in the middle of a fight needs no new one.
+void RoomEnemiesInto(std::vector<ICharacterManager*>& into)
+{
+    into.clear();
+    if (auto enemies = Hub().EnemyService()) into.assign(enemies->Enemies().begin(), enemies->Enemies().end());
+}
+
+// Reused by casts, which never nest (main thread only).
+std::vector<ICharacterManager*> roomScratch;
+
+// A freeze template that delayed stacks are still to apply, kept alive for them. A stack's
+// call holds only the enemy and this record, small enough for the call's own storage; a
+// record whose stacks have all run and whose template nobody else holds goes at the next
+// cast (one whose calls were dropped with their enemy stays; there are as few as there are
+// templates).
+struct PendingStacks {
+    BuffPtr buff;
+    int pending = 0;
+};
+
+PendingStacks* KeepForStacks(const BuffPtr& buff)
+{
+    static auto* kept = new std::list<PendingStacks>();
+    kept->remove_if([&buff](const PendingStacks& p) { return p.pending == 0 && p.buff != buff && p.buff.use_count() == 1; });
+    for (PendingStacks& p : *kept)
+        if (p.buff == buff) return &p;
+    kept->push_back(PendingStacks{buff, 0});
+    return &kept->back();
 }
 
 Engine::Vector3 SquadCentre()
@@ -98,13 +130,43 @@ Corvel::Scheduling::IScheduler* Scheduler() { return Corvel::Scheduling::Schedul
 
 // --- projectiles ---
 
+// A projectile spell that delayed projectiles are still to come from: its definition, held
+// weakly (a shared one that has gone spawns nothing). A call holds only this record, small
+// enough for the call's own storage; there is one per definition, and one whose calls have
+// all run goes once its definition has.
+struct PendingProjectiles {
+    std::weak_ptr<const Engine::Object> definition;
+    bool shared = false;
+    const ProjectileSpell* raw = nullptr;
+    int pending = 0;
+};
+
+PendingProjectiles* KeepForProjectiles(const ProjectileSpell& spell)
+{
+    static auto* kept = new std::list<PendingProjectiles>();
+    std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
+    const bool shared = !definition.expired();
+    kept->remove_if([](const PendingProjectiles& p) { return p.pending == 0 && p.shared && p.definition.expired(); });
+    for (PendingProjectiles& p : *kept) {
+        const bool same = p.raw == &spell && p.shared == shared &&
+                          (!shared || (!p.definition.owner_before(definition) && !definition.owner_before(p.definition)));
+        if (same) return &p;
+    }
+    kept->push_back(PendingProjectiles{std::move(definition), shared, &spell, 0});
+    return &kept->back();
+}
+
 // One projectile of a projectile spell: at an enemy on screen, else at a random point
 // around the squad; falls from initOffset above (or beside) its target point.
 void SpawnProjectile(const ProjectileSpell& spell)
 {
-    std::vector<ICharacterManager*> visible;
+    // Lists kept between projectiles; a spawn never runs inside another.
+    static std::vector<ICharacterManager*> room;
+    static std::vector<ICharacterManager*> visible;
+    visible.clear();
     if (auto indicator = Hub().IndicatorService()) {
-        for (ICharacterManager* enemy : RoomEnemies()) {
+        RoomEnemiesInto(room);
+        for (ICharacterManager* enemy : room) {
             Engine::GameObject* root = enemy ? enemy->Root() : nullptr;
             Engine::Vector3 screen;
             if (root && !IsDead(enemy) && indicator->IsTargetOnScreen(root->GetTransform(), screen))
@@ -140,11 +202,13 @@ void SpawnProjectile(const ProjectileSpell& spell)
     }
     object->GetTransform()->SetPositionAndRotation(start, Engine::Quaternion::LookRotation(direction));
     IBulletBehaviour* behaviour = RangeAttack::GetBulletBehaviour(object);
+    static const Engine::AnimationCurve fullSpeed = Engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f);
+    static const Engine::AnimationCurve flat = Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 0.0f);
+    static const std::vector<Skills::BulletPierceTargetType> piercesNothing;
     behaviour->Initialize(nullptr, aimed, Services::LayerManager::EnemyLayer(), std::string(), spell.projectileSpeed,
-                          distance, 9999.0f, Engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f), false, false,
-                          nullptr);
-    behaviour->SetStats(direction, Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 0.0f), true, spell.aimAtTarget,
-                        spell.projectileDamage, false, {}, std::nullopt);
+                          distance, 9999.0f, fullSpeed, false, false, nullptr);
+    behaviour->SetStats(direction, flat, true, spell.aimAtTarget, spell.projectileDamage, false, piercesNothing,
+                        std::nullopt);
 }
 
 // --- shotgun ---
@@ -230,19 +294,24 @@ void InstallRuntimes()
         PlayVfx(spell.vfxOnUse, nullptr, SquadCentre());
         Corvel::Scheduling::IScheduler* scheduler = Scheduler();
         if (!scheduler) return;
-        const BuffPtr buff = spell.freezeBuff;
-        for (ICharacterManager* enemy : RoomEnemies()) {
+        PendingStacks* stacks = KeepForStacks(spell.freezeBuff);
+        RoomEnemiesInto(roomScratch);
+        for (ICharacterManager* enemy : roomScratch) {
             Engine::GameObject* root = enemy ? enemy->Root() : nullptr;
             if (!root) continue;
-            const Engine::Handle<Engine::GameObject> alive(root);
-            for (int i = 0; i < spell.buffStacks; ++i)
+            for (int i = 0; i < spell.buffStacks; ++i) {
+                ++stacks->pending;
+                // The enemy's root owns the call: once it is gone the call never runs.
                 scheduler->CallMethodWithDelay(
                     Corvel::Scheduling::SchedulerTarget(root),
-                    [enemy, alive, buff] {
-                        if (alive.Get()) AddBuff(enemy, nullptr, buff);
+                    [enemy, stacks] {
+                        --stacks->pending;
+                        AddBuff(enemy, nullptr, stacks->buff);
                     },
                     spell.delayBetweenStacks * static_cast<float>(i), false);
+            }
         }
+        roomScratch.clear();
     };
 
     HealSpell::Runtime().use = [](HealSpell& spell) {
@@ -267,17 +336,17 @@ void InstallRuntimes()
         if (!scheduler) return;
         // The level owns the calls (outside a level, nothing does); each also checks that
         // the definition is still there.
-        const std::weak_ptr<const Engine::Object> definition = spell.weak_from_this();
-        const bool shared = !definition.expired();
-        const ProjectileSpell* raw = &spell;
+        PendingProjectiles* cast = KeepForProjectiles(spell);
         for (int i = 0; i < spell.projectilesCount; ++i) {
             Corvel::Scheduling::SchedulerTarget owner = level ? Corvel::Scheduling::SchedulerTarget(level->GetGameObject())
-                                                              : Corvel::Scheduling::SchedulerTarget::Identity(raw);
+                                                              : Corvel::Scheduling::SchedulerTarget::Identity(cast->raw);
+            ++cast->pending;
             scheduler->CallMethodWithDelay(
                 std::move(owner),
-                [definition, shared, raw] {
-                    if (shared && definition.expired()) return;
-                    SpawnProjectile(*raw);
+                [cast] {
+                    --cast->pending;
+                    if (cast->shared && cast->definition.expired()) return;
+                    SpawnProjectile(*cast->raw);
                 },
                 spell.delayBetween * static_cast<float>(i), false);
         }

@@ -71,6 +71,14 @@ public:
     {
         return characterDamaged_.SubscribeFor(target, std::move(onHit));
     }
+    // The number of the last hit delivery begun, and of the one calling a receiver now
+    // (see KeyedEventStream): what a hit subscription that is kept and switched tells
+    // old hits by.
+    std::uint64_t CharacterDamagedStarted() const { return characterDamaged_.Started(); }
+    static std::uint64_t CharacterDamagedDelivering()
+    {
+        return KeyedEventStream<CharacterDamagedInfoPtr, const Manager*>::Delivering();
+    }
     const ManagerStream& CharacterFell() const { return characterFell_.Observable(); }
     const ManagerStream& OnAnimationEventAttackHit() const { return animationEventAttackHit_.Observable(); }
     const ManagerStream& OnCustomFinishState() const { return customFinishState_.Observable(); }

@@ -37,6 +37,42 @@ namespace Brimrock::Services::Events {
 
 // ---------------------------------------------------------------- streams
 
+namespace detail {
+
+// A subscription's handle: the first Dispose removes the entry `id` from the list its
+// family's state gives `List` for. It refers to the state weakly, so it never keeps a
+// family alive, and it carries what it needs itself (one object per subscription).
+template <class State, class Remove>
+class StreamSubscription final : public Engine::ICancelable {
+public:
+    StreamSubscription(std::weak_ptr<State> state, Remove remove) : state_(std::move(state)), remove_(std::move(remove)) {}
+
+    void Dispose() override
+    {
+        if (disposed_) return;
+        disposed_ = true;
+        // Taken out first: the removal may drop the last reference to this object.
+        std::shared_ptr<State> state = state_.lock();
+        state_.reset();
+        const Remove remove = remove_;
+        if (state) remove(*state);
+    }
+    bool IsDisposed() const override { return disposed_; }
+
+private:
+    std::weak_ptr<State> state_;
+    Remove remove_;
+    bool disposed_ = false;
+};
+
+template <class State, class Remove>
+Engine::DisposablePtr MakeSubscription(const std::shared_ptr<State>& state, Remove remove)
+{
+    return std::make_shared<StreamSubscription<State, Remove>>(std::weak_ptr<State>(state), std::move(remove));
+}
+
+} // namespace detail
+
 template <class T>
 class EventStream {
 public:
@@ -77,8 +113,8 @@ private:
             const std::uint64_t id = state_->nextId.fetch_add(1, std::memory_order_relaxed);
             state_->list.Append(Entry{id, std::move(observer)});
             // The handle refers to the list weakly: it never keeps a family alive.
-            return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), id] {
-                if (auto state = weak.lock()) state->list.RemoveLast([id](const Entry& e) { return e.id == id; });
+            return detail::MakeSubscription(state_, [id](State& state) {
+                state.list.RemoveLast([id](const Entry& e) { return e.id == id; });
             });
         }
 
@@ -95,6 +131,11 @@ private:
 // key. A value reaches its plain subscribers and its key's subscribers merged in the order
 // they subscribed, so the delivery contract above holds across both; it costs the plain
 // subscribers plus the key's own, never those of every other key.
+//
+// Deliveries are numbered as they start (Started: the last number given). A receiver asks
+// Delivering for the number of the delivery that is calling it, so a subscription kept
+// switched off can tell, when it is switched on again, which deliveries began before
+// that: those it would not have been part of as a new subscription.
 template <class T, class Key>
 class KeyedEventStream {
 public:
@@ -118,20 +159,19 @@ public:
             if (!list) list = std::make_unique<detail::SnapshotList<Entry>>();
             list->Append(Entry{id, nullptr, std::make_shared<const Callback>(std::move(onNext))});
         }
-        return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), key, id] {
-            auto state = weak.lock();
-            if (!state) return;
-            std::lock_guard lock(state->keyedMutex);
-            auto it = state->keyed.find(key);
-            if (it == state->keyed.end()) return;
+        return detail::MakeSubscription(state_, [key, id](State& state) {
+            std::lock_guard lock(state.keyedMutex);
+            auto it = state.keyed.find(key);
+            if (it == state.keyed.end()) return;
             it->second->RemoveLast([id](const Entry& e) { return e.id == id; });
             // A delivery under way holds its own snapshot; the key's list can go.
-            if (it->second->Count() == 0) state->keyed.erase(it);
+            if (it->second->Count() == 0) state.keyed.erase(it);
         });
     }
 
     void Publish(const T& value, Key key) const
     {
+        const Numbered numbered(state_->started.fetch_add(1, std::memory_order_relaxed) + 1);
         const Snapshot plain = state_->plain.Load();
         Snapshot own;
         {
@@ -153,6 +193,10 @@ public:
         }
     }
 
+    std::uint64_t Started() const { return state_->started.load(std::memory_order_relaxed); }
+    // The number of the delivery of this stream running on this thread; 0 outside one.
+    static std::uint64_t Delivering() { return delivering_; }
+
     std::size_t SubscriberCount() const
     {
         std::size_t count = state_->plain.Count();
@@ -173,7 +217,17 @@ private:
         std::mutex keyedMutex;
         std::unordered_map<Key, std::unique_ptr<detail::SnapshotList<Entry>>> keyed;
         std::atomic<std::uint64_t> nextId{1};
+        std::atomic<std::uint64_t> started{0};
     };
+    // The delivery's number while it runs; a nested one puts back the outer number.
+    struct Numbered {
+        explicit Numbered(std::uint64_t number) : outer(delivering_) { delivering_ = number; }
+        ~Numbered() { delivering_ = outer; }
+        Numbered(const Numbered&) = delete;
+        Numbered& operator=(const Numbered&) = delete;
+        std::uint64_t outer;
+    };
+    static inline thread_local std::uint64_t delivering_ = 0;
 
     class View final : public Engine::IObservable<T> {
     public:
@@ -185,8 +239,8 @@ private:
             if (!observer) throw Engine::ArgumentNullException("observer");
             const std::uint64_t id = state_->nextId.fetch_add(1, std::memory_order_relaxed);
             state_->plain.Append(Entry{id, std::move(observer), nullptr});
-            return Engine::Disposable::Create([weak = std::weak_ptr<State>(state_), id] {
-                if (auto state = weak.lock()) state->plain.RemoveLast([id](const Entry& e) { return e.id == id; });
+            return detail::MakeSubscription(state_, [id](State& state) {
+                state.plain.RemoveLast([id](const Entry& e) { return e.id == id; });
             });
         }
 

@@ -494,6 +494,162 @@ TEST_F(BuffKindsTest, SettingsOutsideTheirLimitsAreRefusedWithAWarningAndKeepThe
     EXPECT_FALSE(wrong.errors.empty()) << "a record that is no buff is refused";
 }
 
+// ---------------------------------------------------------------- ended copies re-armed
+
+TEST_F(BuffKindsTest, AnEndedCopyIsReArmedWithTheNextTemplatesSettingsAndNothingOfItsLastRun)
+{
+    ICharacterManager* troll = MakeEnemy("Troll");
+    std::vector<std::pair<int, DamageType>> changes;
+    const auto listener = Events().CharacterEvents().OnHealthChanged().Add(
+        [&](int amount, int, Engine::Object* sender, bool, DamageType type) {
+            if (Brimrock::Services::Events::IsSameObject(sender, troll)) changes.emplace_back(amount, type);
+        });
+    BuffsOf(troll)->AddBuff(nullptr, std::make_shared<FreezeBuff>());
+    const IBuff* first = BuffsOf(troll)->Buffs().at(0).get();
+    Hit(troll, 50);
+    ASSERT_EQ(BuffsOf(troll)->GetBuffCount(), 0);
+
+    auto harder = std::make_shared<FreezeBuff>();
+    harder->damageCoefficient = 0.5f;
+    BuffsOf(troll)->AddBuff(nullptr, harder);
+    ASSERT_EQ(BuffsOf(troll)->GetBuffCount(), 1);
+    EXPECT_EQ(BuffsOf(troll)->Buffs()[0].get(), first) << "the ended copy serves again";
+    EXPECT_TRUE(MoverOf(troll)->IsFrozen());
+    Hit(troll, 20);
+    Hit(troll, 20);
+    Events().CharacterEvents().OnHealthChanged().Remove(listener);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, DamageType>>{{-50, DamageType::None},
+                                                               {-5, DamageType::Freeze},
+                                                               {-20, DamageType::None},
+                                                               {-10, DamageType::Freeze},
+                                                               {-20, DamageType::None}}))
+        << "one shatter per freeze, with the settings of the template applied last";
+    EXPECT_FALSE(MoverOf(troll)->IsFrozen());
+    auto brief = std::make_shared<FreezeBuff>();
+    brief->lifeTime = 0.3f;
+    BuffsOf(troll)->AddBuff(nullptr, brief);
+    EXPECT_EQ(BuffsOf(troll)->Buffs().at(0).get(), first);
+    RunSeconds(0.2f);
+    EXPECT_TRUE(MoverOf(troll)->IsFrozen());
+    RunSeconds(0.2f);
+    EXPECT_FALSE(MoverOf(troll)->IsFrozen()) << "it thaws after the time of the template applied last";
+
+    // A slow-down stack re-armed starts its own timer and slows once again.
+    auto ice = std::make_shared<IceFreezeBuff>();
+    ice->lifeTime = 0.5f;
+    BuffsOf(troll)->AddBuff(nullptr, ice);
+    RunSeconds(0.6f);
+    ASSERT_EQ(MoverOf(troll)->SlowDownCount(), 0u);
+    BuffsOf(troll)->AddBuff(nullptr, ice);
+    EXPECT_EQ(MoverOf(troll)->SlowDownCount(), 1u);
+    RunSeconds(0.3f);
+    EXPECT_EQ(MoverOf(troll)->SlowDownCount(), 1u) << "the timer counts from the new application";
+    RunSeconds(0.3f);
+    EXPECT_EQ(MoverOf(troll)->SlowDownCount(), 0u);
+}
+
+TEST_F(BuffKindsTest, ACopyIsReArmedOnlyWhenNobodyHoldsItAndNeverServesTwoApplicationsAtOnce)
+{
+    ICharacterManager* troll = MakeEnemy("Troll");
+    auto ice = std::make_shared<IceFreezeBuff>();
+    BuffsOf(troll)->AddBuff(nullptr, ice);
+    BuffsOf(troll)->AddBuff(nullptr, ice);
+    const BuffPtr kept = BuffsOf(troll)->Buffs().at(0);
+    const IBuff* other = BuffsOf(troll)->Buffs().at(1).get();
+    Events().LevelEvents().FinishRoom(nullptr);
+    ASSERT_EQ(BuffsOf(troll)->GetBuffCount(), 0);
+
+    for (int i = 0; i < 3; ++i) BuffsOf(troll)->AddBuff(nullptr, ice);
+    const auto& held = BuffsOf(troll)->Buffs();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].get(), other) << "the ended copy nobody holds serves first";
+    EXPECT_NE(held[1], kept) << "a copy someone still holds is left alone";
+    EXPECT_NE(held[2], kept);
+    EXPECT_NE(held[1], held[2]);
+    EXPECT_EQ(MoverOf(troll)->SlowDownCount(), 3u);
+
+    // A chain ends inside its own application: the next one takes the same copy.
+    ICharacterManager* hero = MakeHero("Knight");
+    auto chain = std::make_shared<ChainBuff>();
+    BuffsOf(troll)->AddBuff(hero, chain);
+    BuffsOf(troll)->AddBuff(hero, chain);
+    EXPECT_EQ(BuffsOf(troll)->GetBuffCount("ChainBuff"), 0);
+}
+
+TEST_F(BuffKindsTest, AFreezeIgnoresTheHitWhoseDeliveryAppliedItWhetherItsSubscriptionIsNewOrKept)
+{
+    ICharacterManager* troll = MakeEnemy("Troll");
+    auto freeze = std::make_shared<FreezeBuff>();
+    freeze->lifeTime = 0.2f;
+    bool freezeOnHit = false;
+    // Subscribed before any freeze: it hears a hit before the freeze's own subscription.
+    Keep(Events().CharacterEvents().CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        if (!freezeOnHit || info->Target() != troll) return;
+        freezeOnHit = false;
+        BuffsOf(troll)->AddBuff(nullptr, freeze);
+    }));
+    const int health = troll->StatsHandler()->Health();
+    for (const char* round : {"new subscription", "kept subscription"}) {
+        SCOPED_TRACE(round);
+        freezeOnHit = true;
+        const int before = troll->StatsHandler()->Health();
+        Hit(troll, 10);
+        EXPECT_TRUE(MoverOf(troll)->IsFrozen());
+        EXPECT_EQ(troll->StatsHandler()->Health(), before - 10) << "no shatter by the hit that froze";
+        Hit(troll, 10);
+        EXPECT_FALSE(MoverOf(troll)->IsFrozen());
+        EXPECT_EQ(troll->StatsHandler()->Health(), before - 21) << "the next hit shatters";
+        RunSeconds(0.3f);
+    }
+    // A freeze that thawed by its time takes no later hit for a shatter.
+    BuffsOf(troll)->AddBuff(nullptr, freeze);
+    RunSeconds(0.3f);
+    ASSERT_FALSE(MoverOf(troll)->IsFrozen());
+    Hit(troll, 10);
+    EXPECT_EQ(troll->StatsHandler()->Health(), health - 52);
+}
+
+TEST_F(DamageOverTimeTest, ATicksHitRecordIsFilledAnewOnlyWhenNoReceiverKeptTheLastOne)
+{
+    ICharacterManager* goblin = MakeEnemy("Goblin");
+    // 27 health left: two ticks of 9 and a killing third.
+    Hit(goblin, 13);
+    struct Seen {
+        const void* record;
+        int damage;
+        DamageType type;
+    };
+    std::vector<Seen> seen;
+    // Reads each hit and lets go of it: the fixture's own record of hits is emptied too.
+    Keep(Events().CharacterEvents().CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        if (info->Target() == goblin) seen.push_back({info.get(), info->Damage(), info->DamageType()});
+        hits.clear();
+    }));
+    BuffsOf(goblin)->AddBuff(sender, burn);
+    CharacterDamagedInfoPtr kept;
+    for (int step = 0; step < 30 && seen.size() < 2; ++step) BuffsOf(goblin)->Tick(Step);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].record, seen[0].record) << "nobody kept the record: it serves again";
+
+    // Kept through the killing tick: the kill and its hit of nothing come in records of
+    // their own, and the kept one still says what it said.
+    Keep(Events().CharacterEvents().CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        if (info->Target() == goblin && !kept) kept = info;
+    }));
+    for (int step = 0; step < 20 && !goblin->StatsHandler()->IsDead(); ++step) BuffsOf(goblin)->Tick(Step);
+    ASSERT_TRUE(goblin->StatsHandler()->IsDead());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].record, seen[0].record);
+    EXPECT_NE(seen[3].record, seen[2].record);
+    EXPECT_EQ(seen[2].damage, 9);
+    EXPECT_EQ(seen[2].type, DamageType::Fire);
+    EXPECT_EQ(seen[3].damage, 0);
+    EXPECT_EQ(seen[3].type, DamageType::None);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Damage(), 9);
+    EXPECT_EQ(kept->DamageType(), DamageType::Fire);
+}
+
 } // namespace
 
 } // namespace CombatTest

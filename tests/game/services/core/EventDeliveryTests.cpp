@@ -185,6 +185,59 @@ TEST_P(DeliveryTest, ExceptionLeavesPublishAndSkipsLaterReceivers)
     EXPECT_THAT(log, ElementsAre("a"));
 }
 
+// Lists are refilled in place between deliveries: none may keep what was removed.
+TEST_P(DeliveryTest, ReceiversComingAndGoingBetweenDeliveriesLeaveNoStaleEntry)
+{
+    Subscription a = Record("a");
+    Subscription b = Record("b");
+    Publish();
+    a.Unsubscribe();
+    Subscription c = Record("c");
+    b.Unsubscribe();
+    Record("d");
+    c.Unsubscribe();
+    Record("e");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("a", "b", "d", "e"));
+}
+
+TEST_P(DeliveryTest, ChangesDuringADeliveryNeverTouchTheListItWalks)
+{
+    Subscription b;
+    Subscription c;
+    bool changed = false;
+    Subscribe([&] {
+        log.push_back("changer");
+        if (changed) return;
+        changed = true;
+        b.Unsubscribe();
+        c = Record("c");
+        c.Unsubscribe();
+        Record("d");
+    });
+    b = Record("b");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("changer", "b"));
+    Publish();
+    EXPECT_THAT(log, ElementsAre("changer", "b", "changer", "d"));
+}
+
+TEST_P(DeliveryTest, ARemovedReceiverIsLetGoAtItsRemoval)
+{
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    Record("a");
+    Subscription gone = Subscribe([held] { ++*held; });
+    held.reset();
+    Publish();
+    ASSERT_FALSE(watch.expired());
+    gone.Unsubscribe();
+    EXPECT_TRUE(watch.expired()) << "what a removed receiver holds goes with it";
+    Record("b");
+    Publish();
+    EXPECT_THAT(log, ElementsAre("a", "a", "b"));
+}
+
 std::string KindName(const ::testing::TestParamInfo<EventKind>& info)
 {
     static const char* const names[] = {"Stream", "ListenerList", "KeyedStream", "KeyedDeaths"};
