@@ -68,7 +68,7 @@ void Transform::Recompute() const
     if (!dirty_) return;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        parent_->Recompute();
+        if (parent_->dirty_) parent_->Recompute();
         localToWorld_ = parent_->localToWorld_ * local;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
     } else {

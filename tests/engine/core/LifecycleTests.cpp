@@ -269,7 +269,9 @@ TEST_F(Lifecycle, ActiveAndEnabledAndTheTransformFollowTheObject)
         }
         row.act(parent, go, later, off);
         EXPECT_EQ(later->IsActiveAndEnabled(), row.later) << row.step;
-        if (onOff) EXPECT_EQ(onOff->IsActiveAndEnabled(), row.onOff) << row.step;
+        if (onOff) {
+            EXPECT_EQ(onOff->IsActiveAndEnabled(), row.onOff) << row.step;
+        }
     }
     // Each time the object went off (by itself, then twice by its parent) the later
     // component was no longer active and enabled when its neighbour's OnDisable ran.
@@ -283,5 +285,5 @@ TEST_F(Lifecycle, ActiveAndEnabledAndTheTransformFollowTheObject)
                          static_cast<Component*>(added), static_cast<Component*>(wide)})
         EXPECT_EQ(c->GetTransform(), wide);
     EXPECT_EQ(go->GetTransform(), wide);
-    EXPECT_TRUE(wide->IsActiveAndEnabled());
+    EXPECT_TRUE(added->IsActiveAndEnabled());
 }
