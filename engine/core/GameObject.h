@@ -78,6 +78,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same list into `out` (emptied first), for paths that run every frame and keep
+    // their buffer.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     // This object, then its parents; inactive objects only when asked.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
@@ -120,7 +124,9 @@ private:
     }
     void ReplaceTransform(std::shared_ptr<Component> transform, const ComponentType& type);
     template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    template <class T>
+    T* FindInChildren(bool includeInactive) const;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -157,35 +163,44 @@ GameObject* GameObject::CreateWithTransform(std::string name, Transform* parent)
 }
 
 template <class T>
-void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const
 {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_) {
-        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) {
-            out.push_back(t);
-            if (firstOnly) return;
-        }
-    }
-    for (Transform* child : transform_->Children()) {
-        child->GetGameObject()->CollectInChildren(out, includeInactive, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+    for (const auto& c : components_)
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
+    for (Transform* child : transform_->Children()) child->GetGameObject()->CollectInChildren(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::FindInChildren(bool includeInactive) const
+{
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    for (const auto& c : components_)
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) return t;
+    for (Transform* child : transform_->Children())
+        if (T* t = child->GetGameObject()->FindInChildren<T>(includeInactive)) return t;
+    return nullptr;
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    return FindInChildren<T>(includeInactive);
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> out;
-    CollectInChildren(out, includeInactive, false);
+    CollectInChildren(out, includeInactive);
     return out;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const
+{
+    out.clear();
+    CollectInChildren(out, includeInactive);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -83,26 +84,31 @@ void CompactTicks()
 void ProcessEndOfFrame()
 {
     auto& st = State();
+    // Pooled objects come and go every frame: the lists are lent, not made.
+    static BufferLender<std::vector<DelayedDestroy>> dueLists;
+    static BufferLender<std::vector<SceneObject*>> queues;
+    static BufferLender<std::vector<Handle<SceneObject>>> handleLists;
     // Delayed destroys whose time came.
     if (!st.delayedDestroys.empty()) {
-        std::vector<DelayedDestroy> due;
+        auto due = dueLists.Borrow();
         std::erase_if(st.delayedDestroys, [&](const DelayedDestroy& d) {
             if (!d.target.IsAlive()) return true;
             if (d.dueTime <= st.time + 1e-9) {
-                due.push_back(d);
+                due->push_back(d);
                 return true;
             }
             return false;
         });
-        for (auto& d : due)
+        for (auto& d : *due)
             if (SceneObject* o = d.target.Get()) Destroy(o);
     }
     // Destroys requested this frame, including those requested by OnDestroy callbacks.
     for (int round = 0; round < 64 && !st.destroyQueue.empty(); ++round) {
-        std::vector<SceneObject*> queue;
-        queue.swap(st.destroyQueue);
-        std::vector<Handle<SceneObject>> handles(queue.begin(), queue.end());
-        for (auto& h : handles)
+        auto queue = queues.Borrow();
+        queue->swap(st.destroyQueue);
+        auto handles = handleLists.Borrow();
+        handles->assign(queue->begin(), queue->end());
+        for (auto& h : *handles)
             if (SceneObject* o = h.Get()) ObjectLifecycle::DestroyNow(o);
     }
     SceneManagerAccess::ProcessPending();
@@ -118,7 +124,11 @@ void ObjectLifecycle::RunStartQueue()
 {
     auto& st = State();
     if (st.startQueue.empty()) return;
-    std::vector<MonoBehaviour*> queue;
+    // Lent, and swapped so that the queue keeps a grown buffer for the components that
+    // the Starts enable.
+    static BufferLender<std::vector<MonoBehaviour*>> queues;
+    auto running = queues.Borrow();
+    std::vector<MonoBehaviour*>& queue = *running;
     queue.swap(st.startQueue);
     for (MonoBehaviour* m : queue)
         if (m) m->startIndex_ = -1;

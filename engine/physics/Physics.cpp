@@ -85,7 +85,21 @@ RaycastHit MakeHit(const ColliderProxy& p, const Vector3& point, const Vector3& 
 
 void SortByDistance(std::vector<RaycastHit>& hits)
 {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    const auto nearer = [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; };
+    // A cast finds a handful of colliders: sorted in place, since the library's stable
+    // sort takes a buffer from the heap on every call. The same order either way.
+    constexpr std::size_t InPlace = 32;
+    if (hits.size() > InPlace) {
+        std::stable_sort(hits.begin(), hits.end(), nearer);
+        return;
+    }
+    for (std::size_t i = 1; i < hits.size(); ++i) {
+        if (!nearer(hits[i], hits[i - 1])) continue;
+        RaycastHit moving = hits[i];
+        std::size_t j = i;
+        for (; j > 0 && nearer(moving, hits[j - 1]); --j) hits[j] = hits[j - 1];
+        hits[j] = moving;
+    }
 }
 
 // The hits of one cast: the nearest into `nearest`, or every one into `all`.
@@ -232,16 +246,24 @@ bool CapsuleQuery(const Vector3& p1, const Vector3& p2, float radius, const Vect
 }
 
 template <class Test>
-std::vector<Collider*> Overlap(const Bounds& box, int layerMask, QueryTriggerInteraction q, Test&& test, bool firstOnly)
+void Overlap(std::vector<Collider*>& out, const Bounds& box, int layerMask, QueryTriggerInteraction q, Test&& test,
+             bool firstOnly)
 {
-    std::vector<Collider*> out;
+    out.clear();
     World* w = QueryWorld();
-    if (!w) return out;
+    if (!w) return;
     Visitor visit([&](ColliderProxy& p) {
         if ((firstOnly && !out.empty()) || !Selected(p, layerMask, q)) return;
         if (test(p.world)) out.push_back(p.owner);
     });
     w->ForEachInBox(box.Min(), box.Max(), visit);
+}
+
+template <class Test>
+std::vector<Collider*> Overlap(const Bounds& box, int layerMask, QueryTriggerInteraction q, Test&& test, bool firstOnly)
+{
+    std::vector<Collider*> out;
+    Overlap(out, box, layerMask, q, std::forward<Test>(test), firstOnly);
     return out;
 }
 
@@ -302,8 +324,16 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
                                             int layerMask, QueryTriggerInteraction q)
 {
     std::vector<RaycastHit> hits;
-    RayQuery(origin, direction, maxDistance, layerMask, q, nullptr, &hits);
+    RaycastAll(hits, origin, direction, maxDistance, layerMask, q);
     return hits;
+}
+
+int Physics::RaycastAll(std::vector<RaycastHit>& results, const Vector3& origin, const Vector3& direction,
+                        float maxDistance, int layerMask, QueryTriggerInteraction q)
+{
+    results.clear();
+    RayQuery(origin, direction, maxDistance, layerMask, q, nullptr, &results);
+    return static_cast<int>(results.size());
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q)
@@ -348,8 +378,16 @@ std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radi
                                                float maxDistance, int layerMask, QueryTriggerInteraction q)
 {
     std::vector<RaycastHit> hits;
-    SphereQuery(origin, radius, direction, maxDistance, layerMask, q, nullptr, &hits);
+    SphereCastAll(hits, origin, radius, direction, maxDistance, layerMask, q);
     return hits;
+}
+
+int Physics::SphereCastAll(std::vector<RaycastHit>& results, const Vector3& origin, float radius,
+                           const Vector3& direction, float maxDistance, int layerMask, QueryTriggerInteraction q)
+{
+    results.clear();
+    SphereQuery(origin, radius, direction, maxDistance, layerMask, q, nullptr, &results);
+    return static_cast<int>(results.size());
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,
@@ -375,8 +413,17 @@ std::vector<RaycastHit> Physics::CapsuleCastAll(const Vector3& point1, const Vec
                                                 QueryTriggerInteraction q)
 {
     std::vector<RaycastHit> hits;
-    CapsuleQuery(point1, point2, radius, direction, maxDistance, layerMask, q, nullptr, &hits);
+    CapsuleCastAll(hits, point1, point2, radius, direction, maxDistance, layerMask, q);
     return hits;
+}
+
+int Physics::CapsuleCastAll(std::vector<RaycastHit>& results, const Vector3& point1, const Vector3& point2,
+                            float radius, const Vector3& direction, float maxDistance, int layerMask,
+                            QueryTriggerInteraction q)
+{
+    results.clear();
+    CapsuleQuery(point1, point2, radius, direction, maxDistance, layerMask, q, nullptr, &results);
+    return static_cast<int>(results.size());
 }
 
 // ---------------------------------------------------------------- overlaps
@@ -384,26 +431,57 @@ std::vector<RaycastHit> Physics::CapsuleCastAll(const Vector3& point1, const Vec
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int layerMask,
                                               QueryTriggerInteraction q)
 {
-    if (!ValidSphere(position, radius)) return {};
-    const Bounds box(position, Vector3(2, 2, 2) * radius);
-    return Overlap(box, layerMask, q, [&](const ColliderGeometry& g) { return OverlapsSphere(g, position, radius); }, false);
+    std::vector<Collider*> found;
+    OverlapSphere(found, position, radius, layerMask, q);
+    return found;
 }
 
 std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                            const Quaternion& orientation, int layerMask, QueryTriggerInteraction q)
 {
-    if (!IsFinite(center) || !IsFinite(halfExtents) || !IsFinite(orientation)) return {};
-    const Quaternion rotation = orientation.Normalized();
-    return Overlap(OrientedBox(center, halfExtents, rotation), layerMask, q,
-                   [&](const ColliderGeometry& g) { return OverlapsBox(g, center, halfExtents, rotation); }, false);
+    std::vector<Collider*> found;
+    OverlapBox(found, center, halfExtents, orientation, layerMask, q);
+    return found;
 }
 
 std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius,
                                                int layerMask, QueryTriggerInteraction q)
 {
-    if (!IsFinite(point1) || !ValidSphere(point0, radius)) return {};
-    return Overlap(CapsuleBox(point0, point1, radius), layerMask, q,
-                   [&](const ColliderGeometry& g) { return OverlapsCapsule(g, point0, point1, radius); }, false);
+    std::vector<Collider*> found;
+    OverlapCapsule(found, point0, point1, radius, layerMask, q);
+    return found;
+}
+
+int Physics::OverlapSphere(std::vector<Collider*>& results, const Vector3& position, float radius, int layerMask,
+                           QueryTriggerInteraction q)
+{
+    results.clear();
+    if (!ValidSphere(position, radius)) return 0;
+    const Bounds box(position, Vector3(2, 2, 2) * radius);
+    Overlap(results, box, layerMask, q, [&](const ColliderGeometry& g) { return OverlapsSphere(g, position, radius); },
+            false);
+    return static_cast<int>(results.size());
+}
+
+int Physics::OverlapBox(std::vector<Collider*>& results, const Vector3& center, const Vector3& halfExtents,
+                        const Quaternion& orientation, int layerMask, QueryTriggerInteraction q)
+{
+    results.clear();
+    if (!IsFinite(center) || !IsFinite(halfExtents) || !IsFinite(orientation)) return 0;
+    const Quaternion rotation = orientation.Normalized();
+    Overlap(results, OrientedBox(center, halfExtents, rotation), layerMask, q,
+            [&](const ColliderGeometry& g) { return OverlapsBox(g, center, halfExtents, rotation); }, false);
+    return static_cast<int>(results.size());
+}
+
+int Physics::OverlapCapsule(std::vector<Collider*>& results, const Vector3& point0, const Vector3& point1, float radius,
+                            int layerMask, QueryTriggerInteraction q)
+{
+    results.clear();
+    if (!IsFinite(point1) || !ValidSphere(point0, radius)) return 0;
+    Overlap(results, CapsuleBox(point0, point1, radius), layerMask, q,
+            [&](const ColliderGeometry& g) { return OverlapsCapsule(g, point0, point1, radius); }, false);
+    return static_cast<int>(results.size());
 }
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction q)

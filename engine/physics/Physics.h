@@ -131,6 +131,31 @@ public:
     static std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius,
                                                  int layerMask = AllLayers,
                                                  QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+
+    // --- the same queries into the caller's list ---
+    // Each empties `results`, fills it as the form above returns its list and gives the
+    // count. A list the caller keeps keeps its capacity, so a query made every frame
+    // allocates nothing once the list has grown.
+    static int RaycastAll(std::vector<RaycastHit>& results, const Vector3& origin, const Vector3& direction,
+                          float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+                          QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    static int SphereCastAll(std::vector<RaycastHit>& results, const Vector3& origin, float radius,
+                             const Vector3& direction, float maxDistance = Mathf::Infinity,
+                             int layerMask = DefaultRaycastLayers,
+                             QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    static int CapsuleCastAll(std::vector<RaycastHit>& results, const Vector3& point1, const Vector3& point2,
+                              float radius, const Vector3& direction, float maxDistance = Mathf::Infinity,
+                              int layerMask = DefaultRaycastLayers,
+                              QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    static int OverlapSphere(std::vector<Collider*>& results, const Vector3& position, float radius,
+                             int layerMask = AllLayers,
+                             QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    static int OverlapBox(std::vector<Collider*>& results, const Vector3& center, const Vector3& halfExtents,
+                          const Quaternion& orientation = Quaternion::identity, int layerMask = AllLayers,
+                          QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    static int OverlapCapsule(std::vector<Collider*>& results, const Vector3& point0, const Vector3& point1,
+                              float radius, int layerMask = AllLayers,
+                              QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
     static bool CheckBox(const Vector3& center, const Vector3& halfExtents,

@@ -1,11 +1,13 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/Debug.h"
 #include "engine/render/internal/RenderSystems.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -131,7 +133,23 @@ Bounds TrailRenderer::WorldBounds() const
     return Hull(all, std::max(startWidth, endWidth) * widthMultiplier);
 }
 
-void TrailRenderer::OnEnable() { Internal::Trails().Add(this); }
+void TrailRenderer::OnEnable()
+{
+    ReserveForLifetime();
+    Internal::Trails().Add(this);
+}
+
+void TrailRenderer::ReserveForLifetime()
+{
+    // At most one point a frame lives `time` seconds: room for that many, taken when the
+    // trail is switched on (a pooled projectile's first launch) rather than grown point by
+    // point in the frames it flies. A very long trail grows past the cap as it needs.
+    constexpr double MostReserved = 1024.0;
+    const double frame = Runtime::Config().frameDelta > 0.0 ? Runtime::Config().frameDelta : 1.0 / 60.0;
+    const double lifetime = std::isfinite(time) && time > 0.0f ? static_cast<double>(time) : 0.0;
+    const auto wanted = static_cast<std::size_t>(std::min(std::ceil(lifetime / frame) + 2.0, MostReserved));
+    if (points_.capacity() < wanted) points_.reserve(wanted);
+}
 void TrailRenderer::OnDisable() { Internal::Trails().Remove(this); }
 
 void TrailRenderer::Advance(float now)

@@ -100,6 +100,8 @@ private:
         Vector3 position;
         float born = 0.0f;
     };
+    void ReserveForLifetime();
+
     std::vector<Point> points_;
     // Where the last point was added (points expire, the distance rule keeps counting).
     Vector3 last_;

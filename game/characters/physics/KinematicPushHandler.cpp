@@ -1,5 +1,6 @@
 #include "game/characters/physics/KinematicPushHandler.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -54,8 +55,12 @@ bool KinematicPushHandler::ClampToWalls(const Engine::Vector3& from, Engine::Vec
     // A cast never sees what its sphere touches at the start, and navigation leaves a
     // character beside a wall exactly the probe's radius from it: a slide from there would
     // go on into the wall. The part of the step into a wall already touched goes first.
-    for (Engine::Collider* wall : Engine::Physics::OverlapSphere(centre, WallCheckRadius + WallContactSlop, walls,
-                                                                 Engine::QueryTriggerInteraction::Ignore)) {
+    // Every pushed character asks every physics step: the list is lent, not made.
+    static Engine::BufferLender<std::vector<Engine::Collider*>> wallLists;
+    auto touched = wallLists.Borrow();
+    Engine::Physics::OverlapSphere(*touched, centre, WallCheckRadius + WallContactSlop, walls,
+                                   Engine::QueryTriggerInteraction::Ignore);
+    for (Engine::Collider* wall : *touched) {
         Engine::Vector3 into = wall->ClosestPoint(centre) - centre;
         // A centre inside the wall: away from the wall's middle is out.
         if (Engine::Vector3(into.x, 0.0f, into.z).SqrMagnitude() <= 0.0f) into = wall->GetBounds().center - centre;

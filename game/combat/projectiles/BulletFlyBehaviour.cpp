@@ -1,6 +1,7 @@
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -49,10 +50,21 @@ constexpr float MinRange = 1e-3f;
 // way of a shot.
 constexpr Engine::QueryTriggerInteraction NoTriggers = Engine::QueryTriggerInteraction::Ignore;
 
+// A projectile's particles and trails are switched at every launch, hit and return: the
+// lists of them are lent, not made.
+template <class T>
+Engine::BufferLender<std::vector<T*>>& Lists()
+{
+    static Engine::BufferLender<std::vector<T*>> lists;
+    return lists;
+}
+
 void PlayParticles(Engine::GameObject* object, bool play)
 {
     if (!object) return;
-    for (Engine::ParticleSystem* particles : object->GetComponentsInChildren<Engine::ParticleSystem>(true)) {
+    auto found = Lists<Engine::ParticleSystem>().Borrow();
+    object->GetComponentsInChildren(*found, true);
+    for (Engine::ParticleSystem* particles : *found) {
         if (play)
             particles->Play();
         else
@@ -69,14 +81,17 @@ ICharacterManager* CharacterOf(const Engine::RaycastHit& hit) { return internal:
 void BulletFlyBehaviour::EnableTrails(Engine::GameObject* object, bool enable)
 {
     if (!object) return;
-    for (Engine::TrailRenderer* trail : object->GetComponentsInChildren<Engine::TrailRenderer>(true))
-        trail->SetEnabled(enable);
+    auto trails = Lists<Engine::TrailRenderer>().Borrow();
+    object->GetComponentsInChildren(*trails, true);
+    for (Engine::TrailRenderer* trail : *trails) trail->SetEnabled(enable);
 }
 
 void BulletFlyBehaviour::ClearTrails(Engine::GameObject* object)
 {
     if (!object) return;
-    for (Engine::TrailRenderer* trail : object->GetComponentsInChildren<Engine::TrailRenderer>(true)) trail->Clear();
+    auto trails = Lists<Engine::TrailRenderer>().Borrow();
+    object->GetComponentsInChildren(*trails, true);
+    for (Engine::TrailRenderer* trail : *trails) trail->Clear();
 }
 
 // ---------------------------------------------------------------- characters by handle
@@ -102,6 +117,8 @@ void BulletFlyBehaviour::Awake()
     auto vfx = hub.VfxService();
     vfxService = vfx.get();
     shadow = GetComponentInChildren<Helpers::FakeShadow>(true);
+    // A launch puts off a return or two; room for them comes with the pooled copy.
+    destroyActions_.reserve(2);
 }
 
 void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharacterManager* enemyCharacterManager,
@@ -109,7 +126,7 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
                                     float distanceToAim, float range, const Engine::AnimationCurve& newSpeedCurve,
                                     bool ricochet, bool goThrough, const CharacterList* ignoreList)
 {
-    ++launch_;
+    NextLaunch();
     PlayParticles(GetGameObject(), true);
     canGoThrough = goThrough;
     bulletSpeed = speed;
@@ -127,9 +144,9 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
     startPos = GetTransform()->Position();
     wasDestroyed = false;
     collisionHit.reset();
-    layerMask = Engine::LayerMask::GetMask(std::vector<std::string>{
-        LayerManager::Default, LayerManager::HighObstacle, LayerManager::MapObject,
-        Engine::LayerMask::LayerToName(currentLayer)});
+    const std::string currentLayerName = Engine::LayerMask::LayerToName(currentLayer);
+    layerMask = Engine::LayerMask::GetMask(LayerManager::Default, LayerManager::HighObstacle, LayerManager::MapObject,
+                                           currentLayerName);
     enemy_.Set(enemyCharacterManager);
     shooter_.Set(characterManager);
     ignoreCharacterCollisions = ignoreList ? *ignoreList : CharacterList{};
@@ -320,7 +337,11 @@ void BulletFlyBehaviour::CheckNearbyTargets()
 {
     Engine::Transform* transform = GetTransform();
     const Engine::Vector3 from = transform->Position() - direction * 1.0f;
-    for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(from, 0.1f, direction, 1.0f, layerMask, NoTriggers)) {
+    // Lent: a hit handled here can launch another projectile, which looks around too.
+    static Engine::BufferLender<std::vector<Engine::RaycastHit>> hitLists;
+    auto hits = hitLists.Borrow();
+    Engine::Physics::SphereCastAll(*hits, from, 0.1f, direction, 1.0f, layerMask, NoTriggers);
+    for (const Engine::RaycastHit& hit : *hits) {
         if (hit.point == Engine::Vector3::zero) continue;
         // Recorded as a hit in flight is, so a character met at launch is not hit again
         // by the first step.
@@ -500,9 +521,30 @@ void BulletFlyBehaviour::ShowDestroyVfx(const Engine::Vector3& hitPosition, std:
     PlayDestroyVfx(hitPosition);
     BulletData* data = bulletData.Get();
     const float delay = data ? data->destroyDelaySeconds : 3.0f;
+    // Every hit of every projectile comes here: the action waits in this launch's list and
+    // the call holds only what a callback keeps without the heap. The guard drops the call
+    // once this component is gone, so `this` is never reached after that.
+    const auto slot = static_cast<std::uint32_t>(destroyActions_.size());
+    destroyActions_.push_back(std::move(destroyAction));
     auto call = Engine::Tweens::DelayedCall(
-        delay, ForThisLaunch([action = std::move(destroyAction)](BulletFlyBehaviour&) { action(); }), false);
+        delay, [this, launch = static_cast<std::uint32_t>(launch_), slot] { RunDestroyAction(launch, slot); }, false);
     call->SetLink(GetGameObject());
+    call->SetGuard(this);
+}
+
+void BulletFlyBehaviour::RunDestroyAction(std::uint32_t launch, std::uint32_t slot)
+{
+    if (static_cast<std::uint32_t>(launch_) != launch || slot >= destroyActions_.size()) return;
+    // Taken out first: the action usually ends the launch, which empties the list.
+    std::function<void()> action = std::move(destroyActions_[slot]);
+    destroyActions_[slot] = nullptr;
+    if (action) action();
+}
+
+void BulletFlyBehaviour::NextLaunch()
+{
+    ++launch_;
+    destroyActions_.clear();
 }
 
 void BulletFlyBehaviour::ClearObject()
@@ -521,7 +563,7 @@ void BulletFlyBehaviour::TurnObjectOff()
     }
     ClearObject();
     // What was pending for this launch is over once the object is back in the pool.
-    ++launch_;
+    NextLaunch();
     Services::SceneObjectPool::Deactivate(GetGameObject());
 }
 

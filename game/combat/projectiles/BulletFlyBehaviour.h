@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Brimrock::Services::Events {
 class IEventsService;
@@ -178,8 +179,15 @@ private:
     CharacterRef enemy_;
     // Once a ricochet turned the flight, it goes straight whatever the curve says.
     bool straightOnly_ = false;
+    // A new stamp for a launch or a return; the destroy actions still waiting are dropped.
+    void NextLaunch();
+    // The destroy action at `slot`, when `launch` is still the current one.
+    void RunDestroyAction(std::uint32_t launch, std::uint32_t slot);
+
     // Stamps every launch and every return, for the delayed actions.
     std::uint64_t launch_ = 0;
+    // The destroy actions ShowDestroyVfx put off in this launch, by the order they came.
+    std::vector<std::function<void()>> destroyActions_;
     // Where and which way the last collision cast went, for the contact point.
     Engine::Vector3 castOrigin_;
     Engine::Vector3 castDirection_;

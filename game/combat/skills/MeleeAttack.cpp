@@ -1,5 +1,6 @@
 #include "game/combat/skills/MeleeAttack.h"
 
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
@@ -22,6 +23,14 @@ Engine::Transform* RootOf(ICharacterManager* owner)
 {
     Engine::GameObject* root = owner ? owner->Root() : nullptr;
     return root ? root->GetTransform() : nullptr;
+}
+
+// Strikes run every few frames per fighter, and a hit can set off another strike: the
+// lists are lent, not made.
+Engine::BufferLender<std::vector<Engine::Collider*>>& FoundLists()
+{
+    static Engine::BufferLender<std::vector<Engine::Collider*>> lists;
+    return lists;
 }
 
 // A plain unit sphere at `point` that nothing collides with, gone after 2 s.
@@ -61,9 +70,11 @@ void MeleeAttack::TryAttack(Skills::MeleeAttackSkill& skill, const Skills::Attac
 {
     const Engine::Vector3 point = AttackPoint(skill, skill.characterManager, request.from);
     if (skill.debugCreatePrimitiveInAttackPoint) CreateDebugMarker(point);
-    const std::vector<Engine::Collider*> found = Engine::Physics::OverlapSphere(
-        point, skill.attackCheckRange, Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(request.layer)}),
-        Engine::QueryTriggerInteraction::Ignore);
+    auto lent = FoundLists().Borrow();
+    std::vector<Engine::Collider*>& found = *lent;
+    Engine::Physics::OverlapSphere(found, point, skill.attackCheckRange,
+                                   Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(request.layer)}),
+                                   Engine::QueryTriggerInteraction::Ignore);
     if (found.empty()) return;
     if (!skill.applyPositionVfxType.empty()) {
         if (auto vfx = Services::ServicesHub::Instance().VfxService())
@@ -82,9 +93,11 @@ void MeleeAttack::TryAttack(Skills::BullRamAttackSkill& skill, const Skills::Att
 bool MeleeAttack::Strike(ICharacterManager* owner, const Engine::Vector3& point, float radius, float splashAngle,
                          const Character::PushParametersPtr& push, int damage, bool isCritical, int layer)
 {
-    const std::vector<Engine::Collider*> found = Engine::Physics::OverlapSphere(
-        point, radius, Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(layer)}),
-        Engine::QueryTriggerInteraction::Ignore);
+    auto lent = FoundLists().Borrow();
+    std::vector<Engine::Collider*>& found = *lent;
+    Engine::Physics::OverlapSphere(found, point, radius,
+                                   Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(layer)}),
+                                   Engine::QueryTriggerInteraction::Ignore);
     if (found.empty()) return false;
     Strike(owner, point, found, splashAngle, push, damage, isCritical);
     return true;
@@ -99,8 +112,10 @@ void MeleeAttack::Strike(ICharacterManager* owner, const Engine::Vector3& point,
     Engine::Transform* root = RootOf(owner);
     const Engine::Vector3 forward = root ? root->Forward() : Engine::Vector3::forward;
     // The colliders are held by handle: a hit may destroy what the next one belongs to.
-    std::vector<Engine::Handle<Engine::Collider>> handles(colliders.begin(), colliders.end());
-    for (const auto& handle : handles) {
+    static Engine::BufferLender<std::vector<Engine::Handle<Engine::Collider>>> handleLists;
+    auto handles = handleLists.Borrow();
+    handles->assign(colliders.begin(), colliders.end());
+    for (const auto& handle : *handles) {
         Engine::Collider* collider = handle.Get();
         if (!collider) continue;
         const Engine::Vector3 position = collider->GetTransform()->Position();

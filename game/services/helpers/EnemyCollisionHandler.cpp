@@ -1,6 +1,7 @@
 #include "game/services/helpers/EnemyCollisionHandler.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -32,7 +33,11 @@ Engine::CapsuleCollider* EnemyCollisionHandler::BodyCapsule() const
     // A template with a movement capsule moves on that one and keeps its first capsule, the
     // one the heroes' shots and blows find, solid all the time.
     const int movementLayer = Services::LayerManager::CharacterMovementLayer();
-    for (Engine::CapsuleCollider* capsule : GetComponentsInChildren<Engine::CapsuleCollider>())
+    // Asked at every charge of a charging enemy: the list is lent, not made.
+    static Engine::BufferLender<std::vector<Engine::CapsuleCollider*>> capsuleLists;
+    auto capsules = capsuleLists.Borrow();
+    GetGameObject()->GetComponentsInChildren(*capsules);
+    for (Engine::CapsuleCollider* capsule : *capsules)
         if (capsule->GetGameObject()->Layer() == movementLayer) return capsule;
     return GetComponentInChildren<Engine::CapsuleCollider>();
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <string>
@@ -174,4 +175,61 @@ TEST_F(Lookups, FindObjectsOfTypeSkipsInactiveDisabledAndTemplates)
     off->SetActive(true);
     disabled->GetComponent<Target>()->SetEnabled(true);
     EXPECT_EQ(FoundNames<Target>(), (std::vector<std::string>{"on", "off", "underOff", "disabled"}));
+}
+
+TEST_F(Lookups, ChildLookupsGoDepthFirstAndRefillTheCallersList)
+{
+    // root(a) -> off(b, inactive) -> underOff(c); root -> side(d, e); root -> last -> deep(f)
+    auto make = [](const char* name, GameObject* parent) {
+        GameObject* go = GameObject::Create(name);
+        if (parent) go->GetTransform()->SetParent(parent->GetTransform(), false);
+        return go;
+    };
+    GameObject* root = make("root", nullptr);
+    GameObject* off = make("off", root);
+    GameObject* underOff = make("underOff", off);
+    GameObject* side = make("side", root);
+    GameObject* last = make("last", root);
+    GameObject* deep = make("deep", last);
+    Target* a = root->AddComponent<Target>();
+    Target* b = off->AddComponent<Target>();
+    Target* c = underOff->AddComponent<Target>();
+    Target* d = side->AddComponent<Target>();
+    Target* e = side->AddComponent<HeavyTarget>();
+    Target* f = deep->AddComponent<Target>();
+    off->SetActive(false);
+
+    const std::vector<Target*> everything{a, b, c, d, e, f};
+    const std::vector<Target*> active{a, d, e, f};
+    EXPECT_EQ(root->GetComponentsInChildren<Target>(true), everything);
+    EXPECT_EQ(root->GetComponentsInChildren<Target>(), active);
+
+    // The caller's list is emptied first: nothing of an earlier look-up stays in it.
+    std::vector<Target*> kept{f, f, f, f, f, f, f, f};
+    root->GetComponentsInChildren(kept, true);
+    EXPECT_EQ(kept, everything);
+    root->GetComponentsInChildren(kept);
+    EXPECT_EQ(kept, active);
+    off->GetComponentsInChildren(kept);
+    EXPECT_TRUE(kept.empty()) << "an inactive object's tree, not asked for";
+
+    // The first one is the first of the depth-first walk: a child's child before a later child.
+    EXPECT_EQ(root->GetComponentInChildren<Target>(), a);
+    EXPECT_EQ(last->GetComponentInChildren<Target>(), f);
+    EXPECT_EQ(off->GetComponentInChildren<Target>(), nullptr);
+    EXPECT_EQ(off->GetComponentInChildren<Target>(true), b);
+    EXPECT_EQ(side->GetComponentInChildren<HeavyTarget>(), e);
+    Destroy(a);
+    Runtime::Step();
+    EXPECT_EQ(root->GetComponentInChildren<Target>(true), b) << "a destroyed component is not found";
+
+    // Once the list has grown, a look-up allocates nothing.
+    root->GetComponentsInChildren(kept, true);
+    const long before = AllocationCount();
+    for (int i = 0; i < 10; ++i) {
+        root->GetComponentsInChildren(kept, true);
+        EXPECT_EQ(root->GetComponentInChildren<HeavyTarget>(true), e);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(kept, (std::vector<Target*>{b, c, d, e, f}));
 }

@@ -2,6 +2,7 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include "engine/log/LogCapture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cmath>
 #include <limits>
@@ -290,6 +291,118 @@ TEST_F(Queries, BadArgumentsFindNothing)
     EXPECT_TRUE(capture.Contains(LogType::Warning, "not finite"));
     EXPECT_EQ(capture.Count(LogType::Warning), 1u);
     EXPECT_TRUE(Physics::CheckSphere({20, 0, 0}, 0.1f));
+}
+
+// The forms that fill the caller's list: what they leave in it is what the returning forms
+// return, in the same order, whatever the list held before; and once the list has grown
+// they allocate nothing.
+TEST_F(Queries, ListFormsRefillTheCallersListAsTheReturnedListsAre)
+{
+    // A lane of balls made far ones first, so sorting the hits has to move every one.
+    for (int i = 7; i >= 0; --i) Ball("Lane" + std::to_string(i), {30, 0, 2.0f + 1.5f * static_cast<float>(i)}, 0.5f);
+    struct CastCase {
+        const char* name;
+        std::vector<RaycastHit> (*returned)();
+        int (*into)(std::vector<RaycastHit>&);
+    };
+    const CastCase casts[] = {
+        {"sphere cast down the lane", [] { return Physics::SphereCastAll({30, 0, 0}, 0.25f, Vector3::forward, 20); },
+         [](std::vector<RaycastHit>& out) { return Physics::SphereCastAll(out, {30, 0, 0}, 0.25f, Vector3::forward, 20); }},
+        {"ray through the trigger and the wall",
+         [] { return Physics::RaycastAll({0, 0, 0}, Vector3::forward, 10, ~0, QueryTriggerInteraction::Collide); },
+         [](std::vector<RaycastHit>& out) {
+             return Physics::RaycastAll(out, {0, 0, 0}, Vector3::forward, 10, ~0, QueryTriggerInteraction::Collide);
+         }},
+        {"capsule cast starting in a ball",
+         [] { return Physics::CapsuleCastAll({20, -1, 0}, {20, 1, 0}, 0.5f, Vector3::forward, 10); },
+         [](std::vector<RaycastHit>& out) {
+             return Physics::CapsuleCastAll(out, {20, -1, 0}, {20, 1, 0}, 0.5f, Vector3::forward, 10);
+         }},
+        {"a cast into the open", [] { return Physics::SphereCastAll({0, 10, 0}, 0.5f, Vector3::up, 5); },
+         [](std::vector<RaycastHit>& out) { return Physics::SphereCastAll(out, {0, 10, 0}, 0.5f, Vector3::up, 5); }},
+        {"a direction that is not one",
+         [] {
+             return Physics::SphereCastAll({0, 0, 0}, 0.5f, {std::numeric_limits<float>::quiet_NaN(), 0, 1}, 10);
+         },
+         [](std::vector<RaycastHit>& out) {
+             return Physics::SphereCastAll(out, {0, 0, 0}, 0.5f, {std::numeric_limits<float>::quiet_NaN(), 0, 1}, 10);
+         }},
+    };
+    struct OverlapListCase {
+        const char* name;
+        std::vector<Collider*> (*returned)();
+        int (*into)(std::vector<Collider*>&);
+    };
+    const OverlapListCase overlaps[] = {
+        {"sphere over the lane", [] { return Physics::OverlapSphere({30, 0, 6}, 3.0f); },
+         [](std::vector<Collider*>& out) { return Physics::OverlapSphere(out, {30, 0, 6}, 3.0f); }},
+        {"box along the lane", [] { return Physics::OverlapBox({30, 0, 8}, {0.2f, 0.2f, 5}); },
+         [](std::vector<Collider*>& out) { return Physics::OverlapBox(out, {30, 0, 8}, {0.2f, 0.2f, 5}); }},
+        {"capsule across the enemy layer",
+         [] { return Physics::OverlapCapsule({9, 0, 5}, {21, 0, 5}, 0.1f, 1 << kEnemy); },
+         [](std::vector<Collider*>& out) { return Physics::OverlapCapsule(out, {9, 0, 5}, {21, 0, 5}, 0.1f, 1 << kEnemy); }},
+        {"sphere in the open", [] { return Physics::OverlapSphere({0, 10, 0}, 1.0f); },
+         [](std::vector<Collider*>& out) { return Physics::OverlapSphere(out, {0, 10, 0}, 1.0f); }},
+        {"a negative radius", [] { return Physics::OverlapSphere({0, 0, 5}, -1.0f); },
+         [](std::vector<Collider*>& out) { return Physics::OverlapSphere(out, {0, 0, 5}, -1.0f); }},
+    };
+
+    // Both lists start with what an earlier query left: the lane's hits and colliders.
+    std::vector<RaycastHit> hits;
+    std::vector<Collider*> found;
+    casts[0].into(hits);
+    overlaps[0].into(found);
+    ASSERT_EQ(hits.size(), 8u);
+    ASSERT_FALSE(found.empty());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(hits[static_cast<std::size_t>(i)].collider->Name(), "Lane" + std::to_string(i)) << "nearest first";
+    }
+    for (const auto& c : casts) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RaycastHit> expected = c.returned();
+        const int count = c.into(hits);
+        ASSERT_EQ(hits.size(), expected.size());
+        EXPECT_EQ(count, static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(hits[i].collider, expected[i].collider) << i;
+            EXPECT_EQ(hits[i].distance, expected[i].distance) << i;
+            EXPECT_EQ(hits[i].point, expected[i].point) << i;
+        }
+        casts[0].into(hits); // stale entries again for the next case
+    }
+    for (const auto& c : overlaps) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Collider*> expected = c.returned();
+        const int count = c.into(found);
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(count, static_cast<int>(expected.size()));
+        overlaps[0].into(found);
+    }
+
+    const long before = AllocationCount();
+    for (int round = 0; round < 5; ++round) {
+        for (const auto& c : casts) c.into(hits);
+        for (const auto& c : overlaps) c.into(found);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0) << "the lists had grown";
+}
+
+TEST_F(Queries, ManyHitsAreSortedNearestFirst)
+{
+    // More hits than a cast usually finds, made in a shuffled order along one lane.
+    constexpr int Count = 40;
+    for (int i = 0; i < Count; ++i) {
+        const int place = (i * 17) % Count;
+        Ball("Lane" + std::to_string(place), {40, 0, 2.0f + 1.2f * static_cast<float>(place)}, 0.5f);
+    }
+    for (const float radius : {0.25f, 0.0f}) {
+        SCOPED_TRACE(radius);
+        const auto hits = radius > 0.0f ? Physics::SphereCastAll({40, 0, 0}, radius, Vector3::forward, 100)
+                                        : Physics::RaycastAll({40, 0, 0}, Vector3::forward, 100);
+        ASSERT_EQ(hits.size(), static_cast<std::size_t>(Count));
+        for (int i = 0; i < Count; ++i)
+            EXPECT_EQ(hits[static_cast<std::size_t>(i)].collider->Name(), "Lane" + std::to_string(i));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,44 @@ TEST_F(RenderState, TrailsRecordMovementExpireAndClear)
     go->GetTransform()->SetPosition({30, 0, 0});
     Runtime::Step();
     EXPECT_EQ(trail->PositionCount(), 0);
+}
+
+TEST_F(RenderState, APooledTrailFliesItsLifetimeWithoutGrowingAndComesBackEmpty)
+{
+    // Made switched off and set up, as a pool's copy is; its first launch switches it on.
+    GameObject* go = GameObject::Create("Arrow");
+    go->SetActive(false);
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->time = 0.3f;
+    trail->minVertexDistance = 0.1f;
+    for (int launch = 0; launch < 3; ++launch) {
+        SCOPED_TRACE(launch);
+        go->GetTransform()->SetPosition({0, 0, 100.0f * static_cast<float>(launch)});
+        go->SetActive(true);
+        const long before = AllocationCount();
+        float now = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            now = static_cast<float>(frame) / 60.0f;
+            go->GetTransform()->SetPosition({0.5f * static_cast<float>(frame), 0, 100.0f * static_cast<float>(launch)});
+            trail->Advance(now);
+        }
+        EXPECT_EQ(AllocationCount() - before, 0) << "a point a frame for its whole lifetime fits from the start";
+        // What is left is the last 0.3 s of this flight, oldest first.
+        ASSERT_GE(trail->PositionCount(), 18);
+        ASSERT_LE(trail->PositionCount(), 20);
+        EXPECT_EQ(trail->GetPosition(trail->PositionCount() - 1), Vector3(29.5f, 0, 100.0f * static_cast<float>(launch)));
+        EXPECT_GT(trail->GetPosition(0).x, 29.5f - 0.5f * 20.0f);
+        // Given back: emptied and switched off.
+        trail->Clear();
+        go->SetActive(false);
+        EXPECT_EQ(trail->PositionCount(), 0);
+    }
+    // The next launch starts where it is, with nothing of the last flight.
+    go->GetTransform()->SetPosition({7, 0, 7});
+    go->SetActive(true);
+    trail->Advance(10.0f);
+    ASSERT_EQ(trail->PositionCount(), 1);
+    EXPECT_EQ(trail->GetPosition(0), Vector3(7, 0, 7));
 }
 
 // --- particle systems ---

@@ -327,6 +327,29 @@ TEST_F(ProjectileTest, AReturnedProjectileIsReusedAtScaleOneAndItsOldTimersLeave
     EXPECT_THROW(bullets.GetBullet("NoSuchProjectile", level_->GetTransform()), std::exception);
 }
 
+TEST_F(ProjectileTest, APutOffReturnEndsOnlyTheFlightThatAskedForIt)
+{
+    auto& bullets = Hub().AssetServices()->Bullet();
+    // The first flight ends at its range almost at once; its return is put off by the
+    // arrow's destroy delay (0.5 s).
+    BulletFlyBehaviour* bullet = Launch({1.0f, 1.0f, 4.5f}, Vector3::right, 30.0f, 1.0f, 1.0f);
+    RunSeconds(0.1f);
+    ASSERT_TRUE(bullet->WasDestroyed());
+    // Given back early and launched again: this flight ends at its range at about 0.4 s and
+    // puts off its own return, due after the first one's.
+    bullet->TurnObjectOff();
+    Engine::GameObject* again = bullets.GetBullet("Arrow", level_->GetTransform());
+    ASSERT_EQ(again, bullet->GetGameObject());
+    again->GetTransform()->SetPosition({1.0f, 1.0f, 2.0f});
+    bullet->Initialize(nullptr, nullptr, LayerManager::EnemyLayer(), "", 2.0f, 0.6f, 0.6f, One(), false, false, nullptr);
+    bullet->SetStats(Vector3::right, Flat(), false, false, 1, false, {}, std::nullopt);
+    RunSeconds(0.6f);
+    EXPECT_TRUE(bullet->WasDestroyed()) << "the second flight reached its range";
+    EXPECT_TRUE(again->ActiveInHierarchy()) << "the first flight's return came and left this one alone";
+    RunSeconds(0.5f);
+    EXPECT_FALSE(again->ActiveInHierarchy()) << "its own return came";
+}
+
 TEST_F(ProjectileTest, TheClipBarShowsTheFillClipByClipAndPulsesOnARefusedShot)
 {
     ICharacterManager* ranger = MakeHero("Ranger");
