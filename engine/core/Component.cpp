@@ -5,7 +5,12 @@
 
 namespace Engine {
 
-Transform* Component::GetTransform() const { return gameObject_ ? gameObject_->GetTransform() : nullptr; }
+void Component::AttachTo(GameObject* owner)
+{
+    gameObject_ = owner;
+    transform_ = owner->GetTransform();
+    ownerActive_ = owner->ActiveInHierarchy();
+}
 
 const std::string& Component::Name() const
 {
@@ -25,11 +30,6 @@ const std::string& Component::Tag() const
 }
 
 bool Component::CompareTag(std::string_view tag) const { return Tag() == tag; }
-
-bool Component::IsActiveAndEnabled() const
-{
-    return !destroyed_ && enabled_ && gameObject_ && gameObject_->ActiveInHierarchy() && enabledState_;
-}
 
 bool Component::OnMessage(std::string_view, const std::any&) { return false; }
 

@@ -32,7 +32,8 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject* GetGameObject() const { return gameObject_; }
-    Transform* GetTransform() const;
+    // The owner's transform (kept here: hot code asks for it every frame).
+    Transform* GetTransform() const { return transform_; }
 
     // A component's name is its object's name.
     const std::string& Name() const override;
@@ -50,7 +51,7 @@ public:
     // Components without an enabled switch (transforms, bodies) always count as enabled.
     bool IsEnabledFlag() const { return enabled_; }
     // Active in the hierarchy, enabled, and not destroyed.
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const { return !destroyed_ && enabled_ && ownerActive_ && enabledState_; }
 
     // No fields of its own; derived classes list theirs with BRIM_FIELDS.
     template <class V>
@@ -91,7 +92,14 @@ private:
     friend struct ObjectLifecycleCloneAccess;
     friend struct ContentComponentAccess;
 
+    // Sets the owner and the copies of its state below.
+    void AttachTo(GameObject* owner);
+
     GameObject* gameObject_ = nullptr;
+    // Copies of the owner's transform and of its activeInHierarchy, set with gameObject_
+    // and wherever the owner changes them.
+    Transform* transform_ = nullptr;
+    bool ownerActive_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

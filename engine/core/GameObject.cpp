@@ -83,7 +83,7 @@ void ObjectLifecycle::RefreshHierarchy(GameObject* root)
     for (GameObject* go : *order) {
         Transform* parent = go->transform_->Parent();
         bool parentActive = parent ? parent->GetGameObject()->activeInHierarchy_ : true;
-        go->activeInHierarchy_ = go->activeSelf_ && parentActive && go->scene_ && go->scene_->IsLive();
+        go->SetActiveInHierarchy(go->activeSelf_ && parentActive && go->scene_ && go->scene_->IsLive());
     }
     for (auto& h : *handles) {
         GameObject* go = h.Get();
@@ -202,7 +202,7 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
             c->ReleaseIdentity();
         }
         go->ReleaseIdentity();
-        go->activeInHierarchy_ = false;
+        go->SetActiveInHierarchy(false);
         // Remove from the store (swap with the last).
         if (go->storeIndex_ >= 0) {
             auto index = static_cast<std::size_t>(go->storeIndex_);
@@ -325,8 +325,8 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
 {
     isGameObject_ = true;
     auto transform = std::make_shared<Transform>();
-    transform->gameObject_ = this;
     transform_ = transform.get();
+    transform->AttachTo(this);
     transform->tickMask_ = 0;
     components_.push_back(std::move(transform));
     ObjectLifecycle::ListComponent(transform_, ComponentTypeOf<Transform>());
@@ -391,7 +391,7 @@ void GameObject::SetActive(bool active)
 
 Component* GameObject::Attach(std::shared_ptr<Component> component, const ComponentType& type)
 {
-    component->gameObject_ = this;
+    component->AttachTo(this);
     component->tickMask_ = type.tickMask;
     Component* raw = component.get();
     components_.push_back(std::move(component));
@@ -422,13 +422,15 @@ void GameObject::ReplaceTransform(std::shared_ptr<Component> component, const Co
 {
     auto* replacement = ComponentCast<Transform>(component.get());
     if (!replacement) return;
-    replacement->gameObject_ = this;
+    replacement->AttachTo(this);
     Transform* old = transform_;
     replacement->AdoptStateFrom(*old);
     transform_ = replacement;
     // Held until its identity is released: the slot was its last owner.
     std::shared_ptr<Component> retired = std::move(components_[0]);
     components_[0] = std::move(component);
+    old->transform_ = replacement;
+    for (const auto& c : components_) c->transform_ = replacement;
     ObjectLifecycle::ListComponent(replacement, type);
     // The old transform dies with no callbacks: it never was a separate part of the object.
     old->destroyed_ = true;

@@ -116,6 +116,12 @@ private:
     friend struct ObjectLifecycleCloneAccess;
 
     Component* Attach(std::shared_ptr<Component> component, const ComponentType& type);
+    // Also the copy each component keeps (see Component::IsActiveAndEnabled).
+    void SetActiveInHierarchy(bool active)
+    {
+        activeInHierarchy_ = active;
+        for (const auto& c : components_) c->ownerActive_ = active;
+    }
     void ReplaceTransform(std::shared_ptr<Component> transform, const ComponentType& type);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;

@@ -68,14 +68,40 @@ void Transform::Recompute() const
     if (!dirty_) return;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        parent_->Recompute();
+        if (parent_->dirty_) parent_->Recompute();
         localToWorld_ = parent_->localToWorld_ * local;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
     } else {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
+    inverses_ = 0;
     dirty_ = false;
+}
+
+namespace {
+constexpr std::uint8_t kInverseMatrix = 1;
+constexpr std::uint8_t kInverseRotation = 2;
+} // namespace
+
+const Matrix4x4& Transform::WorldToLocal() const
+{
+    if (dirty_) Recompute();
+    if (!(inverses_ & kInverseMatrix)) {
+        worldToLocal_ = localToWorld_.Inverse();
+        inverses_ |= kInverseMatrix;
+    }
+    return worldToLocal_;
+}
+
+const Quaternion& Transform::InverseRotation() const
+{
+    if (dirty_) Recompute();
+    if (!(inverses_ & kInverseRotation)) {
+        inverseRotation_ = Quaternion::Inverse(parent_ ? worldRotation_ : localRotation_);
+        inverses_ |= kInverseRotation;
+    }
+    return inverseRotation_;
 }
 
 void Transform::SetLocalPosition(const Vector3& value)
@@ -106,28 +132,14 @@ void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quate
     MarkDirty();
 }
 
-Vector3 Transform::Position() const
-{
-    if (!parent_) return localPosition_;
-    Recompute();
-    return localToWorld_.GetPosition();
-}
-
 void Transform::SetPosition(const Vector3& value)
 {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(value) : value);
 }
 
-Quaternion Transform::Rotation() const
-{
-    if (!parent_) return localRotation_;
-    Recompute();
-    return worldRotation_;
-}
-
 void Transform::SetRotation(const Quaternion& value)
 {
-    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->Rotation()) * value : value);
+    SetLocalRotation(parent_ ? parent_->InverseRotation() * value : value);
 }
 
 Vector3 Transform::EulerAngles() const { return Rotation().EulerAngles(); }
@@ -137,7 +149,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 {
     if (parent_) {
         localPosition_ = parent_->InverseTransformPoint(position);
-        localRotation_ = (Quaternion::Inverse(parent_->Rotation()) * rotation).Normalized();
+        localRotation_ = (parent_->InverseRotation() * rotation).Normalized();
     } else {
         localPosition_ = position;
         localRotation_ = rotation.Normalized();
@@ -159,28 +171,21 @@ void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::L
 void Transform::SetRight(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::right, direction)); }
 void Transform::SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up, direction)); }
 
-const Matrix4x4& Transform::LocalToWorldMatrix() const
-{
-    Recompute();
-    return localToWorld_;
-}
-
-Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const { return LocalToWorldMatrix().MultiplyPoint3x4(point); }
 Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
 Vector3 Transform::TransformVector(const Vector3& vector) const { return LocalToWorldMatrix().MultiplyVector(vector); }
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const
 {
-    return WorldToLocalMatrix().MultiplyPoint3x4(point);
+    return WorldToLocal().MultiplyPoint3x4(point);
 }
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const
 {
-    return Quaternion::Inverse(Rotation()) * direction;
+    return InverseRotation() * direction;
 }
 Vector3 Transform::InverseTransformVector(const Vector3& vector) const
 {
-    return WorldToLocalMatrix().MultiplyVector(vector);
+    return WorldToLocal().MultiplyVector(vector);
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo)

@@ -31,9 +31,19 @@ public:
     void SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation);
 
     // --- world pose ---
-    Vector3 Position() const;
+    Vector3 Position() const
+    {
+        if (!parent_) return localPosition_;
+        if (dirty_) Recompute();
+        return localToWorld_.GetPosition();
+    }
     void SetPosition(const Vector3& value);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const
+    {
+        if (!parent_) return localRotation_;
+        if (dirty_) Recompute();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& value);
     Vector3 EulerAngles() const;
     void SetEulerAngles(const Vector3& euler);
@@ -48,8 +58,12 @@ public:
     void SetRight(const Vector3& direction);
     void SetUp(const Vector3& direction);
 
-    const Matrix4x4& LocalToWorldMatrix() const;
-    Matrix4x4 WorldToLocalMatrix() const;
+    const Matrix4x4& LocalToWorldMatrix() const
+    {
+        if (dirty_) Recompute();
+        return localToWorld_;
+    }
+    Matrix4x4 WorldToLocalMatrix() const { return WorldToLocal(); }
 
     Vector3 TransformPoint(const Vector3& point) const;
     Vector3 TransformDirection(const Vector3& direction) const;   // rotation only
@@ -115,6 +129,11 @@ private:
     void MarkDirty();
     void NotifyChanged();
     void Recompute() const;
+    // The inverses of the world pose, kept until the pose changes: children placed in
+    // world space every frame (projectiles under the level) would otherwise invert an
+    // unchanged parent each time.
+    const Matrix4x4& WorldToLocal() const;
+    const Quaternion& InverseRotation() const;
     void AdoptStateFrom(Transform& other);
 
     Vector3 localPosition_{0, 0, 0};
@@ -129,8 +148,13 @@ private:
     bool watched_ = false;
     std::uint64_t poseSerial_ = NextPoseSerial();
     static std::uint64_t NextPoseSerial();
+    // Which of the inverses below belong to the current world pose (bits; cleared when
+    // the pose is recomputed).
+    mutable std::uint8_t inverses_ = 0;
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;
+    mutable Matrix4x4 worldToLocal_ = Matrix4x4::identity;
+    mutable Quaternion inverseRotation_ = Quaternion::identity;
 };
 
 } // namespace Engine

@@ -169,7 +169,7 @@ struct ObjectLifecycleCloneAccess {
     static Component* AttachQuiet(GameObject* go, std::shared_ptr<Component> component, const ComponentType& type,
                                   bool enabled)
     {
-        component->gameObject_ = go;
+        component->AttachTo(go);
         component->tickMask_ = type.tickMask;
         component->enabled_ = enabled;
         Component* raw = component.get();

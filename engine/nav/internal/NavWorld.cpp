@@ -457,6 +457,18 @@ float NavWorld::ArrivalSpeed(const NavMeshAgent& agent, dtCrowdAgent& ag, const 
     return speed;
 }
 
+void NavWorld::DecideRanges()
+{
+    nearby_.resize(stepAgents_.size());
+    for (std::size_t i = 0; i < stepAgents_.size(); ++i) {
+        const NavMeshAgent* a = stepAgents_[i];
+        const dtCrowdAgent* ag = CrowdAgent(a);
+        nearby_[i] = {ag->npos[0], ag->npos[1], ag->npos[2], a->height, std::max(0.01f, a->radius) * 8.0f,
+                      a->avoidancePriority};
+    }
+    neighbourRanges_.Decide(nearby_, ranges_, crowded_);
+}
+
 void NavWorld::Step(float dt)
 {
     if (!crowd_ || dt <= 0.0f) {
@@ -491,28 +503,7 @@ void NavWorld::Step(float dt)
     // 2. Priority: an agent with no agent as important or more within its range ignores
     //    the others, by shrinking its range below the nearest one (it then sees no
     //    neighbours at all: no avoidance, no separation, no push from them).
-    ranges_.assign(stepAgents_.size(), 0.0f);
-    crowded_.assign(stepAgents_.size(), false);
-    for (std::size_t i = 0; i < stepAgents_.size(); ++i) {
-        const NavMeshAgent* a = stepAgents_[i];
-        const dtCrowdAgent* ag = CrowdAgent(a);
-        const float range = std::max(0.01f, a->radius) * 8.0f;
-        float nearest = Mathf::Infinity;
-        bool shares = false;
-        for (std::size_t j = 0; j < stepAgents_.size() && !shares; ++j) {
-            if (i == j) continue;
-            const NavMeshAgent* b = stepAgents_[j];
-            const dtCrowdAgent* bg = CrowdAgent(b);
-            if (std::fabs(bg->npos[1] - ag->npos[1]) >= (a->height + b->height) * 0.5f) continue;
-            const float dx = bg->npos[0] - ag->npos[0], dz = bg->npos[2] - ag->npos[2];
-            const float d = std::sqrt(dx * dx + dz * dz);
-            if (d > range) continue;
-            if (b->avoidancePriority <= a->avoidancePriority) shares = true;
-            nearest = std::min(nearest, d);
-        }
-        ranges_[i] = (shares || nearest > range) ? range : std::max(1e-4f, nearest * 0.99f);
-        crowded_[i] = shares;
-    }
+    DecideRanges();
 
     // 3. Parameters, written velocities, stopping and braking.
     const float zero[3] = {0, 0, 0};

@@ -5,6 +5,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/internal/NavMeshData.h"
+#include "engine/nav/internal/NeighbourRanges.h"
 
 #include <map>
 #include <memory>
@@ -70,6 +71,7 @@ private:
                        bool& finalStretch);
     void WriteBack(NavMeshAgent* agent, const Vector3& position);
     void Turn(NavMeshAgent* agent, const Vector3& velocity, float dt);
+    void DecideRanges();
 
     std::uint64_t bakeSerial_ = 0;
     int sourceSerial_ = 0;
@@ -90,6 +92,8 @@ private:
     std::vector<NavMeshAgent*> stepAgents_;
     std::vector<float> ranges_;
     std::vector<char> crowded_;
+    std::vector<NeighbourRanges::Agent> nearby_;
+    NeighbourRanges neighbourRanges_;
     mutable std::vector<float> straight_;
     mutable std::vector<unsigned char> straightFlags_;
 };

@@ -173,11 +173,14 @@ TEST_F(DevContentTest, OneHostAtATimeAndADestroyedOneIsBuiltAfresh)
 {
     EXPECT_EQ(DevContent::Instance(), host);
     host->AddWidget(Tumbler(), 0);
+    // A handle, not the address: the fresh host may well be built where the old one was.
+    const Engine::Handle<DevContent> old(host);
     Engine::Destroy(host->GetGameObject());
     Engine::Runtime::Step();
     DevContent* fresh = DevContent::Instance();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, host);
+    EXPECT_FALSE(old.IsAlive());
+    EXPECT_FALSE(Engine::Handle<DevContent>(fresh) == old);
     EXPECT_TRUE(fresh->widgets.empty());
     EXPECT_EQ(Engine::FindObjectsOfType<DevContent>(true).size(), 1u);
     EXPECT_FALSE(fresh->IsActive()) << "the template starts closed";

@@ -213,3 +213,77 @@ TEST_F(Lifecycle, ComponentsWithoutTicksAreNotWalked)
     EXPECT_EQ(detail::TickMaskOf<NoTicks>(), 0);
     EXPECT_EQ(detail::TickMaskOf<Recorder>(), detail::kTickFixed | detail::kTickUpdate | detail::kTickLate);
 }
+
+// A component answers active-and-enabled from its own state and a copy of its object's:
+// the copy must follow the object, its parents, the switch and a replaced transform, and
+// already read false for the components that wait for their OnDisable while the object
+// is being switched off.
+TEST_F(Lifecycle, ActiveAndEnabledAndTheTransformFollowTheObject)
+{
+    struct Watcher : MonoBehaviour {
+        Component* other = nullptr;
+        std::vector<bool> seen;
+        void OnDisable() override
+        {
+            if (other) seen.push_back(other->IsActiveAndEnabled());
+        }
+    };
+    struct WideTransform : Transform {};
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* go = GameObject::Create("go");
+    go->GetTransform()->SetParent(parent->GetTransform(), false);
+    auto* watcher = go->AddComponent<Watcher>();
+    auto* later = go->AddComponent<NoTicks>();
+    watcher->other = later;
+    GameObject* off = GameObject::Create("off");
+    off->SetActive(false);
+    NoTicks* onOff = nullptr;
+
+    struct Row {
+        const char* step;
+        void (*act)(GameObject* parent, GameObject* go, NoTicks* later, GameObject* off);
+        bool later;
+        bool onOff;
+    };
+    const Row rows[] = {
+        {"at the start", [](GameObject*, GameObject*, NoTicks*, GameObject*) {}, true, false},
+        {"switched off", [](GameObject*, GameObject*, NoTicks* c, GameObject*) { c->SetEnabled(false); }, false, false},
+        {"switched on", [](GameObject*, GameObject*, NoTicks* c, GameObject*) { c->SetEnabled(true); }, true, false},
+        {"object off", [](GameObject*, GameObject* g, NoTicks*, GameObject*) { g->SetActive(false); }, false, false},
+        {"object on", [](GameObject*, GameObject* g, NoTicks*, GameObject*) { g->SetActive(true); }, true, false},
+        {"parent off", [](GameObject* p, GameObject*, NoTicks*, GameObject*) { p->SetActive(false); }, false, false},
+        {"parent on", [](GameObject* p, GameObject*, NoTicks*, GameObject*) { p->SetActive(true); }, true, false},
+        {"the inactive object on", [](GameObject*, GameObject*, NoTicks*, GameObject* o) { o->SetActive(true); }, true,
+         true},
+        {"moved under an inactive parent",
+         [](GameObject* p, GameObject*, NoTicks*, GameObject* o) {
+             p->SetActive(false);
+             o->GetTransform()->SetParent(p->GetTransform(), false);
+         },
+         false, false},
+    };
+    for (const Row& row : rows) {
+        if (std::string(row.step) == "the inactive object on") {
+            onOff = off->AddComponent<NoTicks>();
+            EXPECT_FALSE(onOff->IsActiveAndEnabled()) << "added to an inactive object";
+        }
+        row.act(parent, go, later, off);
+        EXPECT_EQ(later->IsActiveAndEnabled(), row.later) << row.step;
+        if (onOff) {
+            EXPECT_EQ(onOff->IsActiveAndEnabled(), row.onOff) << row.step;
+        }
+    }
+    // Each time the object went off (by itself, then twice by its parent) the later
+    // component was no longer active and enabled when its neighbour's OnDisable ran.
+    EXPECT_EQ(watcher->seen, (std::vector<bool>{false, false, false}));
+
+    // A replaced transform is the transform of every component, old and new.
+    parent->SetActive(true);
+    auto* wide = go->AddComponent<WideTransform>();
+    auto* added = go->AddComponent<NoTicks>();
+    for (Component* c : {static_cast<Component*>(watcher), static_cast<Component*>(later),
+                         static_cast<Component*>(added), static_cast<Component*>(wide)})
+        EXPECT_EQ(c->GetTransform(), wide);
+    EXPECT_EQ(go->GetTransform(), wide);
+    EXPECT_TRUE(added->IsActiveAndEnabled());
+}

@@ -123,3 +123,64 @@ TEST_F(Transforms, ChildrenOfAnInactiveParentAreFoundOnlyWhenAsked)
     EXPECT_EQ(child->GetComponentInParent<Transform>(), root) << "an inactive object is skipped";
     EXPECT_EQ(child->GetComponentInParent<Transform>(true), child);
 }
+
+// A parent keeps the inverse of its world pose for the children placed in world space;
+// every change up its chain must give the next placement a fresh inverse. The local pose
+// written must be the one a fresh inversion of the parent gives, bit for bit.
+TEST_F(Transforms, WorldPlacementUnderAParentFollowsEveryChangeUpTheChain)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(Transform* grandparent, Transform* parent, Transform* other);
+    };
+    const Change changes[] = {
+        {"nothing", [](Transform*, Transform*, Transform*) {}},
+        {"the parent moves", [](Transform*, Transform* p, Transform*) { p->SetLocalPosition({4, -1, 2}); }},
+        {"the parent turns", [](Transform*, Transform* p, Transform*) { p->SetLocalRotation(Quaternion::Euler(10, 70, 0)); }},
+        {"the parent grows", [](Transform*, Transform* p, Transform*) { p->SetLocalScale({3, 1, 0.5f}); }},
+        {"the grandparent moves", [](Transform* g, Transform*, Transform*) { g->SetPosition({-7, 0, 3}); }},
+        {"the grandparent turns", [](Transform* g, Transform*, Transform*) { g->SetRotation(Quaternion::Euler(0, -40, 5)); }},
+        {"the parent changes parents", [](Transform*, Transform* p, Transform* o) { p->SetParent(o, false); }},
+    };
+    for (const Change& change : changes) {
+        Transform* grandparent = Make("grandparent");
+        grandparent->SetPosition({1, 2, 3});
+        grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
+        Transform* other = Make("other");
+        other->SetPosition({0, 9, 0});
+        other->SetRotation(Quaternion::Euler(90, 0, 0));
+        Transform* parent = Make("parent", grandparent);
+        parent->SetLocalPosition({0, 0, 5});
+        Transform* child = Make("child", parent);
+
+        // Placed once, so that the parent's inverses are taken, then again after the change.
+        child->SetPositionAndRotation({2, 0, 2}, Quaternion::Euler(0, 45, 0));
+        parent->InverseTransformDirection({0, 0, 1});
+        change.apply(grandparent, parent, other);
+
+        const Vector3 target(-3, 1, 6);
+        const Quaternion turn = Quaternion::Euler(0, 120, 0);
+        const Matrix4x4 fresh = parent->LocalToWorldMatrix().Inverse();
+        const Quaternion freshInverse = Quaternion::Inverse(parent->Rotation());
+        child->SetPositionAndRotation(target, turn);
+        const Vector3 local = child->LocalPosition();
+        const Vector3 expected = fresh.MultiplyPoint3x4(target);
+        EXPECT_TRUE(local.x == expected.x && local.y == expected.y && local.z == expected.z) << change.name;
+        const Quaternion rotation = child->LocalRotation();
+        const Quaternion expectedRotation = (freshInverse * turn).Normalized();
+        EXPECT_TRUE(rotation.x == expectedRotation.x && rotation.y == expectedRotation.y &&
+                    rotation.z == expectedRotation.z && rotation.w == expectedRotation.w)
+            << change.name;
+        ExpectNear(child->Position(), target);
+        const Vector3 inverse = parent->InverseTransformPoint({1, 1, 1});
+        const Vector3 freshPoint = fresh.MultiplyPoint3x4({1, 1, 1});
+        EXPECT_TRUE(inverse.x == freshPoint.x && inverse.y == freshPoint.y && inverse.z == freshPoint.z) << change.name;
+        const Vector3 direction = parent->InverseTransformDirection({0, 0, 1});
+        const Vector3 freshDirection = freshInverse * Vector3(0, 0, 1);
+        EXPECT_TRUE(direction.x == freshDirection.x && direction.y == freshDirection.y &&
+                    direction.z == freshDirection.z)
+            << change.name;
+        const Matrix4x4 worldToLocal = parent->WorldToLocalMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(worldToLocal[i], fresh[i]) << change.name << " element " << i;
+    }
+}

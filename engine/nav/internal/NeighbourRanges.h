@@ -1,0 +1,31 @@
+// Which agents of the crowd share their avoidance range with another agent as important
+// or more, and how far the others see: an agent alone in its range (or among less
+// important agents only) sees nothing, by a range shrunk below its nearest neighbour.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Engine::detail {
+
+class NeighbourRanges {
+public:
+    struct Agent {
+        float x, y, z;
+        float height;
+        float range;
+        int priority; // 0 most important
+    };
+
+    // ranges[i] and crowded[i] for agents[i]; agents further apart on the ground than
+    // either's range are never compared (a grid of the ground plane), so the cost grows
+    // with the agents and their neighbours, not with every pair.
+    void Decide(const std::vector<Agent>& agents, std::vector<float>& ranges, std::vector<char>& crowded);
+
+private:
+    std::vector<int> cellStart_;
+    std::vector<int> cellAgents_;
+    std::vector<int> agentCell_;
+};
+
+} // namespace Engine::detail
