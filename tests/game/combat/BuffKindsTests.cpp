@@ -73,6 +73,15 @@ protected:
                      [target](const CharacterDamagedInfoPtr& hit) { return hit->Target() == target; });
         return on;
     }
+    // Records (amount, type) of each health change published for `character` until the
+    // returned listener is removed.
+    auto RecordHealthOf(ICharacterManager* character, std::vector<std::pair<int, DamageType>>& changes)
+    {
+        return Events().CharacterEvents().OnHealthChanged().Add(
+            [character, &changes](int amount, int, Engine::Object* sender, bool, DamageType type) {
+                if (Brimrock::Services::Events::IsSameObject(sender, character)) changes.emplace_back(amount, type);
+            });
+    }
     static std::size_t LinesWith(const Engine::LogCapture& capture, const std::string& text)
     {
         const auto entries = capture.Entries();
@@ -331,10 +340,7 @@ TEST_F(BuffKindsTest, AFreezeShattersOnTheNextHitWithATenthOfItAsFreezeDamage)
 {
     ICharacterManager* troll = MakeEnemy("Troll");
     std::vector<std::pair<int, DamageType>> changes;
-    const auto listener = Events().CharacterEvents().OnHealthChanged().Add(
-        [&](int amount, int, Engine::Object* sender, bool, DamageType type) {
-            if (Brimrock::Services::Events::IsSameObject(sender, troll)) changes.emplace_back(amount, type);
-        });
+    const auto listener = RecordHealthOf(troll, changes);
     BuffsOf(troll)->AddBuff(nullptr, std::make_shared<FreezeBuff>());
     EXPECT_TRUE(MoverOf(troll)->IsFrozen());
     EXPECT_TRUE(MoverOf(troll)->IsBlocked());
@@ -500,10 +506,7 @@ TEST_F(BuffKindsTest, AnEndedCopyIsReArmedWithTheNextTemplatesSettingsAndNothing
 {
     ICharacterManager* troll = MakeEnemy("Troll");
     std::vector<std::pair<int, DamageType>> changes;
-    const auto listener = Events().CharacterEvents().OnHealthChanged().Add(
-        [&](int amount, int, Engine::Object* sender, bool, DamageType type) {
-            if (Brimrock::Services::Events::IsSameObject(sender, troll)) changes.emplace_back(amount, type);
-        });
+    const auto listener = RecordHealthOf(troll, changes);
     BuffsOf(troll)->AddBuff(nullptr, std::make_shared<FreezeBuff>());
     const IBuff* first = BuffsOf(troll)->Buffs().at(0).get();
     Hit(troll, 50);
