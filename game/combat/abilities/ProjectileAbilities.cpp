@@ -75,8 +75,14 @@ void HealthBeforeHit::Watch(const std::shared_ptr<Services::Events::IEventsServi
 std::optional<int> HealthBeforeHit::Of(const CharacterDamagedInfoPtr& info)
 {
     if (!info) return std::nullopt;
-    for (const auto& entry : Records().entries)
+    // Newest first: a hit record delivered again (a reused one) answers for its latest
+    // delivery, not for an earlier one still in the ring.
+    const HealthRecords& records = Records();
+    const std::size_t size = records.entries.size();
+    for (std::size_t back = 1; back <= size; ++back) {
+        const auto& entry = records.entries[(records.next + size - back) % size];
         if (entry.info.lock() == info) return entry.health;
+    }
     return std::nullopt;
 }
 

@@ -440,6 +440,20 @@ TEST_F(AbilityTest, AKillingMarkedHitSendsANovaOutOfTheDead)
     EXPECT_EQ(nextLog.amounts.front(), -14);
 }
 
+TEST_F(AbilityTest, AHitRecordDeliveredAgainAnswersWithTheHealthBeforeItsLatestDelivery)
+{
+    EnemyManager* enemy = MakeEnemy("Goblin", Vector3(5.0f, 0.0f, 4.0f));
+    enemy->CharacterStats()->AddNewStatsSource(Stats{1000, 0, 0, 0, 0, 0}, true, "Test");
+    enemy->CharacterStats()->SetHealth(100);
+    const auto hit = std::make_shared<CharacterDamagedInfo>(nullptr, enemy, 10, false, Vector3::forward, nullptr,
+                                                            nullptr, DamageType::None, false);
+    Events().CharacterEvents().DamageCharacter(hit);
+    EXPECT_EQ(Brimrock::Combat::HealthBeforeHit::Of(hit), 100);
+    enemy->CharacterStats()->SetHealth(50);
+    Events().CharacterEvents().DamageCharacter(hit);
+    EXPECT_EQ(Brimrock::Combat::HealthBeforeHit::Of(hit), 50) << "the latest delivery counts, as a reused record is";
+}
+
 TEST_F(AbilityTest, MarkedHitsPutTheAbilitysBuffsOnTheTarget)
 {
     HeroManager* hero = Holder();
