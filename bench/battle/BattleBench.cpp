@@ -14,7 +14,8 @@
 // spare. Counters: "allocs" is heap allocations per frame (the collision library's blocks
 // included: its allocator takes them through operator new), "warmAllocs" those of all
 // frames after the first two seconds, "inFlight" the fewest arrows in flight before those
-// that ended are replaced (every 10 frames), "alive" the enemies at the end.
+// that ended are replaced (every 10 frames), "alive" the enemies at the end. The busy and
+// stress rooms report an error instead of a figure when a warm frame allocated.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -23,6 +24,7 @@
 #include "engine/math/Random.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/SnapshotStyle.h"
+#include "engine/threading/ThreadPool.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/managers/EnemyManager.h"
@@ -49,8 +51,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -174,7 +180,7 @@ public:
     // Before the timing: the fight with its volley and each one-shot spell once, until the
     // last spell's effects have ended, so that every pool holds what the fight needs. The
     // timed frames then cast the spells again from the first.
-    void WarmPools(int projectiles)
+    [[gnu::noipa]] void WarmPools(int projectiles)
     {
         Launch(projectiles);
         const int frames = static_cast<int>(oneShots.size()) * SpellEvery + EffectsEnd;
@@ -193,6 +199,35 @@ public:
         using Brimrock::Services::SceneObjectPool;
         for (const std::string& path : SceneObjectPool::Paths())
             SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
+    }
+
+    // The level bakes navigation on worker threads (its next room; a bake whose handle was
+    // dropped after a worker began it is finished unseen). The timing waits until the
+    // workers have no work left, so that neither their work nor their allocations fall into timed frames: every
+    // worker must take one waiting call of a round at once, which it can only when it has
+    // finished what was queued before; work that such work queues meanwhile is behind the
+    // next round. At most half a minute per round.
+    static void DrainWorkers()
+    {
+        Engine::ThreadPool& pool = Engine::ThreadPool::Shared();
+        const int workers = pool.WorkerCount();
+        struct Round {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int arrived = 0;
+        };
+        for (int round = 0; round < 3 && workers > 0; ++round) {
+            auto gate = std::make_shared<Round>();
+            for (int i = 0; i < workers; ++i)
+                pool.Run([gate, workers] {
+                    std::unique_lock lock(gate->mutex);
+                    ++gate->arrived;
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&] { return gate->arrived >= workers; });
+                });
+            std::unique_lock lock(gate->mutex);
+            gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->arrived >= workers; });
+        }
     }
 
     // Why the room is no longer the one measured, or empty: the same room, no exit taken,
@@ -232,10 +267,24 @@ private:
     Engine::DisposablePtr roomChanges;
 };
 
+// One timed frame: the next one-shot spell when its second has come, then the frame loop.
+// The frames before the pools count as warm and those after are separate functions, kept
+// out of line (not folded together, not left by a jump), so that an allocation profile
+// tells a pool still growing in the first timed frames (under SettlingFrame) from an
+// allocation of a warm frame (under WarmFrame).
+void Frame(Battle& room, int frame)
+{
+    if (frame % SpellEvery == 0) room.CastNext();
+    Engine::Runtime::Step();
+    benchmark::ClobberMemory();
+}
+[[gnu::noipa]] void SettlingFrame(Battle& room, int frame) { Frame(room, frame); }
+[[gnu::noipa]] void WarmFrame(Battle& room, int frame) { Frame(room, frame); }
+
 // One frame of a room at war, timed; the room is checked as its arrows are replaced and at
 // the end, and a run whose room changed or lost its crowd reports that instead of a
-// figure.
-void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
+// figure. With `noWarmAllocations`, so does a run whose warm frames allocated at all.
+void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool noWarmAllocations)
 {
     Battle room;
     if (!room.Populate(enemyCount)) {
@@ -250,6 +299,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
     Battle::PoolHeadroom();
+    Battle::DrainWorkers();
     room.Launch(projectiles);
     Engine::Runtime::Step();
     long allocations = 0;
@@ -259,8 +309,10 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     std::string broken;
     for (auto _ : state) {
         const long before = AllocationCount();
-        if (frames % SpellEvery == 0) room.CastNext();
-        Engine::Runtime::Step();
+        if (frames < PoolsWarm)
+            SettlingFrame(room, frames);
+        else
+            WarmFrame(room, frames);
         const long made = AllocationCount() - before;
         allocations += made;
         if (frames >= PoolsWarm) warmAllocations += made;
@@ -281,6 +333,14 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
         state.SkipWithError(broken.c_str());
         return;
     }
+    if (noWarmAllocations && warmAllocations > 0) {
+        const std::string why = std::to_string(warmAllocations) + " heap allocations in the " +
+                                std::to_string(frames - PoolsWarm) +
+                                " warm frames (the pools are warm after the first " + std::to_string(PoolsWarm) +
+                                "); an allocation profile of this run shows their sites under WarmFrame";
+        state.SkipWithError(why.c_str());
+        return;
+    }
     state.counters["enemies"] = enemyCount;
     state.counters["alive"] = static_cast<double>(room.enemies->Enemies().size());
     state.counters["projectiles"] = projectiles;
@@ -290,12 +350,13 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles)
     state.counters["warmAllocs"] = static_cast<double>(warmAllocations);
 }
 
-void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300); }
-void BM_StressRoomFrame(benchmark::State& state) { RunBattle(state, 200, 2000); }
-// The growth curves: (enemies, projectiles).
+// The busy and stress rooms must not allocate once their pools are warm.
+void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300, true); }
+void BM_StressRoomFrame(benchmark::State& state) { RunBattle(state, 200, 2000, true); }
+// The growth curves: (enemies, projectiles); their allocations are counted, not refused.
 void BM_BattleFrame(benchmark::State& state)
 {
-    RunBattle(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    RunBattle(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
 }
 
 double Least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }

@@ -5,6 +5,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Routines.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StayListeners.h"
 #include "engine/core/internal/RuntimeState.h"
 #include "engine/log/Debug.h"
 
@@ -145,29 +146,42 @@ void ObjectLifecycle::DestroyComponentNow(Component* c)
 
 void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
 {
-    std::vector<GameObject*> order;
+    // Lent lists: objects go at the end of frames in the middle of a fight, and a destroy
+    // that a callback starts borrows lists of its own.
+    static BufferLender<std::vector<GameObject*>> orders;
+    static BufferLender<std::vector<const GameObject*>> memberLists;
+    static BufferLender<std::vector<std::shared_ptr<GameObject>>> keepers;
+    static BufferLender<std::vector<std::shared_ptr<Component>>> componentLists;
+    auto orderLoan = orders.Borrow();
+    std::vector<GameObject*>& order = *orderLoan;
     PreOrder(root, order);
     // This destroy's own objects, to tell them from those that callbacks move into or out
     // of the tree while it runs.
-    std::vector<const GameObject*> members(order.begin(), order.end());
+    auto membersLoan = memberLists.Borrow();
+    std::vector<const GameObject*>& members = *membersLoan;
+    members.assign(order.begin(), order.end());
     std::sort(members.begin(), members.end());
     auto member = [&members](const Transform* t) {
         return std::binary_search(members.begin(), members.end(), t->GetGameObject());
     };
-    std::vector<std::shared_ptr<GameObject>> keep;
+    auto keepLoan = keepers.Borrow();
+    std::vector<std::shared_ptr<GameObject>>& keep = *keepLoan;
     auto& st = State();
     for (GameObject* go : order) {
         go->destroyRequested_ = true;
         if (go->storeIndex_ >= 0) keep.push_back(st.objects[static_cast<std::size_t>(go->storeIndex_)]);
     }
-    // OnDisable on everything, then OnDestroy on everything, parents first.
+    // OnDisable on everything, then OnDestroy on everything, parents first; each walks a
+    // copy of the object's components, which the callbacks may change.
     for (GameObject* go : order) {
-        auto comps = go->components_;
-        for (auto& c : comps) DisableForDestroy(c.get());
+        auto compsLoan = componentLists.Borrow();
+        compsLoan->assign(go->components_.begin(), go->components_.end());
+        for (auto& c : *compsLoan) DisableForDestroy(c.get());
     }
     for (GameObject* go : order) {
-        auto comps = go->components_;
-        for (auto& c : comps)
+        auto compsLoan = componentLists.Borrow();
+        compsLoan->assign(go->components_.begin(), go->components_.end());
+        for (auto& c : *compsLoan)
             if (c->awoken_ && !c->destroyed_) Guarded(c.get(), [&c] { c->OnDestroy(); });
     }
     // An object given to the tree by those callbacks goes with its new parent; no destroyed
@@ -239,6 +253,11 @@ void ObjectLifecycle::ListComponent(Component* c, const ComponentType& type)
     auto& list = lists[type.index];
     c->typeSlot_ = static_cast<std::int32_t>(list.size());
     list.push_back(c);
+    if (c->HearsCollisionStay() || c->HearsTriggerStay()) {
+        auto& counts = State().stayListeners[c->gameObject_];
+        counts.collision += c->HearsCollisionStay() ? 1 : 0;
+        counts.trigger += c->HearsTriggerStay() ? 1 : 0;
+    }
 }
 
 void ObjectLifecycle::UnlistComponent(Component* c)
@@ -254,6 +273,30 @@ void ObjectLifecycle::UnlistComponent(Component* c)
     list[index] = list.back();
     list[index]->typeSlot_ = slot;
     list.pop_back();
+    if (c->HearsCollisionStay() || c->HearsTriggerStay()) {
+        auto& listeners = State().stayListeners;
+        auto it = listeners.find(c->gameObject_);
+        if (it == listeners.end()) return;
+        it->second.collision -= c->HearsCollisionStay() && it->second.collision > 0 ? 1 : 0;
+        it->second.trigger -= c->HearsTriggerStay() && it->second.trigger > 0 ? 1 : 0;
+        if (it->second.collision == 0 && it->second.trigger == 0) listeners.erase(it);
+    }
+}
+
+bool HearsCollisionStay(const GameObject& go)
+{
+    const auto& listeners = State().stayListeners;
+    if (listeners.empty()) return false;
+    const auto it = listeners.find(&go);
+    return it != listeners.end() && it->second.collision != 0;
+}
+
+bool HearsTriggerStay(const GameObject& go)
+{
+    const auto& listeners = State().stayListeners;
+    if (listeners.empty()) return false;
+    const auto it = listeners.find(&go);
+    return it != listeners.end() && it->second.trigger != 0;
 }
 
 std::vector<Component*> ObjectLifecycle::InSceneOrder(std::vector<Component*> found)

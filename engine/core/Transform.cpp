@@ -54,6 +54,10 @@ std::uint64_t Transform::NextPoseSerial()
 void Transform::MarkDirty()
 {
     hasChanged = true;
+    // Dropped even when dirty already: a position read since then is no longer this pose's.
+    // (A transform whose position was read has a clean parent chain, so a change above it
+    // walks down to it.)
+    positionKnown_ = false;
     // Readers took the pose in when they last made it clean; until it is read again
     // one new number covers every further change.
     if (dirty_) return; // descendants of a dirty transform are dirty already
@@ -76,12 +80,24 @@ void Transform::Recompute() const
         worldRotation_ = localRotation_;
     }
     inverses_ = 0;
+    positionKnown_ = false;
     dirty_ = false;
+}
+
+Vector3 Transform::ComputePosition() const
+{
+    const Vector3 p = parent_->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    localToWorld_.m03 = p.x;
+    localToWorld_.m13 = p.y;
+    localToWorld_.m23 = p.z;
+    positionKnown_ = true;
+    return p;
 }
 
 namespace {
 constexpr std::uint8_t kInverseMatrix = 1;
 constexpr std::uint8_t kInverseRotation = 2;
+constexpr std::size_t MinChildRoom = 8;
 } // namespace
 
 const Matrix4x4& Transform::WorldToLocal() const
@@ -349,6 +365,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 
     parent_ = parent;
     if (parent) {
+        // Effect roots take and give back a few children all the time; a list that starts
+        // with room for several reaches a busy moment's peak in fewer, earlier steps.
+        if (parent->children_.capacity() == parent->children_.size() && parent->children_.size() < MinChildRoom)
+            parent->children_.reserve(MinChildRoom);
         parent->children_.push_back(this);
         Scene* newScene = parent->GetGameObject()->GetScene();
         if (newScene != go->GetScene()) ObjectLifecycle::SetSceneRecursive(go, newScene);

@@ -34,8 +34,8 @@ public:
     Vector3 Position() const
     {
         if (!parent_) return localPosition_;
-        if (dirty_) Recompute();
-        return localToWorld_.GetPosition();
+        if (!dirty_ || positionKnown_) return localToWorld_.GetPosition();
+        return ComputePosition();
     }
     void SetPosition(const Vector3& value);
     Quaternion Rotation() const
@@ -102,14 +102,15 @@ public:
 
     // Set whenever the pose changes; cleared by the caller.
     bool hasChanged = false;
-    // Changes whenever the world pose may have changed since it was last read, and is
+    // Changes whenever the world pose may have changed since it was last read whole (its
+    // matrix or rotation; Position() alone leaves it to the next such read), and is
     // never the same for two transforms: a reader that keeps the number it saw knows the
     // pose is unchanged while the number is (the physics world syncs moved colliders only).
     std::uint64_t PoseSerial() const { return poseSerial_; }
 
     // Change notices (the physics world's, so that it syncs moved colliders only): once
     // watched, a transform calls the process-wide handler whenever its world pose may have
-    // changed (each time it turns dirty; it stays dirty until its pose is read) and when
+    // changed (each time it turns dirty; it stays dirty until its pose is read whole) and when
     // its object's layer changes. Main thread only, like every scene change.
     using ChangeHandler = void (*)(Transform&);
     static void SetChangeHandler(ChangeHandler handler);
@@ -129,6 +130,11 @@ private:
     void MarkDirty();
     void NotifyChanged();
     void Recompute() const;
+    // The world position of a dirty transform under a parent without the rest of its pose:
+    // the parent's matrix applied to the local position, which is the translation the full
+    // product gives, bit for bit. Objects moved every step and read only for where they
+    // are (projectiles) skip the rotation and scale columns.
+    Vector3 ComputePosition() const;
     // The inverses of the world pose, kept until the pose changes: children placed in
     // world space every frame (projectiles under the level) would otherwise invert an
     // unchanged parent each time.
@@ -145,6 +151,9 @@ private:
     std::int32_t rootSlot_ = -1;
 
     mutable bool dirty_ = true;
+    // While dirty: the translation of localToWorld_ is already this pose's (read through
+    // Position(), which leaves the rest of the matrix to the next full read).
+    mutable bool positionKnown_ = false;
     bool watched_ = false;
     std::uint64_t poseSerial_ = NextPoseSerial();
     static std::uint64_t NextPoseSerial();

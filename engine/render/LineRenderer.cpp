@@ -116,12 +116,15 @@ std::vector<Vector3> TrailRenderer::GetPositions() const
     return out;
 }
 
-void TrailRenderer::AddPosition(const Vector3& position)
+void TrailRenderer::Push(const Vector3& position, float born)
 {
-    points_.push_back({position, Time::ScaledTime()});
+    if (!points_.empty() && !(born >= points_.back().born)) bornInOrder_ = false;
+    points_.push_back({position, born});
     last_ = position;
     hasLast_ = true;
 }
+
+void TrailRenderer::AddPosition(const Vector3& position) { Push(position, Time::ScaledTime()); }
 
 void TrailRenderer::SetStartColor(const Color& color) { SetGradientEnd(colorGradient, false, color); }
 void TrailRenderer::SetEndColor(const Color& color) { SetGradientEnd(colorGradient, true, color); }
@@ -154,15 +157,23 @@ void TrailRenderer::OnDisable() { Internal::Trails().Remove(this); }
 
 void TrailRenderer::Advance(float now)
 {
-    std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
+    const auto expired = [&](const Point& p) { return now - p.born > time; };
+    if (bornInOrder_) {
+        // Oldest first: the expired points are a prefix, found without testing the rest.
+        auto end = points_.begin();
+        while (end != points_.end() && expired(*end)) ++end;
+        points_.erase(points_.begin(), end);
+    } else {
+        // A clock that went back left points out of order: every one is tested.
+        std::erase_if(points_, expired);
+        bornInOrder_ = std::adjacent_find(points_.begin(), points_.end(), [](const Point& a, const Point& b) {
+                           return !(b.born >= a.born);
+                       }) == points_.end();
+    }
     if (!emitting) return;
     const Vector3 here = GetTransform()->Position();
     // A resting object leaves no trail: points come only from movement.
-    if (!hasLast_ || (here - last_).Magnitude() >= minVertexDistance) {
-        points_.push_back({here, now});
-        last_ = here;
-        hasLast_ = true;
-    }
+    if (!hasLast_ || (here - last_).Magnitude() >= minVertexDistance) Push(here, now);
 }
 
 } // namespace Engine

@@ -75,6 +75,7 @@ public:
     {
         points_.clear();
         hasLast_ = false;
+        bornInOrder_ = true;
     }
     int PositionCount() const { return static_cast<int>(points_.size()); }
     // Oldest first, in world space.
@@ -101,8 +102,12 @@ private:
         float born = 0.0f;
     };
     void ReserveForLifetime();
+    void Push(const Vector3& position, float born);
 
     std::vector<Point> points_;
+    // Whether no point is older than the one before it (the scaled clock only goes back
+    // when it is reset), so that the expired ones are a prefix.
+    bool bornInOrder_ = true;
     // Where the last point was added (points expire, the distance rule keeps counting).
     Vector3 last_;
     bool hasLast_ = false;

@@ -41,8 +41,25 @@ bool Sequence::Adopt(const TweenPtr& tween, const char* what)
     return true;
 }
 
+std::vector<std::vector<Sequence::Item>>& Sequence::SpareLists()
+{
+    // Never destroyed: a sequence may be let go of after the static objects are gone.
+    static auto* lists = new std::vector<std::vector<Item>>();
+    return *lists;
+}
+
+void Sequence::TakeSpareList()
+{
+    if (items_.capacity() > 0) return;
+    auto& spare = SpareLists();
+    if (spare.empty()) return;
+    items_ = std::move(spare.back());
+    spare.pop_back();
+}
+
 void Sequence::Place(Item item)
 {
+    TakeSpareList();
     const auto at = std::upper_bound(items_.begin(), items_.end(), item.start,
                                      [](double start, const Item& i) { return start < i.start; });
     const double end = item.start + item.span;
@@ -103,6 +120,7 @@ SequencePtr Sequence::AppendCallback(TweenCallback callback)
 SequencePtr Sequence::PrependCallback(TweenCallback callback)
 {
     if (Locked("PrependCallback")) return SelfSequence();
+    TakeSpareList();
     items_.insert(items_.begin(), Item{0.0, 0.0, nullptr, std::move(callback)});
     lastInsert_ = 0.0;
     return SelfSequence();
@@ -199,6 +217,13 @@ void Sequence::ReleaseResources()
         item.tween->parent_ = nullptr;
     }
     items_.clear();
+    // Kept for a later sequence, up to a bound; the kept list is empty, so it holds no tween.
+    constexpr std::size_t MostKept = 64;
+    auto& spare = SpareLists();
+    if (items_.capacity() > 0 && spare.size() < MostKept) {
+        spare.push_back(std::move(items_));
+        items_ = std::vector<Item>();
+    }
 }
 
 } // namespace Engine

@@ -56,6 +56,13 @@ private:
         TweenCallback callback;
     };
 
+    // Item lists of sequences that are gone, kept emptied for sequences built later: a hit
+    // builds one in the middle of a fight, and a kept list holds its items without a heap
+    // block until it outgrows what it held before.
+    static std::vector<std::vector<Item>>& SpareLists();
+    // A kept list for a sequence that has none yet.
+    void TakeSpareList();
+
     SequencePtr SelfSequence();
     bool Locked(const char* what) const;
     bool Adopt(const TweenPtr& tween, const char* what);

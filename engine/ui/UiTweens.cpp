@@ -9,6 +9,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
+#include <type_traits>
+
 namespace Engine::UiTweens {
 
 namespace {
@@ -27,22 +29,40 @@ TweenPtr Adopt(TweenPtr tween, T* target, const char* what)
     return tween;
 }
 
-// Accessors through a handle, so nothing is read or written once the target died.
+// Accessors through a handle, so nothing is read or written once the target died. A
+// stateless accessor is made afresh at each call rather than kept, so that the closure
+// holds the handle alone and fits the std::function's own storage: a fade or a move then
+// costs no heap block per tween.
 template <class T, class V, class Get>
 std::function<V()> Reader(Handle<T> h, Get get)
 {
-    return [h, get]() -> V {
-        T* t = h.Get();
-        return t ? get(*t) : V{};
-    };
+    if constexpr (std::is_empty_v<Get> && std::is_default_constructible_v<Get>) {
+        (void)get;
+        return [h]() -> V {
+            T* t = h.Get();
+            return t ? Get{}(*t) : V{};
+        };
+    } else {
+        return [h, get]() -> V {
+            T* t = h.Get();
+            return t ? get(*t) : V{};
+        };
+    }
 }
 
 template <class T, class V, class Set>
 std::function<void(V)> Writer(Handle<T> h, Set set)
 {
-    return [h, set](V v) {
-        if (T* t = h.Get()) set(*t, v);
-    };
+    if constexpr (std::is_empty_v<Set> && std::is_default_constructible_v<Set>) {
+        (void)set;
+        return [h](V v) {
+            if (T* t = h.Get()) Set{}(*t, v);
+        };
+    } else {
+        return [h, set](V v) {
+            if (T* t = h.Get()) set(*t, v);
+        };
+    }
 }
 
 TweenPtr AxisTween(RectTransform* rect, int axis, float endValue, float duration)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -96,6 +97,13 @@ struct RuntimeState {
     // The attached, not destroyed components of each component class, by class number
     // (after `objects`: a reset drops the objects while the lists still exist).
     std::vector<std::vector<Component*>> liveByType;
+    // How many listed components of an object override the stay messages, for the objects
+    // that have one (see StayListeners.h; after `objects` for the same reason).
+    struct StayCounts {
+        std::uint32_t collision = 0;
+        std::uint32_t trigger = 0;
+    };
+    std::unordered_map<const GameObject*, StayCounts> stayListeners;
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
     Scene* dontDestroyScene = nullptr;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine::detail {
 
@@ -95,6 +96,7 @@ void NavWorld::Clear()
     crowd_ = nullptr;
     capacity_ = 0;
     filterMasks_.clear();
+    ForgetDestinations();
     for (const auto& handle : surfaces_)
         if (NavMeshSurface* surface = handle.Get()) surface->data_.reset();
     surfaces_.clear();
@@ -162,6 +164,7 @@ void NavWorld::Reattach(int capacity, NavMeshAgent* skip)
     crowd_ = nullptr;
     inCrowd_ = 0;
     filterMasks_.clear();
+    ForgetDestinations();
     capacity_ = capacity;
     if (const NavMeshData* data = ActiveData()) {
         crowd_ = dtAllocCrowd();
@@ -282,14 +285,40 @@ bool NavWorld::Place(NavMeshAgent* agent, const Vector3& position, bool keepDest
     return true;
 }
 
+dtPolyRef NavWorld::NearestDestination(const NavMeshData& data, const Vector3& target, int areaMask, Vector3& nearest)
+{
+    // Every chaser of one character asks for the point it stands on: the answer depends on
+    // the mesh, the point and the mask alone, so the last few are kept (for this mesh).
+    const auto same = [&](const DestinationLookup& l) {
+        return l.data == &data && l.areaMask == areaMask && std::memcmp(&l.target, &target, sizeof target) == 0;
+    };
+    for (const DestinationLookup& l : destinations_)
+        if (same(l)) {
+            nearest = l.nearest;
+            return l.ref;
+        }
+    dtQueryFilter filter;
+    data.SetupFilter(filter, areaMask);
+    DestinationLookup& l = destinations_[nextDestination_];
+    nextDestination_ = (nextDestination_ + 1) % destinations_.size();
+    l = {&data, target, areaMask, 0, Vector3::zero};
+    l.ref = data.FindNearest(target, data.DestinationExtents(), filter, l.nearest);
+    nearest = l.nearest;
+    return l.ref;
+}
+
+void NavWorld::ForgetDestinations()
+{
+    destinations_.fill({});
+    nextDestination_ = 0;
+}
+
 bool NavWorld::RequestDestination(NavMeshAgent* agent, const Vector3& target)
 {
     const NavMeshData* data = ActiveData();
     if (!data || !crowd_ || agent->crowdIndex_ < 0) return false;
-    dtQueryFilter filter;
-    data->SetupFilter(filter, agent->areaMask);
     Vector3 nearest;
-    const dtPolyRef ref = data->FindNearest(target, data->DestinationExtents(), filter, nearest);
+    const dtPolyRef ref = NearestDestination(*data, target, agent->areaMask, nearest);
     if (!ref) return false;
     float pos[3];
     ToFloats(nearest, pos);

@@ -7,6 +7,7 @@
 #include "engine/nav/internal/NavMeshData.h"
 #include "engine/nav/internal/NeighbourRanges.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -72,6 +73,10 @@ private:
     void WriteBack(NavMeshAgent* agent, const Vector3& position);
     void Turn(NavMeshAgent* agent, const Vector3& velocity, float dt);
     void DecideRanges();
+    // The mesh point a destination maps to (FindNearest over the destination box), 0 when
+    // none; kept answers are dropped whenever the crowd is rebuilt or the mesh changes.
+    dtPolyRef NearestDestination(const NavMeshData& data, const Vector3& target, int areaMask, Vector3& nearest);
+    void ForgetDestinations();
 
     std::uint64_t bakeSerial_ = 0;
     int sourceSerial_ = 0;
@@ -94,6 +99,15 @@ private:
     std::vector<char> crowded_;
     std::vector<NeighbourRanges::Agent> nearby_;
     NeighbourRanges neighbourRanges_;
+    struct DestinationLookup {
+        const NavMeshData* data = nullptr;
+        Vector3 target;
+        int areaMask = 0;
+        dtPolyRef ref = 0;
+        Vector3 nearest;
+    };
+    std::array<DestinationLookup, 8> destinations_{};
+    std::size_t nextDestination_ = 0;
     mutable std::vector<float> straight_;
     mutable std::vector<unsigned char> straightFlags_;
 };

@@ -1,6 +1,7 @@
 #include "engine/physics/internal/World.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StayListeners.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/Physics.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr float kContactOffset = 0.01f;
 // Trigger overlaps count from touching on.
 constexpr float kTouch = 1e-5f;
+// How far ahead the contact scan fetches manifolds.
+constexpr int kManifoldsAhead = 8;
 
 std::unique_ptr<World>& Instance()
 {
@@ -899,9 +902,34 @@ void World::Noticed(Transform& transform)
     }
 }
 
+// The walks over every body read each one's proxy and library body, which lie apart in
+// memory: in a crowd too large for the cache every body costs misses one after another,
+// unless its memory is asked for while earlier bodies are worked on. The proxy comes
+// first, its library body and its component (found through the proxy) a few bodies
+// later, the component's transform (found through the component) later still.
+void World::FetchBodiesAhead(std::size_t i) const
+{
+    constexpr std::size_t kProxyAhead = 8, kBodyAhead = 4, kTransformAhead = 2;
+    auto fetch = [](const void* at, std::size_t bytes) {
+        const char* from = static_cast<const char*>(at);
+        for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(from + line);
+    };
+    const std::size_t count = bodies_.size();
+    if (i + kProxyAhead < count) fetch(bodies_[i + kProxyAhead].get(), sizeof(BodyProxy));
+    if (i + kBodyAhead < count) {
+        const BodyProxy& b = *bodies_[i + kBodyAhead];
+        fetch(b.body.get(), sizeof(btRigidBody));
+        fetch(b.owner, sizeof(Rigidbody));
+    }
+    if (i + kTransformAhead < count) fetch(bodies_[i + kTransformAhead]->owner->GetTransform(), sizeof(Transform));
+}
+
 void World::SyncAll()
 {
-    for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        FetchBodiesAhead(i);
+        SyncBody(*bodies_[i]);
+    }
     // Only the colliders noticed since the last step: static ones cost nothing.
     std::swap(noticed_, syncing_);
     for (ColliderProxy* p : syncing_) {
@@ -916,8 +944,9 @@ void World::SyncAll()
 void World::ApplyBeforeStep(float dt)
 {
     const Vector3 gravity = Physics::gravity;
-    for (auto& owned : bodies_) {
-        BodyProxy& b = *owned;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        FetchBodiesAhead(i);
+        BodyProxy& b = *bodies_[i];
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
         if (b.kinematic && !b.inWorld) {
@@ -973,8 +1002,9 @@ void World::ApplyBeforeStep(float dt)
 void World::WriteBack()
 {
     using C = RigidbodyConstraints;
-    for (auto& owned : bodies_) {
-        BodyProxy& b = *owned;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        FetchBodiesAhead(i);
+        BodyProxy& b = *bodies_[i];
         Transform* t = b.owner->GetTransform();
         const bool moved = b.hasMovePosition || b.hasMoveRotation;
         b.hasMovePosition = b.hasMoveRotation = false;
@@ -1142,8 +1172,14 @@ void World::ScanContacts(EventBatch& batch)
     ++step_;
     if (pairsDirty_) DropEndedPairs();
     const int manifolds = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* all = dispatcher_->getInternalManifoldPointer();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+        // Most manifolds of a crowd hold no point, and reading a manifold's point count is a
+        // cache miss of its own: the counts of the next few are fetched while this one is
+        // looked at (the count lies just before the first public field).
+        if (i + kManifoldsAhead < manifolds)
+            __builtin_prefetch(reinterpret_cast<const char*>(&all[i + kManifoldsAhead]->m_companionIdA) - 16);
+        btPersistentManifold* manifold = all[i];
         const int count = manifold->getNumContacts();
         if (count == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();
@@ -1280,9 +1316,20 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     // callback that makes the world deliver again borrows another).
     // A stay message comes for every touching pair after every step: the components that do
     // not handle it are left out, so a pair whose sides handle none costs no delivery.
-    auto receivers = receivers_.Borrow();
     const bool collisionStay = e.type == EventType::CollisionStay;
     const bool triggerStay = e.type == EventType::TriggerStay;
+    // Most objects have no stay handler at all: their components are not walked, and a
+    // stay whose side has none costs no list.
+    auto hears = [&](const GameObject* go) {
+        return (!collisionStay || HearsCollisionStay(*go)) && (!triggerStay || HearsTriggerStay(*go));
+    };
+    GameObject* own = thisCollider->GetGameObject();
+    GameObject* bodyObject = nullptr;
+    if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) bodyObject = body->GetGameObject();
+    const bool ownHears = hears(own);
+    const bool bodyHears = bodyObject && hears(bodyObject);
+    if (!ownHears && !bodyHears) return;
+    auto receivers = receivers_.Borrow();
     auto gather = [&](GameObject* go) {
         for (const auto& c : go->Components()) {
             if (c.get() == go->GetTransform()) continue;
@@ -1292,9 +1339,8 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
             receivers->emplace_back(m);
         }
     };
-    GameObject* own = thisCollider->GetGameObject();
-    gather(own);
-    if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) gather(body->GetGameObject());
+    if (ownHears) gather(own);
+    if (bodyHears) gather(bodyObject);
     const std::size_t count = receivers->size();
     if (count == 0) return;
 

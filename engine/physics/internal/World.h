@@ -266,6 +266,8 @@ private:
 
     void ApplyBeforeStep(float dt);
     void WriteBack();
+    // Asks for the memory of the bodies a few places after `i` in bodies_ (see World.cpp).
+    void FetchBodiesAhead(std::size_t i) const;
     void ScanContacts(EventBatch& batch);
     ColliderProxy* Resolve(const btCollisionObject* object, int index) const;
     // The slot of the live pair of a and b, made when there is none.

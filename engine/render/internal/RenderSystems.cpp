@@ -36,7 +36,7 @@ bool RegisterSystems()
     // After LateUpdate, where cameras and followers have moved their objects.
     Runtime::AddSystem(FramePhase::LateUpdate, 100, "render.trails", [] {
         const float now = Time::ScaledTime();
-        Trails().ForEach([now](TrailRenderer& trail) { trail.Advance(now); });
+        Trails().ForEachSelfContained([now](TrailRenderer& trail) { trail.Advance(now); });
     });
     Runtime::ShuttingDown().Connect([] {
         ParticleSystems().Clear();

@@ -36,6 +36,14 @@ public:
         for (const auto& h : scratch_)
             if (T* item = h.Get(); item && item->IsActiveAndEnabled()) f(*item);
     }
+    // For a step that runs no game code and so can neither add, remove nor destroy an
+    // item while the list is walked: no handles are taken.
+    template <class F>
+    void ForEachSelfContained(F&& f)
+    {
+        for (T* item : items_)
+            if (item->IsActiveAndEnabled()) f(*item);
+    }
 
 private:
     std::vector<T*> items_;

@@ -6,9 +6,14 @@
 // may nest. Tombstones are compacted only when no delivery is running, and observers
 // released while one runs are parked until the outermost delivery ends, so a handler
 // that disposes its own subscription keeps running on live memory. Steady-state
-// delivery allocates nothing.
+// delivery allocates nothing, and neither does subscribing once the block pool holds
+// slots let go earlier: a slot's block goes back only when nobody holds the slot, not
+// even weakly (an operator's sink keeps its source that way), so a handle kept from an
+// ended subscription never names a later one.
 #pragma once
 
+#include "engine/core/BlockPool.h"
+#include "engine/core/BufferLender.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Observer.h"
 #include "engine/rx/internal/Observers.h"
@@ -58,7 +63,8 @@ public:
     {
         // Keeps a list that is only ever subscribed and unsubscribed (never delivered) small.
         if (depth_ == 0 && holes_ > 8 && holes_ * 2 > items_.size()) Compact();
-        auto slot = std::make_shared<Slot>(this, std::move(observer), items_.size(), std::move(payload));
+        auto slot = std::allocate_shared<Slot>(BlockPoolAllocator<Slot>{}, this, std::move(observer), items_.size(),
+                                               std::move(payload));
         items_.push_back(slot);
         ++live_;
         return slot;
@@ -120,9 +126,12 @@ private:
         ~DeliveryScope()
         {
             if (--list.depth_ == 0 && !list.retired_.empty()) {
-                // Swapped out: releasing an observer may run code that delivers again.
-                std::vector<std::shared_ptr<void>> retired;
-                retired.swap(list.retired_);
+                // Swapped out: releasing an observer may run code that delivers again (and
+                // may end the list). The list takes an empty buffer that has room, and the
+                // loan releases the parked ones and keeps their buffer's room for later.
+                thread_local BufferLender<std::vector<std::shared_ptr<void>>> buffers;
+                auto retired = buffers.Borrow();
+                retired->swap(list.retired_);
             }
         }
         ObserverList& list;

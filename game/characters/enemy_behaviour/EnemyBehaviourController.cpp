@@ -70,8 +70,27 @@ void EnemyBehaviourController::OnEnable()
     auto& characters = eventsService->CharacterEvents();
     const auto id = ListenerId::Of(this);
     characters.OnEnemiesSpawned().Add(id, [this](Engine::Object* sender) { OnEnemiesSpawned(sender); });
-    characters.OnCharacterPushed().Add(id, [this](Engine::Object* sender) { OnCharacterPushed(sender); });
-    characters.OnCharacterAwakenAfterPush().Add(id, [this](Engine::Object* sender) { OnCharacterAwakenAfterPush(sender); });
+    AddPushListeners();
+}
+
+// Added for the own character only; each acts only on its own character's pushes.
+void EnemyBehaviourController::AddPushListeners()
+{
+    auto& characters = eventsService->CharacterEvents();
+    const auto id = ListenerId::Of(this);
+    pushKey_ = Services::Events::ListenerKey(ownObject_);
+    characters.OnCharacterPushed().AddFor(pushKey_, id, [this](Engine::Object* sender) { OnCharacterPushed(sender); });
+    characters.OnCharacterAwakenAfterPush().AddFor(pushKey_, id,
+                                                   [this](Engine::Object* sender) { OnCharacterAwakenAfterPush(sender); });
+}
+
+void EnemyBehaviourController::RemovePushListeners()
+{
+    auto& characters = eventsService->CharacterEvents();
+    const auto id = ListenerId::Of(this);
+    characters.OnCharacterPushed().RemoveFor(pushKey_, id);
+    characters.OnCharacterAwakenAfterPush().RemoveFor(pushKey_, id);
+    pushKey_ = nullptr;
 }
 
 void EnemyBehaviourController::OnDisable()
@@ -80,8 +99,7 @@ void EnemyBehaviourController::OnDisable()
         auto& characters = eventsService->CharacterEvents();
         const auto id = ListenerId::Of(this);
         characters.OnEnemiesSpawned().Remove(id);
-        characters.OnCharacterPushed().Remove(id);
-        characters.OnCharacterAwakenAfterPush().Remove(id);
+        RemovePushListeners();
     }
     attached_ = false;
     for (const auto* list : {&behaviourPatterns, &deletedPatterns})
@@ -105,6 +123,11 @@ void EnemyBehaviourController::Initialize(std::shared_ptr<Data::EnemyInfo> info,
     attackController = attack;
     characterManager = manager;
     ownObject_ = dynamic_cast<Engine::Object*>(manager);
+    // The push listeners follow the character they are for.
+    if (eventsService && attached_ && pushKey_ != Services::Events::ListenerKey(ownObject_)) {
+        RemovePushListeners();
+        AddPushListeners();
+    }
     defaultAttackSkill = enemyInfo ? enemyInfo->attackSkill : nullptr;
 
     if (enemyInfo && !enemyInfo->behaviourPatterns.empty()) {

@@ -85,6 +85,8 @@ public:
     void FixedUpdate() override;
 
 private:
+    void AddPushListeners();
+    void RemovePushListeners();
     void OnEnemiesSpawned(Engine::Object* sender);
     void OnCharacterDied(ICharacterManager* character);
     void OnCharacterPushed(Engine::Object* sender);
@@ -127,6 +129,8 @@ private:
     bool movementAwaitsTarget_ = false;
     bool hpRestoreAttached_ = false;
     bool attached_ = false;
+    // The character the push listeners are added for.
+    const void* pushKey_ = nullptr;
     // Nested pattern starts in progress (a skipped pattern starts the next inside its own).
     int startDepth_ = 0;
     Engine::DisposablePtr diedSubscription_;

@@ -50,10 +50,22 @@ public:
             RemoveListeners();
             events_ = events;
         }
+        // The arrival listener is added for the enemy its patterns belong to; a pattern of
+        // another character armed beside them (none does so in play) makes it plain again.
+        auto& characters = events_->CharacterEvents();
+        if (kind == TargetReached && added_[kind] && arrivalKey_ && arrivalKey_ != Services::Events::ListenerKey(pattern->ownObject_)) {
+            characters.OnCharacterTargetReached().RemoveFor(arrivalKey_, ListenerId::Of(this));
+            added_[kind] = false;
+            arrivalKey_ = armed_[kind].empty() ? Services::Events::ListenerKey(pattern->ownObject_) : nullptr;
+        } else if (kind == TargetReached && !added_[kind]) {
+            arrivalKey_ = Services::Events::ListenerKey(pattern->ownObject_);
+        }
         if (!added_[kind]) {
             added_[kind] = true;
-            auto& characters = events_->CharacterEvents();
-            if (kind == TargetReached)
+            if (kind == TargetReached && arrivalKey_)
+                characters.OnCharacterTargetReached().AddFor(arrivalKey_, ListenerId::Of(this),
+                                                             [this](Engine::Object* sender) { Deliver(sender); });
+            else if (kind == TargetReached)
                 characters.OnCharacterTargetReached().Add(ListenerId::Of(this),
                                                           [this](Engine::Object* sender) { Deliver(sender); });
             else
@@ -102,15 +114,21 @@ private:
     {
         if (events_) {
             auto& characters = events_->CharacterEvents();
-            if (added_[TargetReached]) characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
+            if (added_[TargetReached] && arrivalKey_)
+                characters.OnCharacterTargetReached().RemoveFor(arrivalKey_, ListenerId::Of(this));
+            else if (added_[TargetReached])
+                characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
             if (added_[Collisions]) characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
         }
         added_[TargetReached] = added_[Collisions] = false;
+        arrivalKey_ = nullptr;
         events_.reset();
     }
 
     std::shared_ptr<Services::Events::IEventsService> events_;
     bool added_[2] = {false, false};
+    // The enemy the arrival listener is added for; none while it is plain.
+    const void* arrivalKey_ = nullptr;
     std::vector<EnemyBehaviourStateController*> armed_[2];
 };
 

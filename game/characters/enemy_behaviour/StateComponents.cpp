@@ -33,12 +33,15 @@ void FinishStateAnimationController::Initialize(ICharacterManager* characterMana
     characterManager_ = characterManager;
     ownObject_ = dynamic_cast<Engine::Object*>(characterManager);
     animationStateHash_ = Engine::Animator::StringToHash(animationName);
+    // Added for the own character only; a start for another character moves it there.
+    if (listening_ && listenKey_ != Services::Events::ListenerKey(ownObject_)) Detach();
     if (listening_) return;
     events_ = Services::ServicesHub::Instance().EventsService();
     if (!events_) return;
     listening_ = true;
-    events_->CharacterEvents().OnAttackAnimationExit().Add(
-        ListenerId::Of(this), [this](Engine::Object* sender, int hash, bool useAttackSkill) {
+    listenKey_ = Services::Events::ListenerKey(ownObject_);
+    events_->CharacterEvents().OnAttackAnimationExit().AddFor(
+        listenKey_, ListenerId::Of(this), [this](Engine::Object* sender, int hash, bool useAttackSkill) {
             OnAttackStateFinished(sender, hash, useAttackSkill);
         });
 }
@@ -54,7 +57,8 @@ void FinishStateAnimationController::Detach()
 {
     if (!listening_) return;
     listening_ = false;
-    events_->CharacterEvents().OnAttackAnimationExit().Remove(ListenerId::Of(this));
+    events_->CharacterEvents().OnAttackAnimationExit().RemoveFor(listenKey_, ListenerId::Of(this));
+    listenKey_ = nullptr;
 }
 
 void FinishStateAnimationController::OnDestroy() { Detach(); }

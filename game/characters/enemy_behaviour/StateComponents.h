@@ -63,6 +63,8 @@ private:
     ICharacterManager* characterManager_ = nullptr;
     const Engine::Object* ownObject_ = nullptr;
     bool listening_ = false;
+    // The character the attack-exit listener is added for.
+    const void* listenKey_ = nullptr;
     std::shared_ptr<Services::Events::IEventsService> events_;
 };
 

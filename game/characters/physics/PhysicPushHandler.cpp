@@ -9,6 +9,7 @@
 #include "game/services/core/ITimeService.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/RagdollSwitcher.h"
 #include "game/services/hub/ServicesHub.h"
@@ -106,7 +107,7 @@ void PhysicPushHandler::TryPushAnotherEnemy(ICharacterManager* enemy)
     // Away from this body: the bumped enemy is shoved on in the direction it was hit from.
     Engine::Vector3 away = enemy->Root()->GetTransform()->Position() - rb->Position();
     away.y = 0.0f;
-    events_->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+    events_->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
         dynamic_cast<Engine::Object*>(character), enemy, 0, false, away, chain, character ? character->Root() : nullptr,
         Services::Events::DamageType::None, false));
 }

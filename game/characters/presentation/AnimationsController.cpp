@@ -73,38 +73,15 @@ void AnimationsController::Initialize(ICharacterManager* manager, std::shared_pt
         };
         animationEventsHandler = relay;
     }
+    // A second start for another character moves the own-character listeners to it.
+    if (attached_ && eventsService && listenKey_ != Services::Events::ListenerKey(characterManager)) {
+        RemoveOwnListeners();
+        AddOwnListeners();
+    }
     if (!eventsService || attached_) return;
     attached_ = true;
+    AddOwnListeners();
     auto& characters = eventsService->CharacterEvents();
-    const auto id = Services::Events::ListenerId::Of(this);
-    characters.OnDashOccured().Add(id, [this](Engine::Object* sender) {
-        if (!IsOwn(dynamic_cast<const void*>(sender))) return;
-        if (Engine::Animator* animator = characterAnimator.Get()) animator->SetTrigger(Dash);
-    });
-    characters.OnAttackTimerElapsed().Add(
-        id, [this](Engine::Object* sender, const std::function<void()>& action, float speed, const std::string& trigger) {
-            if (IsOwn(dynamic_cast<const void*>(sender))) OnAttackTimerElapsed(action, speed, trigger);
-        });
-    characters.OnMovementStateChanged().Add(id, [this](Engine::Object* sender, bool moving) {
-        if (!IsOwn(dynamic_cast<const void*>(sender))) return;
-        Engine::Animator* animator = characterAnimator.Get();
-        if (!animator) return;
-        animator->SetFloat(SpeedMultiplier, 1.0f);
-        animator->SetBool(IsRunning, moving);
-    });
-    characters.OnAttackAnimationExit().Add(id, [this](Engine::Object* sender, int, bool useAttackSkill) {
-        if (IsOwn(dynamic_cast<const void*>(sender)) && useAttackSkill && attackAction) {
-            auto action = attackAction;
-            action();
-        }
-    });
-    characters.OnCustomAnimationTriggerCalled().Add(id, [this](ICharacterManager* manager) {
-        if (manager != characterManager || customTrigger.empty()) return;
-        if (Engine::Animator* animator = characterAnimator.Get()) animator->SetTrigger(customTrigger);
-    });
-    characters.OnCustomAnimationTriggerSetted().Add(id, [this](ICharacterManager* manager, const std::string& name) {
-        if (manager == characterManager && !name.empty()) customTrigger = name;
-    });
 
     Engine::Handle<AnimationsController> self(this);
     Engine::AddTo(characters.CharacterHPRestore()->Subscribe([self](ICharacterManager* restored) {
@@ -186,18 +163,61 @@ void AnimationsController::OnVfx(Engine::GameObject* vfxObject)
                           true, true);
 }
 
+// Added for the character's own key: each acts only on its own character's events.
+void AnimationsController::AddOwnListeners()
+{
+    auto& characters = eventsService->CharacterEvents();
+    const auto id = Services::Events::ListenerId::Of(this);
+    const void* key = listenKey_ = Services::Events::ListenerKey(characterManager);
+    characters.OnDashOccured().AddFor(key, id, [this](Engine::Object* sender) {
+        if (!IsOwn(dynamic_cast<const void*>(sender))) return;
+        if (Engine::Animator* animator = characterAnimator.Get()) animator->SetTrigger(Dash);
+    });
+    characters.OnAttackTimerElapsed().AddFor(
+        key, id, [this](Engine::Object* sender, const std::function<void()>& action, float speed, const std::string& trigger) {
+            if (IsOwn(dynamic_cast<const void*>(sender))) OnAttackTimerElapsed(action, speed, trigger);
+        });
+    characters.OnMovementStateChanged().AddFor(key, id, [this](Engine::Object* sender, bool moving) {
+        if (!IsOwn(dynamic_cast<const void*>(sender))) return;
+        Engine::Animator* animator = characterAnimator.Get();
+        if (!animator) return;
+        animator->SetFloat(SpeedMultiplier, 1.0f);
+        animator->SetBool(IsRunning, moving);
+    });
+    characters.OnAttackAnimationExit().AddFor(key, id, [this](Engine::Object* sender, int, bool useAttackSkill) {
+        if (IsOwn(dynamic_cast<const void*>(sender)) && useAttackSkill && attackAction) {
+            auto action = attackAction;
+            action();
+        }
+    });
+    characters.OnCustomAnimationTriggerCalled().AddFor(key, id, [this](ICharacterManager* manager) {
+        if (manager != characterManager || customTrigger.empty()) return;
+        if (Engine::Animator* animator = characterAnimator.Get()) animator->SetTrigger(customTrigger);
+    });
+    characters.OnCustomAnimationTriggerSetted().AddFor(key, id, [this](ICharacterManager* manager, const std::string& name) {
+        if (manager == characterManager && !name.empty()) customTrigger = name;
+    });
+}
+
+void AnimationsController::RemoveOwnListeners()
+{
+    auto& characters = eventsService->CharacterEvents();
+    const auto id = Services::Events::ListenerId::Of(this);
+    const void* key = listenKey_;
+    characters.OnDashOccured().RemoveFor(key, id);
+    characters.OnAttackTimerElapsed().RemoveFor(key, id);
+    characters.OnMovementStateChanged().RemoveFor(key, id);
+    characters.OnAttackAnimationExit().RemoveFor(key, id);
+    characters.OnCustomAnimationTriggerCalled().RemoveFor(key, id);
+    characters.OnCustomAnimationTriggerSetted().RemoveFor(key, id);
+    listenKey_ = nullptr;
+}
+
 void AnimationsController::Detach()
 {
     if (!eventsService || !attached_) return;
     attached_ = false;
-    auto& characters = eventsService->CharacterEvents();
-    const auto id = Services::Events::ListenerId::Of(this);
-    characters.OnDashOccured().Remove(id);
-    characters.OnAttackTimerElapsed().Remove(id);
-    characters.OnMovementStateChanged().Remove(id);
-    characters.OnAttackAnimationExit().Remove(id);
-    characters.OnCustomAnimationTriggerCalled().Remove(id);
-    characters.OnCustomAnimationTriggerSetted().Remove(id);
+    RemoveOwnListeners();
 }
 
 void AnimationsController::OnDestroy() { Detach(); }

@@ -78,6 +78,8 @@ private:
     void OnHit();
     void OnVfx(Engine::GameObject* vfxObject);
     void Detach();
+    void AddOwnListeners();
+    void RemoveOwnListeners();
 
     ICharacterManager* characterManager = nullptr;
     std::shared_ptr<Services::Events::IEventsService> eventsService;
@@ -87,6 +89,8 @@ private:
     std::string customTrigger;
     bool isShowOverkill = false;
     bool attached_ = false;
+    // The character the own-character listeners are added for (see AddOwnListeners).
+    const void* listenKey_ = nullptr;
 };
 
 } // namespace Animations

@@ -29,7 +29,9 @@ CharacterSoundHandler::CharacterSoundHandler(ICharacterManager* characterManager
     auto events = Services::ServicesHub::Instance().EventsService();
     if (!events || !characterManager_) return;
     auto& characters = events->CharacterEvents();
-    characters.OnCharacterAttack().Add(Services::Events::ListenerId::Of(this), [this](ICharacterManager* attacker) {
+    // Only the own character's attacks; the character is the handler's for its life.
+    attackKey_ = Services::Events::ListenerKey(characterManager_);
+    characters.OnCharacterAttack().AddFor(attackKey_, Services::Events::ListenerId::Of(this), [this](ICharacterManager* attacker) {
         if (attacker == characterManager_) PlayAttackSound(attacker);
     });
     listensToAttacks_ = true;
@@ -57,7 +59,7 @@ void CharacterSoundHandler::Detach()
     if (!listensToAttacks_) return;
     listensToAttacks_ = false;
     if (auto events = Services::ServicesHub::Instance().EventsService())
-        events->CharacterEvents().OnCharacterAttack().Remove(Services::Events::ListenerId::Of(this));
+        events->CharacterEvents().OnCharacterAttack().RemoveFor(attackKey_, Services::Events::ListenerId::Of(this));
 }
 
 void CharacterSoundHandler::PlayAttackSound(ICharacterManager* attacker)

@@ -37,6 +37,8 @@ private:
     void Detach();
 
     ICharacterManager* characterManager_ = nullptr;
+    // The character the attack listener is added for, taken while it is alive.
+    const void* attackKey_ = nullptr;
     Engine::DisposablePtr damaged_;
     Engine::DisposablePtr rootBinding_;
     bool listensToAttacks_ = false;

@@ -46,16 +46,16 @@ void BaseVfxController::Initialize(ICharacterManager* characterManager,
         };
     }
 
+    // A second start for another character moves the own-character listeners to it.
+    if (attached_ && eventsService_ && listenKey_ != Services::Events::ListenerKey(characterManager_)) {
+        RemoveOwnListeners();
+        AddOwnListeners();
+    }
     if (!eventsService_ || attached_) return;
     attached_ = true;
     auto& characters = eventsService_->CharacterEvents();
     const auto id = Services::Events::ListenerId::Of(this);
-    characters.OnDashOccured().Add(id, [this](Engine::Object* sender) {
-        if (IsOwn(dynamic_cast<const void*>(sender))) Play(Data::VfxType::Dash, GetTransform());
-    });
-    characters.OnMovementStateChanged().Add(id, [this](Engine::Object* sender, bool isMoving) {
-        if (IsOwn(dynamic_cast<const void*>(sender))) OnMovementStateChanged(isMoving);
-    });
+    AddOwnListeners();
     characters.OnLootItemCollected().Add(id, [this](ICharacterManager* sender, Level::LootItemType type) {
         if (sender && sender == characterManager_) OnLootCollected(type);
     });
@@ -158,9 +158,31 @@ void BaseVfxController::Detach()
     if (!eventsService_) return;
     auto& characters = eventsService_->CharacterEvents();
     const auto id = Services::Events::ListenerId::Of(this);
-    characters.OnDashOccured().Remove(id);
-    characters.OnMovementStateChanged().Remove(id);
+    RemoveOwnListeners();
     characters.OnLootItemCollected().Remove(id);
+}
+
+// Added for the character's own key: each acts only on its own character's events.
+void BaseVfxController::AddOwnListeners()
+{
+    auto& characters = eventsService_->CharacterEvents();
+    const auto id = Services::Events::ListenerId::Of(this);
+    const void* key = listenKey_ = Services::Events::ListenerKey(characterManager_);
+    characters.OnDashOccured().AddFor(key, id, [this](Engine::Object* sender) {
+        if (IsOwn(dynamic_cast<const void*>(sender))) Play(Data::VfxType::Dash, GetTransform());
+    });
+    characters.OnMovementStateChanged().AddFor(key, id, [this](Engine::Object* sender, bool isMoving) {
+        if (IsOwn(dynamic_cast<const void*>(sender))) OnMovementStateChanged(isMoving);
+    });
+}
+
+void BaseVfxController::RemoveOwnListeners()
+{
+    auto& characters = eventsService_->CharacterEvents();
+    const auto id = Services::Events::ListenerId::Of(this);
+    characters.OnDashOccured().RemoveFor(listenKey_, id);
+    characters.OnMovementStateChanged().RemoveFor(listenKey_, id);
+    listenKey_ = nullptr;
 }
 
 void BaseVfxController::OnDestroy() { Detach(); }

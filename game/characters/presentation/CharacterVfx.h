@@ -79,6 +79,8 @@ private:
     void OnDied();
     void OnLootCollected(Level::LootItemType type);
     void Detach();
+    void AddOwnListeners();
+    void RemoveOwnListeners();
 
     std::shared_ptr<Data::VfxData> vfxData_;
     std::shared_ptr<Services::Events::IEventsService> eventsService_;
@@ -90,6 +92,8 @@ private:
     std::vector<Level::LootItemType> elapsedTimers_;
     Engine::Handle<StunEffect> stunEffect_;
     bool attached_ = false;
+    // The character the dash and movement listeners are added for.
+    const void* listenKey_ = nullptr;
 };
 
 } // namespace Brimrock::Character::Vfxs

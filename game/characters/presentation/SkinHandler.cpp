@@ -29,6 +29,11 @@ std::string SkinName(const Engine::Component* skin) { return skin->GetGameObject
 void SkinHandler::Initialize(const std::shared_ptr<Data::CharacterInfo>& info, ICharacterManager* manager)
 {
     characterManager_ = manager;
+    // The attack-exit listener follows the character it is for.
+    if (listensToAttackExit_ && attackExitKey_ != Services::Events::ListenerKey(manager)) {
+        ListenToAttackExit(false);
+        ListenToAttackExit(true);
+    }
     info_ = info;
     if (Engine::GameObject* model = activeSkin.Get()) {
         Engine::Renderer* renderer = model->GetComponent<Engine::Renderer>();
@@ -136,11 +141,14 @@ void SkinHandler::ListenToAttackExit(bool listen)
     auto events = Services::ServicesHub::Instance().EventsService();
     if (!events) return;
     auto& exits = events->CharacterEvents().OnAttackAnimationExit();
-    if (listen)
-        exits.Add(Services::Events::ListenerId::Of(this),
-                  [this](Engine::Object* sender, int, bool) { AttackAnimationExit(sender); });
-    else
-        exits.Remove(Services::Events::ListenerId::Of(this));
+    if (listen) {
+        attackExitKey_ = Services::Events::ListenerKey(characterManager_);
+        exits.AddFor(attackExitKey_, Services::Events::ListenerId::Of(this),
+                     [this](Engine::Object* sender, int, bool) { AttackAnimationExit(sender); });
+    } else {
+        exits.RemoveFor(attackExitKey_, Services::Events::ListenerId::Of(this));
+        attackExitKey_ = nullptr;
+    }
     listensToAttackExit_ = listen;
 }
 

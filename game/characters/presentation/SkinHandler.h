@@ -112,6 +112,8 @@ private:
     Engine::Color originalColor_;
     Engine::Handle<Engine::Renderer> renderer_;
     bool listensToAttackExit_ = false;
+    // The character the attack-exit listener is added for.
+    const void* attackExitKey_ = nullptr;
     bool reportedNoWeapon_ = false;
 };
 

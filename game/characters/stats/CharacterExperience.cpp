@@ -43,7 +43,9 @@ void CharacterExperience::AddExperience(int experience)
 {
     nowExperience_ = SaturatingAdd(nowExperience_, experience);
     auto events = Services::ServicesHub::Instance().EventsService();
-    const auto info = std::make_shared<Services::Events::ExperienceInfo>(characterManager_, this);
+    if (!info_ || info_.use_count() != 1 || info_->Sender() != characterManager_)
+        info_ = std::make_shared<Services::Events::ExperienceInfo>(characterManager_, this);
+    const auto info = info_;
     if (events) events->CharacterExperienceEvents().ChangeExperience(info);
     if (nowExperience_ < targetExperience_) return;
 

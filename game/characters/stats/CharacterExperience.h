@@ -10,7 +10,12 @@
 
 #include "engine/core/Component.h"
 
+#include <memory>
 #include <vector>
+
+namespace Brimrock::Services::Events {
+class ExperienceInfo;
+}
 
 namespace Brimrock::Character {
 
@@ -38,6 +43,9 @@ private:
     int targetExperience_ = 0;
     int nowExperience_ = 0;
     int previousExperience_ = 0;
+    // The record of a gain names only who gained: one is kept and published again once no
+    // receiver holds it (every hero gains with every loot picked up).
+    std::shared_ptr<Services::Events::ExperienceInfo> info_;
 };
 
 } // namespace Brimrock::Character

@@ -15,6 +15,7 @@
 #include "game/combat/IBuff.h"
 #include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/level/assets/AssetPaths.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"
@@ -101,7 +102,7 @@ void CircleBullet::OnTriggerEnter(Engine::Collider* other)
     ICharacterManager* target = other->GetGameObject()->GetComponentInParent<ICharacterManager>(true);
     if (!target) return;
     auto& characters = events_->CharacterEvents();
-    characters.DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+    characters.DamageCharacter(Services::Events::HitRecords::Make(
         dynamic_cast<Engine::Object*>(characterManager_), target, stats_.atk, false, GetTransform()->Forward(), nullptr,
         GetGameObject(), Services::Events::DamageType::None, false));
     for (const auto& buff : buffs_) characters.SetBuffOnTarget(characterManager_, target, buff);

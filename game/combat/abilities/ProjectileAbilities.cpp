@@ -1,6 +1,7 @@
 #include "game/combat/abilities/ProjectileAbilities.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -39,10 +40,12 @@ struct HealthRecords {
     std::weak_ptr<Services::Events::IEventsService> events;
     Engine::DisposablePtr subscription;
     // The most recent hits; a few suffice, as a hit is asked about while it is delivered
-    // (hits delivered from inside a delivery nest a few deep at most).
+    // (hits delivered from inside a delivery nest a few deep at most). Records are reused,
+    // so an entry also names the delivery it was made in.
     struct Entry {
         std::weak_ptr<CharacterDamagedInfo> info;
         int health = 0;
+        std::uint64_t delivery = 0;
     };
     std::array<Entry, 8> entries;
     std::size_t next = 0;
@@ -67,7 +70,7 @@ void HealthBeforeHit::Watch(const std::shared_ptr<Services::Events::IEventsServi
         Character::IStatsHandler* stats = info && info->Target() ? info->Target()->StatsHandler() : nullptr;
         if (!stats) return;
         HealthRecords& all = Records();
-        all.entries[all.next] = {info, stats->Health()};
+        all.entries[all.next] = {info, stats->Health(), Services::Events::CharacterEvents::CharacterDamagedDelivering()};
         all.next = (all.next + 1) % all.entries.size();
     });
 }
@@ -75,12 +78,15 @@ void HealthBeforeHit::Watch(const std::shared_ptr<Services::Events::IEventsServi
 std::optional<int> HealthBeforeHit::Of(const CharacterDamagedInfoPtr& info)
 {
     if (!info) return std::nullopt;
-    // Newest first: a hit record delivered again (a reused one) answers for its latest
-    // delivery, not for an earlier one still in the ring.
+    // Asked while a hit is delivered, only that delivery's entry answers: a reused record
+    // whose entry for this delivery is not made yet must not answer with an earlier hit's
+    // health. Asked outside a delivery, the newest entry of the record answers.
+    const std::uint64_t delivering = Services::Events::CharacterEvents::CharacterDamagedDelivering();
     const HealthRecords& records = Records();
     const std::size_t size = records.entries.size();
     for (std::size_t back = 1; back <= size; ++back) {
         const auto& entry = records.entries[(records.next + size - back) % size];
+        if (delivering != 0 && entry.delivery != delivering) continue;
         if (entry.info.lock() == info) return entry.health;
     }
     return std::nullopt;
@@ -134,8 +140,10 @@ void DeathNovaAbilityComponent::SpawnNova(ICharacterManager* target)
     const int damage = Character::TruncateToInt32(damageCoefficient * static_cast<float>(holderStats->GetBaseDamage()));
     if (countBullets <= 0) return;
 
+    // Made once: the projectile type is asked for by name for each projectile of a nova.
+    static const std::string bulletId = DeathNovaBulletId;
     auto bullets = Data::DataHub::Instance().Bullets();
-    if (!bullets || !bullets->infoPathsByIdes.ContainsKey(DeathNovaBulletId)) {
+    if (!bullets || !bullets->infoPathsByIdes.ContainsKey(bulletId)) {
         static bool reported = false;
         if (!reported)
             Corvel::CustomDebug::LogError(std::string("[DeathNovaAbilityComponent] projectile type '") + DeathNovaBulletId +
@@ -150,18 +158,21 @@ void DeathNovaAbilityComponent::SpawnNova(ICharacterManager* target)
     Level::LevelController* level = levels ? levels->ActiveLevelController() : nullptr;
     Engine::GameObject* holderRoot = holder ? holder->Root() : nullptr;
     const int layer = Services::LayerManager::GetProjectileTargetLayer(holderRoot ? holderRoot->Layer() : 0);
-    const IBulletBehaviour::CharacterList ignored{target};
+    // Lent: a nova projectile that kills at launch spawns the next nova from in here.
+    static Engine::BufferLender<IBulletBehaviour::CharacterList> lists;
+    auto ignored = lists.Borrow();
+    ignored->push_back(target);
 
     for (int i = 0; i < countBullets; ++i) {
         const float angle = 360.0f / static_cast<float>(countBullets) * static_cast<float>(i) * Engine::Mathf::Deg2Rad;
         const Engine::Vector3 direction(std::cos(angle), 0.0f, std::sin(angle));
-        Engine::GameObject* object = assets->Bullet().GetBullet(DeathNovaBulletId, level ? level->GetTransform() : nullptr);
+        Engine::GameObject* object = assets->Bullet().GetBullet(bulletId, level ? level->GetTransform() : nullptr);
         if (!object) continue;
         object->GetTransform()->SetPosition(Engine::Vector3(p.x, 1.0f, p.z));
         object->GetTransform()->SetRotation(Engine::Quaternion::LookRotation(direction, Engine::Vector3::up));
         IBulletBehaviour* behaviour = RangeAttack::GetBulletBehaviour(object);
         behaviour->Initialize(holder, target, layer, destroyBulletsVfxType, bulletSpeed, distanceFly, bulletRange,
-                              speedCurve, false, canGoThrough, &ignored);
+                              speedCurve, false, canGoThrough, &*ignored);
         // A curve without keys: the nova flies straight.
         behaviour->SetStats(direction, Engine::AnimationCurve(), false, true, damage, false, {}, std::nullopt);
     }

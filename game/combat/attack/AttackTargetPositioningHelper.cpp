@@ -56,10 +56,10 @@ Engine::Vector3 AttackTargetPositioningHelper::ClampPosition(Engine::Vector3 pre
     }
     const Engine::Vector2 next{newPosition.x, newPosition.z};
     if (VectorMathHelper::IsPointInsideBox(next, box)) return newPosition;
-    const auto crossings =
-        VectorMathHelper::GetVectorIntersectionWithBounds({previousPosition.x, previousPosition.z}, next, box);
-    if (crossings.empty()) return newPosition;
-    return {crossings.front().x, newPosition.y, crossings.front().y};
+    const auto crossing =
+        VectorMathHelper::GetFirstVectorIntersectionWithBounds({previousPosition.x, previousPosition.z}, next, box);
+    if (!crossing) return newPosition;
+    return {crossing->x, newPosition.y, crossing->y};
 }
 
 } // namespace Brimrock::Helpers

@@ -9,12 +9,13 @@
 #include "game/characters/IStatsHandler.h"
 #include "game/combat/buffs/internal/BuffSupport.h"
 #include "game/level/IVfxService.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace Brimrock::Combat {
 
-using Services::Events::CharacterDamagedInfo;
+using Services::Events::HitRecords;
 using Services::Events::DamageType;
 
 void DamageOverTimeBuff::CheckContent(Engine::Json::ReadContext& ctx)
@@ -60,16 +61,6 @@ bool DamageOverTimeBuff::SenderDamage(int& damage)
     return true;
 }
 
-Services::Events::CharacterDamagedInfoPtr DamageOverTimeBuff::NextHit(const CharacterDamagedInfo& hit)
-{
-    // A receiver that keeps the record shares it: that one stays as it was delivered.
-    if (lastHit && lastHit.use_count() == 1)
-        *lastHit = hit;
-    else
-        lastHit = std::make_shared<CharacterDamagedInfo>(hit);
-    return lastHit;
-}
-
 void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
 {
     Holder* holder = Find(manager);
@@ -88,14 +79,13 @@ void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
             const Engine::Vector3 force = rootTransform ? rootTransform->Forward() : Engine::Vector3::forward;
             Engine::Object* sender = BuffSupport::AsObject(buffSender);
             auto& characters = events->CharacterEvents();
-            // A killing hit clears the holder's buffs, this copy's record included: what
-            // follows uses only what was read before.
-            characters.DamageCharacter(NextHit(CharacterDamagedInfo(sender, manager, damage, false, force,
-                                                                    deathPushParams, rootObject, damageType, false)));
+            // A killing hit clears the holder's buffs: what follows uses only what was
+            // read before.
+            characters.DamageCharacter(HitRecords::Make(sender, manager, damage, false, force, deathPushParams,
+                                                        rootObject, damageType, false));
             if (holderStats->IsDead()) {
-                characters.DamageCharacter(NextHit(CharacterDamagedInfo(sender, manager, 0, false, force,
-                                                                        deathPushParams, rootObject, DamageType::None,
-                                                                        false)));
+                characters.DamageCharacter(HitRecords::Make(sender, manager, 0, false, force, deathPushParams,
+                                                            rootObject, DamageType::None, false));
                 return;
             }
         }

@@ -53,15 +53,11 @@ private:
     Holder* Find(Manager* manager);
     // The sender's base damage; none when the sender is missing or destroyed.
     bool SenderDamage(int& damage);
-    // The record of the next tick's hit: the last one filled anew when no receiver kept
-    // it, else a new one.
-    Services::Events::CharacterDamagedInfoPtr NextHit(const Services::Events::CharacterDamagedInfo& hit);
 
     Manager* buffSender = nullptr;
     Engine::Handle<Engine::Component> senderHandle;
     bool loggedNoSender = false;
     std::vector<Holder> holders;
-    Services::Events::CharacterDamagedInfoPtr lastHit;
 };
 
 } // namespace Brimrock::Combat

@@ -25,6 +25,7 @@
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/TuningRecords.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/FakeShadow.h"
 #include "game/services/hub/ServicesHub.h"
@@ -117,8 +118,20 @@ void BulletFlyBehaviour::Awake()
     auto vfx = hub.VfxService();
     vfxService = vfx.get();
     shadow = GetComponentInChildren<Helpers::FakeShadow>(true);
-    // A launch puts off a return or two; room for them comes with the pooled copy.
+    // A launch puts off a return or two; room for them comes with the pooled copy, and so
+    // do the target kinds and the controller of a launch that may stick.
     destroyActions_.reserve(2);
+    pierceableTypes.reserve(3);
+    restingPierceController_ = MakePierceController();
+}
+
+std::shared_ptr<BulletPierceController> BulletFlyBehaviour::MakePierceController()
+{
+    BulletData* data = bulletData.Get();
+    Engine::Handle<BulletFlyBehaviour> self(this);
+    return std::make_shared<BulletPierceController>(data ? data->pierceDepth : Engine::Vector2(), this, [self] {
+        if (BulletFlyBehaviour* bullet = self.Get()) bullet->TurnObjectOff();
+    });
 }
 
 void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharacterManager* enemyCharacterManager,
@@ -168,13 +181,8 @@ void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Eng
     aimAtRange = newAimAtRange;
     aimAtPlayer = newAimAtPlayer;
     targetPosition = newTargetPosition;
-    if (!pierceableTypes.empty() && !pierceController) {
-        Engine::Handle<BulletFlyBehaviour> self(this);
-        pierceController = std::make_shared<BulletPierceController>(
-            data ? data->pierceDepth : Engine::Vector2(), this, [self] {
-                if (BulletFlyBehaviour* bullet = self.Get()) bullet->TurnObjectOff();
-            });
-    }
+    if (!pierceableTypes.empty() && !pierceController)
+        pierceController = restingPierceController_ ? std::move(restingPierceController_) : MakePierceController();
     EnableTrails(GetGameObject(), true);
     PlayParticles(GetGameObject(), true);
     if (pierceController) pierceController->Reset();
@@ -228,23 +236,23 @@ float BulletFlyBehaviour::GetDistanceToMove(float progress) const
     return speed * Engine::Time::FixedDeltaTime();
 }
 
-Engine::Vector3 BulletFlyBehaviour::GetCurvedPosition(float distance) const
+Engine::Vector3 BulletFlyBehaviour::GetCurvedPosition(float distance, float range) const
 {
-    const float range = GetBulletRange();
     return startPos + DirectionFunc() * distance + Engine::Vector3::up * (range * curve.Evaluate(distance / range));
 }
 
-Engine::Vector3 BulletFlyBehaviour::GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove)
+Engine::Vector3 BulletFlyBehaviour::GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove,
+                                                    float range)
 {
     // A curve without keys ends at distance zero: the shot flies straight from the start.
     const float lastKey = curve.Length() > 0 ? curve.Keys().back().time : 0.0f;
-    const float curveEnd = lastKey * GetBulletRange();
+    const float curveEnd = lastKey * range;
     if (!straightOnly_ && currentDistance <= curveEnd && curve.Length() > 0) {
         lastHasCurveData = true;
-        return GetCurvedPosition(currentDistance);
+        return GetCurvedPosition(currentDistance, range);
     }
     if (lastHasCurveData && !straightOnly_) {
-        const Engine::Vector3 tangent = GetCurvedPosition(curveEnd) - GetCurvedPosition(0.9f * curveEnd);
+        const Engine::Vector3 tangent = GetCurvedPosition(curveEnd, range) - GetCurvedPosition(0.9f * curveEnd, range);
         lastDirection = tangent.SqrMagnitude() > 0.0f ? tangent : DirectionFunc();
     }
     lastHasCurveData = false;
@@ -258,7 +266,8 @@ void BulletFlyBehaviour::SetStartDirection()
     const bool savedCurve = lastHasCurveData;
     Engine::Transform* transform = GetTransform();
     const Engine::Vector3 position = transform->Position();
-    const Engine::Vector3 next = GetNextPosition(position, GetDistanceToMove(currentDistance / GetBulletRange()));
+    const float range = GetBulletRange();
+    const Engine::Vector3 next = GetNextPosition(position, GetDistanceToMove(currentDistance / range), range);
     lastDirection = savedDirection;
     lastHasCurveData = savedCurve;
     const Engine::Vector3 facing = next - position;
@@ -284,10 +293,11 @@ void BulletFlyBehaviour::FixedUpdate()
         OnFinishDistance();
         return;
     }
-    const float progress = currentDistance / GetBulletRange();
+    const float range = GetBulletRange();
+    const float progress = currentDistance / range;
     Engine::Vector3 prev;
     Engine::Vector3 next;
-    MoveStep(progress, prev, next);
+    MoveStep(progress, range, prev, next);
 
     Engine::RaycastHit hit;
     if (!HasCollision(prev, next, progress, hit)) return;
@@ -297,12 +307,12 @@ void BulletFlyBehaviour::FixedUpdate()
     OnCustomCollisionEnter(hit);
 }
 
-void BulletFlyBehaviour::MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next)
+void BulletFlyBehaviour::MoveStep(float progress, float range, Engine::Vector3& prev, Engine::Vector3& next)
 {
     Engine::Transform* transform = GetTransform();
     const float step = GetDistanceToMove(progress);
     prev = transform->Position();
-    next = GetNextPosition(prev, step);
+    next = GetNextPosition(prev, step, range);
     currentDistance += step;
     lastDirection = next - prev;
     BulletData* data = bulletData.Get();
@@ -425,7 +435,7 @@ void BulletFlyBehaviour::OnCustomCollisionEnter(const Engine::RaycastHit& hit)
     }
     if (!eventService) return;
     BulletData* data = bulletData.Get();
-    eventService->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+    eventService->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
         dynamic_cast<Engine::Object*>(CharacterManager()), target, damage, isCritical, GetTransform()->Forward(),
         data ? data->pushParameters : nullptr, GetGameObject(), Services::Events::DamageType::None, false));
 }
@@ -472,15 +482,25 @@ void BulletFlyBehaviour::DelayedDestroyAction()
     auto timings = Data::DataHub::Instance().GameTimings();
     const float delay = timings ? timings->enemiesDestroyDelay : 1.0f;
     const float sinking = timings ? timings->enemiesDeathAnimDuration : 4.0f;
-    auto call = Engine::Tweens::DelayedCall(delay, ForThisLaunch([sinking](BulletFlyBehaviour& bullet) {
-        Engine::Transform* transform = bullet.GetTransform();
-        auto move = Engine::TransformTweens::MoveY(transform, transform->Position().y - 3.0f, sinking);
-        move->SetLink(bullet.GetGameObject());
-        move->OnComplete(bullet.ForThisLaunch([](BulletFlyBehaviour& sunk) {
-            if (sunk.pierceController) sunk.pierceController->ReleaseBullet();
-        }));
-    }), false);
+    // Arrows stick in walls all through a fight: the calls hold only what a callback keeps
+    // without the heap, and the guard drops them once this component is gone, so `this` is
+    // never reached after that.
+    auto call = Engine::Tweens::DelayedCall(
+        delay, [this, launch = static_cast<std::uint32_t>(launch_), sinking] { SinkStuck(launch, sinking); }, false);
     call->SetLink(GetGameObject());
+    call->SetGuard(this);
+}
+
+void BulletFlyBehaviour::SinkStuck(std::uint32_t launch, float sinking)
+{
+    if (static_cast<std::uint32_t>(launch_) != launch) return;
+    Engine::Transform* transform = GetTransform();
+    auto move = Engine::TransformTweens::MoveY(transform, transform->Position().y - 3.0f, sinking);
+    // Linked to the object that holds this component: no completion once either is gone.
+    move->SetLink(GetGameObject());
+    move->OnComplete([this, launch] {
+        if (static_cast<std::uint32_t>(launch_) == launch && pierceController) pierceController->ReleaseBullet();
+    });
 }
 
 void BulletFlyBehaviour::OnFinishDistance()

@@ -105,12 +105,17 @@ protected:
     bool CheckTargetPierceAvailability(TargetType targetType, Engine::Transform* target) const;
     // A wall-stuck projectile sinks and is released when the sinking ends.
     void DelayedDestroyAction();
+    // The sinking of the stuck launch `launch`, then its release; nothing once the object
+    // flies again.
+    void SinkStuck(std::uint32_t launch, float sinking);
     // The delayed action, dropped unless this launch is still the current one.
     std::function<void()> ForThisLaunch(std::function<void(BulletFlyBehaviour&)> action);
+    std::shared_ptr<BulletPierceController> MakePierceController();
 
-    // One step of the flight at `progress`: along the curve or straight on, facing the way
-    // it moved; then OnAfterMove.
-    void MoveStep(float progress, Engine::Vector3& prev, Engine::Vector3& next);
+    // One step of the flight at `progress` of `range` (the step's GetBulletRange, taken once:
+    // it follows the aimed character, which stands still within a step): along the curve or
+    // straight on, facing the way it moved; then OnAfterMove.
+    void MoveStep(float progress, float range, Engine::Vector3& prev, Engine::Vector3& next);
     // Every trail under `object` switched on or off (a switched-off trail keeps its points
     // until cleared), or emptied.
     static void EnableTrails(Engine::GameObject* object, bool enable);
@@ -122,8 +127,8 @@ protected:
     // Spins the template's model about its spin axis by one physics step.
     void SpinView();
     float GetDistanceToMove(float progress) const;
-    Engine::Vector3 GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove);
-    Engine::Vector3 GetCurvedPosition(float distance) const;
+    Engine::Vector3 GetNextPosition(const Engine::Vector3& currentPosition, float distanceToMove, float range);
+    Engine::Vector3 GetCurvedPosition(float distance, float range) const;
     void SetStartDirection();
     // A hit that is none: a character's layer without a character, or an ignored one.
     bool IsPassedThrough(const Engine::RaycastHit& hit) const;
@@ -154,8 +159,11 @@ protected:
     std::string destroyVfxName;
     CharacterList ignoreCharacterCollisions;
     std::vector<Skills::BulletPierceTargetType> pierceableTypes;
-    // Made on the first launch that may stick; serves every later launch of the object.
+    // Taken on the first launch that may stick; serves every later launch of the object.
     std::shared_ptr<BulletPierceController> pierceController;
+    // Made with the object (as the pool grows), so that its first launch that may stick,
+    // in the middle of a fight, takes it rather than a heap block.
+    std::shared_ptr<BulletPierceController> restingPierceController_;
     Engine::Handle<Helpers::FakeShadow> shadow;
     Engine::Handle<BulletData> bulletData;
     Engine::Vector3 lastDirection;

@@ -12,6 +12,7 @@
 #include "game/characters/ICharacterManager.h"
 #include "game/level/IVfxService.h"
 #include "game/services/data/VfxRegulator.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/helpers/DynamicVfxScaler.h"
 #include "game/services/physics/LayerManager.h"
@@ -106,14 +107,15 @@ void BulletGrenadeBehaviour::FixedUpdate()
         Character::ICharacterManager* aimed = aimAtPlayer ? EnemyCharacterManager() : nullptr;
         line->SetPosition(1, aimed && aimed->Root() ? aimed->Root()->GetTransform()->Position() : StartAimPoint());
     }
-    const float progress = currentDistance / GetBulletRange();
+    const float range = GetBulletRange();
+    const float progress = currentDistance / range;
     if (Helpers::DynamicVfxScaler* scaler = damageZoneScaler.Get()) {
         const float c = std::clamp(progress, 0.0f, 1.0f);
         scaler->SetSize({c, c, c});
     }
     Engine::Vector3 prev;
     Engine::Vector3 next;
-    MoveStep(progress, prev, next);
+    MoveStep(progress, range, prev, next);
     Engine::RaycastHit hit;
     if (HasCollision(prev, next, progress, hit)) OnCustomCollisionEnter(hit);
 }
@@ -153,7 +155,7 @@ void BulletGrenadeBehaviour::HitInBlast(int mask, bool withDamage)
         if (!target) continue;
         Engine::Vector3 away = collider->GetTransform()->Position() - centre;
         away.y = 0.0f;
-        eventService->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+        eventService->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
             dynamic_cast<Engine::Object*>(CharacterManager()), target, withDamage ? damage : 0,
             withDamage && isCritical, away.Normalized(), data ? data->pushParameters : nullptr, object,
             Services::Events::DamageType::None, false));

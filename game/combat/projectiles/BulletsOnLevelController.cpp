@@ -26,6 +26,55 @@ float GameTime()
     return time ? time->GameTime() : 0.0f;
 }
 
+// Drops the entry at `it`, keeping it (emptied) in `spare`.
+template <class Map>
+void Keep(Map& map, typename Map::iterator it, std::vector<typename Map::node_type>& spare)
+{
+    spare.push_back(map.extract(it));
+    spare.back().mapped().clear();
+}
+
+// The entry of `key`, made from a kept one when the map has none.
+template <class Map>
+typename Map::mapped_type& Take(Map& map, const typename Map::key_type& key,
+                                std::vector<typename Map::node_type>& spare)
+{
+    if (auto it = map.find(key); it != map.end()) return it->second;
+    if (spare.empty()) return map[key];
+    typename Map::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    return map.insert(std::move(node)).position->second;
+}
+
+// The list of `key`, made from a kept one when the map has none; a list made new gets room
+// for `room` entries at once, so that it does not grow block by block up to its limit in
+// the middle of a fight (the kept lists then keep that room).
+template <class Map>
+BulletsOnLevelController::BulletList& TakeList(Map& map, const typename Map::key_type& key,
+                                               std::vector<typename Map::node_type>& spare, std::size_t room)
+{
+    const bool fresh = spare.empty() && map.find(key) == map.end();
+    BulletsOnLevelController::BulletList& list = Take(map, key, spare);
+    if (fresh) list.reserve(room);
+    return list;
+}
+
+// Files `record` by its time: after every entry that is not later, which is where a stable
+// sort of the list with the record appended puts it.
+void InsertByTime(BulletsOnLevelController::BulletList& list, const BulletsOnLevelController::BulletInfo& record)
+{
+    const auto byTime = [](const BulletsOnLevelController::BulletInfo& a, const BulletsOnLevelController::BulletInfo& b) {
+        return a.addingTime < b.addingTime;
+    };
+    if (std::is_sorted(list.begin(), list.end(), byTime)) {
+        list.insert(std::upper_bound(list.begin(), list.end(), record, byTime), record);
+        return;
+    }
+    list.push_back(record);
+    std::stable_sort(list.begin(), list.end(), byTime);
+}
+
 } // namespace
 
 BulletsOnLevelController::BulletsOnLevelController()
@@ -41,6 +90,13 @@ BulletsOnLevelController::BulletsOnLevelController(std::shared_ptr<Services::Eve
         for (TargetType type : data->maxPersistentBulletsByTarget.Keys())
             maxBulletsOnLevelByTarget[type] = data->maxPersistentBulletsByTarget.At(type);
     }
+    // A list holds at most its limit; the room made for it at once is bounded, whatever
+    // the table says.
+    constexpr int MostRoom = 64;
+    levelListRoom_ = static_cast<std::size_t>(std::clamp(maxBulletsOnLevel, 0, MostRoom));
+    int targetLimit = 0;
+    for (const auto& [type, limit] : maxBulletsOnLevelByTarget) targetLimit = std::max(targetLimit, limit);
+    targetListRoom_ = static_cast<std::size_t>(std::clamp(targetLimit, 0, MostRoom));
     if (!events_) return;
     events_->BulletsEvents().OnBulletPierced().Add(
         Services::Events::ListenerId::Of(this),
@@ -98,8 +154,8 @@ void BulletsOnLevelController::RemoveFromTargets(TargetType type, const BulletIn
         auto found = std::find(list.begin(), list.end(), info);
         if (found == list.end()) continue;
         list.erase(found);
-        if (list.empty()) byType->second.erase(it);
-        if (byType->second.empty()) bulletsByTarget.erase(byType);
+        if (list.empty()) Keep(byType->second, it, spareTargetLists_);
+        if (byType->second.empty()) Keep(bulletsByTarget, byType, spareTypeTables_);
         return;
     }
 }
@@ -118,12 +174,12 @@ void BulletsOnLevelController::CheckBulletsCount(const Engine::Object* target, T
         if (byTarget != byType->second.end() && static_cast<int>(byTarget->second.size()) >= limit->second) {
             const BulletInfo oldest = byTarget->second.front();
             byTarget->second.erase(byTarget->second.begin());
-            if (byTarget->second.empty()) byType->second.erase(byTarget);
-            if (byType->second.empty()) bulletsByTarget.erase(byType);
+            if (byTarget->second.empty()) Keep(byType->second, byTarget, spareTargetLists_);
+            if (byType->second.empty()) Keep(bulletsByTarget, byType, spareTypeTables_);
             if (auto level = bulletsOnLevel.find(type); level != bulletsOnLevel.end()) {
                 auto found = std::find(level->second.begin(), level->second.end(), oldest);
                 if (found != level->second.end()) level->second.erase(found);
-                if (level->second.empty()) bulletsOnLevel.erase(level);
+                if (level->second.empty()) Keep(bulletsOnLevel, level, spareLevelLists_);
             }
             Release(oldest);
             return;
@@ -138,7 +194,7 @@ void BulletsOnLevelController::CheckBulletsCount(const Engine::Object* target, T
     const TargetType keyType = key->first;
     const BulletInfo oldest = key->second.front();
     key->second.erase(key->second.begin());
-    if (key->second.empty()) bulletsOnLevel.erase(key);
+    if (key->second.empty()) Keep(bulletsOnLevel, key, spareLevelLists_);
     RemoveFromTargets(keyType, oldest);
     Release(oldest);
 }
@@ -151,14 +207,10 @@ void BulletsOnLevelController::AddBullet(const Engine::Object* target, TargetTyp
     record.key = controller;
     record.stamp = controller->Stamp();
     record.addingTime = GameTime();
-    const auto byTime = [](const BulletInfo& a, const BulletInfo& b) { return a.addingTime < b.addingTime; };
-    // Stable, so projectiles that stuck at the same time stay in the order they stuck.
-    for (BulletList* list : {&bulletsOnLevel[type], &bulletsByTarget[type][target]}) {
-        const bool existed = !list->empty();
-        list->push_back(record);
-        if (existed && !std::is_sorted(list->begin(), list->end(), byTime))
-            std::stable_sort(list->begin(), list->end(), byTime);
-    }
+    // Projectiles that stuck at the same time stay in the order they stuck.
+    InsertByTime(TakeList(bulletsOnLevel, type, spareLevelLists_, levelListRoom_), record);
+    InsertByTime(TakeList(Take(bulletsByTarget, type, spareTypeTables_), target, spareTargetLists_, targetListRoom_),
+                 record);
 }
 
 void BulletsOnLevelController::ClearCharacterInfo(Character::ICharacterManager* character)
@@ -170,17 +222,21 @@ void BulletsOnLevelController::ClearCharacterInfo(Character::ICharacterManager* 
     const Engine::Object* key = skin ? skin->SkinRoot() : nullptr;
     auto byTarget = byType->second.find(key);
     if (!key || byTarget == byType->second.end()) return;
-    const BulletList released = std::move(byTarget->second);
-    byType->second.erase(byTarget);
-    if (byType->second.empty()) bulletsByTarget.erase(byType);
+    // Taken out of the table whole, so that the releases walk a list nothing else changes;
+    // kept afterwards for the next target.
+    TargetLists::node_type entry = byType->second.extract(byTarget);
+    if (byType->second.empty()) Keep(bulletsByTarget, byType, spareTypeTables_);
+    const BulletList& released = entry.mapped();
     for (const BulletInfo& info : released) Release(info);
-    auto level = bulletsOnLevel.find(TargetType::Character);
-    if (level == bulletsOnLevel.end()) return;
-    for (const BulletInfo& info : released) {
-        auto found = std::find(level->second.begin(), level->second.end(), info);
-        if (found != level->second.end()) level->second.erase(found);
+    if (auto level = bulletsOnLevel.find(TargetType::Character); level != bulletsOnLevel.end()) {
+        for (const BulletInfo& info : released) {
+            auto found = std::find(level->second.begin(), level->second.end(), info);
+            if (found != level->second.end()) level->second.erase(found);
+        }
+        if (level->second.empty()) Keep(bulletsOnLevel, level, spareLevelLists_);
     }
-    if (level->second.empty()) bulletsOnLevel.erase(level);
+    entry.mapped().clear();
+    spareTargetLists_.push_back(std::move(entry));
 }
 
 void BulletsOnLevelController::ClearAll()

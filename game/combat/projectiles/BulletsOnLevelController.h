@@ -88,8 +88,21 @@ private:
     std::vector<TargetType> targetPriority{TargetType::Environment, TargetType::Character};
     int maxBulletsOnLevel = 0;
     std::map<TargetType, int> maxBulletsOnLevelByTarget;
-    std::map<TargetType, BulletList> bulletsOnLevel;
-    std::map<TargetType, std::map<const Engine::Object*, BulletList>> bulletsByTarget;
+    using LevelLists = std::map<TargetType, BulletList>;
+    using TargetLists = std::map<const Engine::Object*, BulletList>;
+    using TypeTables = std::map<TargetType, TargetLists>;
+    LevelLists bulletsOnLevel;
+    TypeTables bulletsByTarget;
+    // Entries of the tables that emptied, kept with their lists' room for the next target
+    // that takes a projectile: arrows stick in and leave the crowd all through a fight,
+    // and a fresh entry each time would cost heap blocks every frame. Each kept entry is
+    // empty.
+    std::vector<LevelLists::node_type> spareLevelLists_;
+    std::vector<TargetLists::node_type> spareTargetLists_;
+    std::vector<TypeTables::node_type> spareTypeTables_;
+    // The room a list made new gets: its limit, bounded.
+    std::size_t levelListRoom_ = 0;
+    std::size_t targetListRoom_ = 0;
     bool listening_ = false;
     bool missingLimitLogged_ = false;
 };

@@ -17,6 +17,7 @@
 #include "game/combat/IBuff.h"
 
 #include <functional>
+#include <typeinfo>
 #include <limits>
 #include <memory>
 #include <string>
@@ -67,6 +68,10 @@ public:
     // An operation that a kind does not carry out fails with a not-implemented error.
     // A fresh per-character copy with the editor-set settings and no run-time state.
     virtual std::shared_ptr<IAttackSkill> Copy() const;
+    // Makes this copy what Copy of `source` would give, keeping its own storage; false
+    // (and nothing changed) when `source` is another kind. Only for a copy nobody else
+    // holds and that is not bound (never initialised, or disposed).
+    virtual bool CopyFrom(const IAttackSkill& /*source*/) { return false; }
     // Binds the copy to its character (`info` may be none).
     virtual void Initialize(const std::shared_ptr<Data::CharacterInfo>& /*info*/,
                             Character::ICharacterManager* /*sender*/)
@@ -111,6 +116,14 @@ public:
         auto copy = std::make_shared<Skill>(static_cast<const Skill&>(*this));
         copy->ResetRuntimeState();
         return copy;
+    }
+    bool CopyFrom(const IAttackSkill& source) override
+    {
+        if (typeid(source) != typeid(Skill) || typeid(*this) != typeid(Skill)) return false;
+        auto& self = static_cast<Skill&>(*this);
+        self = static_cast<const Skill&>(source);
+        self.ResetRuntimeState();
+        return true;
     }
     void Initialize(const std::shared_ptr<Data::CharacterInfo>& /*info*/, Character::ICharacterManager* sender) override
     {

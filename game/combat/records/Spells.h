@@ -204,6 +204,8 @@ public:
     // --- run-time, of the cast in progress ---
     std::shared_ptr<Engine::Object> slowMotionHelper;
     Engine::Handle<Engine::Transform> target;
+    // The copy of attackSkill that took the last shot, made again from it for the next.
+    Skills::AttackSkillPtr shot;
 };
 
 // Raises one hero's attack speed by `attackSpeedCoefficient` times for `lifeTime` seconds;

@@ -36,6 +36,8 @@ struct BeamState {
     Engine::CompositeDisposable subscriptions;
     Engine::DisposablePtr exitCheck;
     bool listening = false;
+    // The owner the timer and exit listeners are added for.
+    const void* ownerKey = nullptr;
     bool reportedNoBeam = false;
 
     ~BeamState()
@@ -49,8 +51,8 @@ struct BeamState {
         if (!listening || !events) return;
         listening = false;
         const auto id = Services::Events::ListenerId::Of(this);
-        events->CharacterEvents().OnAttackTimerElapsed().Remove(id);
-        events->CharacterEvents().OnAttackAnimationExit().Remove(id);
+        events->CharacterEvents().OnAttackTimerElapsed().RemoveFor(ownerKey, id);
+        events->CharacterEvents().OnAttackAnimationExit().RemoveFor(ownerKey, id);
     }
     BulletBeamBehaviour* LiveBeam() const
     {
@@ -157,11 +159,12 @@ void Initialize(BeamAttackSkill& skill)
     const auto id = Services::Events::ListenerId::Of(state.get());
     const std::weak_ptr<BeamState> weak = state;
     state->listening = true;
-    characters.OnAttackTimerElapsed().Add(
-        id, [weak](Engine::Object* sender, const std::function<void()>&, float, const std::string&) {
+    state->ownerKey = Services::Events::ListenerKey(owner);
+    characters.OnAttackTimerElapsed().AddFor(
+        state->ownerKey, id, [weak](Engine::Object* sender, const std::function<void()>&, float, const std::string&) {
             if (auto live = weak.lock()) OnAttackTimerElapsed(live, sender);
         });
-    characters.OnAttackAnimationExit().Add(id, [weak](Engine::Object* sender, int, bool) {
+    characters.OnAttackAnimationExit().AddFor(state->ownerKey, id, [weak](Engine::Object* sender, int, bool) {
         auto live = weak.lock();
         BulletBeamBehaviour* beam = live ? live->LiveBeam() : nullptr;
         if (!beam || !beam->ChargeMode() || !Services::Events::IsSameObject(sender, live->owner.Get())) return;

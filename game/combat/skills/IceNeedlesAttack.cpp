@@ -77,6 +77,8 @@ struct NeedlesState {
     std::shared_ptr<Services::Events::IEventsService> events;
     Engine::CompositeDisposable ownerSubscriptions;
     bool listening = false;
+    // The owner the movement listener is added for.
+    const void* ownerKey = nullptr;
 
     ~NeedlesState()
     {
@@ -93,7 +95,7 @@ struct NeedlesState {
         if (!listening || !events) return;
         listening = false;
         const auto id = Services::Events::ListenerId::Of(this);
-        events->CharacterEvents().OnMovementStateChanged().Remove(id);
+        events->CharacterEvents().OnMovementStateChanged().RemoveFor(ownerKey, id);
         events->CharacterEvents().OnPlayerTargetChanged().Remove(id);
     }
 };
@@ -381,7 +383,8 @@ void Initialize(IceNeedlesAttackSkill& skill)
     const auto id = Services::Events::ListenerId::Of(state.get());
     NeedlesState* raw = state.get();
     state->listening = true;
-    characters.OnMovementStateChanged().Add(id, [raw](Engine::Object* sender, bool moving) {
+    state->ownerKey = Services::Events::ListenerKey(owner);
+    characters.OnMovementStateChanged().AddFor(state->ownerKey, id, [raw](Engine::Object* sender, bool moving) {
         if (!Services::Events::IsSameObject(sender, raw->owner.Get())) return;
         raw->isMoving = moving;
         if (!raw->skill->canShootingAtMove) Stop(*raw);

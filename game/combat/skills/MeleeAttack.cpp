@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/level/IVfxService.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -124,7 +125,7 @@ void MeleeAttack::Strike(ICharacterManager* owner, const Engine::Vector3& point,
         ICharacterManager* target = collider->GetGameObject()->GetComponentInParent<ICharacterManager>(true);
         if (!target) continue;
         const Engine::Vector3 force = Engine::Vector3(toCollider.x, 0.0f, toCollider.z).Normalized();
-        events->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+        events->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
             dynamic_cast<Engine::Object*>(owner), target, damage, isCritical, force, push, collider->GetGameObject(),
             Services::Events::DamageType::None, false));
     }

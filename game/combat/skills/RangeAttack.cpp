@@ -39,9 +39,10 @@ using Skills::RangeAttackSkill;
 struct MovementSubscription {
     std::shared_ptr<Services::Events::IEventsService> events;
     Services::Events::ListenerId id;
+    const void* key = nullptr;
     ~MovementSubscription()
     {
-        if (events) events->CharacterEvents().OnMovementStateChanged().Remove(id);
+        if (events) events->CharacterEvents().OnMovementStateChanged().RemoveFor(key, id);
     }
 };
 
@@ -58,11 +59,14 @@ void Initialize(RangeAttackSkill& skill)
     auto subscription = std::make_shared<MovementSubscription>();
     subscription->events = events;
     subscription->id = Services::Events::ListenerId::Of(&skill);
+    // Only the own character's movement: the character is set before and kept until the
+    // copy's runtime state (this subscription) is reset.
+    subscription->key = Services::Events::ListenerKey(skill.characterManager);
     std::weak_ptr<Engine::Object> weak = skill.weak_from_this();
     RangeAttackSkill* raw = &skill;
     // The subscription goes with the copy; a delivery already under way may still reach a
     // copy that went, which the weak reference tells.
-    events->CharacterEvents().OnMovementStateChanged().Add(subscription->id, [weak, owned = !weak.expired(), raw](
+    events->CharacterEvents().OnMovementStateChanged().AddFor(subscription->key, subscription->id, [weak, owned = !weak.expired(), raw](
                                                                                  Engine::Object* sender, bool moving) {
         if (!moving || (owned && weak.expired())) return;
         if (!Services::Events::IsSameObject(sender, raw->characterManager)) return;

@@ -21,6 +21,7 @@
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/data/LevelRecords.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 
@@ -227,7 +228,7 @@ void KillMinion(const SummonerAttackSkill& skill, const std::shared_ptr<Summoner
                                                          : -root->Forward();
     auto info = target->CharacterInfo();
     const int damage = info ? info->BaseStats().hp : 0;
-    events->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+    events->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
         dynamic_cast<Engine::Object*>(owner), target, damage, true, force, skill.minionPushSettings,
         enemyRoot ? enemyRoot->GetGameObject() : nullptr, Services::Events::DamageType::None, false));
 }

@@ -51,19 +51,64 @@ namespace {
 
 Services::ServicesHub& Hub() { return Services::ServicesHub::Instance(); }
 
-// The squad's own list, copied: a death during the loop changes it.
-std::vector<ICharacterManager*> SquadHeroes()
+// A copy of a list of characters, walked while the walk may change the original (a death
+// during the loop changes it). Its storage comes from lists given back by earlier copies,
+// so that a cast in the middle of a fight needs no new one; copies may nest.
+class CharacterCopy {
+public:
+    CharacterCopy()
+    {
+        std::vector<std::vector<ICharacterManager*>>& spare = Spare();
+        if (!spare.empty()) {
+            list_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    CharacterCopy(CharacterCopy&& other) noexcept : list_(std::move(other.list_)), owned_(other.owned_)
+    {
+        other.owned_ = false;
+    }
+    CharacterCopy(const CharacterCopy&) = delete;
+    CharacterCopy& operator=(const CharacterCopy&) = delete;
+    CharacterCopy& operator=(CharacterCopy&&) = delete;
+    ~CharacterCopy()
+    {
+        if (!owned_) return;
+        list_.clear();
+        Spare().push_back(std::move(list_));
+    }
+
+    template <class Range>
+    void Assign(const Range& from)
+    {
+        list_.assign(from.begin(), from.end());
+    }
+    bool empty() const { return list_.empty(); }
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+private:
+    static std::vector<std::vector<ICharacterManager*>>& Spare()
+    {
+        static std::vector<std::vector<ICharacterManager*>> spare;
+        return spare;
+    }
+    std::vector<ICharacterManager*> list_;
+    bool owned_ = true;
+};
+
+CharacterCopy SquadHeroes()
 {
-    auto squad = Hub().HeroesGroupService();
-    return squad ? squad->Heroes() : std::vector<ICharacterManager*>{};
+    CharacterCopy copy;
+    if (auto squad = Hub().HeroesGroupService()) copy.Assign(squad->Heroes());
+    return copy;
 }
 
-std::vector<ICharacterManager*> RoomEnemies()
+CharacterCopy RoomEnemies()
 {
-    auto enemies = Hub().EnemyService();
-    if (!enemies) return {};
-    const auto& list = enemies->Enemies();
-    return std::vector<ICharacterManager*>(list.begin(), list.end());
+    CharacterCopy copy;
+    if (auto enemies = Hub().EnemyService()) copy.Assign(enemies->Enemies());
+    return copy;
 }
 
 // The room's enemies copied into `into` (emptied first): a list kept by its caller, so
@@ -217,8 +262,8 @@ void SpawnProjectile(const ProjectileSpell& spell)
 // of equally near ones); none without heroes or enemies.
 Engine::Transform* ShotgunTarget()
 {
-    const std::vector<ICharacterManager*> heroes = SquadHeroes();
-    const std::vector<ICharacterManager*> enemies = RoomEnemies();
+    const CharacterCopy heroes = SquadHeroes();
+    const CharacterCopy enemies = RoomEnemies();
     if (heroes.empty() || enemies.empty()) return nullptr;
     for (ICharacterManager* hero : heroes) {
         IAttackController* attack = hero ? hero->AttackController() : nullptr;
@@ -365,9 +410,13 @@ void InstallRuntimes()
         if (!target || !hero || !spell.attackSkill) return;
         if (auto* slow = dynamic_cast<Helpers::SlowMotionHelper*>(spell.slowMotionHelper.get())) slow->Run(0.15f);
         // A copy of its own for the shot: the definition's skill is content and never
-        // attacks. It goes right after the shot, its subscriptions with it, so nothing of it
-        // outlives the hero it was bound to (the content's skill fires its volley at once).
-        const Skills::AttackSkillPtr skill = spell.attackSkill->Copy();
+        // attacks. It is disposed right after the shot, its subscriptions with it, so
+        // nothing of it outlives the hero it was bound to (the content's skill fires its
+        // volley at once). The next shot makes the same copy afresh from the content
+        // unless something still holds it (a delayed projectile of the last shot).
+        if (!spell.shot || spell.shot.use_count() != 1 || !spell.shot->CopyFrom(*spell.attackSkill))
+            spell.shot = spell.attackSkill->Copy();
+        const Skills::AttackSkillPtr skill = spell.shot;
         skill->Initialize(nullptr, hero);
         const Character::Stats& stats = spell.ultimateStats;
         const bool critical = stats.critChance > static_cast<float>(Engine::Random::Range(0, 100));

@@ -49,11 +49,13 @@ Engine::GameObject* MessageService::ShowMessage(Engine::Transform* root, std::op
                                                 const std::string& messageType, const std::string& text,
                                                 float showDuration)
 {
-    std::string path;
-    if (!messageData || !messageData->messageTemplates.TryGetValue(messageType, path) || path.empty()) {
+    // The template's path is read in place: a damage number on every hit must not copy it.
+    const std::string* found = messageData ? messageData->messageTemplates.Find(messageType) : nullptr;
+    if (!found || found->empty()) {
         Corvel::CustomDebug::LogWarning("[MessageService] no message template for the type '" + messageType + "'");
         return nullptr;
     }
+    const std::string& path = *found;
     Engine::GameObject* obj = SceneObjectPool::Get(path);
     if (!obj) return nullptr;
     auto* message = obj->GetComponent<IIngameMessage>();
@@ -70,23 +72,25 @@ Engine::GameObject* MessageService::ShowMessage(Engine::Transform* root, std::op
 
     Engine::TransformTweens::BlendableLocalMoveBy(t, t->Up() * RiseDistance, showDuration);
 
+    // The closures hold the handle alone, so that they fit the callback's own storage (no
+    // heap block per message). A message destroyed meanwhile has had its tweens killed with
+    // it (the rise guards its transform, the fade is linked to the object).
     const Engine::Handle<Engine::GameObject> handle(obj);
+    const auto giveBack = [handle] {
+        Engine::GameObject* shown = handle.Get();
+        if (!shown) return;
+        Engine::Tweens::Kill(shown->GetTransform());
+        SceneObjectPool::Deactivate(shown);
+    };
     Engine::Text* label = message->Label();
     if (!label) {
         // Nothing to fade: the message still rises and goes back when it would have faded out.
-        Engine::Tweens::DelayedCall(showDuration + FadeDuration, [handle, t] {
-            Engine::Tweens::Kill(t);
-            SceneObjectPool::Deactivate(handle.Get());
-        }, false)->SetLink(obj);
+        Engine::Tweens::DelayedCall(showDuration + FadeDuration, giveBack, false)->SetLink(obj);
         return obj;
     }
     label->color.a = 0.0f;
     Engine::UiTweens::Fade(label, 1.0f, FadeDuration)->SetLink(obj);
-    Engine::UiTweens::Fade(label, 0.0f, FadeDuration)->SetDelay(showDuration)->SetLink(obj)->OnComplete([handle, t] {
-        // The transform pointer is only a tween key here; the handle says whether it lives.
-        Engine::Tweens::Kill(t);
-        SceneObjectPool::Deactivate(handle.Get());
-    });
+    Engine::UiTweens::Fade(label, 0.0f, FadeDuration)->SetDelay(showDuration)->SetLink(obj)->OnComplete(giveBack);
     return obj;
 }
 

@@ -1,6 +1,7 @@
 #include "game/level/objects/Obstacles.h"
 
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/math/Mathf.h"
@@ -12,6 +13,7 @@
 #include "game/level/LevelController.h"
 #include "game/level/internal/CharacterKinds.h"
 #include "game/services/data/DataHub.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/pool/PoolItem.h"
 #include "game/services/pool/SceneObjectPool.h"
@@ -35,7 +37,11 @@ LevelController* LiveLevel()
 void DestroyChildren(Engine::Transform* root)
 {
     if (!root) return;
-    for (Engine::Transform* child : std::vector<Engine::Transform*>(root->Children())) {
+    // A copy of the children, which the loop takes away; lent, as the cycle runs all fight.
+    static Engine::BufferLender<std::vector<Engine::Transform*>> childLists;
+    auto children = childLists.Borrow();
+    children->assign(root->Children().begin(), root->Children().end());
+    for (Engine::Transform* child : *children) {
         Engine::GameObject* object = child->GetGameObject();
         if (object->GetComponent<Services::PoolItem>())
             Services::SceneObjectPool::Deactivate(object);
@@ -90,7 +96,7 @@ void BaseAttackObstacle::AttackCharacter()
     // Content may give any difficulty: the product saturates rather than overflowing.
     const int multiplier = Engine::Mathf::TruncateToInt(difficulty);
     const int damage = Engine::Mathf::SaturateToInt(static_cast<double>(info_.damageAmount) * multiplier);
-    events_->CharacterEvents().DamageCharacter(std::make_shared<Services::Events::CharacterDamagedInfo>(
+    events_->CharacterEvents().DamageCharacter(Services::Events::HitRecords::Make(
         this, target, damage, false, GetTransform()->Forward(), info_.pushParameters,
         GetGameObject(), Services::Events::DamageType::None, false));
 }
@@ -140,14 +146,14 @@ void StaticObstacle::DamageStep()
 {
     AttackCharacter();
     KillTween(damageTween_);
-    damageTween_ = After(info_.damageWaitTime, &StaticObstacle::DamageStep);
+    damageTween_ = After<&StaticObstacle::DamageStep>(info_.damageWaitTime);
 }
 
 // ---------------------------------------------------------------- toggle
 
 void ToggleObstacle::OnEnable()
 {
-    cycleTween_ = After(StartWait, &ToggleObstacle::GetParameters);
+    cycleTween_ = After<&ToggleObstacle::GetParameters>(StartWait);
 }
 
 void ToggleObstacle::OnDisable()
@@ -163,7 +169,7 @@ void ToggleObstacle::GetParameters()
             if (auto tile = map->GetTile(GetTransform()->Position()); tile && !tile->parameters.empty())
                 delay_ = tile->parameters[0];
     if (delay_ > 0.0f)
-        cycleTween_ = After(delay_, &ToggleObstacle::SleepStep);
+        cycleTween_ = After<&ToggleObstacle::SleepStep>(delay_);
     else
         SleepStep();
 }
@@ -172,7 +178,7 @@ void ToggleObstacle::SleepStep()
 {
     RemoveVfx();
     SetAnimationTrigger("Sleep");
-    cycleTween_ = After(info_.sleepTime, &ToggleObstacle::AttackStep);
+    cycleTween_ = After<&ToggleObstacle::AttackStep>(info_.sleepTime);
     attackState_ = false;
     KillTween(damageTween_);
 }
@@ -181,7 +187,7 @@ void ToggleObstacle::AttackStep()
 {
     AddVfx();
     SetAnimationTrigger("Attack");
-    cycleTween_ = After(info_.attackTime, &ToggleObstacle::SleepStep);
+    cycleTween_ = After<&ToggleObstacle::SleepStep>(info_.attackTime);
     attackState_ = true;
     DamageStep();
 }
@@ -192,7 +198,7 @@ void ToggleObstacle::DamageStep()
 {
     AttackCharacter();
     KillTween(damageTween_);
-    damageTween_ = After(info_.damageWaitTime, &ToggleObstacle::DamageStep);
+    damageTween_ = After<&ToggleObstacle::DamageStep>(info_.damageWaitTime);
 }
 
 // ---------------------------------------------------------------- animation-controlled

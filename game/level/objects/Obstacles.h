@@ -72,14 +72,23 @@ public:
 
 protected:
     // A delayed call of one of the obstacle's steps, on unscaled time; it dies with the obstacle.
-    template <class Self>
-    Engine::TweenPtr After(float seconds, void (Self::*step)())
+    // The step is a template argument, so that the call holds the handle alone and fits the
+    // callback's own storage: an obstacle's cycle costs no heap block per step.
+    template <auto Step>
+    Engine::TweenPtr After(float seconds)
     {
+        using Self = typename StepOwner<decltype(Step)>::Type;
         Engine::Handle<Self> self(static_cast<Self*>(this));
-        return Delayed(seconds, [self, step] {
-            if (Self* obstacle = self.Get()) (obstacle->*step)();
+        return Delayed(seconds, [self] {
+            if (Self* obstacle = self.Get()) (obstacle->*Step)();
         });
     }
+    template <class Step>
+    struct StepOwner;
+    template <class Self>
+    struct StepOwner<void (Self::*)()> {
+        using Type = Self;
+    };
     Engine::TweenPtr Delayed(float seconds, std::function<void()> call);
     static void KillTween(Engine::TweenPtr& tween);
 

@@ -1,6 +1,8 @@
-// The record of one hit. The damage source builds one per hit and publishes it on the
-// character family; every receiver gets the same object (the target's stats handler
-// applies it, others react to it). Read-only after construction except DamageObject.
+// The record of one hit. The damage source takes one per hit (HitRecords writes over one
+// that nobody holds any more) and publishes it on the character family; every receiver
+// gets the same object (the target's stats handler applies it, others react to it).
+// Read-only while anyone holds it, except DamageObject; a receiver that needs the hit
+// after its delivery keeps the shared pointer.
 //
 // The pointers name scene things that are alive while the hit is delivered; a receiver
 // that acts on a hit later keeps handles of its own.

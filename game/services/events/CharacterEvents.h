@@ -5,6 +5,11 @@
 //
 // "sender" arguments typed Engine::Object* are the publishing character's manager (or
 // another source); compare them with a character through IsSameObject.
+//
+// The lists of a character's own doings (dash, movement, pushes, attacks, attack timer
+// and animation exits, target reached, state finished, custom animation triggers) are
+// invoked under their sender's ListenerKey: a character's parts add for their character
+// (AddFor) and cost nothing when another character acts.
 #pragma once
 
 #include "engine/rx/Unit.h"
@@ -170,29 +175,38 @@ public:
         clipFillingUpdated_.Invoke(sender, currentFilling, isReloading, playVfx);
     }
     // Nothing raises a dash yet; the method keeps the one-publisher rule for the event.
-    void OccurDash(Engine::Object* sender) const { dashOccured_.Invoke(sender); }
+    void OccurDash(Engine::Object* sender) const { dashOccured_.InvokeFor(ListenerKey(sender), sender); }
     void CharacterBlocked(Engine::Object* sender) const { characterBlocked_.Invoke(sender); }
-    void ChangeMovementState(Engine::Object* sender, bool isMoving) const { movementStateChanged_.Invoke(sender, isMoving); }
+    void ChangeMovementState(Engine::Object* sender, bool isMoving) const { movementStateChanged_.InvokeFor(ListenerKey(sender), sender, isMoving); }
     void SetRotationTarget(Engine::Object* sender, Engine::Transform* target, bool isFromLeader) const
     {
         rotationTargetSet_.Invoke(sender, target, isFromLeader);
     }
-    void PushCharacter(Engine::Object* sender) const { characterPushed_.Invoke(sender); }
+    void PushCharacter(Engine::Object* sender) const { characterPushed_.InvokeFor(ListenerKey(sender), sender); }
     void SpawnedEnemies(Engine::Object* sender) const { enemiesSpawned_.Invoke(sender); }
-    void WakeCharacterAfterPush(Engine::Object* sender) const { characterAwakenAfterPush_.Invoke(sender); }
+    void WakeCharacterAfterPush(Engine::Object* sender) const
+    {
+        characterAwakenAfterPush_.InvokeFor(ListenerKey(sender), sender);
+    }
     void FinishAttackTimer(Engine::Object* sender, const AttackAction& attackAction, float attackSpeed,
                            const std::string& triggerName) const
     {
-        attackTimerElapsed_.Invoke(sender, attackAction, attackSpeed, triggerName);
+        attackTimerElapsed_.InvokeFor(ListenerKey(sender), sender, attackAction, attackSpeed, triggerName);
     }
-    void CharacterAttack(Manager* manager) const { characterAttack_.Invoke(manager); }
+    void CharacterAttack(Manager* manager) const { characterAttack_.InvokeFor(ListenerKey(manager), manager); }
     void ChangePlayerTarget(Engine::Transform* target, bool enable) const { playerTargetChanged_.Invoke(target, enable); }
-    void ReachCharacterTarget(Engine::Object* sender) const { characterTargetReached_.Invoke(sender); }
+    void ReachCharacterTarget(Engine::Object* sender) const
+    {
+        characterTargetReached_.InvokeFor(ListenerKey(sender), sender);
+    }
     void CollideWithObstacle(Manager* characterManager, bool withPlayer) const
     {
         collisionWithObstacle_.Invoke(characterManager, withPlayer);
     }
-    void FinishState(Manager* characterManager) const { stateFinished_.Invoke(characterManager); }
+    void FinishState(Manager* characterManager) const
+    {
+        stateFinished_.InvokeFor(ListenerKey(characterManager), characterManager);
+    }
     void SetBuffOnTarget(Manager* buffSender, Manager* target, const std::shared_ptr<Combat::IBuff>& buff) const
     {
         buffSet_.Invoke(buffSender, target, buff);
@@ -200,12 +214,16 @@ public:
     // The sender is given as the character and reaches the listeners as an object.
     void ExitAttackAnimation(Manager* sender, int stateHash, bool useAttackSkill) const
     {
-        attackAnimationExit_.Invoke(dynamic_cast<Engine::Object*>(sender), stateHash, useAttackSkill);
+        Engine::Object* object = dynamic_cast<Engine::Object*>(sender);
+        attackAnimationExit_.InvokeFor(ListenerKey(object), object, stateHash, useAttackSkill);
     }
-    void CustomAnimationTriggerCall(Manager* characterManager) const { customAnimationTriggerCalled_.Invoke(characterManager); }
+    void CustomAnimationTriggerCall(Manager* characterManager) const
+    {
+        customAnimationTriggerCalled_.InvokeFor(ListenerKey(characterManager), characterManager);
+    }
     void CustomAnimationTriggerSet(Manager* characterManager, const std::string& triggerName) const
     {
-        customAnimationTriggerSetted_.Invoke(characterManager, triggerName);
+        customAnimationTriggerSetted_.InvokeFor(ListenerKey(characterManager), characterManager, triggerName);
     }
     void UpdateAttackTargets() const { updateAttackTargets_.Invoke(); }
     void GroupChanged() const { groupChanged_.Invoke(); }

@@ -22,14 +22,13 @@
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Observable.h"
 #include "engine/types/Exceptions.h"
+#include "game/services/events/internal/KeyedLists.h"
 #include "game/services/events/internal/SnapshotList.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -153,19 +152,9 @@ public:
     {
         if (!onNext) throw Engine::ArgumentNullException("onNext");
         const std::uint64_t id = state_->nextId.fetch_add(1, std::memory_order_relaxed);
-        {
-            std::lock_guard lock(state_->keyedMutex);
-            auto& list = state_->keyed[key];
-            if (!list) list = std::make_unique<detail::SnapshotList<Entry>>();
-            list->Append(Entry{id, nullptr, std::make_shared<const Callback>(std::move(onNext))});
-        }
+        state_->keyed.Append(key, Entry{id, nullptr, std::make_shared<const Callback>(std::move(onNext))});
         return detail::MakeSubscription(state_, [key, id](State& state) {
-            std::lock_guard lock(state.keyedMutex);
-            auto it = state.keyed.find(key);
-            if (it == state.keyed.end()) return;
-            it->second->RemoveLast([id](const Entry& e) { return e.id == id; });
-            // A delivery under way holds its own snapshot; the key's list can go.
-            if (it->second->Count() == 0) state.keyed.erase(it);
+            state.keyed.RemoveLast(key, [id](const Entry& e) { return e.id == id; });
         });
     }
 
@@ -173,24 +162,13 @@ public:
     {
         const Numbered numbered(state_->started.fetch_add(1, std::memory_order_relaxed) + 1);
         const Snapshot plain = state_->plain.Load();
-        Snapshot own;
-        {
-            std::lock_guard lock(state_->keyedMutex);
-            if (auto it = state_->keyed.find(key); it != state_->keyed.end()) own = it->second->Load();
-        }
-        static const std::vector<Entry> none;
-        const std::vector<Entry>& a = plain ? *plain : none;
-        const std::vector<Entry>& b = own ? *own : none;
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < a.size() || j < b.size()) {
-            const bool takePlain = j == b.size() || (i < a.size() && a[i].id < b[j].id);
-            const Entry& entry = takePlain ? a[i++] : b[j++];
+        const Snapshot own = state_->keyed.Load(key);
+        detail::VisitMerged(plain.get(), own.get(), [](const Entry& e) { return e.id; }, [&value](const Entry& entry) {
             if (entry.observer)
                 entry.observer->OnNext(value);
             else
                 (*entry.callback)(value);
-        }
+        });
     }
 
     std::uint64_t Started() const { return state_->started.load(std::memory_order_relaxed); }
@@ -199,10 +177,7 @@ public:
 
     std::size_t SubscriberCount() const
     {
-        std::size_t count = state_->plain.Count();
-        std::lock_guard lock(state_->keyedMutex);
-        for (const auto& [key, list] : state_->keyed) count += list->Count();
-        return count;
+        return state_->plain.Count() + state_->keyed.Count();
     }
 
 private:
@@ -214,8 +189,7 @@ private:
     using Snapshot = typename detail::SnapshotList<Entry>::Snapshot;
     struct State {
         detail::SnapshotList<Entry> plain;
-        std::mutex keyedMutex;
-        std::unordered_map<Key, std::unique_ptr<detail::SnapshotList<Entry>>> keyed;
+        detail::KeyedLists<Entry, Key> keyed;
         std::atomic<std::uint64_t> nextId{1};
         std::atomic<std::uint64_t> started{0};
     };
@@ -272,6 +246,14 @@ inline std::atomic<std::uint64_t> nextFreshListenerKey{1};
 } // namespace detail
 
 // What receivers see of a listener list: add and remove.
+//
+// A receiver that acts only on the events of one sender adds for that sender's key
+// (AddFor): it is called only when the family invokes with that key, in its place among
+// the plain listeners by the order of addition, so that an event costs the plain
+// listeners plus its sender's own, never those of every other sender. A key is the
+// address of the whole object (ListenerKey), whichever of its faces the sender is given
+// as; a receiver keyed by a character whose object may be reused keeps its own check of
+// the sender, for an object that took a gone one's address.
 template <class... Args>
 class Listeners {
 public:
@@ -293,40 +275,76 @@ public:
     void Add(ListenerId id, Callback listener)
     {
         if (!listener) return;
-        list_.Append(Entry{id, std::make_shared<const Callback>(std::move(listener))});
+        plain_.Append(Entry{id, NextOrder(), std::make_shared<const Callback>(std::move(listener))});
     }
-    // Removes the last addition under `id`; false when there is none.
+    // Removes the last plain addition under `id`; false when there is none.
     bool Remove(ListenerId id)
     {
-        return list_.RemoveLast([id](const Entry& e) { return e.id == id; });
+        return plain_.RemoveLast([id](const Entry& e) { return e.id == id; });
     }
 
-    std::size_t Count() const { return list_.Count(); }
+    // Adds for the events of the sender `key` only; a null key adds nothing.
+    void AddFor(const void* key, ListenerId id, Callback listener)
+    {
+        if (!listener || !key) return;
+        keyed_.Append(key, Entry{id, NextOrder(), std::make_shared<const Callback>(std::move(listener))});
+    }
+    // Removes the last addition under `id` for `key`; false when there is none.
+    bool RemoveFor(const void* key, ListenerId id)
+    {
+        return keyed_.RemoveLast(key, [id](const Entry& e) { return e.id == id; });
+    }
+
+    // Plain and keyed listeners alike.
+    std::size_t Count() const { return plain_.Count() + keyed_.Count(); }
     bool HasListeners() const { return Count() > 0; }
 
 protected:
     ~Listeners() = default;
 
+    // The plain listeners only.
     void Invoke(Args... args) const
     {
-        const auto snapshot = list_.Load();
+        const auto snapshot = plain_.Load();
         if (!snapshot) return;
         for (const Entry& entry : *snapshot) (*entry.callback)(args...);
+    }
+    // The plain listeners and those of `key`, in the order they were added.
+    void InvokeFor(const void* key, Args... args) const
+    {
+        const auto plain = plain_.Load();
+        const auto own = key ? keyed_.Load(key) : decltype(keyed_.Load(key))();
+        detail::VisitMerged(plain.get(), own.get(), [](const Entry& e) { return e.order; },
+                            [&](const Entry& entry) { (*entry.callback)(args...); });
     }
 
 private:
     struct Entry {
         ListenerId id;
+        std::uint64_t order = 0;
         std::shared_ptr<const Callback> callback;
     };
-    detail::SnapshotList<Entry> list_;
+    std::uint64_t NextOrder() { return nextOrder_.fetch_add(1, std::memory_order_relaxed); }
+
+    detail::SnapshotList<Entry> plain_;
+    detail::KeyedLists<Entry, const void*> keyed_;
+    std::atomic<std::uint64_t> nextOrder_{1};
 };
+
+// The key a sender's keyed listeners are added under: the address of the whole object,
+// the same whether it is given as a character or as an object.
+template <class T>
+const void* ListenerKey(const T* sender)
+{
+    return sender ? dynamic_cast<const void*>(sender) : nullptr;
+}
 
 // The list a family owns: receivers get its Listeners face, the family invokes it.
 template <class... Args>
 class ListenerList final : public Listeners<Args...> {
 public:
     using Listeners<Args...>::Invoke;
+    using Listeners<Args...>::InvokeFor;
 };
 
 } // namespace Brimrock::Services::Events

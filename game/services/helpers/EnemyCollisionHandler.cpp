@@ -7,6 +7,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collision.h"
 #include "game/characters/IHeroesGroupService.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"
@@ -16,7 +17,6 @@
 namespace Brimrock::Helpers {
 
 using Character::ICharacterManager;
-using Services::Events::CharacterDamagedInfo;
 using Services::Events::ListenerId;
 
 namespace {
@@ -87,12 +87,15 @@ void EnemyCollisionHandler::Listen()
 {
     // Added once and kept for the handler's life: a state change only flips stateRunning_,
     // so a new state costs no listener. The only receivers of this event are these
-    // handlers, each for its own character, so where in the list it sits changes nothing.
-    if (listenedEvents_ == events_) return;
+    // handlers, each for its own character, so where in the list it sits changes nothing:
+    // it is added for its own character only, and again when a state starts for another.
+    const void* key = Services::Events::ListenerKey(characterManager.Get());
+    if (listenedEvents_ == events_ && listenedKey_ == key) return;
     StopListening();
     listenedEvents_ = events_;
+    listenedKey_ = key;
     if (!listenedEvents_) return;
-    listenedEvents_->CharacterEvents().OnStateFinished().Add(ListenerId::Of(this), [this](ICharacterManager* character) {
+    listenedEvents_->CharacterEvents().OnStateFinished().AddFor(key, ListenerId::Of(this), [this](ICharacterManager* character) {
         if (stateRunning_) OnStateFinished(character);
     });
 }
@@ -142,17 +145,11 @@ void EnemyCollisionHandler::OnCollisionEnter(const Engine::Collision& collision)
         direction.y = 0.0f;
         direction = direction.Normalized();
 
-        CharacterDamagedInfo info(dynamic_cast<Engine::Object*>(self), hit, damage, isCritical, direction,
-                                  std::move(pushSettings), other, Services::Events::DamageType::None, false);
-        // A crowd touches all the time: the record of an earlier contact that no receiver
-        // kept is written over instead of a new one made for each contact.
-        if (hitInfo_ && hitInfo_.use_count() == 1)
-            *hitInfo_ = std::move(info);
-        else
-            hitInfo_ = std::make_shared<CharacterDamagedInfo>(std::move(info));
-        // Held here while it is delivered, so a contact raised meanwhile makes its own.
-        const Services::Events::CharacterDamagedInfoPtr delivered = hitInfo_;
-        characterEvents.DamageCharacter(delivered);
+        // A crowd touches all the time: the record of an earlier hit that nobody holds is
+        // written over instead of a new one made for each contact.
+        characterEvents.DamageCharacter(Services::Events::HitRecords::Make(
+            dynamic_cast<Engine::Object*>(self), hit, damage, isCritical, direction, std::move(pushSettings), other,
+            Services::Events::DamageType::None, false));
     }
 
     // Independent of the hit: an obstacle that belongs to a character is still an obstacle.
@@ -178,8 +175,9 @@ void EnemyCollisionHandler::RestoreCollider()
 
 void EnemyCollisionHandler::StopListening()
 {
-    if (listenedEvents_) listenedEvents_->CharacterEvents().OnStateFinished().Remove(ListenerId::Of(this));
+    if (listenedEvents_) listenedEvents_->CharacterEvents().OnStateFinished().RemoveFor(listenedKey_, ListenerId::Of(this));
     listenedEvents_.reset();
+    listenedKey_ = nullptr;
 }
 
 void EnemyCollisionHandler::CancelPendingArm()

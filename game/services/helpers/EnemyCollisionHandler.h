@@ -21,8 +21,6 @@ class IHeroesGroupService;
 }
 namespace Brimrock::Services::Events {
 class IEventsService;
-class CharacterDamagedInfo;
-using CharacterDamagedInfoPtr = std::shared_ptr<CharacterDamagedInfo>;
 }
 
 namespace Brimrock::Helpers {
@@ -72,9 +70,9 @@ private:
     std::shared_ptr<Services::Events::IEventsService> events_;
     // The events the state-finished listener is on (none before the first state).
     std::shared_ptr<Services::Events::IEventsService> listenedEvents_;
+    // The character the state-finished listener is added for.
+    const void* listenedKey_ = nullptr;
     std::shared_ptr<Character::IHeroesGroupService> heroesGroup_;
-    // The record of the last contact's hit; used again once no receiver holds it.
-    Services::Events::CharacterDamagedInfoPtr hitInfo_;
 };
 
 } // namespace Brimrock::Helpers

@@ -19,7 +19,9 @@ void SlowMotionHelper::Run(float setDuration)
 {
     // Read once: a change in the developer menu during the effect does not move its end.
     const float normalTimeScale = NormalTimeScale();
-    auto getter = [service = timeService] { return service->TimeScale(); };
+    // Both hold only this helper, which owns the service and kills the effect when cleared,
+    // so that they fit the tweens' own storage.
+    auto getter = [this] { return timeService->TimeScale(); };
     auto setter = [this](float value) { SetTimeScale(value); };
 
     auto sequence = Engine::Tweens::Sequence();

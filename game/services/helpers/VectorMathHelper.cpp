@@ -2,11 +2,22 @@
 
 #include "engine/math/Vector3.h"
 
+#include <array>
+
 namespace Brimrock::Helpers {
 
 namespace {
 
 float Cross(const Engine::Vector2& a, const Engine::Vector2& b) { return a.x * b.y - a.y * b.x; }
+
+// The corners of the bounds' x-y rectangle in order round it: edge i runs from corner i
+// to corner i + 1 (mod 4).
+std::array<Engine::Vector2, 4> CornersOf(const Engine::Bounds& bounds)
+{
+    const Engine::Vector3 lo = bounds.Min();
+    const Engine::Vector3 hi = bounds.Max();
+    return {{{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}}};
+}
 
 } // namespace
 
@@ -36,14 +47,22 @@ std::vector<Engine::Vector2> VectorMathHelper::GetVectorIntersectionWithBounds(c
                                                                                const Engine::Vector2& end,
                                                                                const Engine::Bounds& bounds)
 {
-    const Engine::Vector3 lo = bounds.Min();
-    const Engine::Vector3 hi = bounds.Max();
-    const Engine::Vector2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    const std::array<Engine::Vector2, 4> corners = CornersOf(bounds);
     std::vector<Engine::Vector2> crossings;
     for (int edge = 0; edge < 4; ++edge)
         if (auto point = GetVectorsIntersection(start, end, corners[edge], corners[(edge + 1) % 4]))
             crossings.push_back(*point);
     return crossings;
+}
+
+std::optional<Engine::Vector2> VectorMathHelper::GetFirstVectorIntersectionWithBounds(const Engine::Vector2& start,
+                                                                                      const Engine::Vector2& end,
+                                                                                      const Engine::Bounds& bounds)
+{
+    const std::array<Engine::Vector2, 4> corners = CornersOf(bounds);
+    for (int edge = 0; edge < 4; ++edge)
+        if (auto point = GetVectorsIntersection(start, end, corners[edge], corners[(edge + 1) % 4])) return point;
+    return std::nullopt;
 }
 
 } // namespace Brimrock::Helpers

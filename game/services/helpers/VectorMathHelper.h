@@ -27,6 +27,11 @@ public:
     static std::vector<Engine::Vector2> GetVectorIntersectionWithBounds(const Engine::Vector2& startPoint,
                                                                         const Engine::Vector2& endPoint,
                                                                         const Engine::Bounds& bounds);
+    // The first of those crossings, without building the list (every attack aimed past a
+    // room's edge asks).
+    static std::optional<Engine::Vector2> GetFirstVectorIntersectionWithBounds(const Engine::Vector2& startPoint,
+                                                                               const Engine::Vector2& endPoint,
+                                                                               const Engine::Bounds& bounds);
 };
 
 } // namespace Brimrock::Helpers

@@ -184,3 +184,73 @@ TEST_F(Transforms, WorldPlacementUnderAParentFollowsEveryChangeUpTheChain)
         for (int i = 0; i < 16; ++i) EXPECT_EQ(worldToLocal[i], fresh[i]) << change.name << " element " << i;
     }
 }
+
+TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
+{
+    // Two equal chains; one has its child's position read before and after each change
+    // (the read keeps only the translation), the other is read whole once at the end.
+    struct Chain {
+        Transform* grandparent;
+        Transform* parent;
+        Transform* child;
+        Transform* other;
+    };
+    struct Change {
+        const char* name;
+        void (*apply)(const Chain&);
+    };
+    const Change changes[] = {
+        {"nothing", [](const Chain&) {}},
+        {"the child moves", [](const Chain& c) { c.child->SetLocalPosition({-1, 4, 2}); }},
+        {"the child is placed in the world", [](const Chain& c) { c.child->SetPosition({6, 1, -2}); }},
+        {"the child turns and grows", [](const Chain& c) {
+             c.child->SetLocalRotation(Quaternion::Euler(0, 80, 0));
+             c.child->SetLocalScale({2, 2, 2});
+         }},
+        {"the parent moves", [](const Chain& c) { c.parent->SetLocalPosition({4, -1, 2}); }},
+        {"the parent turns", [](const Chain& c) { c.parent->SetLocalRotation(Quaternion::Euler(10, 70, 0)); }},
+        {"the parent grows", [](const Chain& c) { c.parent->SetLocalScale({3, 1, 0.5f}); }},
+        {"the grandparent moves", [](const Chain& c) { c.grandparent->SetPosition({-7, 0, 3}); }},
+        {"the grandparent turns", [](const Chain& c) { c.grandparent->SetRotation(Quaternion::Euler(0, -40, 5)); }},
+        {"the child changes parents", [](const Chain& c) { c.child->SetParent(c.other, false); }},
+        {"the parent changes parents", [](const Chain& c) { c.parent->SetParent(c.other, true); }},
+        {"the child moves twice", [](const Chain& c) {
+             c.child->SetLocalPosition({1, 1, 1});
+             c.child->SetLocalPosition({2, 3, 4});
+         }},
+    };
+    const auto make = [&] {
+        Chain c{Make("grandparent"), nullptr, nullptr, Make("other")};
+        c.grandparent->SetPosition({1, 2, 3});
+        c.grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
+        c.other->SetPosition({0, 9, 0});
+        c.other->SetRotation(Quaternion::Euler(90, 0, 0));
+        c.parent = Make("parent", c.grandparent);
+        c.parent->SetLocalPosition({0.3f, 0, 5});
+        c.parent->SetLocalRotation(Quaternion::Euler(0, 0, 17));
+        c.child = Make("child", c.parent);
+        c.child->SetLocalPosition({0.7f, -0.2f, 1.9f});
+        return c;
+    };
+    const auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (const Change& change : changes) {
+        const Chain read = make();
+        const Chain whole = make();
+        // Dirty with a clean parent chain, read for its position only.
+        read.child->SetLocalPosition({0.7f, -0.2f, 1.8f});
+        whole.child->SetLocalPosition({0.7f, -0.2f, 1.8f});
+        read.child->Position();
+        change.apply(read);
+        change.apply(whole);
+        const Vector3 position = read.child->Position();
+        const Vector3 expected = whole.child->LocalToWorldMatrix().GetPosition();
+        EXPECT_TRUE(same(position, expected)) << change.name;
+        // Moving on, and read whole in the end: the same pose as the chain never read early.
+        read.child->Translate({0.25f, 0, 0});
+        whole.child->Translate({0.25f, 0, 0});
+        EXPECT_TRUE(same(read.child->Position(), whole.child->Position())) << change.name;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(read.child->LocalToWorldMatrix()[i], whole.child->LocalToWorldMatrix()[i])
+                << change.name << " element " << i;
+    }
+}

@@ -323,3 +323,30 @@ TEST_F(AgentTest, MoveIsBlockedByEdgesAndKeepsThePath)
     Runtime::Run(240);
     EXPECT_LT(Ground(PositionOf(agent), {2, 0, 5}), 0.05f);
 }
+
+TEST_F(AgentTest, ADestinationMapsOntoTheMeshForItsOwnMaskAndTheMeshOfTheMoment)
+{
+    NavMeshSurface* surface = BakeRoom();
+    NavMeshAgent* any = Spawn({1, 0, 1}, "AnyArea");
+    NavMeshAgent* walkOnly = Spawn({1, 0, 2}, "NoJumps");
+    walkOnly->areaMask = NavMesh::AllAreas & ~(1 << NavMesh::GetAreaFromName("Jump"));
+    const Vector3 pad{2, 0, 5};
+    const Vector3 open{8, 0, 5};
+
+    // One point, asked for by both in one frame: the jump pad is only the first one's.
+    ASSERT_TRUE(any->SetDestination(pad));
+    ASSERT_TRUE(walkOnly->SetDestination(pad));
+    EXPECT_LT(Ground(any->Destination(), pad), 0.05f);
+    EXPECT_GT(Ground(walkOnly->Destination(), pad), 0.3f) << "a point off the pad for an agent that never jumps";
+    ASSERT_TRUE(any->SetDestination(open));
+    EXPECT_LT(Ground(any->Destination(), open), 0.05f);
+
+    // A block baked in over the point: the same point now maps beside it.
+    AddBox(level, "NewBlock", {8, 0.5f, 5}, {1, 1, 1}, NavMesh::GetAreaFromName("Not Walkable"));
+    ASSERT_TRUE(surface->BuildNavMesh());
+    ASSERT_TRUE(any->SetDestination(open));
+    EXPECT_GT(Ground(any->Destination(), open), 0.3f) << "the new mesh answers, not the one the point was asked of";
+    // And the pad is still the first one's.
+    ASSERT_TRUE(any->SetDestination(pad));
+    EXPECT_LT(Ground(any->Destination(), pad), 0.05f);
+}

@@ -92,6 +92,51 @@ TEST_F(Triggers, StayMessagesReachTheClassesThatHandleThemAlsoThroughABase)
     EXPECT_EQ(inherited->Take(), (Log{"TriggerEnter Zone", "TriggerStay Zone", "TriggerStay Zone", "TriggerExit Zone"}));
 }
 
+// Which objects hear stay messages is kept as their components come and go: a handler
+// added while its object touches hears the very next step, on the body's object and on
+// the collider's child alike (a disabled one too); one of two handlers leaving keeps the
+// other; a handler added after the last one left is heard again; a copied object's
+// handlers are heard from its first step.
+TEST_F(Triggers, StayHandlersAddedOrRemovedWhileTouchingAreHeardFromTheNextStep)
+{
+    GameObject* walker = Object("Walker", {0, 0, 0.5f});
+    Body(walker->GetTransform(), true);
+    GameObject* foot = Object("Foot", {0, 0, 0.5f});
+    foot->GetTransform()->SetParent(walker->GetTransform());
+    foot->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    Physics::Simulate(kStep);
+    ASSERT_EQ(zoneLog->Take(), (Log{"TriggerEnter Foot", "TriggerStay Foot"}));
+
+    auto* onBody = walker->AddComponent<Recorder>();
+    auto* onFoot = foot->AddComponent<Recorder>();
+    onFoot->SetEnabled(false);
+    Physics::Simulate(kStep);
+    EXPECT_EQ(onBody->Take(), Log{"TriggerStay Zone"});
+    EXPECT_EQ(onFoot->Take(), Log{"TriggerStay Zone"});
+
+    auto* second = walker->AddComponent<Recorder>();
+    DestroyImmediate(onBody);
+    Physics::Simulate(kStep);
+    EXPECT_EQ(second->Take(), Log{"TriggerStay Zone"});
+    EXPECT_EQ(onFoot->Take(), Log{"TriggerStay Zone"});
+
+    DestroyImmediate(second);
+    DestroyImmediate(onFoot);
+    Physics::Simulate(kStep);
+    EXPECT_EQ(zoneLog->Take(), (Log{"TriggerStay Foot", "TriggerStay Foot", "TriggerStay Foot"}));
+    auto* again = foot->AddComponent<Recorder>();
+    Physics::Simulate(kStep);
+    EXPECT_EQ(again->Take(), Log{"TriggerStay Zone"});
+
+    GameObject* copy = Instantiate(walker);
+    auto* copied = copy->GetComponentInChildren<Recorder>();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, again);
+    Physics::Simulate(kStep);
+    EXPECT_EQ(copied->Take(), (Log{"TriggerEnter Zone", "TriggerStay Zone"}));
+    EXPECT_EQ(again->Take(), Log{"TriggerStay Zone"});
+}
+
 TEST_F(Triggers, LeavingTheWorldSendsExitsAtOnce)
 {
     StepAt(0.0f);

@@ -256,6 +256,41 @@ TEST_F(RenderState, APooledTrailFliesItsLifetimeWithoutGrowingAndComesBackEmpty)
     EXPECT_EQ(trail->GetPosition(0), Vector3(7, 0, 7));
 }
 
+TEST_F(RenderState, ATrailWhoseClockWentBackStillDropsExactlyItsExpiredPoints)
+{
+    GameObject* go = GameObject::Create("Arrow");
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->time = 0.5f;
+    trail->minVertexDistance = 0.1f;
+    const auto advanceAt = [&](float x, float now) {
+        go->GetTransform()->SetPosition({x, 0, 0});
+        trail->Advance(now);
+    };
+    const auto xs = [&] {
+        std::vector<float> out;
+        for (const Vector3& p : trail->GetPositions()) out.push_back(p.x);
+        return out;
+    };
+    advanceAt(1, 10.0f);
+    advanceAt(2, 10.2f);
+    // The clock is reset: the newer points are born before the older ones.
+    advanceAt(3, 0.0f);
+    advanceAt(4, 0.3f);
+    EXPECT_EQ(xs(), (std::vector<float>{1, 2, 3, 4}));
+    // The point born at 0 expired, behind two that did not (born "later", at 10).
+    advanceAt(5, 0.6f);
+    EXPECT_EQ(xs(), (std::vector<float>{1, 2, 4, 5}));
+    advanceAt(6, 1.0f);
+    EXPECT_EQ(xs(), (std::vector<float>{1, 2, 5, 6}));
+    // Once the out-of-order points are gone, expiry goes by age again.
+    advanceAt(7, 10.6f);
+    EXPECT_EQ(xs(), (std::vector<float>{2, 7}));
+    advanceAt(8, 10.8f);
+    EXPECT_EQ(xs(), (std::vector<float>{7, 8}));
+    advanceAt(9, 11.2f);
+    EXPECT_EQ(xs(), (std::vector<float>{8, 9}));
+}
+
 // --- particle systems ---
 
 class Particles : public RenderState {

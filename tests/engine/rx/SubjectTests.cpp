@@ -167,4 +167,90 @@ TEST(Subject, DeliveryAllocatesNothing)
     EXPECT_GT(sum, 0);
 }
 
+// Counts what reaches it; one object subscribed again and again, as a kept observer is.
+struct CountingObserver final : IObserver<int> {
+    int values = 0;
+    std::function<void()> onNext;
+    void OnNext(const int&) override
+    {
+        ++values;
+        if (onNext) onNext();
+    }
+    void OnError(std::exception_ptr) override {}
+    void OnCompleted() override {}
+};
+
+// A subscription's slot is used again only once nothing holds it, not even an operator's
+// sink that keeps its source weakly: a handle kept from an ended subscription, disposed
+// late, never ends the subscription made after it.
+struct LateDisposeCase {
+    const char* name;
+    // Subscribes to `first` and ends that subscription; returns what the subscriber kept.
+    std::function<DisposablePtr(const std::shared_ptr<Subject<int>>& first)> endOne;
+};
+
+class LateDispose : public ::testing::TestWithParam<LateDisposeCase> {};
+
+TEST_P(LateDispose, LeavesTheNextSubscriptionAlone)
+{
+    auto first = std::make_shared<Subject<int>>();
+    auto second = std::make_shared<Subject<int>>();
+    DisposablePtr kept = GetParam().endOne(first);
+    auto observer = std::make_shared<CountingObserver>();
+    DisposablePtr next = second->Subscribe(observer);
+    kept->Dispose();
+    kept.reset();
+    first.reset();
+    second->OnNext(1);
+    EXPECT_EQ(observer->values, 1);
+    second->OnNext(2);
+    EXPECT_EQ(observer->values, 2);
+    next->Dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LateDispose,
+    ::testing::Values(
+        LateDisposeCase{"DisposedByItsHandle",
+                        [](const std::shared_ptr<Subject<int>>& first) {
+                            DisposablePtr handle = first->Subscribe([](int) {});
+                            handle->Dispose();
+                            return handle;
+                        }},
+        LateDisposeCase{"ChainWhoseSourceCompleted",
+                        [](const std::shared_ptr<Subject<int>>& first) {
+                            DisposablePtr chain = first->Where([](int) { return true; })->Subscribe([](int) {});
+                            first->OnCompleted();
+                            return chain;
+                        }},
+        LateDisposeCase{"ChainWhoseSourceWasDisposed",
+                        [](const std::shared_ptr<Subject<int>>& first) {
+                            DisposablePtr chain = first->Select([](int v) { return v; })->Subscribe([](int) {});
+                            first->Dispose();
+                            return chain;
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Subject, SubscribingAgainAndEndingInADeliveryAllocateNothingOnceWarm)
+{
+    auto subject = std::make_shared<Subject<int>>();
+    auto observer = std::make_shared<CountingObserver>();
+    DisposablePtr own;
+    // Ends its own subscription while the delivery runs: the slot waits for the delivery's end.
+    observer->onNext = [&own] { own->Dispose(); };
+    auto round = [&] {
+        own = subject->Subscribe(observer);
+        subject->OnNext(1);
+        own.reset();
+        DisposablePtr plain = subject->Subscribe(observer);
+        plain->Dispose();
+    };
+    round();
+    round();
+    const long before = AllocationCount();
+    for (int i = 0; i < 100; ++i) round();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(observer->values, 102);
+}
+
 } // namespace

@@ -49,4 +49,21 @@ TEST_F(TweenTest, ReservedCapacityServesNewTweensFromThePool)
     EXPECT_EQ(AllocationCount() - before, 0);
 }
 
+TEST_F(TweenTest, ASequenceBuiltAfterAnotherWentTakesItsItemListWithoutTheHeap)
+{
+    Tweens::SetTweensCapacity(64, 16);
+    std::vector<float> values(8, 0.0f);
+    const auto build = [&values] {
+        auto sequence = Tweens::Sequence();
+        for (auto& v : values) sequence->Append(Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.1f));
+        return sequence;
+    };
+    build()->Kill();
+    Tweens::Step(0.05f, 0.05f); // lets go of the killed sequence, keeping its list
+    const long before = AllocationCount();
+    auto again = build();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(again->ItemCount(), 8);
+}
+
 } // namespace

@@ -164,4 +164,30 @@ TEST_F(TweenTest, SequencesRefuseChangesOnceStartedAndNestedTweensRefuseDirectCo
     EXPECT_FALSE(child->IsActive());
 }
 
+// A sequence that is gone gives its item list to the next one built: the new sequence must
+// play its own items only, none of the old one's tweens or callbacks.
+TEST_F(TweenTest, ASequenceBuiltOnAKilledOnesListPlaysOnlyItsOwnItems)
+{
+    Value a, b, c;
+    auto first = Tweens::Sequence();
+    first->Append(Tweens::To(a.Get(), a.Set(), 1.0f, 0.1f)->OnComplete(Record("a")))
+        ->AppendCallback(Record("first.callback"))
+        ->Append(Tweens::To(b.Get(), b.Set(), 1.0f, 0.1f)->OnComplete(Record("b")));
+    first->Kill();
+    Frames(1); // the step lets go of the killed sequence
+    auto second = Tweens::Sequence();
+    second->PrependCallback(Record("second.callback"))
+        ->Append(Tweens::To(c.Get(), c.Set(), 1.0f, 0.1f)->OnComplete(Record("c")));
+    EXPECT_EQ(second->ItemCount(), 2);
+    EXPECT_FLOAT_EQ(second->Duration(), 0.1f);
+    Frames(12);
+    EXPECT_FLOAT_EQ(a.v, 0.0f);
+    EXPECT_FLOAT_EQ(b.v, 0.0f);
+    EXPECT_FLOAT_EQ(c.v, 1.0f);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].substr(0, 16), "second.callback@");
+    EXPECT_EQ(log[1].substr(0, 2), "c@");
+    EXPECT_FALSE(second->IsActive());
+}
+
 } // namespace

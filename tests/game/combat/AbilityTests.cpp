@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ using Brimrock::Data::AbilityComponentPtr;
 using Brimrock::Data::AbilityInfo;
 using Brimrock::Data::AbilityInfoPtr;
 using Brimrock::Services::Events::CharacterDamagedInfo;
+using Brimrock::Services::Events::CharacterDamagedInfoPtr;
 using Engine::Vector3;
 
 AbilityInfoPtr MakeAbility(const std::string& name, std::vector<AbilityComponentPtr> components)
@@ -94,6 +96,16 @@ protected:
         Engine::GameObject* shot = Engine::GameObject::Create("Shot");
         shooter->AbilitiesHandler()->AddBulletBuffs(shot);
         return shot;
+    }
+    // A goblin at 100 of 1000 health, and a 10-damage hit record on it that a test
+    // delivers as often as it likes.
+    CharacterDamagedInfoPtr HitRecordOnAGoblin(EnemyManager*& enemy)
+    {
+        enemy = MakeEnemy("Goblin", Vector3(5.0f, 0.0f, 4.0f));
+        enemy->CharacterStats()->AddNewStatsSource(Stats{1000, 0, 0, 0, 0, 0}, true, "Test");
+        enemy->CharacterStats()->SetHealth(100);
+        return std::make_shared<CharacterDamagedInfo>(nullptr, enemy, 10, false, Vector3::forward, nullptr, nullptr,
+                                                      DamageType::None, false);
     }
 };
 
@@ -442,16 +454,31 @@ TEST_F(AbilityTest, AKillingMarkedHitSendsANovaOutOfTheDead)
 
 TEST_F(AbilityTest, AHitRecordDeliveredAgainAnswersWithTheHealthBeforeItsLatestDelivery)
 {
-    EnemyManager* enemy = MakeEnemy("Goblin", Vector3(5.0f, 0.0f, 4.0f));
-    enemy->CharacterStats()->AddNewStatsSource(Stats{1000, 0, 0, 0, 0, 0}, true, "Test");
-    enemy->CharacterStats()->SetHealth(100);
-    const auto hit = std::make_shared<CharacterDamagedInfo>(nullptr, enemy, 10, false, Vector3::forward, nullptr,
-                                                            nullptr, DamageType::None, false);
+    EnemyManager* enemy = nullptr;
+    const CharacterDamagedInfoPtr hit = HitRecordOnAGoblin(enemy);
     Events().CharacterEvents().DamageCharacter(hit);
     EXPECT_EQ(Brimrock::Combat::HealthBeforeHit::Of(hit), 100);
     enemy->CharacterStats()->SetHealth(50);
     Events().CharacterEvents().DamageCharacter(hit);
     EXPECT_EQ(Brimrock::Combat::HealthBeforeHit::Of(hit), 50) << "the latest delivery counts, as a reused record is";
+}
+
+TEST_F(AbilityTest, AReusedHitRecordAskedBeforeItsDeliveryIsRecordedGivesNoEarlierHealth)
+{
+    // Subscribed before the first character exists, so before the health record's own
+    // subscription: it asks about a hit that is not recorded yet.
+    std::vector<std::optional<int>> asked;
+    auto early = Events().CharacterEvents().CharacterDamaged()->Subscribe(
+        [&](const CharacterDamagedInfoPtr& info) { asked.push_back(Brimrock::Combat::HealthBeforeHit::Of(info)); });
+    EnemyManager* enemy = nullptr;
+    const CharacterDamagedInfoPtr hit = HitRecordOnAGoblin(enemy);
+    Events().CharacterEvents().DamageCharacter(hit);
+    enemy->CharacterStats()->SetHealth(50);
+    Events().CharacterEvents().DamageCharacter(hit);
+    early->Dispose();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], std::nullopt) << "the record's entry from its first delivery does not answer for its second";
+    EXPECT_EQ(Brimrock::Combat::HealthBeforeHit::Of(hit), 50);
 }
 
 TEST_F(AbilityTest, MarkedHitsPutTheAbilitysBuffsOnTheTarget)

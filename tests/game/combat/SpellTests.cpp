@@ -517,6 +517,64 @@ TEST_F(SpellTest, TheShotgunRollsItsCriticalAndMultipliesTheRoundedDamage)
     EXPECT_FLOAT_EQ(Engine::Time::TimeScale(), 1.0f);
 }
 
+// The shot's copy is kept and made afresh from the spell's skill for the next shot: it
+// takes the skill's settings as they are then and none of its last run; a copy that
+// something still holds is left as it is and the shot gets a new one.
+TEST_F(SpellTest, TheShotgunMakesItsKeptShotAfreshAndLeavesOneStillHeldAlone)
+{
+    using Brimrock::Skills::RangeAttackSkill;
+    SquadHero("Ranger");
+    SpawnEnemy("Goblin", {2.0f, 0.0f, 2.0f});
+    auto shotgun = std::make_shared<ShotgunUltimate>();
+    auto range = std::make_shared<RangeAttackSkill>();
+    range->projectileType = "Arrow";
+    range->projectilesCount = 1;
+    range->bulletSpeed = 10.0f;
+    range->bulletRange = 8.0f;
+    shotgun->attackSkill = range;
+    shotgun->ultimateStats.atk = 7;
+    shotgun->Initialize();
+    auto shoot = [&] {
+        ASSERT_TRUE(shotgun->CanUse());
+        shotgun->Use();
+    };
+
+    shoot();
+    ASSERT_NE(shotgun->shot, nullptr);
+    auto* kept = dynamic_cast<RangeAttackSkill*>(shotgun->shot.get());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept, range.get());
+    range->projectilesCount = 3;
+    shoot();
+    EXPECT_EQ(shotgun->shot.get(), kept) << "nobody held it: made afresh in place";
+    EXPECT_EQ(kept->projectilesCount, 3);
+    EXPECT_EQ(kept->runtimeState, nullptr);
+
+    const auto held = shotgun->shot;
+    range->projectilesCount = 2;
+    shoot();
+    EXPECT_NE(shotgun->shot, held);
+    EXPECT_EQ(kept->projectilesCount, 3) << "a held copy is never written over";
+    EXPECT_EQ(dynamic_cast<RangeAttackSkill&>(*shotgun->shot).projectilesCount, 2);
+
+    // Made afresh: the content's settings, none of the run-time state.
+    RangeAttackSkill used = *range;
+    used.targetPosition = Vector3(1.0f, 2.0f, 3.0f);
+    used.singleAngle = 5.0f;
+    used.characterManager = SquadHero("Knight");
+    used.runtimeState = std::make_shared<int>(1);
+    range->shootAngle = 40;
+    ASSERT_TRUE(used.CopyFrom(*range));
+    EXPECT_EQ(used.shootAngle, 40);
+    EXPECT_EQ(used.targetPosition, Vector3::zero);
+    EXPECT_FLOAT_EQ(used.singleAngle, 0.0f);
+    EXPECT_EQ(used.characterManager, nullptr);
+    EXPECT_EQ(used.runtimeState, nullptr);
+    EXPECT_FALSE(used.CopyFrom(ProbeSkill())) << "another kind";
+    EXPECT_EQ(used.shootAngle, 40);
+    shotgun->Dispose();
+}
+
 TEST_F(SpellTest, TheBomberRaisesTheFirstLivingHerosAttackSpeedForItsLifetime)
 {
     auto bomber = std::make_shared<BomberUltimate>();

@@ -187,6 +187,43 @@ TEST_F(StuckTest, ACharacterAboutToBeDestroyedTakesBackExactlyItsOwnProjectiles)
     for (BulletFlyBehaviour* arrow : own) EXPECT_TRUE(arrow->IsAlive());
 }
 
+// A target whose last arrow left gives its table entry to the next target that takes one:
+// the entry must come with nothing of the first target, and still keep the new one's
+// arrows oldest first.
+TEST_F(StuckTest, AnEmptiedTargetsEntryServesTheNextTargetWithNothingOfItsOwn)
+{
+    auto& table = Table(3, 20, 2);
+    ICharacterManager* doomed = SpawnEnemy("Goblin", {4.0f, 0.0f, 4.0f});
+    ICharacterManager* next = SpawnEnemy("Goblin", {6.0f, 0.0f, 6.0f});
+    std::vector<BulletFlyBehaviour*> own{StickInto(doomed), StickInto(doomed)};
+    Events().CharacterEvents().PreDestroyCharacter(doomed);
+    for (BulletFlyBehaviour* arrow : own) EXPECT_TRUE(Out(arrow));
+    ASSERT_EQ(table.Count(), 0);
+
+    BulletFlyBehaviour* first = StickInto(next);
+    BulletFlyBehaviour* inWall = StickInto(Type::Environment, WallTarget());
+    EXPECT_EQ(table.CountAt(Type::Character, SkinRoot(doomed)), 0);
+    EXPECT_EQ(table.CountAt(Type::Character, SkinRoot(next)), 1);
+    EXPECT_EQ(table.Count(), 2);
+    BulletFlyBehaviour* second = StickInto(next);
+    BulletFlyBehaviour* third = StickInto(next); // the target is full: its oldest goes
+    EXPECT_TRUE(Out(first));
+    EXPECT_FALSE(Out(second));
+    EXPECT_FALSE(Out(third));
+    EXPECT_FALSE(Out(inWall));
+    EXPECT_EQ(table.CountAt(Type::Character, SkinRoot(next)), 2);
+    EXPECT_EQ(table.Count(), 3);
+
+    // The wall's entry emptied and comes back for it; the character's keep their order.
+    StickInto(Type::Environment, WallTarget()); // the overall limit: the wall's goes first
+    EXPECT_TRUE(Out(inWall));
+    Events().CharacterEvents().PreDestroyCharacter(next);
+    EXPECT_TRUE(Out(second));
+    EXPECT_TRUE(Out(third));
+    EXPECT_EQ(table.CountOf(Type::Character), 0);
+    EXPECT_EQ(table.CountOf(Type::Environment), 1);
+}
+
 TEST_F(StuckTest, AnOldEntryNeverTurnsOffItsProjectileOnceItFliesAgain)
 {
     auto& table = Table(30, 20, 1);

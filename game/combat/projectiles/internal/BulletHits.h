@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/characters/ICharacterManager.h"
-#include "game/services/events/CharacterDamagedInfo.h"
+#include "game/services/events/HitRecords.h"
 #include "game/services/physics/LayerManager.h"
 
 namespace Brimrock::Combat::internal {
@@ -24,14 +24,15 @@ inline Character::ICharacterManager* CharacterOf(const Engine::Collider* collide
     return parent ? parent->GetGameObject()->GetComponentInParent<Character::ICharacterManager>(true) : nullptr;
 }
 
-// One hit of a projectile as the character family carries it.
+// One hit of a projectile as the character family carries it, in a record reused once
+// nobody holds it.
 inline Services::Events::CharacterDamagedInfoPtr MakeHit(Character::ICharacterManager* sender,
                                                           Character::ICharacterManager* target, int damage,
                                                           bool isCritical, const Engine::Vector3& force,
                                                           Character::PushParametersPtr push,
                                                           Engine::GameObject* damageObject, bool isImpaled = false)
 {
-    return std::make_shared<Services::Events::CharacterDamagedInfo>(
+    return Services::Events::HitRecords::Make(
         dynamic_cast<Engine::Object*>(sender), target, damage, isCritical, force, std::move(push), damageObject,
         Services::Events::DamageType::None, isImpaled);
 }

@@ -64,6 +64,10 @@ public:
                 next->insert(next->end(), current->begin(), current->begin() + index);
                 next->insert(next->end(), current->begin() + index + 1, current->end());
                 replacement = std::move(next);
+            } else {
+                // The kept list, empty, when there is one: a list that empties and fills
+                // again (the receivers of one character) keeps both its lists.
+                replacement = spare_.exchange(Snapshot(), std::memory_order_acq_rel);
             }
             if (entries_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel)) {
                 Retire(std::move(current));

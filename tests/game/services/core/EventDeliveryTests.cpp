@@ -1,6 +1,7 @@
 // The delivery contract of the game event bus, for both kinds of events (streams and
 // listener lists), and the family rules that differ from plain pass-through.
 #include "game/services/events/EventsService.h"
+#include "game/services/events/HitRecords.h"
 
 #include "engine/rx/Disposables.h"
 
@@ -86,6 +87,42 @@ EventKind KeyedDeathKind()
                 return Subscription{[handle] { handle->Dispose(); }};
             },
             [](EventsService& bus) { bus.CharacterEvents().DieCharacter(&target); }};
+}
+
+// Listeners added for one sender, keyed by its character face while the family is
+// invoked with its object face.
+EventKind KeyedListenerKind()
+{
+    static HitTarget mover;
+    return {"OnMovementStateChanged listener list, listeners of one sender",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto& list = bus.CharacterEvents().OnMovementStateChanged();
+                const void* key = ListenerKey(static_cast<Brimrock::Character::ICharacterManager*>(&mover));
+                const ListenerId id = ListenerId::Of(nullptr, detail::nextFreshListenerKey.fetch_add(1));
+                list.AddFor(key, id, [handler](Engine::Object*, bool) { handler(); });
+                return Subscription{[&list, key, id] { list.RemoveFor(key, id); }};
+            },
+            [](EventsService& bus) { bus.CharacterEvents().ChangeMovementState(&mover, true); }};
+}
+
+// Plain and keyed listeners in turn: the contract holds across the two.
+EventKind MixedListenerKind()
+{
+    static HitTarget mover;
+    return {"OnStateFinished listener list, plain and keyed in turn",
+            [](EventsService& bus, std::function<void()> handler) {
+                static int turn = 0;
+                auto& list = bus.CharacterEvents().OnStateFinished();
+                const ListenerId id = ListenerId::Of(nullptr, detail::nextFreshListenerKey.fetch_add(1));
+                if (turn++ % 2 == 0) {
+                    list.Add(id, [handler](Brimrock::Character::ICharacterManager*) { handler(); });
+                    return Subscription{[&list, id] { list.Remove(id); }};
+                }
+                const void* key = ListenerKey(static_cast<Engine::Object*>(&mover));
+                list.AddFor(key, id, [handler](Brimrock::Character::ICharacterManager*) { handler(); });
+                return Subscription{[&list, key, id] { list.RemoveFor(key, id); }};
+            },
+            [](EventsService& bus) { bus.CharacterEvents().FinishState(&mover); }};
 }
 
 class DeliveryTest : public ::testing::TestWithParam<EventKind> {
@@ -240,11 +277,13 @@ TEST_P(DeliveryTest, ARemovedReceiverIsLetGoAtItsRemoval)
 
 std::string KindName(const ::testing::TestParamInfo<EventKind>& info)
 {
-    static const char* const names[] = {"Stream", "ListenerList", "KeyedStream", "KeyedDeaths"};
+    static const char* const names[] = {"Stream",         "ListenerList",  "KeyedStream",
+                                        "KeyedDeaths",    "KeyedListeners", "MixedListeners"};
     return names[info.index];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind(), KeyedDeathKind()),
+INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind(), KeyedDeathKind(),
+                                                                      KeyedListenerKind(), MixedListenerKind()),
                          KindName);
 
 // ---------------------------------------------------------------- listener identity
@@ -467,6 +506,130 @@ TEST(CharacterEventsTest, AHitReachesEveryPlainReceiverAndOnlyItsTargetsOwnInSub
     // A target whose receivers all ended can have new ones: they come after the plain ones.
     auto b2 = of(b, "b2");
     EXPECT_THAT(hitOn(&b), ElementsAre("p1", "p2", "b2"));
+}
+
+// A sender's event reaches the plain listeners and its own, merged in the order they were
+// added, whichever face of the sender a listener was keyed by; another sender's never.
+TEST(CharacterEventsTest, AMovementReachesEveryPlainListenerAndOnlyItsSendersOwnInAdditionOrder)
+{
+    EventsService bus;
+    FakeCharacter a, b;
+    auto& list = bus.CharacterEvents().OnMovementStateChanged();
+    std::vector<std::string> log;
+    auto plain = [&](std::string name) {
+        list.Add([&log, name](Engine::Object*, bool) { log.push_back(name); });
+    };
+    auto of = [&](const void* key, int owner, std::string name) {
+        list.AddFor(key, ListenerId::Of(&list, owner), [&log, name](Engine::Object*, bool) { log.push_back(name); });
+    };
+    auto moves = [&](FakeCharacter* who) {
+        log.clear();
+        bus.CharacterEvents().ChangeMovementState(who, true);
+        return log;
+    };
+    const void* keyA = ListenerKey(static_cast<Brimrock::Character::ICharacterManager*>(&a));
+    const void* keyB = ListenerKey(static_cast<Engine::Object*>(&b));
+    ASSERT_NE(static_cast<const void*>(static_cast<Brimrock::Character::ICharacterManager*>(&a)),
+              static_cast<const void*>(static_cast<Engine::Object*>(&a)))
+        << "the fixture must give the two faces different addresses";
+
+    plain("p1");
+    of(keyA, 1, "a1");
+    of(keyB, 1, "b1");
+    plain("p2");
+    of(keyA, 2, "a2");
+    EXPECT_THAT(moves(&a), ElementsAre("p1", "a1", "p2", "a2"));
+    EXPECT_THAT(moves(&b), ElementsAre("p1", "b1", "p2"));
+    EXPECT_THAT(moves(nullptr), ElementsAre("p1", "p2"));
+    EXPECT_EQ(list.Count(), 5u);
+
+    EXPECT_TRUE(list.RemoveFor(keyA, ListenerId::Of(&list, 1)));
+    EXPECT_FALSE(list.RemoveFor(keyB, ListenerId::Of(&list, 2))) << "no such listener of b";
+    EXPECT_FALSE(list.Remove(ListenerId::Of(&list, 1))) << "a keyed listener is not a plain one";
+    EXPECT_TRUE(list.RemoveFor(keyB, ListenerId::Of(&list, 1)));
+    EXPECT_THAT(moves(&a), ElementsAre("p1", "p2", "a2"));
+    EXPECT_THAT(moves(&b), ElementsAre("p1", "p2"));
+    // A sender whose listeners all left can have new ones: they come after the plain ones.
+    of(keyB, 3, "b3");
+    EXPECT_THAT(moves(&b), ElementsAre("p1", "p2", "b3"));
+}
+
+// Changes of other senders' listeners during a delivery leave it alone, and a listener
+// of the sender added during it waits for the next one.
+TEST(CharacterEventsTest, KeyedListenersAddedOrRemovedDuringADeliveryWaitForTheNext)
+{
+    EventsService bus;
+    FakeCharacter a, b;
+    auto& list = bus.CharacterEvents().OnAttackAnimationExit();
+    std::vector<std::string> log;
+    const void* keyA = ListenerKey(static_cast<Engine::Object*>(&a));
+    const void* keyB = ListenerKey(static_cast<Engine::Object*>(&b));
+    bool changed = false;
+    list.AddFor(keyA, ListenerId::Of(&log, 1), [&](Engine::Object* sender, int, bool) {
+        log.push_back(sender == static_cast<Engine::Object*>(&a) ? "a1" : "a1?");
+        if (changed) return;
+        changed = true;
+        list.RemoveFor(keyA, ListenerId::Of(&log, 2));
+        list.AddFor(keyA, ListenerId::Of(&log, 3), [&](Engine::Object*, int, bool) { log.push_back("a3"); });
+        list.AddFor(keyB, ListenerId::Of(&log, 4), [&](Engine::Object*, int, bool) { log.push_back("b4"); });
+        // A nested delivery for the other sender runs to its end first.
+        bus.CharacterEvents().ExitAttackAnimation(&b, 0, false);
+    });
+    list.AddFor(keyA, ListenerId::Of(&log, 2), [&](Engine::Object*, int, bool) { log.push_back("a2"); });
+
+    bus.CharacterEvents().ExitAttackAnimation(&a, 0, false);
+    EXPECT_THAT(log, ElementsAre("a1", "b4", "a2"));
+    log.clear();
+    bus.CharacterEvents().ExitAttackAnimation(&a, 0, false);
+    EXPECT_THAT(log, ElementsAre("a1", "a3"));
+}
+
+// Hit records are written over once nobody holds them: a receiver that kept one keeps
+// what it was delivered with, and a hit raised during another's delivery gets a record
+// of its own, so the receivers after it still read the outer hit.
+TEST(CharacterEventsTest, AReusedHitRecordNeverAnswersForAnEarlierHit)
+{
+    EventsService bus;
+    FakeCharacter a, b;
+    auto& events = bus.CharacterEvents();
+    auto hit = [](FakeCharacter& target, int damage) {
+        return HitRecords::Make(nullptr, &target, damage, damage % 2 == 1, Engine::Vector3(1.0f, 0.0f, 0.0f), nullptr,
+                                nullptr, DamageType::Fire, false);
+    };
+    auto describe = [&a](const CharacterDamagedInfo& info) {
+        return std::to_string(info.Damage()) + (info.Target() == &a ? "a" : "b") + (info.IsCritical() ? "!" : "");
+    };
+
+    // Nobody held the first: the second is written into it.
+    const CharacterDamagedInfo* first = hit(a, 1).get();
+    const CharacterDamagedInfoPtr second = hit(b, 2);
+    EXPECT_EQ(second.get(), first);
+    EXPECT_EQ(describe(*second), "2b");
+
+    CharacterDamagedInfoPtr kept;
+    auto keeper = events.CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        if (!kept) kept = info;
+    });
+    events.DamageCharacter(hit(a, 11));
+    events.DamageCharacter(hit(b, 20));
+    events.DamageCharacter(hit(b, 22));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, second);
+    EXPECT_EQ(describe(*kept), "11a!") << "a kept record is never written over";
+    EXPECT_EQ(describe(*second), "2b");
+    keeper->Dispose();
+
+    std::vector<std::string> log;
+    auto raiser = events.CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        log.push_back("raiser " + describe(*info));
+        if (info->Damage() == 30) events.DamageCharacter(hit(b, 31));
+    });
+    auto reader = events.CharacterDamaged()->Subscribe([&](const CharacterDamagedInfoPtr& info) {
+        log.push_back("reader " + describe(*info));
+    });
+    events.DamageCharacter(hit(a, 30));
+    EXPECT_THAT(log, ElementsAre("raiser 30a", "raiser 31b!", "reader 31b!", "reader 30a"));
+    EXPECT_EQ(describe(*kept), "11a!");
 }
 
 // A character's parts and skills hear only its own death, in their place among the

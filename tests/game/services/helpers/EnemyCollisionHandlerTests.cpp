@@ -311,6 +311,24 @@ TEST_F(EnemyCollisionTest, TheStateEndOfThisEnemyRestoresTheColliderAndStopsList
     EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore);
 }
 
+// The listener hears its own character only: a state started for another character moves
+// it there, so the first one's state end no longer counts and the new one's does.
+TEST_F(EnemyCollisionTest, AStateStartedForAnotherCharacterListensForThatCharacter)
+{
+    const std::size_t listenersBefore = Character().OnStateFinished().Count();
+    Init(0.9f);
+    FakeCharacter* first = enemy;
+    FakeCharacter* second = MakeCharacter("Second", {5, 0, 0}, false);
+    handler->Initialize(second, enemy->attack, false, 0.9f, std::nullopt, false, 0.0f);
+    EXPECT_EQ(Character().OnStateFinished().Count(), listenersBefore + 1) << "moved, not added again";
+
+    Character().FinishState(first);
+    EXPECT_TRUE(handler->IsActive()) << "the earlier character's state end is not this state's";
+    Character().FinishState(second);
+    EXPECT_FALSE(handler->IsActive());
+    EXPECT_FLOAT_EQ(wall->Radius(), 0.4f);
+}
+
 TEST_F(EnemyCollisionTest, AStateThatEndsDuringItsWindUpNeverArms)
 {
     Init(0.9f, std::nullopt, false, false, /*windUp*/ 0.2f);
