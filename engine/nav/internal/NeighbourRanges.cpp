@@ -6,6 +6,22 @@
 
 namespace Engine::detail {
 
+namespace {
+
+// The most cells a grid over `count` agents may have: past it the cells are widened.
+double CellLimit(std::size_t count) { return 4.0 * static_cast<double>(count) + 16.0; }
+
+} // namespace
+
+void NeighbourRanges::Reserve(std::size_t agents)
+{
+    // The cell count follows the crowd's spread from frame to frame; a list sized to its
+    // bound grows only with the crowd.
+    cellStart_.reserve(static_cast<std::size_t>(CellLimit(agents)) + 1);
+    agentCell_.reserve(agents);
+    cellAgents_.reserve(agents);
+}
+
 void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float>& ranges,
                              std::vector<char>& crowded)
 {
@@ -13,6 +29,7 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
     ranges.assign(count, 0.0f);
     crowded.assign(count, false);
     if (count == 0) return;
+    Reserve(count);
 
     // One agent against another: false once b is as important as a or more and within
     // a's range; `nearest` takes every distance within range.
@@ -60,7 +77,7 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
     // never leaves out an agent within range; fewer, wider cells when the agents are
     // spread far apart.
     float cell = widest * 1.5f + 1e-3f;
-    const double limit = 4.0 * static_cast<double>(count) + 16.0;
+    const double limit = CellLimit(count);
     int columns = 1, rows = 1;
     for (;;) {
         const double across = std::floor(static_cast<double>(maxX - minX) / cell) + 1.0;

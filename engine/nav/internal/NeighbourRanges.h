@@ -21,6 +21,9 @@ public:
     // either's range are never compared (a grid of the ground plane), so the cost grows
     // with the agents and their neighbours, not with every pair.
     void Decide(const std::vector<Agent>& agents, std::vector<float>& ranges, std::vector<char>& crowded);
+    // Room for crowds of up to `agents` agents however far they spread, so that deciding
+    // for them never allocates.
+    void Reserve(std::size_t agents);
 
 private:
     std::vector<int> cellStart_;

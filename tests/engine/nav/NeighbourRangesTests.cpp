@@ -1,6 +1,7 @@
 // The avoidance ranges of the crowd step: the grid that keeps far agents apart must decide
 // exactly what comparing every pair decides, bit for bit, however the agents lie.
 #include "engine/nav/internal/NeighbourRanges.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,44 @@ TEST(NeighbourRangesTest, RandomCrowdsMatchEveryPairWithTheGridReused)
                                 static_cast<float>(floor(random)) * 1.5f, 2.0f));
         }
         ExpectSameAsEveryPair(grid, agents, "round " + std::to_string(round));
+    }
+}
+
+// The crowd's spread changes the grid's cell count every frame: once room is made for a
+// crowd, deciding for it or for a smaller one allocates nothing however it lies.
+TEST(NeighbourRangesTest, DecidingWithinTheReservedCrowdAllocatesNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::size_t count;
+        float spread;
+    };
+    const std::vector<Case> cases = {
+        {"packed on one spot", 200, 0.0f},
+        {"a dense room", 200, 5.0f},
+        {"spread so that every cell is used", 200, 600.0f},
+        {"far apart, so the cells widen", 200, 1e6f},
+        {"fewer agents", 40, 30.0f},
+        {"a single agent", 1, 0.0f},
+        {"a position that is not a number", 200, nan},
+    };
+    NeighbourRanges grid;
+    grid.Reserve(200);
+    std::vector<float> ranges;
+    std::vector<char> crowded;
+    ranges.reserve(200);
+    crowded.reserve(200);
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        std::vector<Agent> agents;
+        std::uniform_real_distribution<float> place(-1.0f, 1.0f);
+        for (std::size_t i = 0; i < c.count; ++i)
+            agents.push_back(At(place(random) * c.spread, place(random) * c.spread, 4.0f, static_cast<int>(i % 3)));
+        const long before = AllocationCount();
+        grid.Decide(agents, ranges, crowded);
+        EXPECT_EQ(AllocationCount() - before, 0) << c.name;
+        ExpectSameAsEveryPair(grid, agents, c.name);
     }
 }
 
