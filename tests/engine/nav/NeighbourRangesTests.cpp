@@ -61,6 +61,17 @@ Agent At(float x, float z, float range = 4.0f, int priority = 50, float y = 0.0f
     return {x, y, z, height, range, priority};
 }
 
+// A square of `side` by `side` agents `spacing` apart from (x, z), their priorities
+// taking turns among `priorities` values.
+std::vector<Agent> Square(float x, float z, int side, float spacing, float range, int priorities = 2)
+{
+    std::vector<Agent> agents;
+    for (int i = 0; i < side * side; ++i)
+        agents.push_back(At(x + static_cast<float>(i % side) * spacing, z + static_cast<float>(i / side) * spacing,
+                            range, 50 + i % priorities));
+    return agents;
+}
+
 TEST(NeighbourRangesTest, DecidesWhatComparingEveryPairDecides)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -80,6 +91,13 @@ TEST(NeighbourRangesTest, DecidesWhatComparingEveryPairDecides)
         {"a wide range among narrow ones", {At(0, 0, 0.8f), At(9, 0, 12.0f, 60), At(20, 0, 0.8f, 40)}},
         {"far apart, so the cells widen", {At(-1e6f, -1e6f), At(1e6f, 1e6f), At(1e6f, 1e6f + 1), At(0, 0)}},
         {"a position that is not a number", {At(0, 0), At(nan, 0), At(100, 100)}},
+        {"neighbours exactly a range apart along the cell lines", Square(0, 0, 6, 4.0f, 4.0f)},
+        {"a packed crowd", Square(-3, -3, 20, 0.3f, 2.8f, 3)},
+        // Coordinates a sixteenth apart: the rounding of the cell numbers is as coarse
+        // as the spacing.
+        {"a crowd far from the origin", Square(1e6f, -1e6f, 12, 0.0625f, 0.25f)},
+        {"no range at all", {At(0, 0, 0.0f), At(0, 0, 0.0f, 60), At(1e-20f, 0, 0.0f)}},
+        {"a range wider than the crowd", {At(0, 0, 1e30f, 10), At(50, 0, 0.5f), At(50.25f, 0, 0.5f, 40)}},
     };
     NeighbourRanges grid;
     for (const Case& c : cases) ExpectSameAsEveryPair(grid, c.agents, c.name);
