@@ -1,4 +1,5 @@
-// Navigation costs: baking a room, one crowd step of a busy room, one path query.
+// Navigation costs: baking a room, one crowd step of a busy room, the crowd step as the
+// crowd grows, one path query.
 // Targets: a bake under 30 ms, a path query under 50 us.
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -95,6 +97,43 @@ void BM_StepSixtyAgents(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 60);
 }
 BENCHMARK(BM_StepSixtyAgents)->Unit(benchmark::kMicrosecond);
+
+// One frame of a crowd packed half a unit apart chasing five targets that move to a new
+// point of a circle round the room every second, the agents asking for the new point at
+// once: the growth curve of the crowd step over the agent count, as dense as a room at
+// war. Every other agent is one step more important, so priorities mix in every range.
+void BM_StepCrowd(benchmark::State& state)
+{
+    EngineScope scope;
+    BuildRoom()->BuildNavMesh();
+    const int count = static_cast<int>(state.range(0));
+    std::vector<NavMeshAgent*> agents;
+    const int columns = 32;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Enemy");
+        go->GetTransform()->SetPosition(
+            {0.25f + static_cast<float>(i % columns) * 0.5f, 0, 0.25f + static_cast<float>(i / columns) * 0.5f});
+        auto* agent = go->AddComponent<NavMeshAgent>();
+        agent->radius = 0.35f;
+        agent->avoidancePriority = 50 - i % 2;
+        agents.push_back(agent);
+    }
+    int frame = 0;
+    auto step = [&] {
+        if (frame % 60 == 0)
+            for (int i = 0; i < count; ++i) {
+                const float angle = static_cast<float>(frame / 60) * 0.7f + static_cast<float>(i % 5) * 1.2566f;
+                agents[static_cast<std::size_t>(i)]->SetDestination(
+                    {8.0f + 6.0f * std::cos(angle), 0, 5.0f + 3.5f * std::sin(angle)});
+            }
+        Runtime::Step(1.0 / 60.0);
+        ++frame;
+    };
+    for (int i = 0; i < 120; ++i) step();
+    for (auto _ : state) step();
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StepCrowd)->Arg(60)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 
 // A path from one corner of the room to the other, round the blocks.
 void BM_PathAcrossTheRoom(benchmark::State& state)

@@ -166,6 +166,13 @@ void NavWorld::Reattach(int capacity, NavMeshAgent* skip)
     filterMasks_.clear();
     ForgetDestinations();
     capacity_ = capacity;
+    // The step's lists hold at most the crowd: sized to it once, a step never allocates.
+    const auto most = static_cast<std::size_t>(capacity_);
+    stepAgents_.reserve(most);
+    nearby_.reserve(most);
+    ranges_.reserve(most);
+    crowded_.reserve(most);
+    neighbourRanges_.Reserve(most);
     if (const NavMeshData* data = ActiveData()) {
         crowd_ = dtAllocCrowd();
         if (!crowd_ || !crowd_->init(capacity_, kCrowdMaxAgentRadius, data->mesh)) {

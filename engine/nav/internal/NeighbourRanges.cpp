@@ -6,6 +6,22 @@
 
 namespace Engine::detail {
 
+namespace {
+
+// The most cells a grid over `count` agents may have: past it the cells are widened.
+double CellLimit(std::size_t count) { return 4.0 * static_cast<double>(count) + 16.0; }
+
+} // namespace
+
+void NeighbourRanges::Reserve(std::size_t agents)
+{
+    // The cell count follows the crowd's spread from frame to frame; a list sized to its
+    // bound grows only with the crowd.
+    cellStart_.reserve(static_cast<std::size_t>(CellLimit(agents)) + 1);
+    agentCell_.reserve(agents);
+    cellAgents_.reserve(agents);
+}
+
 void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float>& ranges,
                              std::vector<char>& crowded)
 {
@@ -13,6 +29,7 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
     ranges.assign(count, 0.0f);
     crowded.assign(count, false);
     if (count == 0) return;
+    Reserve(count);
 
     // One agent against another: false once b is as important as a or more and within
     // a's range; `nearest` takes every distance within range.
@@ -56,11 +73,11 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
         return;
     }
 
-    // Cells half as wide again as the widest range, so that rounding in the cell numbers
-    // never leaves out an agent within range; fewer, wider cells when the agents are
-    // spread far apart.
-    float cell = widest * 1.5f + 1e-3f;
-    const double limit = 4.0 * static_cast<double>(count) + 16.0;
+    // Cells as wide as the widest range, fewer and wider when the agents are spread far
+    // apart. Each agent looks through the cells its own range reaches; a cell number only
+    // grows with the coordinate, so an agent within range always lies in one of them.
+    float cell = std::max(widest, 1e-3f);
+    const double limit = CellLimit(count);
     int columns = 1, rows = 1;
     for (;;) {
         const double across = std::floor(static_cast<double>(maxX - minX) / cell) + 1.0;
@@ -73,7 +90,7 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
         cell *= 2.0f;
     }
     auto cellOf = [cell](float v, float low, int size) {
-        return std::clamp(static_cast<int>((v - low) / cell), 0, size - 1);
+        return static_cast<int>(std::clamp((v - low) / cell, 0.0f, static_cast<float>(size - 1)));
     };
 
     // The agents sorted by cell (a counting sort into reused lists).
@@ -95,19 +112,28 @@ void NeighbourRanges::Decide(const std::vector<Agent>& agents, std::vector<float
     for (std::size_t c = cells; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
     cellStart_[0] = 0;
 
+    auto lookIn = [&](std::size_t i, int at, float& nearest) {
+        for (int k = cellStart_[static_cast<std::size_t>(at)]; k < cellStart_[static_cast<std::size_t>(at) + 1]; ++k) {
+            const auto j = static_cast<std::size_t>(cellAgents_[static_cast<std::size_t>(k)]);
+            if (i != j && !look(i, j, nearest)) return true;
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        const int column = agentCell_[i] % columns, row = agentCell_[i] / columns;
+        const Agent& a = agents[i];
+        // A little more than the range: an agent the distance puts within range is never
+        // further along one axis than this, whatever the rounding.
+        const float reach = a.range * 1.00001f + 1e-18f;
+        const int left = cellOf(a.x - reach, minX, columns), right = cellOf(a.x + reach, minX, columns);
+        const int top = cellOf(a.z - reach, minZ, rows), bottom = cellOf(a.z + reach, minZ, rows);
         float nearest = std::numeric_limits<float>::infinity();
-        bool shares = false;
-        for (int r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1) && !shares; ++r)
-            for (int c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1) && !shares; ++c) {
-                const auto at = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
-                                static_cast<std::size_t>(c);
-                for (int k = cellStart_[at]; k < cellStart_[at + 1] && !shares; ++k) {
-                    const auto j = static_cast<std::size_t>(cellAgents_[static_cast<std::size_t>(k)]);
-                    if (i != j) shares = !look(i, j, nearest);
-                }
-            }
+        // The agent's own cell first: most of it lies within range, so in a crowd the
+        // first agent as important is found there, however packed the crowd is.
+        const int own = agentCell_[i];
+        bool shares = lookIn(i, own, nearest);
+        for (int r = top; r <= bottom && !shares; ++r)
+            for (int c = left; c <= right && !shares; ++c)
+                if (const int at = r * columns + c; at != own) shares = lookIn(i, at, nearest);
         decide(i, nearest, shares);
     }
 }

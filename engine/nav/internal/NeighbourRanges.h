@@ -17,10 +17,13 @@ public:
         int priority; // 0 most important
     };
 
-    // ranges[i] and crowded[i] for agents[i]; agents further apart on the ground than
-    // either's range are never compared (a grid of the ground plane), so the cost grows
-    // with the agents and their neighbours, not with every pair.
+    // ranges[i] and crowded[i] for agents[i]; an agent is compared only with those in
+    // the cells of a ground-plane grid that its range reaches, so the cost grows with the
+    // agents and their neighbours, not with every pair nor with how packed they stand.
     void Decide(const std::vector<Agent>& agents, std::vector<float>& ranges, std::vector<char>& crowded);
+    // Room for crowds of up to `agents` agents however far they spread, so that deciding
+    // for them never allocates.
+    void Reserve(std::size_t agents);
 
 private:
     std::vector<int> cellStart_;
