@@ -153,9 +153,22 @@ bool CompositeDisposable::Contains(const DisposablePtr& item) const
 
 void CompositeDisposable::Clear()
 {
-    // Taken out first: an item's Dispose may add to or remove from this set.
-    std::vector<DisposablePtr> items;
+    // Taken out first: an item's Dispose may add to or remove from this set. The set goes
+    // on in the room of the list the clearing before emptied, and this list is kept for
+    // the next one, so that a set filled and cleared again and again stops allocating.
+    std::vector<DisposablePtr> items = std::move(spare_);
+    spare_ = std::vector<DisposablePtr>();
     items.swap(items_);
+    struct KeepRoom {
+        std::vector<DisposablePtr>& items;
+        std::vector<DisposablePtr>& spare;
+        ~KeepRoom()
+        {
+            // A clearing nested in this one may have kept a list already; the larger stays.
+            items.clear();
+            if (items.capacity() > spare.capacity()) spare = std::move(items);
+        }
+    } keep{items, spare_};
     DisposeAll(items);
 }
 

@@ -101,6 +101,8 @@ public:
 
 private:
     std::vector<DisposablePtr> items_;
+    // Emptied storage of the last clearing, the next clearing's room.
+    std::vector<DisposablePtr> spare_;
     bool disposed_ = false;
 };
 

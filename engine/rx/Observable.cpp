@@ -1,6 +1,7 @@
 // Per-frame streams and timers, fed by systems in the frame loop.
 #include "engine/rx/Observable.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/log/Debug.h"
@@ -188,15 +189,18 @@ ObservablePtr<std::int64_t> Observable::EveryFixedUpdate()
     return stream;
 }
 
+// Timers are made per call in play (a cast's lifetime, a delayed step), so their blocks
+// come from the pool; a timer holds only its settings, the schedule lives in each
+// subscription, so a block that served a gone timer carries nothing into the next.
 ObservablePtr<std::int64_t> Observable::Timer(double seconds, bool unscaled)
 {
-    return std::make_shared<TimerObservable>(seconds, -1.0, unscaled);
+    return std::allocate_shared<TimerObservable>(BlockPoolAllocator<TimerObservable>{}, seconds, -1.0, unscaled);
 }
 
 ObservablePtr<std::int64_t> Observable::Interval(double seconds, bool unscaled)
 {
     const double period = std::max(seconds, 0.0);
-    return std::make_shared<TimerObservable>(period, period, unscaled);
+    return std::allocate_shared<TimerObservable>(BlockPoolAllocator<TimerObservable>{}, period, period, unscaled);
 }
 
 } // namespace Engine

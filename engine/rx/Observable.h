@@ -70,14 +70,14 @@ public:
         requires detail::rx::NextHandler<FNext, T>
     DisposablePtr Subscribe(FNext onNext)
     {
-        return Subscribe(std::make_shared<detail::rx::CallbackObserver<T, FNext, detail::rx::LogError, detail::rx::NoOp>>(
+        return Subscribe(detail::rx::MakeObserver<detail::rx::CallbackObserver<T, FNext, detail::rx::LogError, detail::rx::NoOp>>(
             std::move(onNext), detail::rx::LogError{}, detail::rx::NoOp{}));
     }
     template <class FNext, class FError>
         requires detail::rx::NextHandler<FNext, T> && detail::rx::ErrorHandler<FError>
     DisposablePtr Subscribe(FNext onNext, FError onError)
     {
-        return Subscribe(std::make_shared<detail::rx::CallbackObserver<T, FNext, FError, detail::rx::NoOp>>(
+        return Subscribe(detail::rx::MakeObserver<detail::rx::CallbackObserver<T, FNext, FError, detail::rx::NoOp>>(
             std::move(onNext), std::move(onError), detail::rx::NoOp{}));
     }
     // Values and completion, errors logged.
@@ -85,7 +85,7 @@ public:
         requires detail::rx::NextHandler<FNext, T> && detail::rx::CompletedHandler<FDone>
     DisposablePtr Subscribe(FNext onNext, FDone onCompleted)
     {
-        return Subscribe(std::make_shared<detail::rx::CallbackObserver<T, FNext, detail::rx::LogError, FDone>>(
+        return Subscribe(detail::rx::MakeObserver<detail::rx::CallbackObserver<T, FNext, detail::rx::LogError, FDone>>(
             std::move(onNext), detail::rx::LogError{}, std::move(onCompleted)));
     }
     template <class FNext, class FError, class FDone>
@@ -93,7 +93,7 @@ public:
                  std::invocable<FDone&>
     DisposablePtr Subscribe(FNext onNext, FError onError, FDone onCompleted)
     {
-        return Subscribe(std::make_shared<detail::rx::CallbackObserver<T, FNext, FError, FDone>>(
+        return Subscribe(detail::rx::MakeObserver<detail::rx::CallbackObserver<T, FNext, FError, FDone>>(
             std::move(onNext), std::move(onError), std::move(onCompleted)));
     }
 

@@ -1,6 +1,7 @@
 // Observers made from callables, and the sink that every operator builds on.
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Observer.h"
 
@@ -35,6 +36,14 @@ void InvokeNext(F& fn, const T& value)
         fn(value);
     else
         fn();
+}
+
+// An observer made for one subscription: subscriptions come and go in play (a cast, a
+// delayed step), so the object and its count share a block from the pool.
+template <class O, class... Args>
+std::shared_ptr<O> MakeObserver(Args&&... args)
+{
+    return std::allocate_shared<O>(BlockPoolAllocator<O>{}, std::forward<Args>(args)...);
 }
 
 // A subscriber given as callables. After an error or completion it ignores everything.

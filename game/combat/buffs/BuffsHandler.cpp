@@ -23,7 +23,20 @@ const IBuffStack* SummingStack(const IBuff& buff)
 
 } // namespace
 
-BuffsHandler::BuffsHandler() : disposables(std::make_shared<Engine::CompositeDisposable>()) {}
+namespace {
+
+// Copies a character may hold, or keep ended, at once before its lists grow: room made
+// with the handler, so that a fight bringing buffs together in a way it has not before
+// still adds them without a new list.
+constexpr std::size_t kListRoom = 8;
+
+} // namespace
+
+BuffsHandler::BuffsHandler() : disposables(std::make_shared<Engine::CompositeDisposable>())
+{
+    for (auto* list : {&characterBuffs, &spareBuffs, &scratchBuffs}) list->reserve(kListRoom);
+    for (auto* list : {&expiryTokens, &spareTokens, &scratchTokens}) list->reserve(kListRoom);
+}
 
 BuffsHandler::~BuffsHandler() = default;
 

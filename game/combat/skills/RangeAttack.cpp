@@ -1,5 +1,6 @@
 #include "game/combat/skills/RangeAttack.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -56,7 +57,8 @@ void Initialize(RangeAttackSkill& skill)
 {
     auto events = Services::ServicesHub::Instance().EventsService();
     if (!events) return;
-    auto subscription = std::make_shared<MovementSubscription>();
+    // Made per binding (a spell's shot binds a copy per cast), so from the pool.
+    auto subscription = std::allocate_shared<MovementSubscription>(Engine::BlockPoolAllocator<MovementSubscription>{});
     subscription->events = events;
     subscription->id = Services::Events::ListenerId::Of(&skill);
     // Only the own character's movement: the character is set before and kept until the

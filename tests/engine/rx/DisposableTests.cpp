@@ -1,6 +1,7 @@
 // Disposable sets and slots.
 #include "engine/rx/Disposables.h"
 #include "engine/types/Exceptions.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
                           t.set.Add(t.items[3]);
                       },
                       {1, 1, 1, 0}, 1, false},
+        CompositeCase{"ItemAddedWhileClearingIsKept",
+                      [](Items& t) {
+                          t.set.Add(Disposable::Create([&t] { t.set.Add(t.items[3]); }));
+                          t.set.Clear();
+                      },
+                      {1, 1, 1, 0}, 1, false},
+        CompositeCase{"ClearWhileClearingReleasesWhatWasAddedMeanwhile",
+                      [](Items& t) {
+                          t.set.Add(Disposable::Create([&t] {
+                              t.set.Add(t.items[3]);
+                              t.set.Clear();
+                          }));
+                          t.set.Clear();
+                          t.set.Add(t.items[0]);
+                      },
+                      {1, 1, 1, 1}, 1, false},
         CompositeCase{"ItemAddedWhileDisposingIsDisposedToo",
                       [](Items& t) {
                           t.set.Add(Disposable::Create([&t] { t.set.Add(t.items[3]); }));
@@ -94,6 +111,35 @@ TEST(CompositeDisposable, ErrorsAndOwnership)
         CompositeDisposable scoped{Disposable::Create([&] { ++disposed; })};
     }
     EXPECT_EQ(disposed, 2) << "a set disposes its items when it is destroyed";
+}
+
+TEST(CompositeDisposable, FilledAndClearedAgainReusesItsRoom)
+{
+    struct Counted final : IDisposable {
+        int* disposed;
+        explicit Counted(int* d) : disposed(d) {}
+        void Dispose() override { ++*disposed; }
+    };
+    int disposed = 0;
+    std::vector<DisposablePtr> items;
+    for (int i = 0; i < 6; ++i) items.push_back(std::make_shared<Counted>(&disposed));
+    CompositeDisposable set;
+    const auto fill = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) set.Add(items[i]);
+    };
+    fill(6);
+    set.Clear();
+    fill(6);
+    set.Clear();
+    const long before = AllocationCount();
+    fill(6);
+    set.Clear();
+    fill(3);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(set.Count(), 3u) << "only what was added since the clearing";
+    EXPECT_EQ(disposed, 18);
+    set.Dispose();
+    EXPECT_EQ(disposed, 21);
 }
 
 TEST(SerialDisposable, ReplacingDisposesThePrevious)

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/log/LogCapture.h"
 #include "engine/rx/Observable.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <string>
@@ -153,6 +154,42 @@ TEST_F(FrameStreams, ShutdownDropsEverythingPending)
     Runtime::Run(30);
     sub->Dispose();
     EXPECT_EQ(events, 0);
+}
+
+// Timers and their observers are made per call from recycled blocks: one made where an
+// ended one was keeps only its own settings and starts unstopped.
+TEST_F(FrameStreams, TimersMadeAgainAndAgainKeepNothingOfTheEndedOnes)
+{
+    std::vector<std::int64_t> fired;
+    bool completed = false;
+    // An interval ticking every frame, and a timer that completed: both let go.
+    Observable::Interval(0.0)->Subscribe([](std::int64_t) {})->Dispose();
+    Observable::Timer(0.0)->Subscribe([](std::int64_t) {}, [&] { completed = true; });
+    Runtime::Run(2);
+    ASSERT_TRUE(completed);
+    completed = false;
+
+    const std::int64_t start = Time::FrameCount();
+    auto sub = Observable::Timer(0.5)->Subscribe([&](std::int64_t v) { fired.push_back(Time::FrameCount() - start + v); },
+                                                 [&] { completed = true; });
+    for (int i = 0; i < 60; ++i) Runtime::Step(kFrame);
+    EXPECT_EQ(fired, (std::vector<std::int64_t>{30})) << "once, at its own time, with its own count";
+    EXPECT_TRUE(completed);
+
+    // Once the blocks are there, a timer per call costs no heap call.
+    fired.reserve(32);
+    const auto churn = [&fired] {
+        for (int i = 0; i < 8; ++i) {
+            Observable::Timer(0.1)->Subscribe([&fired](std::int64_t) { fired.push_back(-1); });
+            Runtime::Step(kFrame);
+        }
+        Runtime::Run(10);
+    };
+    churn();
+    const long before = AllocationCount();
+    churn();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(fired.size(), 17u);
 }
 
 } // namespace

@@ -155,9 +155,15 @@ TEST(Subject, DeliveryAllocatesNothing)
     for (int i = 0; i < 10; ++i) subject->Subscribe([&sum](int v) { sum += v; });
     auto chained = subject->Where([](int v) { return v % 2 == 0; })->Select([](int v) { return v * 2; });
     chained->Subscribe([&sum](int v) { sum += v; });
-    // Churn the list once (the counter sees that), then settle.
+    // Churn the list once with an observer of its own making (the counter sees that), then
+    // settle.
+    struct Ignoring final : IObserver<int> {
+        void OnNext(const int&) override {}
+        void OnError(std::exception_ptr) override {}
+        void OnCompleted() override {}
+    };
     const long atChurn = AllocationCount();
-    subject->Subscribe([](int) {})->Dispose();
+    subject->Subscribe(std::make_shared<Ignoring>())->Dispose();
     EXPECT_GT(AllocationCount(), atChurn);
     subject->OnNext(0);
 
