@@ -10,12 +10,13 @@
 // the room's exits are shut, so the fight stays in one room for as long as a run lasts; a
 // run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
 // Before the timing the room fights with its volley and each one-shot spell once, so that
-// the pools have grown to what the fight needs, and then every pool gets some room to
-// spare. Counters: "allocs" is heap allocations per frame (the collision library's blocks
-// included: its allocator takes them through operator new), "warmAllocs" those of all
-// frames after the first two seconds, "inFlight" the fewest arrows in flight before those
-// that ended are replaced (every 10 frames), "alive" the enemies at the end. The busy and
-// stress rooms report an error instead of a figure when a warm frame allocated.
+// the pools have grown to what the fight needs, then every pool gets some room to spare
+// and every resting projectile object is made ready as a launch leaves it. Counters:
+// "allocs" is heap allocations per frame (the collision library's blocks included: its
+// allocator takes them through operator new), "warmAllocs" those of all frames after the
+// first two seconds, "inFlight" the fewest arrows in flight before those that ended are
+// replaced (every 10 frames), "alive" the enemies at the end. The busy and stress rooms
+// report an error instead of a figure when a warm frame allocated.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
@@ -29,6 +30,7 @@
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
+#include "game/combat/abilities/AbilitiesHandler.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/characters/squad/HeroesGroupService.h"
 #include "game/combat/skills/RangeAttack.h"
@@ -201,6 +203,38 @@ public:
             SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
     }
 
+    // The pool hands out its earliest made resting object, so an object the warm-up never
+    // launched (the headroom above all) is first taken when more projectiles fly at once
+    // than ever before, and that first launch makes its flight behaviour and, for a shot
+    // of the squad, the markers of the squad's abilities. Every resting projectile object
+    // gets its behaviour now, and every arrow (the squad's rangers shoot arrows) the
+    // squad's markers, as a shot of each hero would leave them; the objects go back to
+    // the pool unlaunched.
+    void PrimeProjectiles() const
+    {
+        using Brimrock::Services::SceneObjectPool;
+        auto bullets = Brimrock::Data::DataHub::Instance().Bullets();
+        if (!bullets) return;
+        const std::string arrowPath =
+            bullets->infoPathsByIdes.ContainsKey("Arrow") ? bullets->infoPathsByIdes.At("Arrow") : std::string();
+        std::vector<Engine::GameObject*> taken;
+        for (const std::string& path : bullets->infoPathsByIdes.Values()) {
+            taken.clear();
+            const std::size_t count = SceneObjectPool::Count(path);
+            for (std::size_t i = 0; i < count; ++i) {
+                Engine::GameObject* object = SceneObjectPool::Get(path);
+                if (!object) break;
+                Brimrock::Combat::RangeAttack::GetBulletBehaviour(object);
+                if (path == arrowPath)
+                    for (Brimrock::Character::ICharacterManager* hero : heroes)
+                        if (Brimrock::Combat::AbilitiesHandler* abilities = hero->AbilitiesHandler())
+                            abilities->AddBulletBuffs(object);
+                taken.push_back(object);
+            }
+            for (Engine::GameObject* object : taken) SceneObjectPool::Deactivate(object);
+        }
+    }
+
     // The level bakes navigation on worker threads (its next room; a bake whose handle was
     // dropped after a worker began it is finished unseen). The timing waits until the
     // workers have no work left, so that neither their work nor their allocations fall into timed frames: every
@@ -299,6 +333,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
     room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
     Battle::PoolHeadroom();
+    room.PrimeProjectiles();
     Battle::DrainWorkers();
     room.Launch(projectiles);
     Engine::Runtime::Step();

@@ -341,6 +341,12 @@ std::string Transform::HierarchyPath() const
     return path;
 }
 
+void Transform::ReserveChildren(std::size_t count)
+{
+    if (children_.capacity() >= count) return;
+    children_.reserve(std::max(count, 2 * children_.capacity()));
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     if (parent == parent_) return;

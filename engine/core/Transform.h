@@ -89,6 +89,11 @@ public:
     int ChildCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& Children() const { return children_; }
+    // Room for at least `count` children, made now: a transform that will hold many
+    // children at once at times takes that room the first time it is asked, instead of
+    // at each new peak. A list that must grow at least doubles, so that asking again for a
+    // little more costs few blocks.
+    void ReserveChildren(std::size_t count);
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -289,17 +289,20 @@ AudioSourceWrapper* SoundManager::MakeInstance(const std::string& key)
     return instance;
 }
 
-IAudioSourceWrapper* SoundManager::InstantiateSound(const std::string& key, const Engine::Vector3& position,
-                                                    FinishPlayCallback finishPlayCallback)
+AudioSourceWrapper* SoundManager::MakeSound(const std::string& key, const Engine::Vector3& position,
+                                            FinishPlayCallback finishPlayCallback, PlayFault& fault)
 {
+    fault = PlayFault::None;
     std::shared_ptr<SoundConfig> config = FindConfig(key);
     if (!config) {
         NoteMissingKey(key);
-        if (silenceNoSoundExceptions) return nullptr;
-        throw Engine::KeyNotFoundException(Replace0(SoundNotFoundFormat, key));
+        fault = PlayFault::UnknownKey;
+        return nullptr;
     }
-    if (!config->HasClipSource() && !silenceNoSoundExceptions)
-        throw Engine::NullReferenceException(Replace0(SoundWithoutClipFormat, key));
+    if (!config->HasClipSource() && !silenceNoSoundExceptions) {
+        fault = PlayFault::NoClip;
+        return nullptr;
+    }
     // A manager on its way out makes nothing more.
     if (IsGoing(this) || IsGoing(GetGameObject())) return nullptr;
     AudioSourceWrapper* instance = MakeInstance(key);
@@ -308,6 +311,22 @@ IAudioSourceWrapper* SoundManager::InstantiateSound(const std::string& key, cons
     instance->Initialize(*config, std::move(finishPlayCallback), key);
     const bool audible = (instance->TypeOfSound() == SoundType::Music ? isMusicEnabled_ : isSoundEnabled_) && !isBlocked_;
     instance->SetIsMuted(!audible);
+    return instance;
+}
+
+void SoundManager::ThrowFault(PlayFault fault, const std::string& key) const
+{
+    if (silenceNoSoundExceptions) return;
+    if (fault == PlayFault::UnknownKey) throw Engine::KeyNotFoundException(Replace0(SoundNotFoundFormat, key));
+    if (fault == PlayFault::NoClip) throw Engine::NullReferenceException(Replace0(SoundWithoutClipFormat, key));
+}
+
+IAudioSourceWrapper* SoundManager::InstantiateSound(const std::string& key, const Engine::Vector3& position,
+                                                    FinishPlayCallback finishPlayCallback)
+{
+    PlayFault fault = PlayFault::None;
+    AudioSourceWrapper* instance = MakeSound(key, position, std::move(finishPlayCallback), fault);
+    ThrowFault(fault, key);
     return instance;
 }
 
@@ -326,9 +345,18 @@ IAudioSourceWrapper* SoundManager::AddSoundAndPlay(const std::string& key, std::
 IAudioSourceWrapper* SoundManager::Play(const std::string& key, const Engine::Vector3& position,
                                         FinishPlayCallback finishPlayCallback)
 {
+    PlayFault fault = PlayFault::None;
+    IAudioSourceWrapper* instance = TryPlay(key, position, std::move(finishPlayCallback), fault);
+    ThrowFault(fault, key);
+    return instance;
+}
+
+IAudioSourceWrapper* SoundManager::TryPlay(const std::string& key, const Engine::Vector3& position,
+                                           FinishPlayCallback finishPlayCallback, PlayFault& fault)
+{
     // Both limits come before the look-up: a play that then fails has still made room.
     CheckActiveSounds(key);
-    auto* instance = static_cast<AudioSourceWrapper*>(InstantiateSound(key, position, std::move(finishPlayCallback)));
+    AudioSourceWrapper* instance = MakeSound(key, position, std::move(finishPlayCallback), fault);
     if (!instance) return nullptr;
     instance->Play();
     AddToActiveSounds(key, instance);

@@ -104,6 +104,18 @@ public:
     void ToggleSoundAvailability(bool isEnabled) override { SetIsSoundEnabled(isEnabled); }
     void SetBlocked(bool isBlocked, const std::string& reason) override;
 
+    // Why a keyed play made no instance.
+    enum class PlayFault { None, UnknownKey, NoClip };
+    // The keyed play at `position` with its failures answered instead of thrown: a key
+    // without configuration (silenced or not), or, unsilenced, a configuration without any
+    // clip source, makes none and says which in `fault`. Play throws what this answers,
+    // unless silenced; a caller that plays names it cannot vouch for on every hit checks
+    // here instead of paying for an exception each time.
+    IAudioSourceWrapper* TryPlay(const std::string& key, const Engine::Vector3& position,
+                                 FinishPlayCallback finishPlayCallback, PlayFault& fault);
+    // What a throwing play does with `fault` for `key`: nothing when silenced or without one.
+    void ThrowFault(PlayFault fault, const std::string& key) const;
+
     // A keyed fade-in: the limits, a new instance without a finish callback, the fade
     // (whose callback is the only one), then the instance is active.
     IAudioSourceWrapper* PlaySoundWithFade(const std::string& key, float targetVolume, float duration,
@@ -150,6 +162,8 @@ private:
     bool IsActive(const Engine::Handle<AudioSourceWrapper>& instance) const;
     AudioSourceWrapper* MakeInstance(const std::string& key);
     void NoteMissingKey(const std::string& key);
+    AudioSourceWrapper* MakeSound(const std::string& key, const Engine::Vector3& position,
+                                  FinishPlayCallback finishPlayCallback, PlayFault& fault);
     void ApplySwitch(SoundType type, bool audible);
     template <class Fn>
     void ForEachActive(Fn&& fn);

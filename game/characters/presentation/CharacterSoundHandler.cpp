@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rx/AddTo.h"
-#include "engine/types/Exceptions.h"
 #include "framework/common/CustomDebug.h"
+#include "framework/startup/ModuleContracts.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/services/core/ISoundService.h"
@@ -76,19 +76,19 @@ void CharacterSoundHandler::PlayDamageTakenSound(ICharacterManager* target)
 void CharacterSoundHandler::PlaySound(const std::string& soundName, const Engine::Vector3& position)
 {
     if (soundName.empty()) return;
-    // A name found missing once is not asked for again: the table is read at start-up, and
-    // a failed play costs an exception (and its message) on every hit.
+    // A name found missing once is not asked for again: the table is read at start-up.
     if (reportedMissing_.find(soundName) != reportedMissing_.end()) return;
     auto sound = Services::ServicesHub::Instance().SoundService();
     if (!sound) return;
-    // A name the sound table lacks is a content fault; thrown from here it would cut the
-    // hit's or the attack's delivery short for every listener after this one.
-    try {
-        sound->PlaySound(soundName, position);
-    } catch (const Engine::KeyNotFoundException& missing) {
-        if (reportedMissing_.insert(soundName).second)
-            Corvel::CustomDebug::LogWarning("[CharacterSoundHandler] " + std::string(missing.what()));
-    }
+    // A name the sound table lacks is a content fault; it must not cut the hit's or the
+    // attack's delivery short for the listeners after this one, and is answered, not
+    // thrown, so that finding it costs no exception in the middle of a fight.
+    bool known = true;
+    sound->TryPlaySound(soundName, position, known);
+    if (!known && reportedMissing_.insert(soundName).second)
+        Corvel::CustomDebug::LogWarningFormat(std::string("[CharacterSoundHandler] ") +
+                                                  Modules::General::ISoundManager::SoundNotFoundFormat,
+                                              soundName);
 }
 
 Engine::Vector3 CharacterSoundHandler::CenterPosition() const

@@ -8,12 +8,15 @@
 #include "framework/common/CustomDebug.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/presentation/BlinkAndShake.h"
+#include "game/combat/records/Bullets.h"
 #include "game/level/overkill/OverkilledEventData.h"
 #include "game/services/data/CharacterRecords.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/events/IEventsService.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"
+
+#include <algorithm>
 
 namespace Brimrock::Character::Skins {
 
@@ -23,6 +26,15 @@ namespace {
 constexpr float FakeDeathDuration = 0.8f;
 
 std::string SkinName(const Engine::Component* skin) { return skin->GetGameObject()->Name(); }
+
+// The most projectiles the level's table lets stick in one character at once.
+std::size_t StuckProjectilesAtOnce()
+{
+    auto bullets = Data::DataHub::Instance().Bullets();
+    constexpr auto character = Skills::BulletPierceTargetType::Character;
+    if (!bullets || !bullets->maxPersistentBulletsByTarget.ContainsKey(character)) return 0;
+    return static_cast<std::size_t>(std::max(0, bullets->maxPersistentBulletsByTarget.At(character)));
+}
 
 } // namespace
 
@@ -42,6 +54,13 @@ void SkinHandler::Initialize(const std::shared_ptr<Data::CharacterInfo>& info, I
         if (renderer) {
             if (auto material = renderer->Material()) originalColor_ = material->color;
         }
+    }
+    // Projectiles that stick in the character hang under its hit collider, as many at once
+    // as the table allows: the room for them comes with the skin, so that the collider's
+    // list of children does not grow in the middle of a fight.
+    if (Engine::Collider* collider = hitCollider.Get()) {
+        Engine::Transform* holder = collider->GetTransform();
+        holder->ReserveChildren(static_cast<std::size_t>(holder->ChildCount()) + StuckProjectilesAtOnce());
     }
     if (info_) {
         const std::string weaponId = info_->DefaultWeaponId();

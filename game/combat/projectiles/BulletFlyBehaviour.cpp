@@ -119,9 +119,11 @@ void BulletFlyBehaviour::Awake()
     vfxService = vfx.get();
     shadow = GetComponentInChildren<Helpers::FakeShadow>(true);
     // A launch puts off a return or two; room for them comes with the pooled copy, and so
-    // do the target kinds and the controller of a launch that may stick.
+    // do the target kinds, the characters a launch passes through (a nova's dead
+    // character) and the controller of a launch that may stick.
     destroyActions_.reserve(2);
     pierceableTypes.reserve(3);
+    ignoreCharacterCollisions.reserve(2);
     restingPierceController_ = MakePierceController();
 }
 
@@ -162,7 +164,11 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
                                            currentLayerName);
     enemy_.Set(enemyCharacterManager);
     shooter_.Set(characterManager);
-    ignoreCharacterCollisions = ignoreList ? *ignoreList : CharacterList{};
+    // Assigned in place: the list keeps its room from one launch to the next.
+    if (ignoreList)
+        ignoreCharacterCollisions.assign(ignoreList->begin(), ignoreList->end());
+    else
+        ignoreCharacterCollisions.clear();
     if (Helpers::FakeShadow* s = shadow.Get()) s->Reset();
 }
 

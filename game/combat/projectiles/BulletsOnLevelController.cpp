@@ -15,6 +15,7 @@
 #include "game/services/hub/ServicesHub.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Brimrock::Combat {
 
@@ -97,6 +98,7 @@ BulletsOnLevelController::BulletsOnLevelController(std::shared_ptr<Services::Eve
     int targetLimit = 0;
     for (const auto& [type, limit] : maxBulletsOnLevelByTarget) targetLimit = std::max(targetLimit, limit);
     targetListRoom_ = static_cast<std::size_t>(std::clamp(targetLimit, 0, MostRoom));
+    MakeSpares();
     if (!events_) return;
     events_->BulletsEvents().OnBulletPierced().Add(
         Services::Events::ListenerId::Of(this),
@@ -108,6 +110,35 @@ BulletsOnLevelController::BulletsOnLevelController(std::shared_ptr<Services::Eve
     disposables.push_back(characters.OnCharacterReadyForDestruction()->Subscribe(
         [this](Character::ICharacterManager* character) { ClearCharacterInfo(character); }));
     disposables.push_back(events_->LevelEvents().RoomChanged()->Subscribe([this](Level::LevelController*) { ClearAll(); }));
+}
+
+namespace {
+
+// `count` empty entries of the map kind in `spare`, each list with room for `room` entries.
+template <class Map>
+void AddSpares(std::vector<typename Map::node_type>& spare, std::size_t count, std::size_t room)
+{
+    Map scratch;
+    spare.reserve(spare.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        typename Map::node_type node = scratch.extract(scratch.try_emplace(typename Map::key_type{}).first);
+        if constexpr (std::is_same_v<typename Map::mapped_type, BulletsOnLevelController::BulletList>)
+            node.mapped().reserve(room);
+        spare.push_back(std::move(node));
+    }
+}
+
+} // namespace
+
+void BulletsOnLevelController::MakeSpares()
+{
+    // The level never holds more stuck projectiles than its limit, so never more targets
+    // with one at once: the entries for that many, and for each target type, are made with
+    // the table, and a fight only moves them between the tables and the spares.
+    const std::size_t types = targetPriority.size();
+    AddSpares<LevelLists>(spareLevelLists_, types, levelListRoom_);
+    AddSpares<TypeTables>(spareTypeTables_, types, 0);
+    AddSpares<TargetLists>(spareTargetLists_, levelListRoom_, targetListRoom_);
 }
 
 BulletsOnLevelController::~BulletsOnLevelController() { Deinitialize(); }

@@ -82,6 +82,8 @@ private:
     void RemoveFromTargets(TargetType type, const BulletInfo& info);
     static void Release(const BulletInfo& info);
     static const Engine::Object* TargetKey(Engine::Object* target, TargetType type);
+    // The spare entries of the largest tables the limits allow.
+    void MakeSpares();
 
     std::shared_ptr<Services::Events::IEventsService> events_;
     std::vector<std::shared_ptr<Engine::IDisposable>> disposables;

@@ -24,6 +24,11 @@ public:
     // An empty name plays nothing and returns none; a name the manager does not know fails
     // as the manager fails.
     virtual Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string& name, const Engine::Vector3& position) = 0;
+    // As PlaySound, with a name the manager does not know answered instead of thrown:
+    // `known` comes back false and nothing plays. Every other failure is thrown as by
+    // PlaySound.
+    virtual Modules::Audio::IAudioSourceWrapper* TryPlaySound(const std::string& name, const Engine::Vector3& position,
+                                                              bool& known) = 0;
     // Stops the current music, then plays `name` at the origin as the new music (none and
     // no music for an empty name).
     virtual Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) = 0;

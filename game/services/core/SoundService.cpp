@@ -45,6 +45,22 @@ IAudioSourceWrapper* SoundService::PlaySound(const std::string& name, const Engi
     return manager->Play(name, position, nullptr);
 }
 
+IAudioSourceWrapper* SoundService::TryPlaySound(const std::string& name, const Engine::Vector3& position, bool& known)
+{
+    known = true;
+    if (name.empty()) return nullptr;
+    SoundManager* manager = Manager();
+    if (!manager) return nullptr;
+    SoundManager::PlayFault fault = SoundManager::PlayFault::None;
+    IAudioSourceWrapper* instance = manager->TryPlay(name, position, nullptr, fault);
+    if (fault == SoundManager::PlayFault::UnknownKey) {
+        known = false;
+        return nullptr;
+    }
+    manager->ThrowFault(fault, name);
+    return instance;
+}
+
 IAudioSourceWrapper* SoundService::PlayMusic(std::string_view name)
 {
     StopMusic();

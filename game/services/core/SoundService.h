@@ -15,6 +15,8 @@ public:
     bool IsMusicEnabled() const override;
     void SetIsMusicEnabled(bool value) override;
     Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string& name, const Engine::Vector3& position) override;
+    Modules::Audio::IAudioSourceWrapper* TryPlaySound(const std::string& name, const Engine::Vector3& position,
+                                                      bool& known) override;
     Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) override;
     void StopMusic() override;
 

@@ -57,6 +57,24 @@ TEST_F(PooledObjectAllocations, SwitchingAndReparentingAPooledObjectAllocatesNot
     EXPECT_GE(switches->moves, 100);
 }
 
+// A parent that reserved room takes that many children without growing its list, up to a
+// peak above the list's first room; a smaller request later keeps the room it has.
+TEST_F(PooledObjectAllocations, AParentThatReservedRoomTakesThatManyChildrenWithoutAllocating)
+{
+    Transform* holder = GameObject::Create("Holder")->GetTransform();
+    std::vector<Transform*> effects;
+    for (int i = 0; i < 20; ++i) effects.push_back(GameObject::Create("Effect")->GetTransform());
+    holder->ReserveChildren(20);
+    holder->ReserveChildren(4);
+    const long before = AllocationCount();
+    for (Transform* effect : effects) effect->SetParent(holder, false);
+    for (Transform* effect : effects) effect->SetParent(nullptr, false);
+    for (Transform* effect : effects) effect->SetParent(holder, false);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(holder->ChildCount(), 20);
+    EXPECT_EQ(holder->GetChild(19), effects[19]) << "the children keep their order";
+}
+
 TEST(BufferLender, ALoanComesBackWithItsRoomAndANestedLoanGetsAnotherBuffer)
 {
     BufferLender<std::vector<int>> lender;

@@ -448,6 +448,49 @@ TEST_F(SoundManagerTest, KeysAndConfigurationsWithoutSoundFailOrPassSilently)
     EXPECT_TRUE(manager->ActiveSounds().empty());
 }
 
+// TryPlay answers what Play throws, and otherwise plays as Play does.
+struct TryPlayCase {
+    const char* name;
+    const char* key;
+    bool silence;
+    SoundManager::PlayFault fault;
+    bool plays;
+};
+
+TEST_F(SoundManagerTest, TryPlayAnswersTheFaultsPlayThrows)
+{
+    using Fault = SoundManager::PlayFault;
+    const TryPlayCase cases[] = {
+        {"a key with a clip", "hit", false, Fault::None, true},
+        {"an unknown key", "nope", false, Fault::UnknownKey, false},
+        {"an unknown key, silenced", "nope", true, Fault::UnknownKey, false},
+        {"a configuration without a clip", "empty", false, Fault::NoClip, false},
+        {"a configuration without a clip, silenced", "empty", true, Fault::None, true},
+    };
+    for (const TryPlayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddClip("hit", 60.0f);
+        manager->AddSound("empty", std::make_shared<SoundConfig>(), false, -1);
+        manager->silenceNoSoundExceptions = c.silence;
+        SoundManager::PlayFault fault = Fault::None;
+        IAudioSourceWrapper* instance = nullptr;
+        ASSERT_NO_THROW(instance = manager->TryPlay(c.key, Engine::Vector3::zero, nullptr, fault));
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(instance != nullptr, c.plays);
+        EXPECT_EQ(manager->ActiveSounds().size(), c.plays ? 1u : 0u);
+        EXPECT_EQ(manager->MissingKeys().size(), c.fault == Fault::UnknownKey ? 1u : 0u) << "an unknown key is noted";
+        // Play fails the same way, thrown unless silenced.
+        if (c.fault == Fault::None || c.silence)
+            EXPECT_NO_THROW(manager->Play(c.key, nullptr));
+        else if (c.fault == Fault::UnknownKey)
+            EXPECT_THROW(manager->Play(c.key, nullptr), Engine::KeyNotFoundException);
+        else
+            EXPECT_THROW(manager->Play(c.key, nullptr), Engine::NullReferenceException);
+    }
+}
+
 TEST_F(SoundManagerTest, ATemplateWithoutItsWrapperOrSourceIsNamedOnceAndPlaysNothing)
 {
     AddClip("hit", 1.0f);

@@ -296,6 +296,7 @@ struct FakeSound final : Services::ISoundService {
     bool IsMusicEnabled() const override { return music; }
     void SetIsMusicEnabled(bool value) override { music = value; }
     Modules::Audio::IAudioSourceWrapper* PlaySound(const std::string&, const Vector3&) override { return nullptr; }
+    Modules::Audio::IAudioSourceWrapper* TryPlaySound(const std::string&, const Vector3&, bool&) override { return nullptr; }
     Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view) override { return nullptr; }
     void StopMusic() override {}
 };
