@@ -27,13 +27,16 @@ constexpr float FakeDeathDuration = 0.8f;
 
 std::string SkinName(const Engine::Component* skin) { return skin->GetGameObject()->Name(); }
 
-// The most projectiles the level's table lets stick in one character at once.
+// The most projectiles the level's table lets stick in one character at once, bounded as
+// the stuck-projectile table bounds its own room: a content file asking for millions must
+// not make every character reserve for them.
 std::size_t StuckProjectilesAtOnce()
 {
+    constexpr int MostRoom = 64;
     auto bullets = Data::DataHub::Instance().Bullets();
     constexpr auto character = Skills::BulletPierceTargetType::Character;
     if (!bullets || !bullets->maxPersistentBulletsByTarget.ContainsKey(character)) return 0;
-    return static_cast<std::size_t>(std::max(0, bullets->maxPersistentBulletsByTarget.At(character)));
+    return static_cast<std::size_t>(std::clamp(bullets->maxPersistentBulletsByTarget.At(character), 0, MostRoom));
 }
 
 } // namespace
