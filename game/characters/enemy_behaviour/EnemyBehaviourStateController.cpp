@@ -50,28 +50,16 @@ public:
             RemoveListeners();
             events_ = events;
         }
-        // The arrival listener is added for the enemy its patterns belong to; a pattern of
-        // another character armed beside them (none does so in play) makes it plain again.
-        auto& characters = events_->CharacterEvents();
-        if (kind == TargetReached && added_[kind] && arrivalKey_ && arrivalKey_ != Services::Events::ListenerKey(pattern->ownObject_)) {
-            characters.OnCharacterTargetReached().RemoveFor(arrivalKey_, ListenerId::Of(this));
-            added_[kind] = false;
-            arrivalKey_ = armed_[kind].empty() ? Services::Events::ListenerKey(pattern->ownObject_) : nullptr;
-        } else if (kind == TargetReached && !added_[kind]) {
-            arrivalKey_ = Services::Events::ListenerKey(pattern->ownObject_);
+        // Each listener is added for the enemy its patterns belong to; a pattern of another
+        // character armed beside them (none does so in play) makes it plain again.
+        const void* own = Services::Events::ListenerKey(pattern->ownObject_);
+        if (added_[kind] && keys_[kind] && keys_[kind] != own) {
+            RemoveListener(kind);
+            keys_[kind] = armed_[kind].empty() ? own : nullptr;
+        } else if (!added_[kind]) {
+            keys_[kind] = own;
         }
-        if (!added_[kind]) {
-            added_[kind] = true;
-            if (kind == TargetReached && arrivalKey_)
-                characters.OnCharacterTargetReached().AddFor(arrivalKey_, ListenerId::Of(this),
-                                                             [this](Engine::Object* sender) { Deliver(sender); });
-            else if (kind == TargetReached)
-                characters.OnCharacterTargetReached().Add(ListenerId::Of(this),
-                                                          [this](Engine::Object* sender) { Deliver(sender); });
-            else
-                characters.OnCollisionWithObstacle().Add(
-                    ListenerId::Of(this), [this](ICharacterManager* sender, bool) { Deliver(sender); });
-        }
+        if (!added_[kind]) AddListener(kind);
         armed_[kind].push_back(pattern);
     }
 
@@ -110,25 +98,50 @@ private:
         }
     }
 
+    void AddListener(Kind kind)
+    {
+        added_[kind] = true;
+        auto& characters = events_->CharacterEvents();
+        const void* key = keys_[kind];
+        if (kind == TargetReached) {
+            auto deliver = [this](Engine::Object* sender) { Deliver(sender); };
+            if (key) characters.OnCharacterTargetReached().AddFor(key, ListenerId::Of(this), deliver);
+            else characters.OnCharacterTargetReached().Add(ListenerId::Of(this), deliver);
+        } else {
+            auto deliver = [this](ICharacterManager* sender, bool) { Deliver(sender); };
+            if (key) characters.OnCollisionWithObstacle().AddFor(key, ListenerId::Of(this), deliver);
+            else characters.OnCollisionWithObstacle().Add(ListenerId::Of(this), deliver);
+        }
+    }
+
+    void RemoveListener(Kind kind)
+    {
+        if (!added_[kind]) return;
+        added_[kind] = false;
+        if (!events_) return;
+        auto& characters = events_->CharacterEvents();
+        const void* key = keys_[kind];
+        if (kind == TargetReached) {
+            if (key) characters.OnCharacterTargetReached().RemoveFor(key, ListenerId::Of(this));
+            else characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
+        } else {
+            if (key) characters.OnCollisionWithObstacle().RemoveFor(key, ListenerId::Of(this));
+            else characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
+        }
+    }
+
     void RemoveListeners()
     {
-        if (events_) {
-            auto& characters = events_->CharacterEvents();
-            if (added_[TargetReached] && arrivalKey_)
-                characters.OnCharacterTargetReached().RemoveFor(arrivalKey_, ListenerId::Of(this));
-            else if (added_[TargetReached])
-                characters.OnCharacterTargetReached().Remove(ListenerId::Of(this));
-            if (added_[Collisions]) characters.OnCollisionWithObstacle().Remove(ListenerId::Of(this));
-        }
-        added_[TargetReached] = added_[Collisions] = false;
-        arrivalKey_ = nullptr;
+        RemoveListener(TargetReached);
+        RemoveListener(Collisions);
+        keys_[TargetReached] = keys_[Collisions] = nullptr;
         events_.reset();
     }
 
     std::shared_ptr<Services::Events::IEventsService> events_;
     bool added_[2] = {false, false};
-    // The enemy the arrival listener is added for; none while it is plain.
-    const void* arrivalKey_ = nullptr;
+    // The enemy each listener is added for; none while it is plain.
+    const void* keys_[2] = {nullptr, nullptr};
     std::vector<EnemyBehaviourStateController*> armed_[2];
 };
 

@@ -86,7 +86,9 @@ void SkinHandler::Initialize(const std::shared_ptr<Data::CharacterInfo>& info, I
         SetMovementCapsulesTrigger(false);
     }),
                   this);
-    Engine::AddTo(characters.OnAnimationEventAttackHit()->Subscribe([this](ICharacterManager* attacker) {
+    // Keyed by the character of this initialisation; one initialised again for another
+    // character answers the new one's blows through the new subscription only.
+    Engine::AddTo(characters.SubscribeAnimationEventAttackHitOf(manager, [this](ICharacterManager* attacker) {
         if (attacker != characterManager_) return;
         if (Weapon::Weapon* weapon = weapon_.Get()) weapon->AnimationEventAttackHit();
     }),

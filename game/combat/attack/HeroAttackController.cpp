@@ -81,11 +81,15 @@ bool HeroAim::IsInOverkill(ICharacterManager* enemy)
     return stats && stats->IsDead() && record && record->enableOverkill;
 }
 
-bool HeroAim::IsEnemyValid(ICharacterManager* enemy) const
+bool HeroAim::IsEnemyValid(ICharacterManager* enemy) const { return IsValid(enemy, true); }
+
+bool HeroAim::IsValid(ICharacterManager* enemy, bool lookUp) const
 {
     if (!enemy || enemy->IsHero() || !enemy->Root() || enemy->IsBlocked() || !enemyService) return false;
-    const auto& enemies = enemyService->Enemies();
-    if (std::find(enemies.begin(), enemies.end(), enemy) == enemies.end()) return false;
+    if (lookUp) {
+        const auto& enemies = enemyService->Enemies();
+        if (std::find(enemies.begin(), enemies.end(), enemy) == enemies.end()) return false;
+    }
     Character::IStatsHandler* stats = enemy->StatsHandler();
     const bool alive = stats && !stats->IsDead();
     auto record = EnemyRecord(enemy);
@@ -130,7 +134,9 @@ ICharacterManager* HeroAim::GetNewTarget() const
     ICharacterManager* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (ICharacterManager* enemy : enemyService->Enemies()) {
-        if (!IsEnemyValid(enemy)) continue;
+        // Taken from the list itself: looking it up there again would make the choice cost
+        // the square of the room's enemies.
+        if (!IsValid(enemy, false)) continue;
         const Engine::Vector3 e = Flat(RootPosition(enemy));
         const float distance = Engine::Vector3::Distance(e, c);
         // The cast behind the cheap tests: every test only skips, so the order changes no

@@ -57,6 +57,9 @@ public:
     float AttackPriorityIncrement() const { return attackPriorityIncrement; }
 
 private:
+    // IsEnemyValid; without `lookUp` the enemy is known to be in the enemies list.
+    bool IsValid(Character::ICharacterManager* enemy, bool lookUp) const;
+
     Engine::Handle<Engine::Transform> checkRoot;
     float radius = 10.0f;
     bool canAttackBehindWalls = false;

@@ -7,9 +7,9 @@
 // another source); compare them with a character through IsSameObject.
 //
 // The lists of a character's own doings (dash, movement, pushes, attacks, attack timer
-// and animation exits, target reached, state finished, custom animation triggers) are
-// invoked under their sender's ListenerKey: a character's parts add for their character
-// (AddFor) and cost nothing when another character acts.
+// and animation exits, target reached, obstacle collisions, state finished, custom
+// animation triggers) are invoked under their sender's ListenerKey: a character's parts
+// add for their character (AddFor) and cost nothing when another character acts.
 #pragma once
 
 #include "engine/rx/Unit.h"
@@ -86,6 +86,14 @@ public:
     }
     const ManagerStream& CharacterFell() const { return characterFell_.Observable(); }
     const ManagerStream& OnAnimationEventAttackHit() const { return animationEventAttackHit_.Observable(); }
+    // Only the attack hits of `attacker`, in their place among the plain receivers above:
+    // what a character's own parts take, so that a blow reaches the parts of its attacker
+    // and not those of every character in the room.
+    Engine::DisposablePtr SubscribeAnimationEventAttackHitOf(const Manager* attacker,
+                                                             std::function<void(Manager* const&)> onHit) const
+    {
+        return animationEventAttackHit_.SubscribeFor(attacker, std::move(onHit));
+    }
     const ManagerStream& OnCustomFinishState() const { return customFinishState_.Observable(); }
     const ManagerStream& OnChangeState() const { return changeState_.Observable(); }
     // The index of the cleared wave.
@@ -152,7 +160,10 @@ public:
         characterDamaged_.Publish(info, info ? info->Target() : nullptr);
     }
     void DropCharacter(Manager* characterManager) const { characterFell_.Publish(characterManager); }
-    void AnimationEventAttackHit(Manager* characterManager) const { animationEventAttackHit_.Publish(characterManager); }
+    void AnimationEventAttackHit(Manager* characterManager) const
+    {
+        animationEventAttackHit_.Publish(characterManager, characterManager);
+    }
     void CustomStateFinish(Manager* characterManager) const { customFinishState_.Publish(characterManager); }
     void ChangeState(Manager* characterManager) const { changeState_.Publish(characterManager); }
     void EnemiesWaveCleared(int wave) const { enemiesWaveCleared_.Publish(wave); }
@@ -201,7 +212,7 @@ public:
     }
     void CollideWithObstacle(Manager* characterManager, bool withPlayer) const
     {
-        collisionWithObstacle_.Invoke(characterManager, withPlayer);
+        collisionWithObstacle_.InvokeFor(ListenerKey(characterManager), characterManager, withPlayer);
     }
     void FinishState(Manager* characterManager) const
     {
@@ -237,7 +248,7 @@ private:
     EventStream<Manager*> hpRestore_;
     KeyedEventStream<CharacterDamagedInfoPtr, const Manager*> characterDamaged_;
     EventStream<Manager*> characterFell_;
-    EventStream<Manager*> animationEventAttackHit_;
+    KeyedEventStream<Manager*, const Manager*> animationEventAttackHit_;
     EventStream<Manager*> customFinishState_;
     EventStream<Manager*> changeState_;
     EventStream<int> enemiesWaveCleared_;

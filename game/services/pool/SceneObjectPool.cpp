@@ -62,6 +62,7 @@ struct PoolState {
     std::size_t pruneAt = 64;
     // Shared by DeactivateByTransform; cleared at its start.
     std::vector<Handle<GameObject>> scratch;
+    std::vector<const Slot*> scratchSlots;
 };
 
 PoolState& State();
@@ -304,12 +305,28 @@ void SceneObjectPool::DeactivateByTransform(const std::string& path, Engine::Tra
     st.scratch.clear();
     auto it = st.pool.find(path);
     if (it == st.pool.end()) return;
-    auto& list = it->second.objects;
-    std::erase_if(list, [](const Handle<GameObject>& entry) { return !entry.IsAlive(); });
-    for (const Handle<GameObject>& entry : list) {
-        if (entry->GetTransform()->Parent() != parent) continue;
-        st.scratch.push_back(entry);
-        if (!shouldDestroyAll) break;
+    PathList& pathList = it->second;
+    if (!parent) {
+        // The objects at the scene's root have no list of their own: the path's list is walked.
+        auto& list = pathList.objects;
+        std::erase_if(list, [](const Handle<GameObject>& entry) { return !entry.IsAlive(); });
+        for (const Handle<GameObject>& entry : list) {
+            if (entry->GetTransform()->Parent() != parent) continue;
+            st.scratch.push_back(entry);
+            if (!shouldDestroyAll) break;
+        }
+    } else {
+        // A character's effects are looked for among its few children, not in a list that
+        // holds the effects of the whole room; they go back in the list's (making) order.
+        auto& found = st.scratchSlots;
+        found.clear();
+        for (const Engine::Transform* child : parent->Children())
+            if (const Slot* slot = SlotOf(child->GetGameObject(), pathList)) found.push_back(slot);
+        std::sort(found.begin(), found.end(), [](const Slot* a, const Slot* b) { return a->serial < b->serial; });
+        for (const Slot* slot : found) {
+            st.scratch.push_back(slot->object);
+            if (!shouldDestroyAll) break;
+        }
     }
     for (std::size_t i = 0; i < st.scratch.size(); ++i) Deactivate(st.scratch[i].Get());
 }

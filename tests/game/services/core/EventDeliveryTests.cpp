@@ -105,6 +105,21 @@ EventKind KeyedListenerKind()
             [](EventsService& bus) { bus.CharacterEvents().ChangeMovementState(&mover, true); }};
 }
 
+// The other way round: listeners keyed by the object face, invoked with the character one.
+EventKind KeyedObstacleKind()
+{
+    static HitTarget enemy;
+    return {"OnCollisionWithObstacle listener list, listeners of one character",
+            [](EventsService& bus, std::function<void()> handler) {
+                auto& list = bus.CharacterEvents().OnCollisionWithObstacle();
+                const void* key = ListenerKey(static_cast<Engine::Object*>(&enemy));
+                const ListenerId id = ListenerId::Of(nullptr, detail::nextFreshListenerKey.fetch_add(1));
+                list.AddFor(key, id, [handler](Brimrock::Character::ICharacterManager*, bool) { handler(); });
+                return Subscription{[&list, key, id] { list.RemoveFor(key, id); }};
+            },
+            [](EventsService& bus) { bus.CharacterEvents().CollideWithObstacle(&enemy, false); }};
+}
+
 // Plain and keyed listeners in turn: the contract holds across the two.
 EventKind MixedListenerKind()
 {
@@ -277,13 +292,14 @@ TEST_P(DeliveryTest, ARemovedReceiverIsLetGoAtItsRemoval)
 
 std::string KindName(const ::testing::TestParamInfo<EventKind>& info)
 {
-    static const char* const names[] = {"Stream",         "ListenerList",  "KeyedStream",
-                                        "KeyedDeaths",    "KeyedListeners", "MixedListeners"};
+    static const char* const names[] = {"Stream",         "ListenerList",   "KeyedStream",   "KeyedDeaths",
+                                        "KeyedListeners", "KeyedObstacles", "MixedListeners"};
     return names[info.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, DeliveryTest, ::testing::Values(StreamKind(), ListenerKind(), KeyedKind(), KeyedDeathKind(),
-                                                                      KeyedListenerKind(), MixedListenerKind()),
+                                                                      KeyedListenerKind(), KeyedObstacleKind(),
+                                                                      MixedListenerKind()),
                          KindName);
 
 // ---------------------------------------------------------------- listener identity
@@ -632,39 +648,59 @@ TEST(CharacterEventsTest, AReusedHitRecordNeverAnswersForAnEarlierHit)
     EXPECT_EQ(describe(*kept), "11a!");
 }
 
-// A character's parts and skills hear only its own death, in their place among the
-// receivers of every death.
-TEST(CharacterEventsTest, ADeathReachesEveryPlainReceiverAndOnlyTheDeadsOwnInSubscriptionOrder)
+// A character's parts and skills hear only its own death and its own attack hits, in
+// their place among the receivers of every character's.
+TEST(CharacterEventsTest, AKeyedCharacterEventReachesEveryPlainReceiverAndOnlyTheCharactersOwnInSubscriptionOrder)
 {
-    EventsService bus;
-    FakeCharacter a, b;
-    auto& events = bus.CharacterEvents();
-    std::vector<std::string> log;
-    auto plain = [&](std::string name) {
-        return events.CharacterDied()->Subscribe(
-            [&log, name](Brimrock::Character::ICharacterManager*) { log.push_back(name); });
+    using Manager = Brimrock::Character::ICharacterManager;
+    using Handler = std::function<void(Manager* const&)>;
+    struct Stream {
+        const char* name;
+        std::function<Engine::DisposablePtr(CharacterEvents&, Handler)> plain;
+        std::function<Engine::DisposablePtr(CharacterEvents&, const Manager*, Handler)> of;
+        std::function<void(CharacterEvents&, Manager*)> publish;
     };
-    auto of = [&](FakeCharacter& character, std::string name) {
-        return events.SubscribeCharacterDiedOf(&character, [&log, name, &character](Brimrock::Character::ICharacterManager* dead) {
-            EXPECT_EQ(dead, &character);
-            log.push_back(name);
-        });
+    const Stream streams[] = {
+        {"death", [](CharacterEvents& e, Handler h) { return e.CharacterDied()->Subscribe(std::move(h)); },
+         [](CharacterEvents& e, const Manager* c, Handler h) { return e.SubscribeCharacterDiedOf(c, std::move(h)); },
+         [](CharacterEvents& e, Manager* c) { e.DieCharacter(c); }},
+        {"attack hit", [](CharacterEvents& e, Handler h) { return e.OnAnimationEventAttackHit()->Subscribe(std::move(h)); },
+         [](CharacterEvents& e, const Manager* c, Handler h) {
+             return e.SubscribeAnimationEventAttackHitOf(c, std::move(h));
+         },
+         [](CharacterEvents& e, Manager* c) { e.AnimationEventAttackHit(c); }},
     };
-    auto death = [&](Brimrock::Character::ICharacterManager* dead) {
-        log.clear();
-        events.DieCharacter(dead);
-        return log;
-    };
-    auto a1 = of(a, "a1");
-    auto p1 = plain("p1");
-    auto b1 = of(b, "b1");
-    auto a2 = of(a, "a2");
+    for (const Stream& stream : streams) {
+        SCOPED_TRACE(stream.name);
+        EventsService bus;
+        FakeCharacter a, b;
+        auto& events = bus.CharacterEvents();
+        std::vector<std::string> log;
+        auto plain = [&](std::string name) {
+            return stream.plain(events, [&log, name](Manager*) { log.push_back(name); });
+        };
+        auto of = [&](FakeCharacter& character, std::string name) {
+            return stream.of(events, &character, [&log, name, &character](Manager* sender) {
+                EXPECT_EQ(sender, &character);
+                log.push_back(name);
+            });
+        };
+        auto publish = [&](Manager* sender) {
+            log.clear();
+            stream.publish(events, sender);
+            return log;
+        };
+        auto a1 = of(a, "a1");
+        auto p1 = plain("p1");
+        auto b1 = of(b, "b1");
+        auto a2 = of(a, "a2");
 
-    EXPECT_THAT(death(&a), ElementsAre("a1", "p1", "a2"));
-    EXPECT_THAT(death(&b), ElementsAre("p1", "b1"));
-    EXPECT_THAT(death(nullptr), ElementsAre("p1"));
-    a1->Dispose();
-    EXPECT_THAT(death(&a), ElementsAre("p1", "a2"));
+        EXPECT_THAT(publish(&a), ElementsAre("a1", "p1", "a2"));
+        EXPECT_THAT(publish(&b), ElementsAre("p1", "b1"));
+        EXPECT_THAT(publish(nullptr), ElementsAre("p1"));
+        a1->Dispose();
+        EXPECT_THAT(publish(&a), ElementsAre("p1", "a2"));
+    }
 }
 
 TEST(CharacterEventsTest, HitRecordPassesWholeToEveryReceiver)

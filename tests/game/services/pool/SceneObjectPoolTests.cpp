@@ -170,19 +170,25 @@ TEST_F(PoolTest, DeactivateDetachesCancelsTheTimedReturnAndIgnoresMissingObjects
     EXPECT_TRUE(Resting(foreign));
 }
 
+// "First" is the first in the pool's list (the earliest made), whatever the order in
+// which the objects were put under the parent.
 TEST_F(PoolTest, DeactivateByTransformReturnsTheFirstChildOrAllChildren)
 {
     struct Case {
         bool shouldDestroyAll;
+        bool secondPutUnderFirst;
         bool firstResting, secondResting;
     };
-    for (const Case c : {Case{false, true, false}, Case{true, true, true}}) {
-        SCOPED_TRACE(c.shouldDestroyAll);
+    for (const Case c : {Case{false, false, true, false}, Case{true, false, true, true}, Case{false, true, true, false},
+                         Case{true, true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.shouldDestroyAll << c.secondPutUnderFirst);
         SceneObjectPool::ClearAll();
         GameObject* parent = GameObject::Create("Parent");
         GameObject* elsewhere = Under(SceneObjectPool::Get(kCoin), GameObject::Create("Other"));
-        GameObject* first = Under(SceneObjectPool::Get(kCoin), parent);
-        GameObject* second = Under(SceneObjectPool::Get(kCoin), parent);
+        GameObject* first = SceneObjectPool::Get(kCoin);
+        GameObject* second = SceneObjectPool::Get(kCoin);
+        Under(c.secondPutUnderFirst ? second : first, parent);
+        Under(c.secondPutUnderFirst ? first : second, parent);
         GameObject* otherPath = Under(SceneObjectPool::Get(kTile), parent);
 
         SceneObjectPool::DeactivateByTransform(kCoin, parent->GetTransform(), c.shouldDestroyAll);
