@@ -207,9 +207,10 @@ EnemyService::Enemy* EnemyService::EnemySpawn(const std::string& mobId, const En
     enemyHandles.emplace_back(enemy);
     enemyRecords.push_back(record);
     // Every enemy of the room may die and sink at once: the lists of bodies have room for
-    // them from the spawn on, not from the first death after a new peak of a fight.
-    destroyTweens.reserve(allEnemies.size());
-    delayedDestroyCalls.reserve(allEnemies.size());
+    // them from the spawn on (grown with the enemies' own list), not from the first death
+    // after a new peak of a fight.
+    if (destroyTweens.capacity() < allEnemies.size()) destroyTweens.reserve(allEnemies.capacity());
+    if (delayedDestroyCalls.capacity() < allEnemies.size()) delayedDestroyCalls.reserve(allEnemies.capacity());
     return enemy;
 }
 
