@@ -19,6 +19,11 @@ using detail::State;
 
 namespace {
 
+// Objects in a tree that DestroyGameObjectNow takes without growing its lists.
+constexpr std::size_t DestroyTreeRoom = 256;
+// Components on one object of such a tree (a character's root carries the most).
+constexpr std::size_t DestroyComponentRoom = 64;
+
 void PreOrder(GameObject* root, std::vector<GameObject*>& out)
 {
     out.push_back(root);
@@ -154,11 +159,15 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
     static BufferLender<std::vector<std::shared_ptr<Component>>> componentLists;
     auto orderLoan = orders.Borrow();
     std::vector<GameObject*>& order = *orderLoan;
+    // A character's body is the largest tree a fight destroys, and its first one goes in
+    // the middle of the fight: the lists start with room for a body.
+    order.reserve(DestroyTreeRoom);
     PreOrder(root, order);
     // This destroy's own objects, to tell them from those that callbacks move into or out
     // of the tree while it runs.
     auto membersLoan = memberLists.Borrow();
     std::vector<const GameObject*>& members = *membersLoan;
+    members.reserve(std::max(order.size(), DestroyTreeRoom));
     members.assign(order.begin(), order.end());
     std::sort(members.begin(), members.end());
     auto member = [&members](const Transform* t) {
@@ -166,6 +175,7 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
     };
     auto keepLoan = keepers.Borrow();
     std::vector<std::shared_ptr<GameObject>>& keep = *keepLoan;
+    keep.reserve(std::max(order.size(), DestroyTreeRoom));
     auto& st = State();
     for (GameObject* go : order) {
         go->destroyRequested_ = true;
@@ -175,11 +185,13 @@ void ObjectLifecycle::DestroyGameObjectNow(GameObject* root)
     // copy of the object's components, which the callbacks may change.
     for (GameObject* go : order) {
         auto compsLoan = componentLists.Borrow();
+        compsLoan->reserve(DestroyComponentRoom);
         compsLoan->assign(go->components_.begin(), go->components_.end());
         for (auto& c : *compsLoan) DisableForDestroy(c.get());
     }
     for (GameObject* go : order) {
         auto compsLoan = componentLists.Borrow();
+        compsLoan->reserve(DestroyComponentRoom);
         compsLoan->assign(go->components_.begin(), go->components_.end());
         for (auto& c : *compsLoan)
             if (c->awoken_ && !c->destroyed_) Guarded(c.get(), [&c] { c->OnDestroy(); });

@@ -83,6 +83,9 @@ void Scene::Renumber(std::size_t from) const
 void Scene::AddRoot(Transform* root, int index)
 {
     if (index < 0 || index >= RootCount()) {
+        // Pooled objects come and go as roots all the time: holes are filled before the list
+        // grows, so it grows only when more objects are roots at once than ever before.
+        if (holes_ > 0 && roots_.size() == roots_.capacity()) Compact();
         root->rootSlot_ = static_cast<std::int32_t>(roots_.size());
         roots_.push_back(root);
         return;

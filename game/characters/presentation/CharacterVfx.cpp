@@ -124,9 +124,9 @@ void BaseVfxController::OnDied()
     Play(Data::VfxType::Death, root->Parent(), true, root->Position());
     if (!characterVfxsInfo_ || !vfxData_) return;
     for (Data::VfxType type : {Data::VfxType::Shooting, Data::VfxType::Dash, Data::VfxType::Run}) {
-        const std::string id = characterVfxsInfo_->GetIdPathByType(type);
+        const std::string& id = characterVfxsInfo_->GetIdPathByType(type);
         if (id.empty()) continue;
-        const std::string path = vfxData_->GetVFXPath(id);
+        const std::string& path = vfxData_->GetVFXPath(id);
         if (!path.empty()) Services::SceneObjectPool::DeactivateByTransform(path, root, false);
     }
 }

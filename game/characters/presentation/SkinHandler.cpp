@@ -2,6 +2,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/Objects.h"
 #include "engine/rx/AddTo.h"
 #include "engine/tween/TransformTweens.h"
@@ -196,8 +197,12 @@ void SkinHandler::SetColor(const Engine::Color& color)
 // A flyer's lifted movement capsule would otherwise leave its corpse solid at head height.
 void SkinHandler::SetMovementCapsulesTrigger(bool isTrigger)
 {
+    // Lent: a death in the middle of a fight looks through the whole body.
+    static Engine::BufferLender<std::vector<Engine::CapsuleCollider*>> capsuleLists;
     const int layer = Services::LayerManager::CharacterMovementLayer();
-    for (Engine::CapsuleCollider* capsule : GetGameObject()->GetComponentsInChildren<Engine::CapsuleCollider>(true))
+    auto capsules = capsuleLists.Borrow();
+    GetGameObject()->GetComponentsInChildren<Engine::CapsuleCollider>(*capsules, true);
+    for (Engine::CapsuleCollider* capsule : *capsules)
         if (capsule->GetGameObject()->Layer() == layer) capsule->SetIsTrigger(isTrigger);
 }
 

@@ -25,7 +25,8 @@ SpellsControllerBase::SpellsControllerBase(std::vector<SpellPtr> spellList,
       onManaFilledView(onManaFilled),
       spellUsed(std::make_shared<Engine::Subject<const Data::Spell::SpellBase*>>()),
       spellUsedView(spellUsed),
-      spells(std::move(spellList))
+      spells(std::move(spellList)),
+      progressInfo(std::make_shared<Services::Events::UltimateInfo>(0.0f, 1.0f))
 {
     // The countdown runs on the game's frame time: a cast time of 0 fires on the next frame.
     baseSubscriptions.Add(Engine::Observable::EveryUpdate()->Subscribe([this](std::int64_t) {
@@ -61,9 +62,16 @@ void SpellsControllerBase::OnRoomChanged(Level::LevelController* controller)
 void SpellsControllerBase::ChangeProgress(float value)
 {
     progress = std::clamp(progress + value, 0.0f, maxProgress);
-    if (eventsService)
-        eventsService->CharacterUltimateEvents().ChangeUltimateProgress(
-            std::make_shared<Services::Events::UltimateInfo>(progress, maxProgress));
+    if (eventsService) {
+        using Services::Events::UltimateInfo;
+        if (!progressInfo || progressInfo.use_count() > 1)
+            progressInfo = std::make_shared<UltimateInfo>(progress, maxProgress);
+        else
+            *progressInfo = UltimateInfo(progress, maxProgress);
+        // Held for the delivery: a change a receiver makes meanwhile finds it taken.
+        const std::shared_ptr<UltimateInfo> info = progressInfo;
+        eventsService->CharacterUltimateEvents().ChangeUltimateProgress(info);
+    }
     if (progress >= maxProgress) {
         if (filled) return;
         // The bar's state is settled before anyone hears of the fill: a listener that

@@ -29,6 +29,7 @@
 
 namespace Brimrock::Services::Events {
 class IEventsService;
+class UltimateInfo;
 }
 namespace Brimrock::Character {
 class ICharacterManager;
@@ -113,6 +114,11 @@ private:
     float maxProgress = 1.0f;
     bool lockCompleteEvent = false;
     bool filled = false;
+    // The bar moves at every crystal picked up: its record is kept from one change to the
+    // next while no one else holds it. A change made while one is being told, or after a
+    // receiver kept the record, gets a record of its own, so that no receiver sees one
+    // change under it.
+    std::shared_ptr<Services::Events::UltimateInfo> progressInfo;
     Engine::CompositeDisposable baseSubscriptions;
 };
 

@@ -15,12 +15,15 @@ public:
     template <class T>
     T* InstantiateCoin(Engine::Transform* parent)
     {
-        return Take<T>(AssetPaths::Loots::Coin, parent);
+        // The pool's key is made once: a drop in the middle of a fight spells out no path.
+        static const std::string path(AssetPaths::Loots::Coin);
+        return Take<T>(path, parent);
     }
     template <class T>
     T* InstantiateManaCrystal(Engine::Transform* parent)
     {
-        return Take<T>(AssetPaths::Loots::ManaCrystal, parent);
+        static const std::string path(AssetPaths::Loots::ManaCrystal);
+        return Take<T>(path, parent);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "game/level/enemies/EnemyService.h"
 
 #include "engine/content/Resources.h"
+#include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
@@ -205,6 +206,11 @@ EnemyService::Enemy* EnemyService::EnemySpawn(const std::string& mobId, const En
     allEnemies.push_back(enemy);
     enemyHandles.emplace_back(enemy);
     enemyRecords.push_back(record);
+    // Every enemy of the room may die and sink at once: the lists of bodies have room for
+    // them from the spawn on (grown with the enemies' own list), not from the first death
+    // after a new peak of a fight.
+    if (destroyTweens.capacity() < allEnemies.size()) destroyTweens.reserve(allEnemies.capacity());
+    if (delayedDestroyCalls.capacity() < allEnemies.size()) delayedDestroyCalls.reserve(allEnemies.capacity());
     return enemy;
 }
 
@@ -438,12 +444,16 @@ void EnemyService::OnCharacterOverkilled(const std::shared_ptr<OverkilledEventDa
     if (!root) return;
     const auto timings = Timings();
     const float delay = timings ? timings->enemiesDestroyDelay : 1.0f;
-    const std::weak_ptr<int> alive = life;
+    // The call carries no more than fits in its own room; the body's handle waits in the
+    // list of pending sinks. Those the service has not started yet it kills when it goes.
     Engine::TweenPtr tween = Engine::Tweens::DelayedCall(
         delay,
-        [this, alive, enemy, handle] {
-            if (alive.expired()) return;
-            StartSink(enemy, handle);
+        [this, enemy] {
+            const auto pending = std::find_if(destroyTweens.begin(), destroyTweens.end(),
+                                              [enemy](const PendingSink& p) { return p.enemy == enemy; });
+            if (pending == destroyTweens.end()) return;
+            const Engine::Handle<Enemy> body = pending->handle;
+            StartSink(enemy, body);
         },
         true);
     tween->SetLink(root);
@@ -465,20 +475,30 @@ void EnemyService::StartSink(Enemy* enemy, const Engine::Handle<Enemy>& handle)
     const std::weak_ptr<int> alive = life;
     auto timer = Engine::Observable::Timer(duration)->Subscribe([this, alive, enemy, handle](std::int64_t) {
         if (alive.expired()) return;
+        // A sink that ended leaves the set: the set holds the sinks under way, not every
+        // sink of the level. (The timer's own list keeps it until this call returns.)
+        for (const Sinking& s : delayedDestroyCalls)
+            if (s.enemy == enemy && disposables && !disposables->IsDisposed()) disposables->Remove(s.timer);
         if (handle.IsAlive() && eventsService) eventsService->CharacterEvents().PreDestroyCharacter(enemy);
         DestroyEnemy(enemy, handle);
     });
     // A set disposed by the end of the last game is replaced: the new game's sinks need one.
     if (!disposables || disposables->IsDisposed()) disposables = std::make_shared<Corvel::CompositeDisposable>();
     disposables->Add(timer);
-    delayedDestroyCalls.push_back(Sinking{enemy, handle});
+    delayedDestroyCalls.push_back(Sinking{enemy, handle, timer});
     Engine::TransformTweens::LocalMoveY(root->GetTransform(), SinkDepth, duration);
 }
 
 void EnemyService::DisposeEnemy(Enemy* enemy)
 {
     if (Engine::GameObject* root = enemy->Root()) {
-        for (Engine::IDisposable* part : root->GetComponents<Engine::IDisposable>()) part->Dispose();
+        // Lent: bodies are disposed in the middle of a fight.
+        static Engine::BufferLender<std::vector<Engine::IDisposable*>> partLists;
+        auto parts = partLists.Borrow();
+        for (const auto& component : root->Components())
+            if (auto* part = Engine::ComponentCast<Engine::IDisposable>(component.get()); part && component->IsAlive())
+                parts->push_back(part);
+        for (Engine::IDisposable* part : *parts) part->Dispose();
     }
     if (auto patterns = Data::DataHub::Instance().SpawnsData()) patterns->ResetUsedPatterns();
 }

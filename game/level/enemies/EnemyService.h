@@ -96,6 +96,8 @@ private:
     struct Sinking {
         Enemy* enemy = nullptr;
         Engine::Handle<Enemy> handle;
+        // The sink's end, held by the set of disposables until it comes.
+        Engine::DisposablePtr timer;
     };
 
     void OnCharacterOverkilled(const std::shared_ptr<OverkilledEventData>& data);

@@ -81,18 +81,16 @@ Engine::Transform* ContainerLoot::LevelTransform() const
 void ContainerLoot::DropManaCrystalsVisual(Engine::GameObject* flightTarget)
 {
     auto timings = Data::DataHub::Instance().GameTimings();
-    const float step = timings ? timings->multipleCoinsDelay : 0.05f;
-    Engine::Handle<ContainerLoot> self(this);
-    Engine::Handle<Engine::GameObject> target(flightTarget);
+    crystalsStep_ = timings ? timings->multipleCoinsDelay : 0.05f;
+    crystalsTarget_ = flightTarget;
     auto* scheduler = Corvel::Scheduling::Scheduler::Instance();
     for (int i = 0; i < ManaVisualCount(); ++i) {
-        const float delay = step * static_cast<float>(i);
+        const float delay = crystalsStep_ * static_cast<float>(i);
+        // The call holds no more than its own room takes (the target and the step wait
+        // here); the scheduler runs it only while the container it targets is alive.
         scheduler->CallMethodWithDelay(
             Corvel::Scheduling::SchedulerTarget(this),
-            [self, target, delay] {
-                if (ContainerLoot* container = self.Get()) container->SpawnCrystal(target, delay);
-            },
-            delay, false);
+            [this, i] { SpawnCrystal(crystalsTarget_, crystalsStep_ * static_cast<float>(i)); }, delay, false);
     }
 }
 

@@ -73,6 +73,9 @@ private:
     std::shared_ptr<IAssetServices> assetServices_;
     std::shared_ptr<ILevelService> levelService_;
     std::shared_ptr<Services::Events::IEventsService> events_;
+    // Where the crystals of DropManaCrystalsVisual fly, and the seconds between them.
+    Engine::Handle<Engine::GameObject> crystalsTarget_;
+    float crystalsStep_ = 0.05f;
     int coins_ = 0;
     int experience_ = 0;
     float ultimateProgress_ = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
 #include "engine/rx/AddTo.h"
 #include "game/level/ILevelService.h"
@@ -25,6 +26,7 @@ void DropLoot::Initialize(Character::ICharacterManager* characterManager, std::s
     switch (loot->GetLootDropType()) {
     case Data::LootDropType::DropOnDeath:
         uaService_ = internal::TryUaService();
+        MakeSpareContainer(characterManager);
         Engine::AddTo(characterEvents.SubscribeCharacterDiedOf(characterManager, [self, characterManager, loot](Character::ICharacterManager* died) {
             if (DropLoot* drop = self.Get(); drop && died == characterManager) drop->DropContainerLoot(died, *loot);
         }),
@@ -32,6 +34,7 @@ void DropLoot::Initialize(Character::ICharacterManager* characterManager, std::s
         break;
     case Data::LootDropType::DropOnOverkilled:
         uaService_ = internal::TryUaService();
+        MakeSpareContainer(characterManager);
         Engine::AddTo(characterEvents.CharacterOverkilled()->Subscribe(
                           [self, characterManager, loot](const std::shared_ptr<OverkilledEventData>& data) {
                               DropLoot* drop = self.Get();
@@ -45,20 +48,68 @@ void DropLoot::Initialize(Character::ICharacterManager* characterManager, std::s
     }
 }
 
+namespace {
+
+constexpr std::string_view ContainerPrefix(DropLoot::ContainerNamePrefix);
+
+std::string ContainerName(const Engine::GameObject* root)
+{
+    std::string name;
+    name.reserve(ContainerPrefix.size() + root->Name().size());
+    name.append(ContainerPrefix).append(root->Name());
+    return name;
+}
+
+bool IsContainerName(const std::string& name, const Engine::GameObject* root)
+{
+    return name.size() == ContainerPrefix.size() + root->Name().size() && name.starts_with(ContainerPrefix) &&
+           name.ends_with(root->Name());
+}
+
+Engine::GameObject* RootOf(Character::ICharacterManager* character, Engine::GameObject* fallback)
+{
+    Engine::GameObject* root = character ? character->Root() : nullptr;
+    return root ? root : fallback;
+}
+
+} // namespace
+
+void DropLoot::MakeSpareContainer(Character::ICharacterManager* character)
+{
+    // A death in the middle of a fight makes no object: the container waits, switched off
+    // at the scene's root, from the enemy's assembly on.
+    Engine::GameObject* object = Engine::GameObject::Create(ContainerName(RootOf(character, GetGameObject())));
+    object->SetActive(false);
+    object->AddComponent<ContainerLoot>();
+    spare_ = object;
+}
+
+void DropLoot::OnDestroy()
+{
+    if (Engine::GameObject* spare = spare_.Get()) Engine::Destroy(spare);
+    spare_.Reset();
+}
+
 ContainerLoot* DropLoot::DropContainerLoot(Character::ICharacterManager* character, const Data::ILoot& loot)
 {
     if (uaService_ && uaService_->Gameplay().IsManaDisabled()) return nullptr;
 
-    Engine::GameObject* root = character ? character->Root() : nullptr;
-    if (!root) root = GetGameObject();
+    Engine::GameObject* root = RootOf(character, GetGameObject());
     LevelController* level = Services::ServicesHub::Instance().LevelService()->ActiveLevelController();
-    Engine::GameObject* object = Engine::GameObject::Create(std::string(ContainerNamePrefix) + root->Name());
+    Engine::GameObject* object = spare_.Get();
+    ContainerLoot* container = object ? object->GetComponent<ContainerLoot>() : nullptr;
+    spare_.Reset();
+    if (!container) object = Engine::GameObject::Create(ContainerName(root));
+    else if (!IsContainerName(object->Name(), root)) object->SetName(ContainerName(root));
     Engine::Transform* t = object->GetTransform();
     if (level) t->SetParent(level->GetTransform());
     t->SetPosition(root->GetTransform()->Position());
     t->SetRotation(root->GetTransform()->Rotation());
 
-    auto* container = object->AddComponent<ContainerLoot>();
+    if (container)
+        object->SetActive(true);
+    else
+        container = object->AddComponent<ContainerLoot>();
     container->SetCharacterManager(character);
     container->Initialize(loot);
     return container;

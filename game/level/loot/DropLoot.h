@@ -11,6 +11,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/services/data/Loot.h"
 
@@ -40,8 +42,15 @@ public:
     // position and rotation; nullptr while IsManaDisabled is on.
     ContainerLoot* DropContainerLoot(Character::ICharacterManager* character, const Data::ILoot& loot);
 
+    void OnDestroy() override;
+
 private:
+    void MakeSpareContainer(Character::ICharacterManager* character);
+
     std::shared_ptr<Ua::IUaService> uaService_;
+    // The container of the drop, made switched off with the enemy; gone with the enemy when
+    // no drop took it.
+    Engine::Handle<Engine::GameObject> spare_;
 };
 
 } // namespace Brimrock::Level

@@ -37,26 +37,25 @@ void LootItem::Awake()
     heroesGroup_ = hub.HeroesGroupService();
     timings_ = Data::DataHub::Instance().GameTimings();
     if (!timings_) timings_ = std::make_shared<Data::GameTimingsData>();
+    // A pooled item is switched on and off for every drop: its flight's connection is made
+    // once and kept. The flight ends only while the item is live, but the item's own switch
+    // is its own: an arrival while it is off is not an arrival.
+    Engine::Handle<LootItem> self(this);
+    flyToTarget_->TargetAchieved().Connect([self] {
+        if (LootItem* item = self.Get(); item && item->IsActiveAndEnabled()) item->TargetAchieved();
+    });
 }
 
 void LootItem::OnEnable()
 {
-    disposables_ = std::make_shared<Engine::CompositeDisposable>();
     // A room change ends every live item at once, crediting it.
-    disposables_->Add(eventsService_->LevelEvents().RoomChanged()->Subscribe([this](LevelController*) { TargetAchieved(); }));
-    if (flyToTarget_.IsAlive() && !flightHooked_) {
-        flightConnection_ = flyToTarget_->TargetAchieved().Connect([this] { TargetAchieved(); });
-        flightHooked_ = true;
-    }
+    roomChange_ = eventsService_->LevelEvents().RoomChanged()->Subscribe([this](LevelController*) { TargetAchieved(); });
 }
 
 void LootItem::OnDisable()
 {
-    if (flightHooked_)
-        if (Level::FlyToTarget* flight = flyToTarget_.Get()) flight->TargetAchieved().Disconnect(flightConnection_);
-    flightHooked_ = false;
-    if (disposables_) disposables_->Dispose();
-    disposables_.reset();
+    if (roomChange_) roomChange_->Dispose();
+    roomChange_.reset();
     isPicked_ = false;
     isDrop_ = false;
     target_.Reset();

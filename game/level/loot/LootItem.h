@@ -109,7 +109,7 @@ private:
     bool isDrop_ = false;
     Engine::Handle<Level::FlyToTarget> flyToTarget_;
     Engine::Handle<Engine::GameObject> target_;
-    std::shared_ptr<Engine::CompositeDisposable> disposables_;
+    Engine::DisposablePtr roomChange_;
     Engine::Handle<Engine::SphereCollider> collider_;
     Engine::Handle<Character::ICharacterManager> characterManager_;
     LootItemType lootItemType_ = LootItemType::None;
@@ -117,8 +117,6 @@ private:
     float randomValue_ = 0.0f;
     float dropProgress_ = 0.0f;
     std::vector<Engine::TweenPtr> tweens_;
-    Engine::SignalToken flightConnection_ = 0;
-    bool flightHooked_ = false;
 
     int coins_ = 0;
     int experience_ = 0;

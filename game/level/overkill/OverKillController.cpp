@@ -46,6 +46,9 @@ void OverKillController::Initialize(Character::ICharacterManager* characterManag
     auto& hub = Services::ServicesHub::Instance();
     events_ = hub.EventsService();
     vfxService_ = hub.VfxService();
+    // The end of the phase is told once per life; its record comes with the enemy, so that
+    // a death in the middle of a fight makes none.
+    overkilled_ = std::make_shared<OverkilledEventData>(characterManager_, false, false);
 
     if (enemyInfo_) {
         currentHeals_ = enemyInfo_->additionalHeals;
@@ -84,7 +87,7 @@ void OverKillController::OnCharacterDied(Character::ICharacterManager* character
     hasDied_ = true;
     auto& characterEvents = events_->CharacterEvents();
     if (!IsOverKillEnabled()) {
-        characterEvents.OverkillCharacter(std::make_shared<OverkilledEventData>(characterManager_, false, false));
+        TellOverkilled(false, false);
         return;
     }
     characterEvents.StartCharacterOverkill(characterManager_);
@@ -135,8 +138,18 @@ void OverKillController::CompleteOverkill(bool success)
     isOverKillActive_ = false;
     if (success) PlayVfx(onOverkilledVFX_, GameRoot(), GetTransform()->Position(), std::nullopt, std::nullopt);
     if (characterManager_) characterManager_->SetIsBlocked(true);
-    events_->CharacterEvents().OverkillCharacter(
-        std::make_shared<OverkilledEventData>(characterManager_, success, isShakeOnOverkillEnabled_));
+    TellOverkilled(success, isShakeOnOverkillEnabled_);
+}
+
+void OverKillController::TellOverkilled(bool success, bool shake)
+{
+    // Written over only while no one else holds it (a receiver that kept an earlier end).
+    if (!overkilled_ || overkilled_.use_count() > 1)
+        overkilled_ = std::make_shared<OverkilledEventData>(characterManager_, success, shake);
+    else
+        *overkilled_ = OverkilledEventData(characterManager_, success, shake);
+    const std::shared_ptr<OverkilledEventData> told = overkilled_;
+    events_->CharacterEvents().OverkillCharacter(told);
 }
 
 void OverKillController::Bounce()

@@ -41,6 +41,7 @@ class IEventsService;
 namespace Brimrock::Level {
 
 class IVfxService;
+class OverkilledEventData;
 
 class OverKillController final : public Engine::MonoBehaviour, public IOverKillController {
 public:
@@ -70,6 +71,7 @@ private:
     void OnCharacterDamaged(const Services::Events::CharacterDamagedInfoPtr& info);
     void CheckFell();
     void CompleteOverkill(bool success);
+    void TellOverkilled(bool success, bool shake);
     void Bounce();
     void PlayVfx(const std::string& id, Engine::Transform* parent, std::optional<Engine::Vector3> position,
                  std::optional<Engine::Quaternion> rotation, std::optional<Engine::Vector3> localPosition) const;
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<Data::EnemyInfo> enemyInfo_;
     std::shared_ptr<Services::Events::IEventsService> events_;
     std::shared_ptr<IVfxService> vfxService_;
+    std::shared_ptr<OverkilledEventData> overkilled_;
     int currentHeals_ = 0;
     float currentTime_ = 0.0f;
     bool isOverkilled_ = false;

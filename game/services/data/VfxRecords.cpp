@@ -6,14 +6,16 @@
 
 namespace Brimrock::Data {
 
-std::string CharacterVfxsInfo::GetIdPathByType(VfxType type) const
+const std::string& CharacterVfxsInfo::GetIdPathByType(VfxType type) const
 {
+    static const std::string none;
     for (const VfxInfo& info : vfxInfos) {
         if (info.type != type) continue;
         if (!info.IsMultipleEffects) return info.vfxId;
-        return Corvel::ArrayExtension::RandomObject(info.vfxIds);
+        if (info.vfxIds.empty()) return none;
+        return info.vfxIds[static_cast<std::size_t>(Corvel::EngineDraw(0, static_cast<int>(info.vfxIds.size())))];
     }
-    return {};
+    return none;
 }
 
 float CharacterVfxsInfo::GetTimerByType(VfxType type) const

@@ -49,8 +49,9 @@ public:
     BRIM_FIELDS(vfxInfos)
 
     // The effect id of the first entry of the type (a random one of its ids when it holds
-    // several); empty when there is no entry or its list is empty.
-    std::string GetIdPathByType(VfxType type) const;
+    // several); empty when there is no entry or its list is empty. The id lives as long as
+    // the record: an effect played at every hit copies no string.
+    const std::string& GetIdPathByType(VfxType type) const;
     // The first entry's timerOfAdding; 0 when there is none.
     float GetTimerByType(VfxType type) const;
 };

@@ -4,9 +4,11 @@
 #include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace Engine;
@@ -73,6 +75,30 @@ TEST_F(PooledObjectAllocations, AParentThatReservedRoomTakesThatManyChildrenWith
     EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_EQ(holder->ChildCount(), 20);
     EXPECT_EQ(holder->GetChild(19), effects[19]) << "the children keep their order";
+}
+
+// A resting pooled object is a root of the scene: taken out it leaves a hole in the root
+// list, given back it joins at the end. However often that happens, the list fills its
+// holes before it grows, and the roots stay each listed once, the returned one last.
+TEST_F(PooledObjectAllocations, ObjectsLeavingAndRejoiningTheRootsReuseTheRoomOfThoseThatLeft)
+{
+    std::vector<Transform*> resting;
+    for (int i = 0; i < 21; ++i) resting.push_back(GameObject::Create("Resting")->GetTransform());
+    Transform* room = GameObject::Create("Room")->GetTransform();
+    room->ReserveChildren(4);
+    Scene* scene = room->GetGameObject()->GetScene();
+    const std::size_t roots = scene->Roots().size();
+    const long before = AllocationCount();
+    for (int i = 0; i < 200; ++i) {
+        Transform* shot = resting[static_cast<std::size_t>(i % 3)];
+        shot->SetParent(room, false);
+        shot->SetParent(nullptr, false);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0);
+    const std::vector<Transform*>& list = scene->Roots();
+    ASSERT_EQ(list.size(), roots);
+    EXPECT_EQ(list.back(), resting[199 % 3]);
+    for (Transform* t : resting) EXPECT_EQ(std::count(list.begin(), list.end(), t), 1);
 }
 
 TEST(BufferLender, ALoanComesBackWithItsRoomAndANestedLoanGetsAnotherBuffer)

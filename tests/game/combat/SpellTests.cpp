@@ -220,6 +220,34 @@ TEST_F(SpellTest, TheBarPublishesEveryChangeAndItsLimitOnceUntilItDrops)
     EXPECT_EQ(limits, 2);
 }
 
+// A receiver that moves the bar while a change is told: every receiver of the first change
+// reads that change, a later one reads the later; what a receiver kept of an earlier
+// change is not rewritten by the next.
+TEST_F(SpellTest, AChangeMadeWhileAnotherIsToldLeavesTheEarlierOneAsItWas)
+{
+    using Brimrock::Services::Events::UltimateInfo;
+    HeroSpellsController& bar = Make({});
+    bar.SetMaxProgress(10.0f);
+    std::vector<std::pair<float, float>> late;
+    Keep(Events().CharacterUltimateEvents().UltimateProgressChanged()->Subscribe(
+        [&](const std::shared_ptr<UltimateInfo>& info) {
+            if (info->Progress() == 2.0f) bar.ChangeProgress(1.0f);
+        }));
+    std::shared_ptr<UltimateInfo> kept;
+    Keep(Events().CharacterUltimateEvents().UltimateProgressChanged()->Subscribe(
+        [&](const std::shared_ptr<UltimateInfo>& info) {
+            late.emplace_back(info->Progress(), info->MaxProgress());
+            if (!kept) kept = info;
+        }));
+    bar.ChangeProgress(2.0f);
+    EXPECT_EQ(late, (std::vector<std::pair<float, float>>{{3.0f, 10.0f}, {2.0f, 10.0f}}))
+        << "the nested change is told first, then the first one goes on unchanged";
+    ASSERT_NE(kept, nullptr);
+    bar.ChangeProgress(4.0f);
+    EXPECT_FLOAT_EQ(kept->Progress(), 3.0f) << "a record handed out during a change is never reused";
+    EXPECT_FLOAT_EQ(late.back().first, 7.0f);
+}
+
 TEST_F(SpellTest, LootThatReachesTheSquadFillsTheBar)
 {
     HeroSpellsController& bar = Make({});

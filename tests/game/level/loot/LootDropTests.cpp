@@ -176,6 +176,42 @@ TEST_F(LootDrop, TheDeveloperSwitchLeavesNoContainerAtAll)
     EXPECT_TRUE(log.pickedUpProgress.empty());
 }
 
+// The container is made switched off with the enemy, so that a death in the middle of a
+// fight makes no object: the death takes that very object; an enemy that goes without a
+// drop takes its container with it.
+TEST_F(LootDrop, TheContainerIsMadeWithTheEnemyTakenByItsDropAndGoneWithAnEnemyThatDroppedNothing)
+{
+    LevelController* level = StartLevel();
+    ASSERT_NE(level, nullptr);
+    SetSkillsPanel(false);
+    AddHero(Engine::Vector3(20, 0, 20));
+    auto all = [] { return Engine::FindObjectsOfType<ContainerLoot>(true); };
+    TestEnemy* dying = Enemy(Record(LootDropType::DropOnDeath));
+    ASSERT_EQ(all().size(), 1u);
+    ContainerLoot* made = all()[0];
+    EXPECT_FALSE(made->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(Containers().empty());
+
+    Die(dying);
+    ASSERT_EQ(Containers().size(), 1u);
+    EXPECT_EQ(Containers()[0], made);
+    EXPECT_EQ(made->GetGameObject()->Name(), "ContainerLootEnemy_Test");
+    EXPECT_EQ(made->GetTransform()->Parent(), level->GetTransform());
+    ASSERT_EQ(log.dropped.size(), 1u);
+    EXPECT_EQ(log.dropped[0], static_cast<const Brimrock::Data::ILoot*>(made));
+
+    TestEnemy* leaving = Enemy(Record(LootDropType::DropOnOverkilled));
+    ASSERT_EQ(all().size(), 2u);
+    Engine::Destroy(leaving->GetGameObject());
+    RunFrames(1);
+    ASSERT_EQ(all().size(), 1u) << "the enemy took its container with it";
+    EXPECT_EQ(all()[0], made);
+
+    Engine::Destroy(dying->GetGameObject());
+    RunFrames(1);
+    EXPECT_EQ(Containers().size(), 1u) << "a dropped container stays in the level";
+}
+
 // ------------------------------------------------------------------ crystals
 
 TEST_F(LootDrop, ThreeCrystalsLeaveTheBodyOneAfterAnotherAndCarryTheWholeProgress)
@@ -280,6 +316,39 @@ TEST_F(LootDrop, InAClearedRoomLyingCrystalsRiseAndFlyToAHero)
     EXPECT_EQ(log.pickedUpProgress.size(), 2u);
     ASSERT_EQ(log.coins.size(), 2u);
     EXPECT_EQ(log.coins[0].first, nullptr) << "no hero touched these copies";
+}
+
+// A pooled crystal keeps one hold on its flight for all its drops: a copy handed out again
+// is credited once for each arrival, and a flight that ends while the item's own switch
+// is off credits nothing.
+TEST_F(LootDrop, ACrystalHandedOutAgainIsCreditedOncePerArrivalAndNotWhileSwitchedOff)
+{
+    ASSERT_NE(StartLevel(), nullptr);
+    SetSkillsPanel(true);
+    AddHero(Engine::Vector3(8, 0, 3)); // out of reach of the crystals' spheres
+    ClearRoom();
+    Die(Enemy(Record(LootDropType::DropOnDeath, 5, 7, 0.25f, 1)));
+    RunSeconds(0.6);
+    ASSERT_EQ(LiveCrystals().size(), 1u);
+    LootItem* first = LiveCrystals()[0];
+    RunSeconds(4.0);
+    ASSERT_TRUE(LiveCrystals().empty());
+    ASSERT_EQ(log.coins.size(), 1u);
+
+    Die(Enemy(Record(LootDropType::DropOnDeath, 5, 7, 0.25f, 1)));
+    RunSeconds(0.6);
+    ASSERT_EQ(LiveCrystals().size(), 1u);
+    ASSERT_EQ(LiveCrystals()[0], first) << "the pool hands the same copy out again";
+    RunSeconds(4.0);
+    EXPECT_EQ(log.coins.size(), 2u);
+
+    Die(Enemy(Record(LootDropType::DropOnDeath, 5, 7, 0.25f, 1)));
+    ASSERT_TRUE(Engine::Runtime::RunUntil(
+        [&] { return first->IsActiveAndEnabled() && first->GetComponent<Brimrock::Level::FlyToTarget>()->IsFlying(); },
+        400));
+    first->SetEnabled(false);
+    RunSeconds(4.0);
+    EXPECT_EQ(log.coins.size(), 2u) << "an arrival with the item switched off is not an arrival";
 }
 
 TEST_F(LootDrop, ARoomChangeCreditsEveryCrystalInFlightAndReturnsItToThePool)
