@@ -317,8 +317,23 @@ void World::RefreshAllPairs()
 
 void World::Relative(const BodyProxy& b, const ColliderGeometry& g, Vector3& position, Quaternion& rotation) const
 {
-    const Quaternion inv = Conjugate(b.poseRotation);
-    position = inv * (g.center - b.posePosition);
+    // The collider's pose is read as its transform stands now, so the body's must be too:
+    // a body moved by hand since the last step would otherwise make a collider that kept
+    // its place in it look moved, and the next step, with the body taken in, look moved
+    // back, each time rebuilding the body's contacts for nothing.
+    Vector3 bodyPosition = b.posePosition;
+    Quaternion bodyRotation = b.poseRotation;
+    const Transform* t = b.gameObject->GetTransform();
+    if (t->PoseSerial() != b.poseSerial) {
+        const Vector3 livePosition = t->Position();
+        const Quaternion liveRotation = t->Rotation();
+        if (IsFinite(livePosition) && IsFinite(liveRotation)) {
+            bodyPosition = livePosition;
+            bodyRotation = liveRotation;
+        }
+    }
+    const Quaternion inv = Conjugate(bodyRotation);
+    position = inv * (g.center - bodyPosition);
     rotation = (inv * g.rotation).Normalized();
 }
 

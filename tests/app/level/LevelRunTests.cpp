@@ -352,7 +352,9 @@ TEST_F(LevelRunTest, TheSecondAndThirdLocationsFinishWithTheirEyesBeamsAndIceNee
         std::vector<std::string> deck;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 13}, Case{3, {}, 5}}) {
+    // Seeds chosen for their draw: rooms that field eyes, and eyes that live long enough
+    // to burn a hero before the squad kills them, in runs the squad wins.
+    for (const Case& c : {Case{2, {"Ranger", "Knight", "Frost", "Frost"}, 13}, Case{3, {}, 6}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         run.reset();
         boot.reset();
@@ -647,7 +649,7 @@ TEST_F(LevelRunTest, EveryLocationRepeatsItsEndWithSpellsFromItsRecordedTouches)
 {
     // Each location with a seed in which every pick is cast in turn, so the casts follow
     // the cycle checked here.
-    for (const auto& [location, seed] : {std::pair{2, 3u}, std::pair{3, 3u}}) {
+    for (const auto& [location, seed] : {std::pair{2, 7u}, std::pair{3, 3u}}) {
         Brimrock::LevelRunOptions recording = FirstPlainLocation();
         recording.level = location;
         recording.recordInput = true;

@@ -2,7 +2,10 @@
 // gravity and drag, kinematic moves and sleep.
 #include "tests/engine/physics/PhysicsFixture.h"
 
+#include "engine/physics/internal/World.h"
+
 #include <cmath>
+#include <functional>
 
 using namespace Engine;
 using PhysicsTest::PhysicsTestBase;
@@ -233,6 +236,55 @@ TEST_F(Bodies, BodiesGatherAndReleaseTheirColliders)
     Rigidbody* other = Body(Ball("Other", {10, 0, 0}), true);
     child->GetTransform()->SetParent(other->GetTransform());
     EXPECT_EQ(childBox->AttachedRigidbody(), other);
+}
+
+// The longest life of a contact point in the world, in steps: a body's contacts rebuilt
+// start again from nothing.
+int LongestContactLife()
+{
+    btDispatcher* dispatcher = PhysicsInternal::World::Get()->Dynamics().getDispatcher();
+    int longest = 0;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j) longest = std::max(longest, m->getContactPoint(j).getLifeTime());
+    }
+    return longest;
+}
+
+TEST_F(Bodies, AShapeSetToWhatItWasKeepsItsBodysContacts)
+{
+    struct Case {
+        const char* name;
+        bool movedByHand; // the body's transform moved since the last step
+        std::function<void(BoxCollider&)> set;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"size as it was", false, [](BoxCollider& b) { b.SetSize(b.Size()); }, true},
+        {"size as it was, body moved by hand", true, [](BoxCollider& b) { b.SetSize(b.Size()); }, true},
+        {"centre as it was, body moved by hand", true, [](BoxCollider& b) { b.SetCenter(b.Center()); }, true},
+        {"size changed", false, [](BoxCollider& b) { b.SetSize({1, 1.5f, 1}); }, false},
+        {"centre moved, body moved by hand", true, [](BoxCollider& b) { b.SetCenter({0, 0.2f, 0}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A kinematic box and a ball that falls sideways against it and rests there.
+        Physics::gravity = {-9.81f, 0, 0};
+        BoxCollider* wall = Box("Wall", {0, 0, 0});
+        Body(wall, true);
+        Body(Ball("Ball", {0.99f, 0, 0}));
+        Steps(5);
+        const int before = LongestContactLife();
+        ASSERT_GE(before, 4);
+        if (c.movedByHand) wall->GetTransform()->SetPosition({0, 0.001f, 0});
+        c.set(*wall);
+        Steps(1);
+        if (c.keeps) EXPECT_GT(LongestContactLife(), before);
+        else EXPECT_LT(LongestContactLife(), before);
+        Destroy(wall->GetGameObject());
+        Destroy(GameObject::Find("Ball"));
+        Steps(1);
+    }
 }
 
 } // namespace
