@@ -5,8 +5,15 @@
 //
 // T is default-constructible and has clear(), e.g. a std::vector. Main thread only; a
 // lender is usually a function-local static or a member of a system.
+//
+// The buffers of one lender serve one path, so each needs the room the path needs: when
+// a buffer comes back larger than any before, the resting ones (those of the nested uses,
+// which come seldom and would otherwise grow in some later frame) are given its room at
+// once, and so is a buffer made later.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -34,9 +41,20 @@ public:
     Loan Borrow() { return Loan(*this); }
 
 private:
+    static constexpr bool Sized = requires(T& t, std::size_t n) {
+        { t.capacity() } -> std::convertible_to<std::size_t>;
+        t.reserve(n);
+    };
+
     T Take()
     {
-        if (spare_.empty()) return T();
+        if (spare_.empty()) {
+            T buffer;
+            if constexpr (Sized) {
+                if (room_ > 0) buffer.reserve(room_);
+            }
+            return buffer;
+        }
         T buffer = std::move(spare_.back());
         spare_.pop_back();
         return buffer;
@@ -44,10 +62,17 @@ private:
     void Give(T&& buffer)
     {
         buffer.clear();
+        if constexpr (Sized) {
+            if (buffer.capacity() > room_) {
+                room_ = buffer.capacity();
+                for (T& resting : spare_) resting.reserve(room_);
+            }
+        }
         spare_.push_back(std::move(buffer));
     }
 
     std::vector<T> spare_;
+    std::size_t room_ = 0;
 };
 
 } // namespace Engine

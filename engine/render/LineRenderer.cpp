@@ -142,13 +142,25 @@ void TrailRenderer::OnEnable()
     Internal::Trails().Add(this);
 }
 
+namespace {
+constinit float g_slowestTimeScale = 1.0f;
+}
+
+void TrailRenderer::SetSlowestTimeScale(float scale)
+{
+    // A clock stopped or nearly so would ask for room without end; the cap below holds anyway.
+    if (std::isfinite(scale)) g_slowestTimeScale = std::clamp(scale, 0.01f, 1.0f);
+}
+
 void TrailRenderer::ReserveForLifetime()
 {
-    // At most one point a frame lives `time` seconds: room for that many, taken when the
-    // trail is switched on (a pooled projectile's first launch) rather than grown point by
-    // point in the frames it flies. A very long trail grows past the cap as it needs.
+    // At most one point a frame lives `time` scaled seconds: room for that many at the
+    // slowest clock, taken when the trail is switched on (a pooled projectile's first
+    // launch) rather than grown point by point in the frames it flies. A very long trail
+    // grows past the cap as it needs.
     constexpr double MostReserved = 1024.0;
-    const double frame = Runtime::Config().frameDelta > 0.0 ? Runtime::Config().frameDelta : 1.0 / 60.0;
+    const double delta = Runtime::Config().frameDelta > 0.0 ? Runtime::Config().frameDelta : 1.0 / 60.0;
+    const double frame = delta * static_cast<double>(g_slowestTimeScale);
     const double lifetime = std::isfinite(time) && time > 0.0f ? static_cast<double>(time) : 0.0;
     const auto wanted = static_cast<std::size_t>(std::min(std::ceil(lifetime / frame) + 2.0, MostReserved));
     if (points_.capacity() < wanted) points_.reserve(wanted);

@@ -96,6 +96,12 @@ public:
     // One step of the trail (called by the frame loop).
     void Advance(float now);
 
+    // The slowest the scaled clock runs in this program (1 unless told; what slows it tells
+    // once). A point lives `time` of scaled seconds, so under a slowed clock it lasts more
+    // frames and a trail holds more points: a trail switched on takes room for the
+    // slowest clock, not for the one of that moment.
+    static void SetSlowestTimeScale(float scale);
+
 private:
     struct Point {
         Vector3 position;

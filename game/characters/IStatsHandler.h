@@ -6,6 +6,7 @@
 #include "game/characters/records/Stats.h"
 #include "game/services/events/CharacterDamagedInfo.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Brimrock::Character {
@@ -43,6 +44,9 @@ public:
     virtual void AddNewStatsSource(const Stats& /*stats*/, bool /*areAdditive*/, const std::string& /*source*/) {}
     // Takes away the last bonus of the name, or all of them.
     virtual void RemoveStatsBySource(const std::string& /*source*/, bool /*shouldRemoveCompletely*/) {}
+    // Room for `entries` bonuses of the name, taken now rather than when the first comes
+    // (a bonus that starts in the middle of a fight); changes no stats.
+    virtual void ReserveStatsSource(const std::string& /*source*/, std::size_t /*entries*/) {}
     // AttackDamage plus the combo's extra damage.
     virtual int GetBaseDamage() const { return AttackDamage(); }
     // Whether a hit of `damage` would kill the living character.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Engine::PhysicsInternal {
 
@@ -28,6 +29,8 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kTouch = 1e-5f;
 // How far ahead the contact scan fetches manifolds.
 constexpr int kManifoldsAhead = 8;
+// The most points the library keeps in one manifold.
+constexpr std::size_t kManifoldPoints = MANIFOLD_CACHE_SIZE;
 
 std::unique_ptr<World>& Instance()
 {
@@ -372,7 +375,13 @@ BodyProxy* World::FindBody(const Collider& c) const
 void World::AddCollider(Collider& collider)
 {
     if (Access::Proxy(collider)) return;
-    auto owned = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> owned;
+    if (spareColliders_.empty()) {
+        owned = std::make_unique<ColliderProxy>();
+    } else {
+        owned = std::move(spareColliders_.back());
+        spareColliders_.pop_back();
+    }
     ColliderProxy& p = *owned;
     p.owner = &collider;
     p.gameObject = collider.GetGameObject();
@@ -382,6 +391,7 @@ void World::AddCollider(Collider& collider)
     p.layer = Layers::Clamp(collider.GetGameObject()->Layer());
     p.slot = colliders_.size();
     colliders_.push_back(std::move(owned));
+    if (spareColliders_.capacity() < colliders_.capacity()) spareColliders_.reserve(colliders_.capacity());
     Access::Proxy(collider) = &p;
     ListOnObject(p);
     // From here on its moves are noticed; Attach takes the pose in as it stands.
@@ -469,11 +479,15 @@ void World::DestroyCollider(ColliderProxy& p, bool sendExits)
     Detach(p);
     if (p.noticed) std::erase(noticed_, &p);
     const std::size_t slot = p.slot;
+    std::unique_ptr<ColliderProxy> gone = std::move(colliders_[slot]);
     if (slot + 1 != colliders_.size()) {
         colliders_[slot] = std::move(colliders_.back());
         colliders_[slot]->slot = slot;
     }
     colliders_.pop_back();
+    std::destroy_at(gone.get());
+    std::construct_at(gone.get());
+    spareColliders_.push_back(std::move(gone));
     Deliver(*exits);
 }
 
@@ -573,7 +587,13 @@ void World::SyncCollider(ColliderProxy& p, bool force)
 void World::AddBody(Rigidbody& rb)
 {
     if (Access::Proxy(rb)) return;
-    auto owned = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> owned;
+    if (spareBodies_.empty()) {
+        owned = std::make_unique<BodyProxy>();
+    } else {
+        owned = std::move(spareBodies_.back());
+        spareBodies_.pop_back();
+    }
     BodyProxy& b = *owned;
     b.owner = &rb;
     b.gameObject = rb.GetGameObject();
@@ -603,6 +623,7 @@ void World::AddBody(Rigidbody& rb)
     b.body->setFlags(0);
     b.slot = bodies_.size();
     bodies_.push_back(std::move(owned));
+    if (spareBodies_.capacity() < bodies_.capacity()) spareBodies_.reserve(bodies_.capacity());
     Access::Proxy(rb) = &b;
 
     b.body->setCenterOfMassTransform(ToBt(b.posePosition, b.poseRotation));
@@ -614,8 +635,14 @@ void World::AddBody(Rigidbody& rb)
     }
     RecomputeMass(b);
 
-    // Colliders below that now have this body as their nearest one move over to it.
-    for (Collider* c : rb.GetGameObject()->GetComponentsInChildren<Collider>(false)) {
+    // Colliders below that now have this body as their nearest one move over to it. Those
+    // switched off count too: the body's lists get room for every collider its object
+    // holds, so that one switched on or made a trigger later (a dead character's) finds it.
+    auto below = colliderLists_.Borrow();
+    rb.GetGameObject()->GetComponentsInChildren<Collider>(*below, true);
+    b.solids.reserve(below->size());
+    b.triggers.reserve(below->size());
+    for (Collider* c : *below) {
         ColliderProxy* p = Access::Proxy(*c);
         if (!p || p->body == &b || FindBody(*c) != &b) continue;
         Detach(*p);
@@ -631,7 +658,9 @@ void World::RemoveBody(Rigidbody& rb)
     Access::StoredVelocity(rb) = Vector3::zero;
     Access::StoredAngularVelocity(rb) = Vector3::zero;
     Access::Proxy(rb) = nullptr;
-    std::vector<ColliderProxy*> members = b.solids;
+    auto lentMembers = memberLists_.Borrow();
+    std::vector<ColliderProxy*>& members = *lentMembers;
+    members.assign(b.solids.begin(), b.solids.end());
     members.insert(members.end(), b.triggers.begin(), b.triggers.end());
     for (ColliderProxy* p : members) Detach(*p);
     if (b.inWorld) dynamics_->removeRigidBody(b.body.get());
@@ -644,7 +673,8 @@ void World::RemoveBody(Rigidbody& rb)
     }
     bodies_.pop_back();
     // Colliders that stay go to the next body up, or become static; the others leave.
-    std::vector<Handle<Collider>> leaving;
+    auto lentLeaving = leavingLists_.Borrow();
+    std::vector<Handle<Collider>>& leaving = *lentLeaving;
     for (ColliderProxy* p : members) {
         if (p->owner->IsActiveAndEnabled()) Attach(*p, FindBody(*p->owner));
         else leaving.emplace_back(p->owner);
@@ -652,6 +682,16 @@ void World::RemoveBody(Rigidbody& rb)
     for (auto& h : leaving)
         if (Collider* c = h.Get())
             if (ColliderProxy* p = Access::Proxy(*c)) DestroyCollider(*p, true);
+    // Fresh for the next body, with the room its lists grew.
+    std::vector<ColliderProxy*> solids = std::move(keep->solids);
+    std::vector<ColliderProxy*> triggers = std::move(keep->triggers);
+    std::destroy_at(keep.get());
+    std::construct_at(keep.get());
+    solids.clear();
+    triggers.clear();
+    keep->solids = std::move(solids);
+    keep->triggers = std::move(triggers);
+    spareBodies_.push_back(std::move(keep));
 }
 
 void World::SetKinematic(BodyProxy& b, bool kinematic)
@@ -864,6 +904,8 @@ void World::ListOnObject(ColliderProxy& p)
     if (freeObjects_.empty()) {
         slot = static_cast<std::uint32_t>(objects_.size());
         objects_.emplace_back();
+        // Every entry may be free at once.
+        if (freeObjects_.capacity() < objects_.capacity()) freeObjects_.reserve(objects_.capacity());
     } else {
         slot = freeObjects_.back();
         freeObjects_.pop_back();
@@ -1119,6 +1161,12 @@ std::uint32_t World::FindOrAddPair(ColliderProxy& a, ColliderProxy& b, bool trig
     if (freeSlots_.empty()) {
         slot = static_cast<std::uint32_t>(pairs_.size());
         pairs_.emplace_back();
+        // A slot serves pair after pair, of either kind: its list has room for the most
+        // points a manifold holds, which one touching pair of colliders rarely passes. A
+        // slot is in order_ at most once, and every slot may be free at once.
+        pairs_.back().contacts.reserve(kManifoldPoints);
+        if (order_.capacity() < pairs_.capacity()) order_.reserve(pairs_.capacity());
+        if (freeSlots_.capacity() < pairs_.capacity()) freeSlots_.reserve(pairs_.capacity());
     } else {
         slot = freeSlots_.back();
         freeSlots_.pop_back();

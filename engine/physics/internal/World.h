@@ -294,6 +294,12 @@ private:
     std::vector<ColliderProxy*> noticed_;
     std::vector<ColliderProxy*> syncing_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    // Proxies of colliders and bodies that left, fresh again in their blocks, for the next
+    // ones to join: objects switched off and on during a fight (a pooled object, a dead
+    // character's colliders) cost no heap call. Every proxy made is live or spare, so the
+    // spare lists are given room for as many as the live lists have.
+    std::vector<std::unique_ptr<ColliderProxy>> spareColliders_;
+    std::vector<std::unique_ptr<BodyProxy>> spareBodies_;
     std::uint32_t nextColliderId_ = 0;
     std::uint32_t nextBodyId_ = 0;
 
@@ -327,6 +333,11 @@ private:
     BufferLender<EventBatch> batches_;
     BufferLender<std::vector<ContactPoint>> collisionContacts_;
     BufferLender<std::vector<Handle<MonoBehaviour>>> receivers_;
+    // A body's colliders, as it joins and as it leaves (a leaving collider's exits may
+    // reach code that adds or removes bodies).
+    BufferLender<std::vector<Collider*>> colliderLists_;
+    BufferLender<std::vector<ColliderProxy*>> memberLists_;
+    BufferLender<std::vector<Handle<Collider>>> leavingLists_;
 
     int delivering_ = 0;
     bool stepping_ = false;

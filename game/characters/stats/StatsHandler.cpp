@@ -91,7 +91,7 @@ bool StatsHandler::CheckDeadOnDamaged(int damage) const
 const std::vector<Stats>* StatsHandler::StatsOfSource(const std::string& source) const
 {
     auto found = additionalStats_.find(source);
-    return found == additionalStats_.end() ? nullptr : &found->second;
+    return found == additionalStats_.end() || found->second.empty() ? nullptr : &found->second;
 }
 
 // ---------------------------------------------------------------- health
@@ -174,7 +174,7 @@ void StatsHandler::AddNewStatsSource(const Stats& stats, bool areAdditive, const
 void StatsHandler::RemoveStatsBySource(const std::string& source, bool shouldRemoveCompletely)
 {
     auto found = additionalStats_.find(source);
-    if (found == additionalStats_.end()) return;
+    if (found == additionalStats_.end() || found->second.empty()) return;
     const int previous = currentStats_.hp;
     std::size_t count = shouldRemoveCompletely ? found->second.size() : 1;
     while (count-- > 0 && !found->second.empty()) {
@@ -184,8 +184,14 @@ void StatsHandler::RemoveStatsBySource(const std::string& source, bool shouldRem
         found->second.pop_back();
     }
     if (previous <= 0) currentStats_.hp = 0;
-    if (found->second.empty()) additionalStats_.erase(found);
+    // A source taken back whole keeps its entry, empty, for when it comes again (a rage
+    // switches on and off all fight long); an empty entry counts as none.
     DeclareFall(previous, currentStats_.hp - previous);
+}
+
+void StatsHandler::ReserveStatsSource(const std::string& source, std::size_t entries)
+{
+    additionalStats_[source].reserve(entries);
 }
 
 void StatsHandler::DeclareFall(int previousHealth, int healthChange)

@@ -88,6 +88,7 @@ public:
     void ChangeCurrentStats(const Stats& stats, bool areAdditive) override;
     void AddNewStatsSource(const Stats& stats, bool areAdditive, const std::string& source) override;
     void RemoveStatsBySource(const std::string& source, bool shouldRemoveCompletely) override;
+    void ReserveStatsSource(const std::string& source, std::size_t entries) override;
     int GetBaseDamage() const override;
     bool CheckDeadOnDamaged(int damage) const override;
 
@@ -103,7 +104,8 @@ public:
     const Stats& BaseStats() const { return baseStats_; }
     const Stats& TargetStats() const { return targetStats_; }
     ComboCounter* Combo() const { return comboCounter_.get(); }
-    // The entries of a source name, oldest first; none for an unknown name.
+    // The entries of a source name, oldest first; none for an unknown name or one whose
+    // entries were all taken back.
     const std::vector<Stats>* StatsOfSource(const std::string& source) const;
 
 private:

@@ -156,6 +156,8 @@ void StatsIncreaseAbilityComponent::Disable()
 void RageAbilityComponent::Initialize(ICharacterManager* manager)
 {
     state.characterManager = manager;
+    // A rage starts in the middle of a fight, with one bonus at a time.
+    if (Character::IStatsHandler* stats = StatsOf(manager)) stats->ReserveStatsSource(Source, 1);
     if (state.disposables) state.disposables->Dispose();
     state.disposables = std::make_shared<Engine::CompositeDisposable>();
     state.disposables->Add(Engine::Observable::EveryUpdate()->Subscribe(Guarded([](RageAbilityComponent& self, std::int64_t) {

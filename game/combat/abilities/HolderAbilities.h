@@ -101,7 +101,8 @@ public:
 // checked once per frame while the count is above 0.
 class RageAbilityComponent final : public Abilities::AbilityComponentKind<RageAbilityComponent> {
 public:
-    static constexpr const char* Source = "RageAbilityComponent";
+    // Made once: the check runs every frame, and a name this long is no small string.
+    static inline const std::string Source{"RageAbilityComponent"};
 
     std::string applyAbilityVfxType;
     std::string rageActiveVfxType;

@@ -34,6 +34,18 @@ Engine::BufferLender<std::vector<Engine::Collider*>>& FoundLists()
     return lists;
 }
 
+// The room a strike's lists start with: more colliders of one layer than a strike's sphere
+// meets in a crowded room, so that the first strike to meet more than those before it does
+// not grow them in the middle of a fight.
+constexpr std::size_t StrikeRoom = 32;
+
+template <class List>
+List& WithStrikeRoom(List& list)
+{
+    if (list.capacity() < StrikeRoom) list.reserve(StrikeRoom);
+    return list;
+}
+
 // A plain unit sphere at `point` that nothing collides with, gone after 2 s.
 void CreateDebugMarker(const Engine::Vector3& point)
 {
@@ -72,7 +84,7 @@ void MeleeAttack::TryAttack(Skills::MeleeAttackSkill& skill, const Skills::Attac
     const Engine::Vector3 point = AttackPoint(skill, skill.characterManager, request.from);
     if (skill.debugCreatePrimitiveInAttackPoint) CreateDebugMarker(point);
     auto lent = FoundLists().Borrow();
-    std::vector<Engine::Collider*>& found = *lent;
+    std::vector<Engine::Collider*>& found = WithStrikeRoom(*lent);
     Engine::Physics::OverlapSphere(found, point, skill.attackCheckRange,
                                    Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(request.layer)}),
                                    Engine::QueryTriggerInteraction::Ignore);
@@ -95,7 +107,7 @@ bool MeleeAttack::Strike(ICharacterManager* owner, const Engine::Vector3& point,
                          const Character::PushParametersPtr& push, int damage, bool isCritical, int layer)
 {
     auto lent = FoundLists().Borrow();
-    std::vector<Engine::Collider*>& found = *lent;
+    std::vector<Engine::Collider*>& found = WithStrikeRoom(*lent);
     Engine::Physics::OverlapSphere(found, point, radius,
                                    Engine::LayerMask::GetMask({Engine::LayerMask::LayerToName(layer)}),
                                    Engine::QueryTriggerInteraction::Ignore);
@@ -115,7 +127,7 @@ void MeleeAttack::Strike(ICharacterManager* owner, const Engine::Vector3& point,
     // The colliders are held by handle: a hit may destroy what the next one belongs to.
     static Engine::BufferLender<std::vector<Engine::Handle<Engine::Collider>>> handleLists;
     auto handles = handleLists.Borrow();
-    handles->assign(colliders.begin(), colliders.end());
+    WithStrikeRoom(*handles).assign(colliders.begin(), colliders.end());
     for (const auto& handle : *handles) {
         Engine::Collider* collider = handle.Get();
         if (!collider) continue;

@@ -1,11 +1,21 @@
 #include "game/services/helpers/SlowMotionHelper.h"
 
+#include "engine/render/LineRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "game/services/core/ITimeService.h"
 #include "game/services/dev/IUaService.h"
 #include "game/services/hub/ServicesHub.h"
 
 namespace Brimrock::Helpers {
+
+namespace {
+// Trails keep their points for scaled seconds: under the slowed clock a projectile's trail
+// holds more of them, and takes room for that many from the start.
+const bool toldTrails = [] {
+    Engine::TrailRenderer::SetSlowestTimeScale(SlowMotionHelper::SlowTimeScale);
+    return true;
+}();
+} // namespace
 
 SlowMotionHelper::SlowMotionHelper() : SlowMotionHelper(Services::ServicesHub::Instance().TimeService()) {}
 

@@ -123,4 +123,27 @@ TEST(BufferLender, ALoanComesBackWithItsRoomAndANestedLoanGetsAnotherBuffer)
     EXPECT_EQ(*again, (std::vector<int>{2}));
 }
 
+// The buffers of a lender serve one path: a nested use, which comes seldom, finds the room
+// the path needed, whether its buffer rested while another grew or is made later.
+TEST(BufferLender, ANestedLoanHasTheRoomTheLargestLoanGrewTo)
+{
+    BufferLender<std::vector<int>> lender;
+    {
+        auto outer = lender.Borrow();
+        auto nested = lender.Borrow();
+        nested->push_back(1);
+    }
+    lender.Borrow()->assign(100, 7);
+    auto outer = lender.Borrow();
+    auto nested = lender.Borrow();
+    const long before = AllocationCount();
+    nested->assign(100, 1);
+    {
+        auto deeper = lender.Borrow();
+        deeper->assign(100, 2);
+    }
+    EXPECT_EQ(AllocationCount() - before, 1) << "only the deeper buffer is made, with its room at once";
+    EXPECT_EQ(nested->size(), 100u);
+}
+
 } // namespace

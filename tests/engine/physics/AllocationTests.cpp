@@ -5,6 +5,9 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <array>
+#include <cmath>
+
 using namespace Engine;
 using PhysicsTest::PhysicsTestBase;
 
@@ -135,6 +138,106 @@ TEST_F(StepAllocations, CompoundBodiesThatMeetAndPartEveryStepAllocateNothingOnc
     for (int i = 0; i < 20; ++i) cycle();
     EXPECT_EQ(AllocationCount() - allocations, 0);
     EXPECT_GE(tallies[1]->collisions - before, 20 * 2) << "every meeting was heard, enter and exit at least";
+}
+
+// A pair's slot serves pair after pair, and a touch of many points (a crate resting flat
+// on its face) may come to the slot of one of fewer (a crate on an edge).
+TEST_F(StepAllocations, ATouchOfMorePointsThanTheSlotsLastPairAllocatesNothing)
+{
+    Box("Floor", {0, 0, 0}, {40, 1, 20});
+    enum class Pose { Flat, Edge, Off };
+    struct Crate {
+        BoxCollider* box;
+        Rigidbody* body;
+        Tally* tally;
+        Pose pose = Pose::Off;
+    };
+    std::vector<Crate> crates;
+    for (float x : {-4.0f, 4.0f}) {
+        BoxCollider* box = Box("Crate", {x, 5, 0});
+        crates.push_back({box, Body(box), box->GetGameObject()->AddComponent<Tally>()});
+    }
+    // Each crate just into the floor (its top is at 0.5), flat or on an edge, or lifted
+    // off, at every step; the points heard by each in the step.
+    const float edgeDepth = 0.5f * std::sqrt(2.0f);
+    auto step = [&] {
+        std::array<int, 2> heard{};
+        for (std::size_t i = 0; i < crates.size(); ++i) {
+            Crate& crate = crates[i];
+            const float x = crate.box->GetTransform()->Position().x;
+            const float y = crate.pose == Pose::Off ? 5.0f : 0.5f + (crate.pose == Pose::Flat ? 0.5f : edgeDepth) - 0.005f;
+            crate.box->GetTransform()->SetPositionAndRotation(
+                {x, y, 0}, Quaternion::Euler(0, 0, crate.pose == Pose::Edge ? 45.0f : 0.0f));
+            crate.body->SetVelocity(Vector3::zero);
+            heard[i] = crate.tally->contacts;
+        }
+        Steps(1);
+        for (std::size_t i = 0; i < crates.size(); ++i) heard[i] = crates[i].tally->contacts - heard[i];
+        return heard;
+    };
+    // The first crate rests flat in its slot; the second touches on an edge again and
+    // again, in a slot of its own.
+    crates[0].pose = Pose::Flat;
+    for (int i = 0; i < 3; ++i) {
+        crates[1].pose = Pose::Edge;
+        EXPECT_EQ(step(), (std::array<int, 2>{4, 2})) << "a face touches at four points, an edge at two";
+        crates[1].pose = Pose::Off;
+        step();
+        step();
+    }
+    // The second lands flat in the step the first is lifted: its slot is the edge one's.
+    crates[0].pose = Pose::Off;
+    crates[1].pose = Pose::Flat;
+    const long before = AllocationCount();
+    const std::array<int, 2> heard = step();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(heard, (std::array<int, 2>{0, 4}));
+}
+
+// A pooled object's body and colliders leave the world while it rests and join again at
+// its next use; a character that dies makes its solid collider a trigger of its body.
+// Once such objects have come and gone, neither costs a heap call, and each collider is
+// where it belongs again.
+TEST_F(StepAllocations, ObjectsThatLeaveAndJoinAgainAllocateNothingOnceWarm)
+{
+    auto pooled = [&](float x) {
+        GameObject* root = Object("Pooled", {x, 2, 0});
+        GameObject* part = Object("Part", {x, 2, 1});
+        part->GetTransform()->SetParent(root->GetTransform());
+        Body(root->AddComponent<SphereCollider>(), true);
+        part->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        return root;
+    };
+    std::vector<GameObject*> objects;
+    for (float x : {-6.0f, -3.0f, 0.0f}) objects.push_back(pooled(x));
+    auto cycle = [&] {
+        for (GameObject* o : objects) o->SetActive(false);
+        Steps(1);
+        for (GameObject* o : objects) o->SetActive(true);
+        Steps(1);
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    GameObject* character = pooled(6.0f);
+    auto* dying = character->GetComponent<SphereCollider>();
+    Steps(1);
+
+    const long before = AllocationCount();
+    for (int i = 0; i < 10; ++i) cycle();
+    dying->SetIsTrigger(true);
+    Steps(1);
+    EXPECT_EQ(AllocationCount() - before, 0);
+
+    std::vector<Collider*> found;
+    for (GameObject* o : objects) {
+        const Vector3 at = o->GetTransform()->Position();
+        EXPECT_EQ(Physics::OverlapSphere(found, at, 0.1f), 1) << "the body's own collider";
+        ASSERT_EQ(Physics::OverlapSphere(found, at + Vector3(0, 0, 1), 0.1f), 1) << "the part's";
+        EXPECT_EQ(found[0]->AttachedRigidbody(), o->GetComponent<Rigidbody>());
+    }
+    const Vector3 at = character->GetTransform()->Position();
+    EXPECT_EQ(Physics::OverlapSphere(found, at, 0.1f, ~0, QueryTriggerInteraction::Ignore), 0) << "a trigger now";
+    ASSERT_EQ(Physics::OverlapSphere(found, at, 0.1f, ~0, QueryTriggerInteraction::Collide), 1);
+    EXPECT_EQ(found[0]->AttachedRigidbody(), character->GetComponent<Rigidbody>());
 }
 
 } // namespace

@@ -256,6 +256,30 @@ TEST_F(RenderState, APooledTrailFliesItsLifetimeWithoutGrowingAndComesBackEmpty)
     EXPECT_EQ(trail->GetPosition(0), Vector3(7, 0, 7));
 }
 
+// Under a slowed clock a point lasts more frames: a trail of a program whose clock slows
+// takes room for the slowest one when it is switched on.
+TEST_F(RenderState, ATrailUnderTheSlowestClockFliesItsLifetimeWithoutGrowing)
+{
+    TrailRenderer::SetSlowestTimeScale(0.25f);
+    GameObject* go = GameObject::Create("Arrow");
+    go->SetActive(false);
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->time = 0.3f;
+    trail->minVertexDistance = 0.1f;
+    go->SetActive(true);
+    const long before = AllocationCount();
+    for (int frame = 0; frame < 240; ++frame) {
+        go->GetTransform()->SetPosition({0.5f * static_cast<float>(frame), 0, 0});
+        trail->Advance(0.25f * static_cast<float>(frame) / 60.0f);
+    }
+    const long made = AllocationCount() - before;
+    TrailRenderer::SetSlowestTimeScale(1.0f);
+    EXPECT_EQ(made, 0);
+    // 0.3 s of a clock running at a quarter are 72 frames.
+    EXPECT_GE(trail->PositionCount(), 72);
+    EXPECT_LE(trail->PositionCount(), 74);
+}
+
 TEST_F(RenderState, ATrailWhoseClockWentBackStillDropsExactlyItsExpiredPoints)
 {
     GameObject* go = GameObject::Create("Arrow");

@@ -6,6 +6,7 @@
 #include "devtools/game/UaService.h"
 #include "engine/content/Serialization.h"
 #include "game/characters/stats/StatsHandler.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <climits>
 #include <limits>
@@ -231,6 +232,29 @@ TEST_F(StatsTest, ASourceAddedTwiceIsTakenBackOneEntryAtATimeOrWhole)
     EXPECT_EQ(hero->handler->StatsOfSource("Rage"), nullptr) << "the name is forgotten";
     hero->handler->RemoveStatsBySource("Unknown", true);
     EXPECT_EQ(updates, 3) << "removals publish nothing";
+}
+
+// A rage switches its bonus on and off all fight long: a source taken back whole and
+// added again costs no heap call after its first time, and is none while it is away.
+TEST_F(StatsTest, ASourceTakenBackWholeAndAddedAgainAllocatesNothing)
+{
+    Probe* hero = MakeProbe(Stats{100, 40, 0, 0.0f, 1.0f, 4.0f});
+    const std::string source = "A source named past the small string";
+    hero->handler->AddNewStatsSource(Hp(0, 50), false, source);
+    hero->handler->RemoveStatsBySource(source, true);
+    int attackWhileOn[5] = {};
+    const long before = AllocationCount();
+    for (int& attack : attackWhileOn) {
+        hero->handler->AddNewStatsSource(Hp(0, 50), false, source);
+        attack = hero->handler->AttackDamage();
+        hero->handler->RemoveStatsBySource(source, true);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0);
+    for (int attack : attackWhileOn) EXPECT_EQ(attack, 60);
+    EXPECT_EQ(hero->handler->AttackDamage(), 40);
+    EXPECT_EQ(hero->handler->StatsOfSource(source), nullptr);
+    hero->handler->RemoveStatsBySource(source, true);
+    EXPECT_EQ(hero->handler->AttackDamage(), 40) << "nothing more to take back";
 }
 
 TEST_F(StatsTest, ASourceThatTakesHealthToZeroDeclaresTheDeathOnce)
