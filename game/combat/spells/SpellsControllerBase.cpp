@@ -1,5 +1,6 @@
 #include "game/combat/spells/SpellsControllerBase.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/rx/Observable.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IHeroesGroupService.h"
@@ -61,9 +62,10 @@ void SpellsControllerBase::OnRoomChanged(Level::LevelController* controller)
 void SpellsControllerBase::ChangeProgress(float value)
 {
     progress = std::clamp(progress + value, 0.0f, maxProgress);
+    // Every pick-up and hit moves the bar: the notice comes from the block pool.
     if (eventsService)
-        eventsService->CharacterUltimateEvents().ChangeUltimateProgress(
-            std::make_shared<Services::Events::UltimateInfo>(progress, maxProgress));
+        eventsService->CharacterUltimateEvents().ChangeUltimateProgress(std::allocate_shared<Services::Events::UltimateInfo>(
+            Engine::BlockPoolAllocator<Services::Events::UltimateInfo>{}, progress, maxProgress));
     if (progress >= maxProgress) {
         if (filled) return;
         // The bar's state is settled before anyone hears of the fill: a listener that
