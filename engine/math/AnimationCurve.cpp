@@ -47,6 +47,11 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys)
     SortByTime(keys_);
 }
 
+void AnimationCurve::Reserve(int keys)
+{
+    if (keys > 0) keys_.reserve(static_cast<std::size_t>(keys));
+}
+
 const Keyframe& AnimationCurve::operator[](int index) const
 {
     CheckIndex(index);

@@ -61,6 +61,9 @@ public:
     const std::vector<Keyframe>& Keys() const { return keys_; }
     void SetKeys(std::vector<Keyframe> keys);
     int Length() const { return static_cast<int>(keys_.size()); }
+    // Room for `keys` keys: a curve of up to that many assigned to this one later takes no
+    // new storage (a pooled object given a content curve on every use).
+    void Reserve(int keys);
     // Throws std::out_of_range.
     const Keyframe& operator[](int index) const;
 

@@ -390,10 +390,13 @@ void Tweens::SetTweensCapacity(int tweens, int sequences)
     tweens = std::max(0, tweens);
     sequences = std::max(0, sequences);
     TweenManager::Get().Reserve(static_cast<std::size_t>(tweens + sequences));
-    // Blocks for the largest of the common kinds; smaller kinds borrow them.
+    // Blocks for the largest of the common kinds; smaller kinds borrow them. A kind larger
+    // than every block reserved (a rotation) would grow the pool at each new peak of play.
     const std::size_t tweenBytes = std::max({detail::SharedBlockBytes<detail::ValueTweener<float>>(),
                                              detail::SharedBlockBytes<detail::ValueTweener<Vector3>>(),
+                                             detail::SharedBlockBytes<detail::ValueTweener<Color>>(),
                                              detail::SharedBlockBytes<detail::TransformVectorTweener>(),
+                                             detail::SharedBlockBytes<detail::TransformRotateTweener>(),
                                              detail::SharedBlockBytes<detail::DelayedCallTween>()});
     detail::TweenPool::Reserve(tweenBytes, static_cast<std::size_t>(tweens));
     detail::TweenPool::Reserve(detail::SharedBlockBytes<Engine::Sequence>(), static_cast<std::size_t>(sequences));

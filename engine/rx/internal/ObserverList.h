@@ -5,7 +5,8 @@
 // its end), an entry disposed mid-delivery is tombstoned and skipped, and deliveries
 // may nest. Tombstones are compacted only when no delivery is running, and observers
 // released while one runs are parked until the outermost delivery ends, so a handler
-// that disposes its own subscription keeps running on live memory. Steady-state
+// that disposes its own subscription keeps running on live memory; a parked slot keeps
+// its observer and waits on a chain through the slots, taking no storage. Steady-state
 // delivery allocates nothing, and neither does subscribing once the block pool holds
 // slots let go earlier: a slot's block goes back only when nobody holds the slot, not
 // even weakly (an operator's sink keeps its source that way), so a handle kept from an
@@ -13,7 +14,6 @@
 #pragma once
 
 #include "engine/core/BlockPool.h"
-#include "engine/core/BufferLender.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Observer.h"
 #include "engine/rx/internal/Observers.h"
@@ -51,6 +51,8 @@ public:
         ObserverList* owner_;
         std::shared_ptr<IObserver<T>> observer_;
         std::size_t index_;
+        // The slot parked after this one while a delivery runs.
+        std::shared_ptr<Slot> nextParked_;
     };
     using SlotPtr = std::shared_ptr<Slot>;
 
@@ -125,13 +127,13 @@ private:
         explicit DeliveryScope(ObserverList& list) : list(list) { ++list.depth_; }
         ~DeliveryScope()
         {
-            if (--list.depth_ == 0 && !list.retired_.empty()) {
-                // Swapped out: releasing an observer may run code that delivers again (and
-                // may end the list). The list takes an empty buffer that has room, and the
-                // loan releases the parked ones and keeps their buffer's room for later.
-                thread_local BufferLender<std::vector<std::shared_ptr<void>>> buffers;
-                auto retired = buffers.Borrow();
-                retired->swap(list.retired_);
+            if (--list.depth_ == 0 && list.parked_) {
+                // Taken out first: releasing an observer may run code that delivers again
+                // (and may end the list).
+                SlotPtr parked = std::move(list.parked_);
+                list.parked_ = nullptr;
+                list.lastParked_ = nullptr;
+                ReleaseParked(std::move(parked));
             }
         }
         ObserverList& list;
@@ -142,13 +144,34 @@ private:
         slot.owner_ = nullptr;
         --live_;
         ++holes_;
-        std::shared_ptr<void> observer = std::move(slot.observer_);
-        std::shared_ptr<void> keep = std::move(items_[slot.index_]);
+        SlotPtr keep = std::move(items_[slot.index_]);
         if (depth_ > 0) {
-            retired_.push_back(std::move(observer));
-            retired_.push_back(std::move(keep));
+            Park(std::move(keep));
+            return;
         }
-        // Otherwise both are released here, after the list is consistent again.
+        // Released here, after the list is consistent again: the slot, then its observer.
+        std::shared_ptr<void> observer = std::move(slot.observer_);
+        keep.reset();
+    }
+
+    // Parked slots keep their observers until the outermost delivery ends; they are
+    // released in the order they were parked, each observer before its slot.
+    void Park(SlotPtr slot)
+    {
+        Slot* raw = slot.get();
+        if (lastParked_)
+            lastParked_->nextParked_ = std::move(slot);
+        else
+            parked_ = std::move(slot);
+        lastParked_ = raw;
+    }
+    static void ReleaseParked(SlotPtr slot)
+    {
+        while (slot) {
+            slot->observer_.reset();
+            SlotPtr next = std::move(slot->nextParked_);
+            slot = std::move(next);
+        }
     }
 
     template <class V>
@@ -158,10 +181,7 @@ private:
             for (auto& slot : taken)
                 if (auto* aware = dynamic_cast<DropAware*>(slot->observer_.get())) aware->OnSourceDropped();
         if (depth_ > 0) {
-            for (auto& slot : taken) {
-                retired_.push_back(std::move(slot->observer_));
-                retired_.push_back(std::move(slot));
-            }
+            for (auto& slot : taken) Park(std::move(slot));
         } else {
             for (auto& slot : taken) slot->observer_.reset();
         }
@@ -182,7 +202,9 @@ private:
     }
 
     std::vector<SlotPtr> items_;
-    std::vector<std::shared_ptr<void>> retired_;
+    // The first and the last slot parked by the deliveries under way.
+    SlotPtr parked_;
+    Slot* lastParked_ = nullptr;
     std::size_t live_ = 0;
     std::size_t holes_ = 0;
     int depth_ = 0;

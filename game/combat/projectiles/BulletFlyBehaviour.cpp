@@ -124,6 +124,10 @@ void BulletFlyBehaviour::Awake()
     destroyActions_.reserve(2);
     pierceableTypes.reserve(3);
     ignoreCharacterCollisions.reserve(2);
+    // A launch copies its skill's flight and speed curves into these; the content's
+    // longest has four keys.
+    curve.Reserve(4);
+    speedCurve.Reserve(4);
     restingPierceController_ = MakePierceController();
 }
 

@@ -286,9 +286,11 @@ Engine::Transform* ShotgunTarget()
 
 // --- bomber ---
 
+// A cast holds one subscription of each kind at a time; a slot, unlike a set, needs no
+// room of its own for it.
 struct BomberCast {
-    Engine::CompositeDisposable effects;
-    Engine::CompositeDisposable lifetime;
+    Engine::SerialDisposable effects;
+    Engine::SerialDisposable lifetime;
     ICharacterManager* raised = nullptr;           // the hero whose attack speed is raised
     Engine::Handle<Engine::GameObject> raisedRoot; // its root: the raise is taken back only while it stands
 };
@@ -312,7 +314,7 @@ void ChangeAttackSpeed(ICharacterManager* character, float amount)
 void EndBomber(BomberUltimate& spell)
 {
     BomberCast& cast = BomberState(spell);
-    cast.effects.Clear();
+    cast.effects.SetDisposable(nullptr);
     if (spell.newAttackSpeed && cast.raisedRoot.Get()) ChangeAttackSpeed(cast.raised, -*spell.newAttackSpeed);
     spell.newAttackSpeed.reset();
     cast.raised = nullptr;
@@ -448,7 +450,7 @@ void InstallRuntimes()
         if (!hero || !hero->StatsHandler() || !hero->Root()) return;
         BomberCast& cast = BomberState(spell);
         // One cast at a time: a cast still running ends first.
-        cast.lifetime.Clear();
+        cast.lifetime.SetDisposable(nullptr);
         EndBomber(spell);
         cast.raised = hero;
         cast.raisedRoot = hero->Root();
@@ -456,17 +458,18 @@ void InstallRuntimes()
         ChangeAttackSpeed(hero, *spell.newAttackSpeed);
         if (auto events = Hub().EventsService()) {
             const std::string vfx = spell.vfxOnUse;
-            cast.effects.Add(events->CharacterEvents().CharacterDied()->Subscribe([hero, vfx](ICharacterManager* died) {
+            cast.effects.SetDisposable(events->CharacterEvents().CharacterDied()->Subscribe([hero, vfx](ICharacterManager* died) {
                 if (!died || died == hero) return;
                 Engine::GameObject* root = died->Root();
                 if (root) PlayVfx(vfx, root->GetTransform(), root->GetTransform()->Position());
             }));
         }
         BomberUltimate* raw = &spell;
-        cast.lifetime.Add(Engine::Observable::Timer(spell.lifeTime)->Subscribe([raw](std::int64_t) { EndBomber(*raw); }));
+        cast.lifetime.SetDisposable(
+            Engine::Observable::Timer(spell.lifeTime)->Subscribe([raw](std::int64_t) { EndBomber(*raw); }));
     };
     BomberUltimate::Runtime().dispose = [](BomberUltimate& spell) {
-        BomberState(spell).lifetime.Clear();
+        BomberState(spell).lifetime.SetDisposable(nullptr);
         EndBomber(spell);
     };
 }

@@ -19,6 +19,7 @@
 // Payloads are passed by reference: every receiver sees the same object.
 #pragma once
 
+#include "engine/core/BlockPool.h"
 #include "engine/rx/Disposables.h"
 #include "engine/rx/Observable.h"
 #include "engine/types/Exceptions.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,10 +66,13 @@ private:
     bool disposed_ = false;
 };
 
+// From the block pool: receivers subscribe and leave all through a fight.
 template <class State, class Remove>
 Engine::DisposablePtr MakeSubscription(const std::shared_ptr<State>& state, Remove remove)
 {
-    return std::make_shared<StreamSubscription<State, Remove>>(std::weak_ptr<State>(state), std::move(remove));
+    using Subscription = StreamSubscription<State, Remove>;
+    return std::allocate_shared<Subscription>(Engine::BlockPoolAllocator<Subscription>{}, std::weak_ptr<State>(state),
+                                              std::move(remove));
 }
 
 } // namespace detail
@@ -243,6 +248,9 @@ struct ListenerId {
 
 namespace detail {
 inline std::atomic<std::uint64_t> nextFreshListenerKey{1};
+// A lambda or other function object (never empty), as opposed to a ready callback.
+template <class F, class Callback>
+inline constexpr bool IsHandler = std::is_class_v<std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, Callback>;
 } // namespace detail
 
 // What receivers see of a listener list: add and remove.
@@ -277,6 +285,11 @@ public:
         if (!listener) return;
         plain_.Append(Entry{id, NextOrder(), std::make_shared<const Callback>(std::move(listener))});
     }
+    template <class F, class = std::enable_if_t<detail::IsHandler<F, Callback>>>
+    void Add(ListenerId id, F&& listener)
+    {
+        plain_.Append(Entry{id, NextOrder(), Pooled(std::forward<F>(listener))});
+    }
     // Removes the last plain addition under `id`; false when there is none.
     bool Remove(ListenerId id)
     {
@@ -288,6 +301,12 @@ public:
     {
         if (!listener || !key) return;
         keyed_.Append(key, Entry{id, NextOrder(), std::make_shared<const Callback>(std::move(listener))});
+    }
+    template <class F, class = std::enable_if_t<detail::IsHandler<F, Callback>>>
+    void AddFor(const void* key, ListenerId id, F&& listener)
+    {
+        if (!key) return;
+        keyed_.Append(key, Entry{id, NextOrder(), Pooled(std::forward<F>(listener))});
     }
     // Removes the last addition under `id` for `key`; false when there is none.
     bool RemoveFor(const void* key, ListenerId id)
@@ -319,6 +338,23 @@ protected:
     }
 
 private:
+    // The handler and the callback that calls it in one pooled block: a handler that
+    // captures more than a pointer (a weak reference, say) would otherwise cost the
+    // callback a heap block of its own on every addition.
+    template <class F>
+    static std::shared_ptr<const Callback> Pooled(F&& handler)
+    {
+        struct Held {
+            explicit Held(F&& f) : handler(std::forward<F>(f)) {}
+            std::decay_t<F> handler;
+            Callback call;
+        };
+        auto held = std::allocate_shared<Held>(Engine::BlockPoolAllocator<Held>{}, std::forward<F>(handler));
+        Held* raw = held.get();
+        raw->call = [raw](Args... args) { raw->handler(std::forward<Args>(args)...); };
+        return std::shared_ptr<const Callback>(std::move(held), &raw->call);
+    }
+
     struct Entry {
         ListenerId id;
         std::uint64_t order = 0;

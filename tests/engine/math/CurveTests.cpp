@@ -115,6 +115,24 @@ TEST(AnimationCurve, KeysStaySortedAndUniqueInTime)
     EXPECT_FLOAT_EQ(smooth.Evaluate(1), 5.0f);
 }
 
+TEST(AnimationCurve, ReservedCurveTakesAssignedCurvesInItsOwnRoom)
+{
+    AnimationCurve held;
+    held.Reserve(4);
+    const Keyframe* room = held.Keys().data();
+    const AnimationCurve longest({Keyframe(0, 0), Keyframe(1, 3), Keyframe(2, 1), Keyframe(3, 0)});
+    held = longest;
+    EXPECT_EQ(held.Keys().data(), room) << "a curve as long as the room";
+    EXPECT_TRUE(held == longest);
+    const AnimationCurve line = AnimationCurve::Linear(0, 1, 1, 1);
+    held = line;
+    EXPECT_EQ(held.Keys().data(), room) << "a shorter one";
+    EXPECT_EQ(held.Length(), 2);
+    EXPECT_EQ(held.Evaluate(0.5f), 1.0f) << "none of the longer curve's keys stay behind";
+    held.Reserve(0);
+    EXPECT_EQ(held.Length(), 2) << "asking for no room changes nothing";
+}
+
 TEST(Gradient, BlendsColourAndAlphaSeparately)
 {
     Gradient g;

@@ -259,4 +259,45 @@ TEST(Subject, SubscribingAgainAndEndingInADeliveryAllocateNothingOnceWarm)
     EXPECT_EQ(observer->values, 102);
 }
 
+// Ends every subscription, its own first, from inside one delivery: the observers wait
+// for the delivery's end, then go in the order their subscriptions ended.
+TEST(Subject, SubscriptionsEndedInOneDeliveryWaitWithoutTheHeapAndGoInTheirOrder)
+{
+    struct Logged final : IObserver<int> {
+        Logged(int id, std::vector<int>& released) : id(id), released(released) {}
+        ~Logged() override { released.push_back(id); }
+        void OnNext(const int&) override
+        {
+            if (onNext) onNext();
+        }
+        void OnError(std::exception_ptr) override {}
+        void OnCompleted() override {}
+        int id;
+        std::vector<int>& released;
+        std::function<void()> onNext;
+    };
+    constexpr int Count = 300; // more than any delivery of the test program ended before
+    std::vector<int> released;
+    released.reserve(Count);
+    auto subject = std::make_shared<Subject<int>>();
+    std::vector<DisposablePtr> handles;
+    auto first = std::make_shared<Logged>(0, released);
+    handles.push_back(subject->Subscribe(first));
+    for (int i = 1; i < Count; ++i) handles.push_back(subject->Subscribe(std::make_shared<Logged>(i, released)));
+    std::size_t releasedInside = 0;
+    first->onNext = [&handles, &releasedInside, &released] {
+        for (const DisposablePtr& handle : handles) handle->Dispose();
+        releasedInside = released.size();
+    };
+    first.reset();
+
+    const long before = AllocationCount();
+    subject->OnNext(1);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(releasedInside, 0u) << "the observers live until the delivery ends";
+    std::vector<int> expected(Count);
+    for (int i = 0; i < Count; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(released, expected);
+}
+
 } // namespace

@@ -49,6 +49,19 @@ TEST_F(TweenTest, ReservedCapacityServesNewTweensFromThePool)
     EXPECT_EQ(AllocationCount() - before, 0);
 }
 
+TEST_F(TweenTest, ReservedCapacityServesRotationsAndColourFadesFromThePool)
+{
+    Tweens::SetTweensCapacity(700, 0);
+    Transform* t = GameObject::Create("turner")->GetTransform();
+    Color colour;
+    const long before = AllocationCount();
+    // More of each than any test before made: only the reservation can serve them.
+    for (int i = 0; i < 300; ++i) TT::LocalRotate(t, {0, 90, 0}, 1.0f);
+    for (int i = 0; i < 300; ++i)
+        Tweens::ToAlpha([&colour] { return colour; }, [&colour](Color c) { colour = c; }, 0.0f, 1.0f);
+    EXPECT_EQ(AllocationCount() - before, 0);
+}
+
 TEST_F(TweenTest, ASequenceBuiltAfterAnotherWentTakesItsItemListWithoutTheHeap)
 {
     Tweens::SetTweensCapacity(64, 16);

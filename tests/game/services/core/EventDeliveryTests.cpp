@@ -4,6 +4,7 @@
 #include "game/services/events/HitRecords.h"
 
 #include "engine/rx/Disposables.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -335,6 +336,32 @@ TEST(ListenerListTest, EmptyCallbackAddsNothing)
     EXPECT_TRUE(list.Add(nullptr).IsEmpty());
     EXPECT_FALSE(list.HasListeners());
     EXPECT_NO_THROW(bus.LevelEvents().ArcEntered());
+}
+
+// A handler that holds more than a pointer (a weak reference to its owner, as a bound
+// skill's does) is added for a key and taken away again, over and over, without the heap.
+TEST(ListenerListTest, AHandlerHoldingAWeakReferenceComesAndGoesWithoutTheHeapOnceWarm)
+{
+    ListenerList<int> list;
+    auto owner = std::make_shared<int>(0);
+    const std::weak_ptr<int> weak = owner;
+    int sender = 0;
+    int heard = 0;
+    const ListenerId id = ListenerId::Of(&list);
+    const auto round = [&] {
+        list.AddFor(&sender, id, [weak, &heard](int value) {
+            if (!weak.expired()) heard += value;
+        });
+        list.InvokeFor(&sender, 1);
+        EXPECT_TRUE(list.RemoveFor(&sender, id));
+    };
+    round();
+    round();
+    const long before = AllocationCount();
+    for (int i = 0; i < 100; ++i) round();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(heard, 102);
+    EXPECT_EQ(weak.use_count(), 1) << "a removed handler lets go of what it held";
 }
 
 // ---------------------------------------------------------------- streams
