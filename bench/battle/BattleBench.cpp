@@ -20,12 +20,14 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/SnapshotStyle.h"
 #include "engine/threading/ThreadPool.h"
+#include "framework/scheduling/Scheduler.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IEnemyBehaviourController.h"
 #include "game/characters/managers/EnemyManager.h"
@@ -195,12 +197,16 @@ public:
     }
     // The warm-up's fight is not the timed one: where many objects of a kind are in use
     // at once (a volley's hits, the arrows), a later moment may need a few more than it
-    // did. Every pool gets an eighth (and two) more resting objects than it grew to.
+    // did. Every pool gets an eighth (and two) more resting objects than it grew to; so do
+    // the blocks of tweens and delayed calls, and the scheduler's lists of timed calls.
     static void PoolHeadroom()
     {
         using Brimrock::Services::SceneObjectPool;
         for (const std::string& path : SceneObjectPool::Paths())
             SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
+        Engine::BlockPool::AddHeadroom();
+        if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
+            scheduler->AddHeadroom();
     }
 
     // The pool hands out its earliest made resting object, so an object the warm-up never

@@ -21,6 +21,7 @@ struct Pool {
     std::mutex mutex;
     std::array<FreeBlock*, kClasses + 1> lists{};
     std::array<std::size_t, kClasses + 1> counts{};
+    std::array<std::size_t, kClasses + 1> made{};
     std::vector<void*> chunks;  // kept for the life of the process
 };
 
@@ -44,6 +45,7 @@ void Grow(Pool& pool, std::size_t cls, std::size_t count)
         pool.lists[cls] = block;
     }
     pool.counts[cls] += count;
+    pool.made[cls] += count;
 }
 
 } // namespace
@@ -95,6 +97,14 @@ void BlockPool::Reserve(std::size_t bytes, std::size_t count)
     Pool& pool = GetPool();
     std::lock_guard lock(pool.mutex);
     if (pool.counts[cls] < count) Grow(pool, cls, count - pool.counts[cls]);
+}
+
+void BlockPool::AddHeadroom()
+{
+    Pool& pool = GetPool();
+    std::lock_guard lock(pool.mutex);
+    for (std::size_t cls = 1; cls <= kClasses; ++cls)
+        if (pool.made[cls] > 0) Grow(pool, cls, pool.made[cls] / 8 + 2);
 }
 
 std::size_t BlockPool::FreeBlocks(std::size_t bytes)

@@ -14,6 +14,9 @@ public:
     static void Free(void* block, std::size_t bytes) noexcept;
     // Makes sure `count` free blocks of at least `bytes` exist.
     static void Reserve(std::size_t bytes, std::size_t count);
+    // Every size class gets free blocks for an eighth (and two) more than it has made, as
+    // a warm-up's pools get room for a later moment that needs a few more than it did.
+    static void AddHeadroom();
     // Free blocks that can serve a request of `bytes` (tests and benchmarks).
     static std::size_t FreeBlocks(std::size_t bytes);
 };

@@ -278,6 +278,25 @@ void Scheduler::TakeHandOver()
     addList_.insert(addList_.end(), taken.begin(), taken.end());
 }
 
+namespace {
+Engine::BufferLender<std::vector<TaskPtr>>& Walks()
+{
+    static Engine::BufferLender<std::vector<TaskPtr>> walks;
+    return walks;
+}
+} // namespace
+
+void Scheduler::AddHeadroom()
+{
+    const std::size_t most = std::max({schedulers_.capacity(), addList_.capacity(), removeList_.capacity()});
+    const std::size_t room = most + most / 8 + 2;
+    schedulers_.reserve(room);
+    addList_.reserve(room);
+    removeList_.reserve(room);
+    auto walk = Walks().Borrow();
+    walk->reserve(room);
+}
+
 void Scheduler::Update()
 {
     TakeHandOver();
@@ -297,8 +316,7 @@ void Scheduler::Update()
     // Changes made by the callbacks go to the add and remove lists, never to this one;
     // walk a copy of the pointers all the same so an owner dropping us cannot bite.
     // Lent, not made: this runs every frame.
-    static Engine::BufferLender<std::vector<TaskPtr>> walks;
-    auto walk = walks.Borrow();
+    auto walk = Walks().Borrow();
     walk->assign(schedulers_.begin(), schedulers_.end());
     for (const auto& t : *walk) {
         if (!t->Step(t->IsNeedUnscaledDeltaTime ? unscaled : scaled)) continue;

@@ -115,6 +115,11 @@ public:
     void OnDestroy() override;
     void Update() override;
 
+    // Room for an eighth (and two) more tasks than the lists have held at most, in the lists
+    // and in the frame's walk, as a warm-up's pools get for a later moment that needs a few
+    // more than it did.
+    void AddHeadroom();
+
     // Counts for tests.
     std::size_t ActiveCount() const { return schedulers_.size(); }
     std::size_t PendingAddCount() const { return addList_.size(); }

@@ -1,3 +1,4 @@
+#include "engine/core/BlockPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -256,4 +257,24 @@ TEST_F(SchedulerTest, DelayedCallsMadeAgainAndAgainReuseTheirBlocks)
     }
     EXPECT_EQ(made, 0) << "the first round's blocks serve the later ones";
     EXPECT_EQ(runs, 60);
+}
+
+TEST_F(SchedulerTest, AfterItsHeadroomAFewMoreCallsThanEverBeforeTakeNoHeap)
+{
+    auto* own = dynamic_cast<Scheduler*>(scheduler);
+    ASSERT_NE(own, nullptr);
+    int runs = 0;
+    auto burst = [&](int calls) {
+        const long before = AllocationCount();
+        for (int i = 0; i < calls; ++i) scheduler->CallMethodWithDelay(owner, [&runs] { ++runs; }, 0, false);
+        Runtime::Step(0.016);
+        Runtime::Step(0.016);
+        return AllocationCount() - before;
+    };
+    burst(40);
+    own->AddHeadroom();
+    BlockPool::AddHeadroom();
+    EXPECT_EQ(burst(45), 0) << "an eighth more than the most held fits the room made";
+    EXPECT_EQ(runs, 85);
+    EXPECT_EQ(own->ActiveCount(), 0u);
 }
