@@ -372,16 +372,22 @@ BodyProxy* World::FindBody(const Collider& c) const
     return nullptr;
 }
 
+namespace {
+// A proxy of something that left, reset in place when it left, or a new one.
+template <class Proxy>
+std::unique_ptr<Proxy> TakeSpare(std::vector<std::unique_ptr<Proxy>>& spares)
+{
+    if (spares.empty()) return std::make_unique<Proxy>();
+    std::unique_ptr<Proxy> spare = std::move(spares.back());
+    spares.pop_back();
+    return spare;
+}
+} // namespace
+
 void World::AddCollider(Collider& collider)
 {
     if (Access::Proxy(collider)) return;
-    std::unique_ptr<ColliderProxy> owned;
-    if (spareColliders_.empty()) {
-        owned = std::make_unique<ColliderProxy>();
-    } else {
-        owned = std::move(spareColliders_.back());
-        spareColliders_.pop_back();
-    }
+    std::unique_ptr<ColliderProxy> owned = TakeSpare(spareColliders_);
     ColliderProxy& p = *owned;
     p.owner = &collider;
     p.gameObject = collider.GetGameObject();
@@ -587,13 +593,7 @@ void World::SyncCollider(ColliderProxy& p, bool force)
 void World::AddBody(Rigidbody& rb)
 {
     if (Access::Proxy(rb)) return;
-    std::unique_ptr<BodyProxy> owned;
-    if (spareBodies_.empty()) {
-        owned = std::make_unique<BodyProxy>();
-    } else {
-        owned = std::move(spareBodies_.back());
-        spareBodies_.pop_back();
-    }
+    std::unique_ptr<BodyProxy> owned = TakeSpare(spareBodies_);
     BodyProxy& b = *owned;
     b.owner = &rb;
     b.gameObject = rb.GetGameObject();
