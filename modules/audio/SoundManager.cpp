@@ -1,6 +1,7 @@
 #include "modules/audio/SoundManager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -124,6 +125,15 @@ void SoundConfigTable::WriteJson(Engine::Json::Value& value, Engine::Json::Write
 }
 
 // ---------------------------------------------------------------- creation and start
+
+bool SoundManager::PlaceFromTemplate()
+{
+    if (HasFoundInstance()) return true;
+    auto sounds = Engine::Resources::Load<Engine::GameObject>(TemplatePath);
+    if (!sounds) return false;
+    Engine::Instantiate(sounds);
+    return true;
+}
 
 void SoundManager::OnCreated()
 {

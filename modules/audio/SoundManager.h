@@ -59,6 +59,12 @@ class SoundManager final : public Corvel::SingletonComponent<SoundManager>,
                            public Modules::General::IInitializableService {
 public:
     static constexpr int InitQueueOrder = 21;
+    // The content template the game's scenes make their manager from.
+    static constexpr const char* TemplatePath = "Prefabs/Framework/SoundManager";
+
+    // The game's manager in place: the one already found, else one made from TemplatePath.
+    // False only when there was none and the template is missing (the caller reports it).
+    static bool PlaceFromTemplate();
 
     // Missing keys and configurations without a clip raise no errors: a missing key plays
     // nothing (one warning per key), a configuration without a clip makes an instance

@@ -374,6 +374,19 @@ TEST_F(SoundManagerTest, AFinishCallbackMayPlayAndStopWhileThePassRuns)
     EXPECT_EQ(PlayingChildCount(), 0);
 }
 
+// ---------------------------------------------------------------- placing
+
+TEST_F(SoundManagerTest, PlacingFromTheTemplateKeepsTheManagerFoundAndAnswersAMissingTemplate)
+{
+    EXPECT_TRUE(SoundManager::PlaceFromTemplate());
+    EXPECT_EQ(SoundManager::InstanceIfExist(), manager) << "no second manager";
+    Engine::DestroyImmediate(manager->GetGameObject());
+    manager = nullptr;
+    LogCapture log;
+    EXPECT_FALSE(SoundManager::PlaceFromTemplate()) << "this test's content has no template";
+    EXPECT_FALSE(SoundManager::HasFoundInstance());
+}
+
 // ---------------------------------------------------------------- reuse
 
 TEST_F(SoundManagerTest, AnEndedSoundsCopyPlaysItsKeyAgainAsAFreshCopy)
