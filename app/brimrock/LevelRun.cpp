@@ -90,7 +90,6 @@ std::string CurrencyText(const std::optional<int>& value) { return value ? std::
 
 // The templates the run places for the game flow's battle scene.
 constexpr const char* GameInputTemplate = "Prefabs/Ui/Ui_GameInput";
-constexpr const char* SoundManagerTemplate = "Prefabs/Framework/SoundManager";
 constexpr const char* CameraRigTemplate = "Prefabs/Common/CameraRig";
 
 std::string CharacterId(Character::ICharacterManager* character)
@@ -471,12 +470,9 @@ void LevelRun::GiveCards()
 // game's loading would when the queue made none.
 void LevelRun::PlaceSoundManager()
 {
-    if (Modules::Audio::SoundManager::HasFoundInstance()) return;
-    if (auto sounds = Engine::Resources::Load<Engine::GameObject>(SoundManagerTemplate))
-        Engine::Instantiate(sounds);
-    else
-        Corvel::CustomDebug::LogError("[LevelRun] The sound manager template '" + std::string(SoundManagerTemplate) +
-                                      "' is missing");
+    if (!Modules::Audio::SoundManager::PlaceFromTemplate())
+        Corvel::CustomDebug::LogError("[LevelRun] The sound manager template '" +
+                                      std::string(Modules::Audio::SoundManager::TemplatePath) + "' is missing");
 }
 
 // The battle scene's touch input and camera rig; the rig's camera becomes the game camera.

@@ -48,6 +48,7 @@
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/physics/LayerManager.h"
 #include "game/services/pool/SceneObjectPool.h"
+#include "modules/audio/SoundManager.h"
 
 #include "bench/support/BenchEngine.h"
 #include "bench/support/KitLevel.h"
@@ -198,7 +199,8 @@ public:
     // The warm-up's fight is not the timed one: where many objects of a kind are in use
     // at once (a volley's hits, the arrows), a later moment may need a few more than it
     // did. Every pool gets an eighth (and two) more resting objects than it grew to; so do
-    // the blocks of tweens and delayed calls, and the scheduler's lists of timed calls.
+    // the blocks of tweens and delayed calls, the scheduler's lists of timed calls, and
+    // every sound played so far (in copies of its instance).
     static void PoolHeadroom()
     {
         using Brimrock::Services::SceneObjectPool;
@@ -207,6 +209,7 @@ public:
         Engine::BlockPool::AddHeadroom();
         if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
             scheduler->AddHeadroom();
+        if (auto* sounds = Modules::Audio::SoundManager::InstanceIfExist()) sounds->AddHeadroom();
     }
 
     // The pool hands out its earliest made resting object, so an object the warm-up never

@@ -1,6 +1,7 @@
-// The content kit's first location started for a benchmark: the enemy service listening as
-// when a game starts, the first room running, and the rooms' own waves left out so that
-// the enemies a benchmark places are the room's whole population.
+// The content kit's first location started for a benchmark: the game's sound manager in
+// place and the enemy service listening as when a game starts, the first room running, and
+// the rooms' own waves left out so that the enemies a benchmark places are the room's
+// whole population.
 #pragma once
 
 #include "bench/support/BenchEngine.h"
@@ -12,6 +13,7 @@
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
 #include "game/services/pool/SceneObjectPool.h"
+#include "modules/audio/SoundManager.h"
 #include "tests/support/GameSingletons.h"
 
 #include <memory>
@@ -27,6 +29,8 @@ inline std::shared_ptr<Brimrock::Level::IEnemyService> StartKitLevelWithoutWaves
     if (auto chapter = data.Chapter()) chapter->SetCurrentChapter(0);
     BrimTest::PlayTheFirstPlainLevel();
     if (auto patterns = data.SpawnsData()) patterns->spawnPatterns.clear();
+    // The fight's sounds play through it, as in the game's level run.
+    Modules::Audio::SoundManager::PlaceFromTemplate();
     auto& hub = Brimrock::Services::ServicesHub::Instance();
     auto enemies = hub.EnemyService();
     enemies->Initialize();

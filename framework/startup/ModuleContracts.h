@@ -42,8 +42,8 @@ namespace Modules::Audio {
 enum class SoundType : int { Common = 0, Music = 1 };
 
 // One sound instance of the sound manager: an engine audio source with the manager's
-// bookkeeping. Callers keep it (as a handle: the manager destroys the instances it owns
-// once they end) to stop, pause, mute or fade it.
+// bookkeeping. Callers keep it (as the manager's handle of one play: the manager reuses or
+// destroys the instances it owns once they end) to stop, pause, mute or fade it.
 class IAudioSourceWrapper {
 public:
     using FinishCallback = std::function<void(IAudioSourceWrapper*)>;

@@ -122,7 +122,8 @@ void AudioSourceWrapper::Initialize(SoundConfig& config, FinishCallback finishCa
         }
         return;
     }
-    Engine::Handle<AudioSourceWrapper> self(this);
+    // A load that outlives this play leaves the instance's next play alone.
+    const SoundHandle self(this);
     config.LoadAddressableAsync().ContinueWith(
         [self, key](const Engine::Task<std::shared_ptr<Engine::AudioClip>>& load) {
             // Read first: a fault counts as seen even when the instance has gone meanwhile.
@@ -193,6 +194,32 @@ void AudioSourceWrapper::Unmute(const std::string& reason)
         return;
     }
     s->mute = typeOfSound_ == SoundType::Music ? !manager->IsMusicEnabled() : !manager->IsSoundEnabled();
+}
+
+void AudioSourceWrapper::Rest()
+{
+    if (Engine::AudioSource* s = source.Get()) s->Stop();
+    ++generation_;
+    resting_ = true;
+    // Dropped now, not at the next play: what the callback holds is let go with the sound.
+    finishPlayCallback_ = nullptr;
+    didStart_ = false;
+    isPlaying_ = false;
+    clipUnavailable_ = false;
+    typeOfSound_ = SoundType::Common;
+    // Cleared, not freed: the next play's reasons fit in the same room.
+    mutedReasons_.clear();
+    pausedReasons_.clear();
+}
+
+void AudioSourceWrapper::Wake() { resting_ = false; }
+
+SoundHandle::SoundHandle(IAudioSourceWrapper* instance)
+{
+    auto* wrapper = dynamic_cast<AudioSourceWrapper*>(instance);
+    if (!wrapper) return;
+    instance_ = wrapper;
+    generation_ = wrapper->Generation();
 }
 
 std::string AudioSourceWrapper::ToString() const

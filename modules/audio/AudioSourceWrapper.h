@@ -1,15 +1,19 @@
 // The component of one sound instance: it takes its settings from a SoundConfig, gets the
 // clip (at once, or when an asynchronous load completes), tells whether playback has
 // started and ended, and keeps the reasons it is muted or paused for. The sound manager
-// copies it from its template for every play and destroys the copies it owns once done.
+// copies it from its template, and once a sound it owns is done puts the copy to rest for
+// a later play of the same key instead of destroying it: each play is a new generation of
+// the instance, and a SoundHandle names one play, not the object.
 #pragma once
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "framework/startup/ModuleContracts.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,10 +75,26 @@ public:
     // "[AudioSourceWrapper] clip = <name or null>; isPlaying = True|False; loop = True|False".
     std::string ToString() const override;
 
+    // Which play of the instance this is; a new one begins each time it is put to rest.
+    std::uint32_t Generation() const { return generation_; }
+    // Between the end of one play and the next: the manager's operations pass it by.
+    bool IsResting() const { return resting_; }
+    // The play is over: the source stops, the callback and the reasons are dropped and every
+    // SoundHandle of the play stops resolving. The source's settings wait for the next take.
+    void Rest();
+    // Taken for a new play: the manager's operations reach it again.
+    void Wake();
+    // The template the manager copied the instance from; none for a plain instance.
+    const Engine::Handle<Engine::GameObject>& MadeFrom() const { return madeFrom_; }
+    void SetMadeFrom(Engine::GameObject* original) { madeFrom_ = original; }
+
 private:
     void ClipUnavailable(const std::string& key, const std::string& reason);
 
     FinishCallback finishPlayCallback_;
+    std::uint32_t generation_ = 0;
+    bool resting_ = false;
+    Engine::Handle<Engine::GameObject> madeFrom_;
     bool didStart_ = false;
     std::vector<std::string> mutedReasons_;
     std::vector<std::string> pausedReasons_;
@@ -82,6 +102,35 @@ private:
     bool isPlaying_ = false;
     bool clipUnavailable_ = false;
     SoundType typeOfSound_ = SoundType::Common;
+};
+
+// One play of an instance, for the manager's lists and for callers that keep a sound
+// across frames: it resolves only while that play lasts, so a stop, pause, mute or fade
+// meant for an ended sound never reaches a later play of the same pooled instance.
+class SoundHandle {
+public:
+    SoundHandle() = default;
+    // The instance's current play; none for another kind of instance.
+    explicit SoundHandle(IAudioSourceWrapper* instance);
+
+    AudioSourceWrapper* Get() const
+    {
+        AudioSourceWrapper* instance = instance_.Get();
+        return instance && instance->Generation() == generation_ ? instance : nullptr;
+    }
+    AudioSourceWrapper* operator->() const { return Get(); }
+    bool IsAlive() const { return Get() != nullptr; }
+    // Never set (as opposed to a play that ended).
+    bool IsEmpty() const { return instance_.IsEmpty(); }
+    void Reset() { *this = SoundHandle(); }
+    bool operator==(const SoundHandle& other) const
+    {
+        return instance_ == other.instance_ && generation_ == other.generation_;
+    }
+
+private:
+    Engine::Handle<AudioSourceWrapper> instance_;
+    std::uint32_t generation_ = 0;
 };
 
 } // namespace Modules::Audio

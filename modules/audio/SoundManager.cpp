@@ -1,6 +1,7 @@
 #include "modules/audio/SoundManager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -12,31 +13,70 @@
 #include "framework/startup/Services.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <type_traits>
 
 namespace Modules::Audio {
 
 using Corvel::CustomDebug;
-using WrapperHandle = Engine::Handle<AudioSourceWrapper>;
 
 namespace {
 
 bool IsGoing(const Engine::SceneObject* object) { return !object || !object->IsAlive() || object->IsDestroyRequested(); }
 
-// The instance behind a handle while it lives and no destroy is pending.
-AudioSourceWrapper* Live(const WrapperHandle& handle)
+// The instance behind a handle while its play lasts and no destroy is pending.
+AudioSourceWrapper* Live(const SoundHandle& handle)
 {
     AudioSourceWrapper* instance = handle.Get();
     if (IsGoing(instance) || IsGoing(instance->GetGameObject())) return nullptr;
     return instance;
 }
 
-// An instance argument the manager can work on: one of its own kind, still there.
+// An instance argument the manager can work on: one of its own kind, still there, and
+// not resting between plays.
 AudioSourceWrapper* AsWrapper(IAudioSourceWrapper* instance)
 {
     auto* wrapper = dynamic_cast<AudioSourceWrapper*>(instance);
-    if (IsGoing(wrapper) || IsGoing(wrapper->GetGameObject())) return nullptr;
+    if (IsGoing(wrapper) || IsGoing(wrapper->GetGameObject()) || wrapper->IsResting()) return nullptr;
     return wrapper;
+}
+
+// The reflected fields' addresses in a fixed array: Engine::CopyFields lists them on the
+// heap, and a resting copy takes its template's source settings back at every play.
+struct FieldAddresses {
+    std::array<const void*, 32> at{};
+    std::size_t count = 0;
+    template <class F>
+    void operator()(const char*, F& field)
+    {
+        if (count < at.size()) at[count] = &field;
+        ++count;
+    }
+};
+
+struct FieldAssigner {
+    const FieldAddresses* from;
+    std::size_t next = 0;
+    template <class F>
+    void operator()(const char*, F& field)
+    {
+        if constexpr (std::is_copy_assignable_v<F>) field = *static_cast<const F*>(from->at[next]);
+        ++next;
+    }
+};
+
+// What Instantiate gives a copy's source: every setting of the template's.
+void CopySourceSettings(const Engine::AudioSource& from, Engine::AudioSource& to)
+{
+    FieldAddresses addresses;
+    const_cast<Engine::AudioSource&>(from).VisitFields(addresses);
+    if (addresses.count > addresses.at.size()) {
+        Engine::CopyFields(from, to);
+        return;
+    }
+    FieldAssigner assign{&addresses};
+    to.VisitFields(assign);
 }
 
 std::string Replace0(const char* format, const std::string& key)
@@ -85,6 +125,15 @@ void SoundConfigTable::WriteJson(Engine::Json::Value& value, Engine::Json::Write
 }
 
 // ---------------------------------------------------------------- creation and start
+
+bool SoundManager::PlaceFromTemplate()
+{
+    if (HasFoundInstance()) return true;
+    auto sounds = Engine::Resources::Load<Engine::GameObject>(TemplatePath);
+    if (!sounds) return false;
+    Engine::Instantiate(sounds);
+    return true;
+}
 
 void SoundManager::OnCreated()
 {
@@ -204,12 +253,12 @@ std::shared_ptr<SoundConfig> SoundManager::FindConfig(const std::string& key) co
 
 // ---------------------------------------------------------------- limits
 
-bool SoundManager::IsActive(const WrapperHandle& instance) const
+bool SoundManager::IsActive(const SoundHandle& instance) const
 {
     return std::find(activeSounds_.begin(), activeSounds_.end(), instance) != activeSounds_.end();
 }
 
-void SoundManager::QueueForRemoval(const WrapperHandle& instance)
+void SoundManager::QueueForRemoval(const SoundHandle& instance)
 {
     if (IsActive(instance)) soundsToRemove_.push_back(instance);
 }
@@ -227,14 +276,14 @@ void SoundManager::CheckActiveSounds(const std::string& key)
     ApplyGlobalLimit();
     auto list = activeSoundsByKey_.find(key);
     if (list == activeSoundsByKey_.end()) return;
-    std::erase_if(list->second, [](const WrapperHandle& h) {
+    std::erase_if(list->second, [](const SoundHandle& h) {
         AudioSourceWrapper* instance = Live(h);
         return !instance || !instance->IsValid();
     });
     auto limit = soundsLimiter.find(key);
     if (limit == soundsLimiter.end() || list->second.empty()) return;
     if (static_cast<long long>(list->second.size()) + 1 > limit->second) {
-        WrapperHandle newest = list->second.back();
+        SoundHandle newest = list->second.back();
         list->second.pop_back();
         QueueForRemoval(newest);
     }
@@ -264,7 +313,11 @@ AudioSourceWrapper* SoundManager::MakeInstance(const std::string& key)
     if (Engine::GameObject* original = audioSourceWrapperTemplate.Get()) {
         const auto* templateWrapper = original->GetComponent<AudioSourceWrapper>();
         if (templateWrapper && templateWrapper->source.IsAlive()) {
-            instance = Engine::Instantiate(templateWrapper, GetTransform(), false);
+            instance = TakeResting(key, *templateWrapper);
+            if (!instance) {
+                instance = Engine::Instantiate(templateWrapper, GetTransform(), false);
+                if (instance) instance->SetMadeFrom(original);
+            }
             made = instance ? instance->GetGameObject() : nullptr;
         }
         if (!instance || !instance->source.IsAlive()) {
@@ -285,8 +338,57 @@ AudioSourceWrapper* SoundManager::MakeInstance(const std::string& key)
         instance = made->AddComponent<AudioSourceWrapper>();
         instance->source = source;
     }
-    made->SetName(key);
+    // A copy resting under its own key keeps the name, and renaming would take a heap block.
+    if (made->Name() != key) made->SetName(key);
     return instance;
+}
+
+AudioSourceWrapper* SoundManager::TakeResting(const std::string& key, const AudioSourceWrapper& templateWrapper)
+{
+    auto list = resting_.find(key);
+    if (list == resting_.end()) return nullptr;
+    std::vector<Engine::Handle<AudioSourceWrapper>>& copies = list->second;
+    const Engine::GameObject* original = templateWrapper.GetGameObject();
+    while (!copies.empty()) {
+        AudioSourceWrapper* instance = copies.back().Get();
+        copies.pop_back();
+        if (IsGoing(instance) || IsGoing(instance->GetGameObject())) continue;
+        Engine::AudioSource* source = instance->source.Get();
+        // A copy of an earlier template, or one that lost its source, is no copy of this one.
+        if (!source || !(instance->MadeFrom() == audioSourceWrapperTemplate)) {
+            Engine::Destroy(instance->GetGameObject());
+            continue;
+        }
+        // As Instantiate would make it: the template's settings and local pose, then switched
+        // on as the template is (a source that plays on awake starts with the template's clip).
+        CopySourceSettings(*templateWrapper.source.Get(), *source);
+        const Engine::Transform* from = original->GetTransform();
+        Engine::Transform* to = instance->GetTransform();
+        to->SetLocalPositionAndRotation(from->LocalPosition(), from->LocalRotation());
+        to->SetLocalScale(from->LocalScale());
+        instance->Wake();
+        instance->GetGameObject()->SetActive(original->ActiveSelf());
+        return instance;
+    }
+    return nullptr;
+}
+
+void SoundManager::PutToRest(AudioSourceWrapper& instance)
+{
+    Engine::GameObject* object = instance.GetGameObject();
+    // A plain instance has no template to be made like again, and a copy of an earlier
+    // template would never be taken: both go as they always did.
+    if (instance.MadeFrom().IsEmpty() || !(instance.MadeFrom() == audioSourceWrapperTemplate) ||
+        !instance.source.IsAlive()) {
+        Engine::Destroy(object);
+        return;
+    }
+    instance.Rest();
+    // Back under the manager, so that nothing a caller hung it on takes it along.
+    Engine::Transform* self = GetTransform();
+    if (object->GetTransform()->Parent() != self) object->GetTransform()->SetParent(self, false);
+    object->SetActive(false);
+    resting_[object->Name()].emplace_back(&instance);
 }
 
 AudioSourceWrapper* SoundManager::MakeSound(const std::string& key, const Engine::Vector3& position,
@@ -379,7 +481,7 @@ void SoundManager::PlaySoundWithFade(IAudioSourceWrapper* instance, float target
 {
     AudioSourceWrapper* wrapper = AsWrapper(instance);
     if (!wrapper) return;
-    const WrapperHandle handle(wrapper);
+    const SoundHandle handle(wrapper);
     // Real time: a paused game (time scale 0) still fades.
     wrapper->SetVolume(0.0f);
     Engine::Tweens::To([] { return 0.0f; },
@@ -402,7 +504,7 @@ void SoundManager::StopSoundWithFade(IAudioSourceWrapper* instance, float durati
     AudioSourceWrapper* wrapper = AsWrapper(instance);
     if (!wrapper) return;
     const float startVolume = wrapper->Volume();
-    const WrapperHandle handle(wrapper);
+    const SoundHandle handle(wrapper);
     const Engine::Handle<SoundManager> self(this);
     Engine::Tweens::To([] { return 0.0f; },
                        [handle, startVolume](float progress) {
@@ -481,7 +583,7 @@ bool SoundManager::Stop(IAudioSourceWrapper* instance)
 {
     AudioSourceWrapper* wrapper = AsWrapper(instance);
     if (!wrapper) return false;
-    const WrapperHandle handle(wrapper);
+    const SoundHandle handle(wrapper);
     if (!IsActive(handle)) return false;
     soundsToRemove_.push_back(handle);
     return true;
@@ -498,7 +600,7 @@ void SoundManager::ReapSounds()
 {
     bool dirty = false;
     const float deltaTime = Engine::Time::UnscaledDeltaTime();
-    for (const WrapperHandle& handle : activeSounds_) {
+    for (const SoundHandle& handle : activeSounds_) {
         AudioSourceWrapper* instance = Live(handle);
         if (!instance) {
             dirty = true;
@@ -510,7 +612,7 @@ void SoundManager::ReapSounds()
     // Only what is queued now: a finish callback that plays or stops queues for the next pass.
     const std::size_t queued = soundsToRemove_.size();
     for (std::size_t i = 0; i < queued; ++i) {
-        const WrapperHandle handle = soundsToRemove_[i];
+        const SoundHandle handle = soundsToRemove_[i];
         AudioSourceWrapper* instance = Live(handle);
         if (!instance) continue;
         auto at = std::find(activeSounds_.begin(), activeSounds_.end(), handle);
@@ -525,11 +627,52 @@ void SoundManager::ReapSounds()
                 CustomDebug::LogError(std::string("[SoundManager] A finish callback failed: ") + e.what(), this);
             }
         }
-        if (AudioSourceWrapper* still = handle.Get()) Engine::Destroy(still->GetGameObject());
+        if (AudioSourceWrapper* still = Live(handle)) PutToRest(*still);
     }
     soundsToRemove_.erase(soundsToRemove_.begin(), soundsToRemove_.begin() + static_cast<std::ptrdiff_t>(queued));
-    if (dirty) std::erase_if(activeSounds_, [](const WrapperHandle& h) { return Live(h) == nullptr; });
+    if (dirty) std::erase_if(activeSounds_, [](const SoundHandle& h) { return Live(h) == nullptr; });
     peakActiveCount_ = std::max(peakActiveCount_, static_cast<int>(activeSounds_.size()));
+}
+
+void SoundManager::AddHeadroom()
+{
+    std::size_t most = std::max(activeSounds_.capacity(), soundsToRemove_.capacity());
+    activeSounds_.reserve(most + most / 8 + 2);
+    soundsToRemove_.reserve(most + most / 8 + 2);
+    for (auto& [key, list] : activeSoundsByKey_) list.reserve(list.capacity() + list.capacity() / 8 + 2);
+
+    Engine::GameObject* original = audioSourceWrapperTemplate.Get();
+    const auto* templateWrapper = original ? original->GetComponent<AudioSourceWrapper>() : nullptr;
+    if (!templateWrapper || !templateWrapper->source.IsAlive() || IsGoing(this) || IsGoing(GetGameObject())) return;
+    // A key's copies, resting or in play, are as many as it has had in play at once.
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (const auto& [key, copies] : resting_)
+        counts.emplace_back(key, std::count_if(copies.begin(), copies.end(), [](const Engine::Handle<AudioSourceWrapper>& h) {
+                                return !IsGoing(h.Get());
+                            }));
+    for (const SoundHandle& handle : activeSounds_) {
+        const AudioSourceWrapper* instance = Live(handle);
+        if (!instance) continue;
+        const std::string& key = instance->GetGameObject()->Name();
+        auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == key; });
+        if (at == counts.end()) counts.emplace_back(key, 1);
+        else ++at->second;
+    }
+    for (const auto& [key, count] : counts) {
+        std::vector<Engine::Handle<AudioSourceWrapper>>& copies = resting_[key];
+        const std::size_t more = count / 8 + 2;
+        copies.reserve(copies.size() + count + more);
+        for (std::size_t i = 0; i < more; ++i) {
+            AudioSourceWrapper* made = Engine::Instantiate(templateWrapper, GetTransform(), false);
+            if (!made || !made->source.IsAlive()) {
+                if (made) Engine::Destroy(made->GetGameObject());
+                return;
+            }
+            made->SetMadeFrom(original);
+            made->GetGameObject()->SetName(key);
+            PutToRest(*made);
+        }
+    }
 }
 
 std::string SoundManager::CountsText() const

@@ -1,9 +1,15 @@
 // The audio module's keyed sound service. A sound is played by a key that names its
-// SoundConfig; every play copies the instance template (an AudioSourceWrapper on an
-// object) under the manager. The manager keeps at most maxSoundsCount sounds active and at
-// most soundsLimiter[key] of a key, applies the sound and music switches and the block
-// that silences everything while an ad shows, and once a frame reaps the instances that
-// ended or were stopped: their finish callbacks run, their objects are destroyed.
+// SoundConfig; a play takes a copy of the instance template (an AudioSourceWrapper on an
+// object) under the manager: one resting from an earlier play of the key, else a new one.
+// The manager keeps at most maxSoundsCount sounds active and at most soundsLimiter[key]
+// of a key, applies the sound and music switches and the block that silences everything
+// while an ad shows, and once a frame reaps the instances that ended or were stopped:
+// their finish callbacks run, then their copies rest, switched off, for the key's next
+// play. A fight plays a hit's sound every few frames, and a copy made and destroyed for
+// each would cost a few dozen heap blocks every time.
+//
+// Callers that keep a sound across frames keep a SoundHandle: a raw instance pointer kept
+// past the sound's end names whatever the copy plays next.
 //
 // One manager per process (a singleton component). The start-up queue makes it from its
 // template (content: Prefabs/Framework/SoundManager), registers it in Services and
@@ -53,6 +59,12 @@ class SoundManager final : public Corvel::SingletonComponent<SoundManager>,
                            public Modules::General::IInitializableService {
 public:
     static constexpr int InitQueueOrder = 21;
+    // The content template the game's scenes make their manager from.
+    static constexpr const char* TemplatePath = "Prefabs/Framework/SoundManager";
+
+    // The game's manager in place: the one already found, else one made from TemplatePath.
+    // False only when there was none and the template is missing (the caller reports it).
+    static bool PlaceFromTemplate();
 
     // Missing keys and configurations without a clip raise no errors: a missing key plays
     // nothing (one warning per key), a configuration without a clip makes an instance
@@ -134,8 +146,14 @@ public:
     // The per-frame pass (also the component's Update).
     void ReapSounds();
 
+    // An eighth (and two) more copies resting for every key than it has had in play at once,
+    // and as much more room in the lists of sounds, as a warm-up's pools get for a later
+    // moment that plays a few more of a key at once than it did. Without a usable template
+    // there are no copies to make.
+    void AddHeadroom();
+
     // ---- state, for tests, dumps and the main job's summary
-    const std::vector<Engine::Handle<AudioSourceWrapper>>& ActiveSounds() const { return activeSounds_; }
+    const std::vector<SoundHandle>& ActiveSounds() const { return activeSounds_; }
     std::size_t QueuedForRemovalCount() const { return soundsToRemove_.size(); }
     bool IsBlocked() const { return isBlocked_; }
     std::shared_ptr<SoundConfig> FindConfig(const std::string& key) const;
@@ -158,9 +176,11 @@ private:
     void CheckActiveSounds(const std::string& key);
     void ApplyGlobalLimit();
     void AddToActiveSounds(const std::string& key, AudioSourceWrapper* instance);
-    void QueueForRemoval(const Engine::Handle<AudioSourceWrapper>& instance);
-    bool IsActive(const Engine::Handle<AudioSourceWrapper>& instance) const;
+    void QueueForRemoval(const SoundHandle& instance);
+    bool IsActive(const SoundHandle& instance) const;
     AudioSourceWrapper* MakeInstance(const std::string& key);
+    AudioSourceWrapper* TakeResting(const std::string& key, const AudioSourceWrapper& templateWrapper);
+    void PutToRest(AudioSourceWrapper& instance);
     void NoteMissingKey(const std::string& key);
     AudioSourceWrapper* MakeSound(const std::string& key, const Engine::Vector3& position,
                                   FinishPlayCallback finishPlayCallback, PlayFault& fault);
@@ -168,9 +188,11 @@ private:
     template <class Fn>
     void ForEachActive(Fn&& fn);
 
-    std::vector<Engine::Handle<AudioSourceWrapper>> activeSounds_;
-    std::vector<Engine::Handle<AudioSourceWrapper>> soundsToRemove_;
-    std::unordered_map<std::string, std::vector<Engine::Handle<AudioSourceWrapper>>> activeSoundsByKey_;
+    std::vector<SoundHandle> activeSounds_;
+    std::vector<SoundHandle> soundsToRemove_;
+    std::unordered_map<std::string, std::vector<SoundHandle>> activeSoundsByKey_;
+    // Key -> copies of the template resting for its next plays, the last put to rest last.
+    std::unordered_map<std::string, std::vector<Engine::Handle<AudioSourceWrapper>>> resting_;
     std::shared_ptr<Modules::General::IStatisticsManager> statisticsService_;
     bool isSoundEnabled_ = true;
     bool isMusicEnabled_ = true;

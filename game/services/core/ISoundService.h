@@ -32,7 +32,8 @@ public:
     // Stops the current music, then plays `name` at the origin as the new music (none and
     // no music for an empty name).
     virtual Modules::Audio::IAudioSourceWrapper* PlayMusic(std::string_view name) = 0;
-    // Stops the current music and destroys its object; nothing without music.
+    // Stops the current music and destroys its object; nothing without music, nor once the
+    // music has ended (its object may be playing another sound by then).
     virtual void StopMusic() = 0;
 };
 

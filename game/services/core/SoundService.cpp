@@ -65,7 +65,7 @@ IAudioSourceWrapper* SoundService::PlayMusic(std::string_view name)
 {
     StopMusic();
     IAudioSourceWrapper* music = PlaySound(std::string(name), Engine::Vector3::zero);
-    music_ = music;
+    music_ = Modules::Audio::SoundHandle(music);
     return music;
 }
 

@@ -2,9 +2,9 @@
 // operation (making the manager when there is none) and keeps only the current music.
 #pragma once
 
-#include "engine/core/Handle.h"
 #include "engine/types/Object.h"
 #include "game/services/core/ISoundService.h"
+#include "modules/audio/AudioSourceWrapper.h"
 
 namespace Brimrock::Services {
 
@@ -21,8 +21,9 @@ public:
     void StopMusic() override;
 
 private:
-    // The sound PlayMusic started last; a handle, since the manager may destroy it.
-    Engine::Handle<Modules::Audio::IAudioSourceWrapper> music_;
+    // The sound PlayMusic started last, for as long as that play lasts: once it ends, its
+    // instance may be playing another sound.
+    Modules::Audio::SoundHandle music_;
 };
 
 } // namespace Brimrock::Services

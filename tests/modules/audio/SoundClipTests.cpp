@@ -88,7 +88,7 @@ TEST_F(SoundClipTest, AClipThatCannotLoadEndsItsSoundWithAWarningAndItsCallback)
         LogCapture log;
         auto* instance = manager->Play("broken", [&](IAudioSourceWrapper*) { ++finished; });
         ASSERT_TRUE(instance);
-        const Engine::Handle<AudioSourceWrapper> handle(Wrapper(instance));
+        const SoundHandle handle(instance);
         Frames(4);
         EXPECT_TRUE(log.Contains(LogType::Warning, "SoundConfig with key broken: clip load failed: "));
         EXPECT_EQ(finished, 1);

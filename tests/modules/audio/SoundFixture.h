@@ -29,6 +29,7 @@ namespace SoundTest {
 using Modules::Audio::AudioSourceWrapper;
 using Modules::Audio::IAudioSourceWrapper;
 using Modules::Audio::SoundConfig;
+using Modules::Audio::SoundHandle;
 using Modules::Audio::SoundManager;
 using Modules::Audio::SoundType;
 
@@ -121,6 +122,16 @@ protected:
         std::size_t count = 0;
         for (const auto& h : manager->ActiveSounds())
             if (h.IsAlive()) ++count;
+        return count;
+    }
+
+    // The manager's children in play: the copies resting for later plays are switched off.
+    int PlayingChildCount() const
+    {
+        int count = 0;
+        const Engine::Transform* holder = manager->GetTransform();
+        for (int i = 0; i < holder->ChildCount(); ++i)
+            if (holder->GetChild(i)->GetGameObject()->ActiveSelf()) ++count;
         return count;
     }
 

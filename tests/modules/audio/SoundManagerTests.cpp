@@ -3,6 +3,7 @@
 
 #include "engine/tween/Tweens.h"
 #include "engine/types/Exceptions.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 
@@ -103,8 +104,9 @@ TEST_F(SoundManagerTest, TheLimitsMakeRoomWithTheNewestSound)
         EXPECT_THAT(ActiveLabels(), ElementsAreArray(c.activeAfter));
         EXPECT_THAT(finished, ElementsAreArray(c.finishedAfter)) << "the removed sounds' callbacks run in that frame";
         EXPECT_EQ(manager->ActiveSounds().size(), c.activeAfter.size());
-        EXPECT_EQ(manager->GetTransform()->ChildCount(), static_cast<int>(c.activeAfter.size()))
-            << "the removed instances are destroyed";
+        EXPECT_EQ(PlayingChildCount(), static_cast<int>(c.activeAfter.size()));
+        EXPECT_EQ(manager->GetTransform()->ChildCount(), static_cast<int>(c.activeAfter.size() + c.finishedAfter.size()))
+            << "the removed instances rest for later plays";
     }
 }
 
@@ -309,7 +311,7 @@ TEST_F(SoundManagerTest, AFadeOutRemovesAnActiveSoundAndLeavesAnOwnedOneSilent)
     auto* active = Wrapper(manager->Play("theme", nullptr));
     auto* owned = Wrapper(manager->InstantiateSound("theme", Engine::Vector3::zero, nullptr));
     ASSERT_TRUE(active && owned);
-    const Engine::Handle<AudioSourceWrapper> activeHandle(active), ownedHandle(owned);
+    const SoundHandle activeHandle(active), ownedHandle(owned);
     manager->Play(owned);
     active->SetVolume(0.6f);
     int activeDone = 0, ownedDone = 0;
@@ -323,7 +325,7 @@ TEST_F(SoundManagerTest, AFadeOutRemovesAnActiveSoundAndLeavesAnOwnedOneSilent)
     EXPECT_EQ(activeDone, 1);
     EXPECT_EQ(ownedDone, 1);
     Frames(2);
-    EXPECT_FALSE(activeHandle.IsAlive()) << "the manager's own sound is destroyed";
+    EXPECT_FALSE(activeHandle.IsAlive()) << "the manager's own sound has ended";
     ASSERT_TRUE(ownedHandle.IsAlive()) << "the caller's stays";
     EXPECT_FLOAT_EQ(ownedHandle->Volume(), 0.0f);
     EXPECT_TRUE(manager->ActiveSounds().empty());
@@ -369,7 +371,145 @@ TEST_F(SoundManagerTest, AFinishCallbackMayPlayAndStopWhileThePassRuns)
     EXPECT_EQ(manager->ActiveSounds().size(), 1u) << "the stop waits for the next pass";
     Frames(1);
     EXPECT_TRUE(manager->ActiveSounds().empty());
-    EXPECT_EQ(manager->GetTransform()->ChildCount(), 0);
+    EXPECT_EQ(PlayingChildCount(), 0);
+}
+
+// ---------------------------------------------------------------- placing
+
+TEST_F(SoundManagerTest, PlacingFromTheTemplateKeepsTheManagerFoundAndAnswersAMissingTemplate)
+{
+    EXPECT_TRUE(SoundManager::PlaceFromTemplate());
+    EXPECT_EQ(SoundManager::InstanceIfExist(), manager) << "no second manager";
+    Engine::DestroyImmediate(manager->GetGameObject());
+    manager = nullptr;
+    LogCapture log;
+    EXPECT_FALSE(SoundManager::PlaceFromTemplate()) << "this test's content has no template";
+    EXPECT_FALSE(SoundManager::HasFoundInstance());
+}
+
+// ---------------------------------------------------------------- reuse
+
+TEST_F(SoundManagerTest, AnEndedSoundsCopyPlaysItsKeyAgainAsAFreshCopy)
+{
+    auto config = AddClip("hit", 0.1f);
+    config->volume = 0.4f;
+    config->pitch = 1.5f;
+    std::vector<std::string> calls;
+    auto* first = Wrapper(manager->Play("hit", Engine::Vector3(1, 0, 0), [&](IAudioSourceWrapper*) { calls.push_back("first"); }));
+    ASSERT_TRUE(first);
+    // Everything a caller or the manager can leave behind on a play.
+    manager->Pause(first, "P");
+    manager->Mute(first, "M");
+    first->SetVolume(0.9f);
+    first->SetLoop(true);
+    first->Source()->pitch = 3.0f;
+    first->Source()->bypassEffects = true;
+    first->GetTransform()->SetParent(Engine::GameObject::Create("Elsewhere")->GetTransform(), false);
+    first->GetTransform()->SetLocalScale(Engine::Vector3(2, 2, 2));
+    ASSERT_TRUE(manager->Stop(first));
+    Frames(1);
+    ASSERT_THAT(calls, ElementsAre("first"));
+    EXPECT_FALSE(first->GetGameObject()->ActiveSelf()) << "resting, switched off";
+    EXPECT_FALSE(first->Source()->IsPlaying());
+    EXPECT_EQ(first->GetTransform()->Parent(), manager->GetTransform());
+
+    auto* second = Wrapper(manager->Play("hit", Engine::Vector3(0, 2, 0), [&](IAudioSourceWrapper*) { calls.push_back("second"); }));
+    ASSERT_EQ(second, first) << "the key's resting copy is taken";
+    EXPECT_TRUE(second->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(second->GetTransform()->Parent(), manager->GetTransform());
+    EXPECT_EQ(second->GetTransform()->Position(), Engine::Vector3(0, 2, 0));
+    EXPECT_EQ(second->GetTransform()->LocalScale(), Engine::Vector3::one);
+    EXPECT_TRUE(second->MutedReasons().empty());
+    EXPECT_TRUE(second->PausedReasons().empty());
+    EXPECT_FALSE(second->IsMuted());
+    EXPECT_TRUE(second->Source()->IsPlaying());
+    EXPECT_FALSE(second->DidStart());
+    EXPECT_FLOAT_EQ(second->Volume(), 0.4f);
+    EXPECT_FLOAT_EQ(second->Source()->pitch, 1.5f);
+    EXPECT_FALSE(second->Loop());
+    EXPECT_FALSE(second->Source()->bypassEffects) << "the template's setting, not the last play's";
+    Frames(30);
+    EXPECT_THAT(calls, ElementsAre("first", "second")) << "played out once, with only its own callback";
+    EXPECT_EQ(manager->StartedCount(), 2);
+    EXPECT_EQ(manager->PeakActiveCount(), 1);
+}
+
+TEST_F(SoundManagerTest, WhatWasMeantForAnEndedPlayNeverReachesTheNextPlayOfItsCopy)
+{
+    AddClip("long", 60.0f);
+    int fadedIn = 0, fadedOut = 0;
+    auto* first = Wrapper(manager->PlaySoundWithFade("long", 1.0f, 0.5f, [&](IAudioSourceWrapper*) { ++fadedIn; }));
+    ASSERT_TRUE(first);
+    const SoundHandle firstPlay(first);
+    manager->StopSoundWithFade(first, 0.5f, [&] { ++fadedOut; });
+    ASSERT_TRUE(manager->Stop(first));
+    Frames(1);
+    EXPECT_FALSE(firstPlay.IsAlive()) << "the play has ended";
+    // Resting, the copy is passed by as an instance that is gone.
+    EXPECT_FALSE(manager->Stop(first));
+    manager->Mute(first, "late");
+    manager->Pause(first, "late");
+
+    auto* second = Wrapper(manager->Play("long", nullptr));
+    ASSERT_EQ(second, first);
+    EXPECT_TRUE(second->MutedReasons().empty());
+    EXPECT_TRUE(second->PausedReasons().empty());
+    // The first play's fades run to their end on the copy now playing again.
+    Frames(40);
+    EXPECT_EQ(fadedIn, 0) << "an ended play is not handed out";
+    EXPECT_EQ(fadedOut, 1) << "the caller still hears its fade end";
+    EXPECT_FLOAT_EQ(second->Volume(), 1.0f) << "neither fade turned the new play";
+    // What the first play's caller kept resolves to nothing.
+    EXPECT_FALSE(manager->Stop(firstPlay.Get()));
+    manager->Mute(firstPlay.Get(), "late");
+    Frames(2);
+    ASSERT_EQ(manager->ActiveSounds().size(), 1u) << "the fade's end did not stop the new play";
+    EXPECT_EQ(manager->ActiveSounds()[0].Get(), second);
+    EXPECT_TRUE(second->Source()->IsPlaying());
+    EXPECT_FALSE(second->IsMuted());
+}
+
+TEST_F(SoundManagerTest, AWarmPlayAndItsReapTakeNoHeap)
+{
+    AddClip("hit", 60.0f);
+    manager->soundsLimiter["hit"] = 2;
+    auto fight = [&] {
+        // The third play makes room with the second; reasons come and go; all are reaped.
+        for (int i = 0; i < 3; ++i) manager->Play("hit", Engine::Vector3(static_cast<float>(i), 0, 0), nullptr);
+        Frames(1);
+        for (const SoundHandle& sound : manager->ActiveSounds()) {
+            manager->Mute(sound.Get(), "pause menu");
+            manager->Pause(sound.Get(), "pause menu");
+        }
+        manager->StopAll();
+        Frames(1);
+    };
+    fight();
+    fight();
+    const long before = AllocationCount();
+    fight();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(manager->StartedCount(), 9);
+    EXPECT_EQ(manager->GetTransform()->ChildCount(), 3) << "as many copies as were ever in play at once";
+}
+
+TEST_F(SoundManagerTest, AfterTheHeadroomMorePlaysOfAKeyAtOnceThanEverTakeNoHeap)
+{
+    AddClip("hit", 60.0f);
+    auto together = [&](int count) {
+        for (int i = 0; i < count; ++i) manager->Play("hit", nullptr);
+        Frames(1);
+        manager->StopAll();
+        Frames(1);
+    };
+    together(3);
+    manager->AddHeadroom();
+    EXPECT_EQ(manager->GetTransform()->ChildCount(), 5) << "three in play at most, and two more";
+    const long before = AllocationCount();
+    together(5);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(manager->GetTransform()->ChildCount(), 5);
+    EXPECT_EQ(PlayingChildCount(), 0);
 }
 
 // ---------------------------------------------------------------- bad arguments

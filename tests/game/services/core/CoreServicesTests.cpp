@@ -195,6 +195,29 @@ TEST_F(SoundServiceTest, EmptyMusicNameStopsTheMusicAndLeavesNone)
     EXPECT_TRUE(other->Source()->IsPlaying());
 }
 
+TEST_F(SoundServiceTest, StopMusicAfterTheMusicEndedLeavesTheNextSoundOfItsCopyAlone)
+{
+    // With a template, an ended sound's copy rests and plays its key again.
+    Engine::GameObject* templates = Engine::GameObject::Create("Templates");
+    templates->SetActive(false);
+    Engine::GameObject* original = Engine::GameObject::Create("Sound");
+    original->GetTransform()->SetParent(templates->GetTransform(), false);
+    auto* source = original->AddComponent<Engine::AudioSource>();
+    source->playOnAwake = false;
+    original->AddComponent<Modules::Audio::AudioSourceWrapper>()->source = source;
+    manager->audioSourceWrapperTemplate = original;
+
+    Wrapper* music = sound.PlayMusic("theme_a");
+    ASSERT_TRUE(manager->Stop(music));
+    NextFrame();
+    Wrapper* next = sound.PlaySound("theme_a", Engine::Vector3::zero);
+    ASSERT_EQ(next, music) << "the ended music's copy plays the key again";
+    sound.StopMusic();
+    NextFrame();
+    EXPECT_TRUE(next->Source()->IsPlaying());
+    EXPECT_EQ(PlayingSounds(), 1);
+}
+
 TEST_F(SoundServiceTest, StopMusicToleratesASourceDestroyedElsewhere)
 {
     Wrapper* music = sound.PlayMusic("theme_a");
