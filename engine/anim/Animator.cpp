@@ -23,6 +23,10 @@ struct Animator::LayerPlayback {
     // OnStateEnter has run for the current state.
     bool entered = false;
     std::uint64_t generation = 0;
+    // No condition transition held in this state while the values stood at this serial:
+    // until either changes, none holds, and the step skips the search.
+    std::uint64_t quietSerial = 0;
+    int quietState = -1;
     // The behaviours of each state, this animator's own objects.
     std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> behaviours;
 };
@@ -36,6 +40,15 @@ struct Animator::Playback {
     std::shared_ptr<AnimatorController> controller;
     std::vector<Value> values;
     std::vector<LayerPlayback> layers;
+    // Moves on with every change of a value.
+    std::uint64_t valuesSerial = 1;
+
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (!(field == value)) ++valuesSerial;
+        field = value;
+    }
 };
 
 namespace {
@@ -185,6 +198,7 @@ void Animator::Rebind()
         v.i = params[i].defaultInt;
         v.b = params[i].defaultBool;
     }
+    ++playback_->valuesSerial;
     const auto& layers = controller->Layers();
     for (std::size_t l = 0; l < layers.size(); ++l) {
         auto& lp = playback_->layers[l];
@@ -251,7 +265,7 @@ bool Animator::CheckType(int index, AnimatorControllerParameterType type, std::s
 void Animator::SetBoolAt(int index, bool value, std::string_view name, std::int32_t id)
 {
     if (CheckType(index, AnimatorControllerParameterType::Bool, name, id))
-        playback_->values[static_cast<std::size_t>(index)].b = value;
+        playback_->Set(playback_->values[static_cast<std::size_t>(index)].b, value);
 }
 
 void Animator::SetTrigger(std::string_view name)
@@ -289,12 +303,12 @@ void Animator::SetFloat(std::string_view name, float value)
 {
     const auto id = StringToHash(name);
     const int index = ParameterIndex(id, name);
-    if (CheckType(index, AnimatorControllerParameterType::Float, name, id)) playback_->values[static_cast<std::size_t>(index)].f = value;
+    if (CheckType(index, AnimatorControllerParameterType::Float, name, id)) playback_->Set(playback_->values[static_cast<std::size_t>(index)].f, value);
 }
 void Animator::SetFloat(std::int32_t id, float value)
 {
     const int index = ParameterIndex(id, {});
-    if (CheckType(index, AnimatorControllerParameterType::Float, {}, id)) playback_->values[static_cast<std::size_t>(index)].f = value;
+    if (CheckType(index, AnimatorControllerParameterType::Float, {}, id)) playback_->Set(playback_->values[static_cast<std::size_t>(index)].f, value);
 }
 float Animator::GetFloat(std::string_view name) const
 {
@@ -312,12 +326,12 @@ void Animator::SetInteger(std::string_view name, std::int32_t value)
 {
     const auto id = StringToHash(name);
     const int index = ParameterIndex(id, name);
-    if (CheckType(index, AnimatorControllerParameterType::Int, name, id)) playback_->values[static_cast<std::size_t>(index)].i = value;
+    if (CheckType(index, AnimatorControllerParameterType::Int, name, id)) playback_->Set(playback_->values[static_cast<std::size_t>(index)].i, value);
 }
 void Animator::SetInteger(std::int32_t id, std::int32_t value)
 {
     const int index = ParameterIndex(id, {});
-    if (CheckType(index, AnimatorControllerParameterType::Int, {}, id)) playback_->values[static_cast<std::size_t>(index)].i = value;
+    if (CheckType(index, AnimatorControllerParameterType::Int, {}, id)) playback_->Set(playback_->values[static_cast<std::size_t>(index)].i, value);
 }
 std::int32_t Animator::GetInteger(std::string_view name) const
 {
@@ -471,7 +485,7 @@ bool Animator::Switch(int layer, int transition)
     const auto& params = controller->Parameters();
     for (const auto& c : t.conditions)
         if (params[static_cast<std::size_t>(c.parameterIndex)].type == AnimatorControllerParameterType::Trigger)
-            playback_->values[static_cast<std::size_t>(c.parameterIndex)].b = false;
+            playback_->Set(playback_->values[static_cast<std::size_t>(c.parameterIndex)].b, false);
     return ChangeState(layer, t.destination, t.offset);
 }
 
@@ -498,8 +512,10 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& transition) const
 
 int Animator::FindConditionTransition(int layer) const
 {
+    LayerPlayback& lp = playback_->layers[static_cast<std::size_t>(layer)];
+    const int current = lp.state;
+    if (lp.quietSerial == playback_->valuesSerial && lp.quietState == current) return -1;
     const auto& l = controller->Layers()[static_cast<std::size_t>(layer)];
-    const int current = playback_->layers[static_cast<std::size_t>(layer)].state;
     for (int index : l.anyStateTransitions) {
         const auto& t = l.transitions[static_cast<std::size_t>(index)];
         if (!t.canTransitionToSelf && t.destination == current) continue;
@@ -509,6 +525,8 @@ int Animator::FindConditionTransition(int layer) const
         const auto& t = l.transitions[static_cast<std::size_t>(index)];
         if (!t.hasExitTime && ConditionsHold(t)) return index;
     }
+    lp.quietSerial = playback_->valuesSerial;
+    lp.quietState = current;
     return -1;
 }
 

@@ -295,13 +295,6 @@ float Tween::ElapsedPercentage(bool includeLoops) const
     return duration_ > 0.0 ? static_cast<float>(position_ / duration_) : (complete_ ? 1.0f : 0.0f);
 }
 
-bool Tween::LifetimeLost() const
-{
-    if (broken_) return true;
-    if (!link_.IsEmpty() && !link_.IsAlive()) return true;
-    return !guard_.IsEmpty() && !guard_.IsAlive();
-}
-
 // --- the clock ---
 
 float Tween::EasedAt(double position) const
@@ -354,6 +347,16 @@ bool Tween::EndLoop(Mode mode, const StepToken& token)
 
 void Tween::RootStep(double delta)
 {
+    // What MoveTo would do in this state, and all it would do: a crowded fight has thousands
+    // of delayed calls waiting, each stepped every frame.
+    if (timeOnly_ && started_ && startupDone_ && delayDone_ && !playPending_ && !complete_ && loops_ == 1 &&
+        loopIndex_ == 0 && duration_ > 0.0 && duration_ <= std::numeric_limits<double>::max() && !onUpdate_) {
+        const double to = position_ + delta;
+        if (to >= position_ && to < duration_) {
+            position_ = to;
+            return;
+        }
+    }
     const StepToken token{this, generation_};
     if (!delayDone_) {
         delayElapsed_ += delta;

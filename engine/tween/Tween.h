@@ -205,6 +205,9 @@ protected:
 
     double duration_ = 0.0;
     bool relative_ = false;
+    // Set by a kind that applies nothing as its time passes (a delayed call): until its end,
+    // its step only adds the time, which the step then does without the full move.
+    bool timeOnly_ = false;
     Ease ease_;
 
 private:
@@ -214,7 +217,13 @@ private:
     TweenPtr SetObjectId(const void* id);
     TweenPtr SetTargetKey(const void* target);
     bool RefuseNested(const char* what) const;
-    bool LifetimeLost() const;
+    // Inline: the step asks it of every root tween in every frame.
+    bool LifetimeLost() const
+    {
+        if (broken_) return true;
+        if (!link_.IsEmpty() && !link_.IsAlive()) return true;
+        return !guard_.IsEmpty() && !guard_.IsAlive();
+    }
     double FullPosition() const;
     double FullDuration() const;
     // Moves to `to` seconds past the delay (loops included).

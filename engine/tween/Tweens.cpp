@@ -192,63 +192,45 @@ bool Matches(const Tween& tween, const std::string& id) { return tween.HasString
 template <class Key>
 int KillMatching(const Key& key, bool complete)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (!Matches(t, key)) return false;
-        t.Kill(complete);
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([&](const Tween& t) { return Matches(t, key); },
+                                             [&](Tween& t) { t.Kill(complete); });
 }
 
 template <class Key>
 int CompleteMatching(const Key& key)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (!Matches(t, key) || t.IsComplete()) return false;
-        t.Complete();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([&](const Tween& t) { return Matches(t, key) && !t.IsComplete(); },
+                                             [](Tween& t) { t.Complete(); });
 }
 
 template <class Key>
 int PauseMatching(const Key& key)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (!Matches(t, key) || !TweenManager::Playing(t)) return false;
-        t.Pause();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([&](const Tween& t) { return Matches(t, key) && TweenManager::Playing(t); },
+                                             [](Tween& t) { t.Pause(); });
 }
 
 template <class Key>
 int PlayMatching(const Key& key)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (!Matches(t, key) || TweenManager::Playing(t)) return false;
-        t.Play();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([&](const Tween& t) { return Matches(t, key) && !TweenManager::Playing(t); },
+                                             [](Tween& t) { t.Play(); });
 }
 
 template <class Key>
 int RestartMatching(const Key& key)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (!Matches(t, key)) return false;
-        t.Restart();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([&](const Tween& t) { return Matches(t, key); },
+                                             [](Tween& t) { t.Restart(); });
 }
 
 template <class Key>
 bool AnyMatching(const Key& key, bool alsoCheckIfPlaying)
 {
     bool found = false;
-    TweenManager::Get().ForEachActive([&](Tween& t) {
-        if (found || !Matches(t, key)) return false;
-        if (alsoCheckIfPlaying && !t.IsPlaying()) return false;
-        found = true;
-        return true;
-    });
+    TweenManager::Get().ForEachActive(
+        [&](const Tween& t) { return !found && Matches(t, key) && (!alsoCheckIfPlaying || t.IsPlaying()); },
+        [&](Tween&) { found = true; });
     return found;
 }
 
@@ -330,59 +312,42 @@ bool Tweens::IsTweening(const std::string& id, bool alsoCheckIfPlaying) { return
 
 int Tweens::KillAll(bool complete)
 {
-    return TweenManager::Get().ForEachActive([&](Tween& t) {
-        t.Kill(complete);
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([](const Tween&) { return true; }, [&](Tween& t) { t.Kill(complete); });
 }
 
 int Tweens::CompleteAll()
 {
-    return TweenManager::Get().ForEachActive([](Tween& t) {
-        if (t.IsComplete()) return false;
-        t.Complete();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([](const Tween& t) { return !t.IsComplete(); }, [](Tween& t) { t.Complete(); });
 }
 
 int Tweens::PauseAll()
 {
-    return TweenManager::Get().ForEachActive([](Tween& t) {
-        if (!TweenManager::Playing(t)) return false;
-        t.Pause();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([](const Tween& t) { return TweenManager::Playing(t); }, [](Tween& t) { t.Pause(); });
 }
 
 std::vector<TweenPtr> Tweens::PausePlaying()
 {
     std::vector<TweenPtr> paused;
-    TweenManager::Get().ForEachActive([&paused](Tween& t) {
-        if (!TweenManager::Playing(t)) return false;
+    TweenManager::Get().ForEachActive([](const Tween& t) { return TweenManager::Playing(t); }, [&paused](Tween& t) {
         t.Pause();
         paused.push_back(std::static_pointer_cast<Tween>(t.shared_from_this()));
-        return true;
     });
     return paused;
 }
 
 int Tweens::PlayAll()
 {
-    return TweenManager::Get().ForEachActive([](Tween& t) {
-        if (TweenManager::Playing(t)) return false;
-        t.Play();
-        return true;
-    });
+    return TweenManager::Get().ForEachActive([](const Tween& t) { return !TweenManager::Playing(t); }, [](Tween& t) { t.Play(); });
 }
 
 int Tweens::TotalActiveTweens()
 {
-    return TweenManager::Get().ForEachActive([](Tween&) { return true; });
+    return TweenManager::Get().ForEachActive([](const Tween&) { return true; }, [](Tween&) {});
 }
 
 int Tweens::TotalPlayingTweens()
 {
-    return TweenManager::Get().ForEachActive([](Tween& t) { return t.IsPlaying(); });
+    return TweenManager::Get().ForEachActive([](const Tween& t) { return t.IsPlaying(); }, [](Tween&) {});
 }
 
 void Tweens::SetTweensCapacity(int tweens, int sequences)

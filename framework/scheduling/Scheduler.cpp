@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace Corvel::Scheduling {
@@ -301,16 +302,32 @@ void Scheduler::Update()
 {
     TakeHandOver();
     if (!addList_.empty()) {
-        schedulers_.insert(schedulers_.end(), addList_.begin(), addList_.end());
+        const std::size_t first = schedulers_.size();
+        schedulers_.insert(schedulers_.end(), std::make_move_iterator(addList_.begin()), std::make_move_iterator(addList_.end()));
         addList_.clear();
+        for (std::size_t i = first; i < schedulers_.size(); ++i) schedulers_[i]->slot_ = i;
     }
-    if (!removeList_.empty()) {
-        for (const auto& t : removeList_) {
-            auto it = std::find(schedulers_.begin(), schedulers_.end(), t);
-            if (it != schedulers_.end()) schedulers_.erase(it);
+    // Removals leave holes, closed in one sweep: a frame that ends many tasks moves each
+    // survivor once instead of once per removal ahead of it.
+    std::size_t firstHole = schedulers_.size();
+    for (const TaskPtr& t : removeList_) {
+        // A task in no list of ours: already removed, twice queued, or never ours.
+        if (!t || t->slot_ >= schedulers_.size() || schedulers_[t->slot_] != t) continue;
+        firstHole = std::min(firstHole, t->slot_);
+        schedulers_[t->slot_].reset();
+        t->slot_ = SchedulerTask::NoSlot;
+    }
+    if (firstHole < schedulers_.size()) {
+        std::size_t kept = firstHole;
+        for (std::size_t i = firstHole + 1; i < schedulers_.size(); ++i) {
+            if (!schedulers_[i]) continue;
+            schedulers_[i]->slot_ = kept;
+            schedulers_[kept++] = std::move(schedulers_[i]);
         }
-        removeList_.clear();
+        schedulers_.resize(kept);
     }
+    // Let go only now, with the list whole again: a callback's captures may end in here.
+    removeList_.clear();
     const float scaled = Engine::Time::DeltaTime();
     const float unscaled = Engine::Time::UnscaledDeltaTime();
     // Changes made by the callbacks go to the add and remove lists, never to this one;

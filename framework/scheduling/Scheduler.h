@@ -52,6 +52,8 @@ private:
 using Selector = std::shared_ptr<const std::function<void()>>;
 inline Selector MakeSelector(std::function<void()> fn) { return std::make_shared<const std::function<void()>>(std::move(fn)); }
 
+class Scheduler;
+
 class SchedulerTask {
 public:
     SchedulerTask(SchedulerTarget target, Selector method, float interval, bool isNeedUseUnscaledDeltaTime, bool autoRemove = false)
@@ -72,6 +74,12 @@ public:
     bool Step(float deltaTime);
     // Steps and, when it fires, calls the method.
     void CustomUpdate(float deltaTime);
+
+private:
+    friend class Scheduler;
+    static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
+    // Where a scheduler's list holds this task, so that its removal needs no search.
+    std::size_t slot_ = NoSlot;
 };
 
 using TaskPtr = std::shared_ptr<SchedulerTask>;

@@ -33,16 +33,20 @@ public:
     // Root tweens the next step visits (tests and benchmarks).
     std::size_t WalkCount() const { return walk_.size(); }
 
-    // Calls fn on each active root tween (a snapshot of the list: fn may make or kill tweens).
-    template <class Fn>
-    int ForEachActive(Fn&& fn)
+    // Calls act on each active root tween that pick accepts and counts those it acted on (a
+    // snapshot of the list: act may make or kill tweens). pick only looks: a control call
+    // searches every root, and only the few it acts on are held while it does.
+    template <class Pick, class Act>
+    int ForEachActive(Pick&& pick, Act&& act)
     {
         const std::size_t count = roots_.size();
         int visited = 0;
         for (std::size_t i = 0; i < count && i < roots_.size(); ++i) {
+            const Tween& look = *roots_[i];
+            if (!look.IsActive() || look.IsNested() || !pick(look)) continue;
             TweenPtr keep = roots_[i];
-            if (!keep->IsActive() || keep->IsNested()) continue;
-            if (fn(*keep)) ++visited;
+            act(*keep);
+            ++visited;
         }
         return visited;
     }

@@ -143,6 +143,7 @@ DelayedCallTween::DelayedCallTween(float delay, TweenCallback callback)
     : Tween(Ease::Linear), callback_(std::move(callback))
 {
     duration_ = delay > 0.0f ? delay : 0.0;
+    timeOnly_ = true;
 }
 
 void DelayedCallTween::LoopEnded() { Invoke(callback_); }

@@ -137,7 +137,7 @@ private:
 // Runs its callback at the end of each loop (before OnStepComplete).
 class DelayedCallTween final : public Tween {
 public:
-    DelayedCallTween() : Tween(Ease::Linear) {}
+    DelayedCallTween() : Tween(Ease::Linear) { timeOnly_ = true; }
     DelayedCallTween(float delay, TweenCallback callback);
 
 protected:

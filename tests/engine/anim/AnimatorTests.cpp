@@ -4,10 +4,12 @@
 #include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/EngineFixture.h"
 
 #include <any>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,53 @@ TEST_F(AnimatorTest, BoolsSwitchStatesAndAnyStateTransitionsDoNotReenter)
     Runtime::Run(5);
     EXPECT_EQ(recorder->Count("Enter"), 1) << "canTransitionToSelf is false";
     EXPECT_TRUE(animator->GetBool("attack")) << "an unused trigger stays set";
+}
+
+// The step skips the search for a condition transition while neither the values nor the
+// state changed since one found none; each way of changing either must still be seen.
+TEST_F(AnimatorTest, AConditionThatComesToHoldIsSeenHoweverItCame)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Animator&)> play;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"a bool set after quiet frames", [](Animator& a) {
+             Runtime::Run(5);
+             a.SetBool("isWalking", true);
+             Runtime::Step();
+         }, "Walk"},
+        {"set to what it was, then changed", [](Animator& a) {
+             Runtime::Run(3);
+             a.SetBool("isWalking", false);
+             Runtime::Step();
+             a.SetBool("isWalking", true);
+             Runtime::Step();
+         }, "Walk"},
+        {"a state entered by Play whose condition already holds", [](Animator& a) {
+             Runtime::Run(3);
+             a.Play("Walk");
+             Runtime::Step();
+         }, "Idle"},
+        {"a state reached by exit time whose condition was set before", [](Animator& a) {
+             a.SetTrigger("attack");
+             Runtime::Step();
+             a.SetBool("isWalking", true);
+             Runtime::Run(40);
+         }, "Walk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = GameObject::Create("Another");
+        go->AddComponent<Recorder>();
+        auto* fresh = go->AddComponent<Animator>();
+        fresh->SetRuntimeAnimatorController(Resources::Load<AnimatorController>("Animators/Hero"));
+        c.play(*fresh);
+        const auto info = fresh->GetCurrentAnimatorStateInfo(0);
+        EXPECT_TRUE(info.IsName(c.state));
+        Destroy(go);
+    }
 }
 
 TEST_F(AnimatorTest, PlaySwitchesAtOnce)

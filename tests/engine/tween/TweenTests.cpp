@@ -80,6 +80,56 @@ TEST_F(TweenTest, DelayedCallsIgnoreTheTimeScaleUnlessAsked)
     EXPECT_EQ(scaledCalls, 1);
 }
 
+// A delayed call that only waits is stepped by adding the time; one with an update callback
+// takes the full step. Side by side, they must keep the same time and fire in the same frame,
+// whatever the frames' lengths and whatever is done to them on the way.
+TEST_F(TweenTest, AWaitingDelayedCallKeepsTheTimeOfTheFullStep)
+{
+    const std::vector<double> sixtieths(40, 1.0 / 60.0);
+    const std::vector<double> uneven = {0.1, 0.0166, 0.07, 0.1, 0.05, 0.02, 0.1, 0.0333, 0.1, 0.1};
+    const std::vector<double> eighths(8, 0.125);
+    struct Case {
+        const char* name;
+        float delay;
+        const std::vector<double>& frames;
+        // Done to both calls before the frame of this index.
+        int actAt;
+        std::function<void(Tween&)> act;
+    };
+    const Case cases[] = {
+        {"sixtieths", 0.5f, sixtieths, -1, nullptr},
+        {"uneven frames", 1.0f / 3.0f, uneven, -1, nullptr},
+        {"frames that end exactly at its time", 0.5f, eighths, -1, nullptr},
+        {"paused, then played", 0.3f, sixtieths, 4, [](Tween& t) { t.Pause(); }},
+        {"played again after a pause", 0.3f, sixtieths, 6, [](Tween& t) { t.Pause(); t.Play(); }},
+        {"sent on by Goto", 0.45f, uneven, 2, [](Tween& t) { t.Goto(0.2f, true); }},
+        {"restarted", 0.2f, uneven, 2, [](Tween& t) { t.Restart(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int waitedFrame = -1, fullFrame = -1, waitedPlays = 0, fullPlays = 0;
+        auto waiting = Tweens::DelayedCall(c.delay, [&] { waitedFrame = Frame(); }, false)->OnPlay([&] { ++waitedPlays; });
+        auto full = Tweens::DelayedCall(c.delay, [&] { fullFrame = Frame(); }, false)
+                        ->OnPlay([&] { ++fullPlays; })
+                        ->OnUpdate([] {});
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            if (static_cast<int>(i) == c.actAt) {
+                c.act(*waiting);
+                c.act(*full);
+            }
+            if (static_cast<int>(i) == c.actAt + 2 && !waiting->IsPlaying()) {
+                waiting->Play();
+                full->Play();
+            }
+            Frames(1, c.frames[i]);
+            ASSERT_EQ(waiting->Elapsed(), full->Elapsed()) << "frame " << i;
+            ASSERT_EQ(waitedFrame, fullFrame) << "frame " << i;
+            ASSERT_EQ(waitedPlays, fullPlays) << "frame " << i;
+        }
+        EXPECT_NE(waitedFrame, -1) << "the call was made";
+    }
+}
+
 TEST_F(TweenTest, KillByIdOrTargetTouchesOnlyItsTweens)
 {
     int owner = 0, other = 0;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
 
 using namespace Corvel::Scheduling;
@@ -106,6 +108,117 @@ TEST_F(SchedulerTest, PauseKeepsElapsedAndTimeScaleZeroStopsOnlyScaledTasks)
     Runtime::Step(0.25);
     Runtime::Step(0.25);
     EXPECT_EQ(scaledRuns, 1);
+}
+
+namespace {
+
+// A change to the tasks made at a given step, by a task as it runs or, for ' ', before the
+// step: '-' unschedules a repeating task, 't' a one-shot by its task, '*' all of the
+// owner's, '+' makes a task.
+struct Change {
+    int step;
+    char by;
+    char op;
+    char what;
+};
+
+// Runs the tasks named by `tasks` (upper case: repeating every step; lower case: a one-shot
+// that fires in the second step) for four steps of 0.1 s, making the changes, and returns
+// the letters of the tasks that ran, a bar between steps.
+std::string RunTasks(IScheduler& scheduler, const std::shared_ptr<int>& owner, const std::string& tasks,
+                     const std::vector<Change>& changes)
+{
+    std::string log;
+    int step = 0;
+    std::map<char, Selector> repeating;
+    std::map<char, TaskPtr> oneShots;
+    std::function<void(char)> make;
+    auto apply = [&](const Change& c) {
+        switch (c.op) {
+        case '-': scheduler.UnscheduleMethod(owner, repeating.at(c.what)); break;
+        case 't': scheduler.UnscheduleTask(oneShots.at(c.what)); break;
+        case '*': scheduler.UnscheduleAllMethodForTarget(owner); break;
+        case '+': make(c.what); break;
+        }
+    };
+    auto ran = [&](char letter) {
+        log += letter;
+        for (const Change& c : changes)
+            if (c.step == step && c.by == letter) apply(c);
+    };
+    make = [&](char letter) {
+        if (std::isupper(static_cast<unsigned char>(letter))) {
+            repeating[letter] = MakeSelector([&ran, letter] { ran(letter); });
+            scheduler.ScheduleMethod(owner, repeating[letter]);
+        } else {
+            oneShots[letter] = scheduler.CallMethodWithDelay(owner, [&ran, letter] { ran(letter); }, 0.15f, false);
+        }
+    };
+    for (char letter : tasks) make(letter);
+    for (step = 0; step < 4; ++step) {
+        if (step > 0) log += '|';
+        for (const Change& c : changes)
+            if (c.step == step && c.by == ' ') apply(c);
+        Runtime::Step(0.1);
+    }
+    scheduler.UnscheduleAllMethodForTarget(owner);
+    Runtime::Step(0.1);
+    return log;
+}
+
+} // namespace
+
+// The walk of a step is fixed when it starts: a removal made during it takes effect from
+// the next step, whatever the place of the task removed, and the tasks left keep the
+// order they were made in.
+TEST_F(SchedulerTest, TasksRunInTheOrderMadeAndARemovalTakesEffectFromTheNextStep)
+{
+    struct Case {
+        const char* name;
+        const char* tasks;
+        std::vector<Change> changes;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"no change", "ABCDE", {}, "ABCDE|ABCDE|ABCDE|ABCDE"},
+        {"removed between steps", "ABCDE", {{1, ' ', '-', 'C'}}, "ABCDE|ABDE|ABDE|ABDE"},
+        {"a later task removed still runs in this step", "ABCDE", {{0, 'B', '-', 'D'}}, "ABCDE|ABCE|ABCE|ABCE"},
+        {"an earlier task removed", "ABCDE", {{0, 'D', '-', 'B'}}, "ABCDE|ACDE|ACDE|ACDE"},
+        {"a task removing itself", "ABCDE", {{0, 'C', '-', 'C'}}, "ABCDE|ABDE|ABDE|ABDE"},
+        {"several in one step", "ABCDE", {{0, 'A', '-', 'E'}, {0, 'A', '-', 'B'}, {0, 'E', '-', 'C'}}, "ABCDE|AD|AD|AD"},
+        {"the same task removed twice", "ABCDE", {{0, 'A', '-', 'B'}, {0, 'C', '-', 'B'}}, "ABCDE|ACDE|ACDE|ACDE"},
+        {"a task moved up by a removal is found again", "ABCDE", {{0, 'A', '-', 'B'}, {1, 'A', '-', 'D'}}, "ABCDE|ACDE|ACE|ACE"},
+        {"all of the owner's", "ABCDE", {{0, 'B', '*', 0}}, "ABCDE|||"},
+        {"a task made during a step runs from the next, last", "ABCDE", {{0, 'B', '+', 'F'}}, "ABCDE|ABCDEF|ABCDEF|ABCDEF"},
+        {"made and removed in one step never runs", "ABCDE", {{0, 'B', '+', 'F'}, {0, 'D', '-', 'F'}}, "ABCDE|ABCDE|ABCDE|ABCDE"},
+        {"a removal and a new task", "ABCDE", {{0, 'C', '-', 'B'}, {0, 'C', '+', 'F'}, {1, 'F', '-', 'D'}}, "ABCDE|ACDEF|ACEF|ACEF"},
+        {"a one-shot in its place among repeating tasks", "AbC", {}, "AC|AbC|AC|AC"},
+        {"a one-shot ended before it fires", "AbC", {{0, 'C', 't', 'b'}}, "AC|AC|AC|AC"},
+        {"a one-shot ended in its step by a task before it", "AbC", {{1, 'A', 't', 'b'}}, "AC|AbC|AC|AC"},
+        {"a one-shot's end closes its hole", "AbCD", {{1, 'A', '-', 'D'}, {2, 'A', '-', 'C'}}, "ACD|AbCD|AC|A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunTasks(*scheduler, owner, c.tasks, c.changes), c.log);
+        EXPECT_EQ(static_cast<Scheduler*>(scheduler)->ActiveCount(), 0u);
+    }
+}
+
+// Schedulers are told apart: a task of one handed to another's removal ends nothing there.
+TEST_F(SchedulerTest, ATaskOfAnotherSchedulerRemovesNothingHere)
+{
+    GameObject* go = GameObject::Create("second scheduler");
+    auto* other = go->AddComponent<Scheduler>();
+    int runs = 0;
+    scheduler->ScheduleMethod(owner, MakeSelector([&] { ++runs; }));
+    TaskPtr foreign = other->CallMethodWithDelay(owner, [] {}, 10.0f, false);
+    Runtime::Step(0.1);
+    scheduler->UnscheduleTask(foreign);
+    Runtime::Step(0.1);
+    Runtime::Step(0.1);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(other->ActiveCount(), 1u);
+    Destroy(go);
 }
 
 TEST_F(SchedulerTest, ATaskOfADeadOwnerNeverRuns)
