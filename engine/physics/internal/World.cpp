@@ -1222,8 +1222,10 @@ World::Side World::MakeSide(const ColliderProxy& p) const
 {
     Side side;
     side.collider = p.handle;
+    side.object = p.gameObject;
     if (p.body) {
         side.body = p.body->handle;
+        side.bodyObject = p.body->gameObject;
         side.velocity = p.body->stepVelocity;
     }
     return side;
@@ -1386,9 +1388,11 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     auto hears = [&](const GameObject* go) {
         return (!collisionStay || HearsCollisionStay(*go)) && (!triggerStay || HearsTriggerStay(*go));
     };
-    GameObject* own = thisCollider->GetGameObject();
+    // A crowd's stay messages mostly reach nobody: the objects are known without reading
+    // the collider and the body, which in a crowd are cache misses of their own.
+    GameObject* own = self.object;
     GameObject* bodyObject = nullptr;
-    if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) bodyObject = body->GetGameObject();
+    if (self.body.IsAlive() && self.bodyObject != own) bodyObject = self.bodyObject;
     const bool ownHears = hears(own);
     const bool bodyHears = bodyObject && hears(bodyObject);
     if (!ownHears && !bodyHears) return;
@@ -1415,7 +1419,7 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
         Collider* otherCollider = other.collider.Get();
         collision.collider = otherCollider;
         collision.rigidbody = other.body.Get();
-        collision.gameObject = collision.rigidbody ? collision.rigidbody->GetGameObject() : otherCollider->GetGameObject();
+        collision.gameObject = collision.rigidbody ? other.bodyObject : other.object;
         collision.transform = collision.gameObject->GetTransform();
         collision.relativeVelocity = other.velocity - self.velocity;
         const float sign = sideA ? 1.0f : -1.0f;
