@@ -1102,13 +1102,15 @@ void World::WriteBack()
         b.syncedMatrix = t->LocalToWorldMatrix();
         b.poseSerial = t->PoseSerial();
         PlaceFollowers(b);
+        // The colliders on the body's own object share its transform; the proxies tell
+        // which they are without reading the colliders.
         for (ColliderProxy* p : b.solids)
-            if (p->owner->GetTransform() == t) {
+            if (p->gameObject == b.gameObject) {
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
         for (ColliderProxy* p : b.triggers)
-            if (p->owner->GetTransform() == t) {
+            if (p->gameObject == b.gameObject) {
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
