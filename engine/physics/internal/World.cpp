@@ -1102,13 +1102,15 @@ void World::WriteBack()
         b.syncedMatrix = t->LocalToWorldMatrix();
         b.poseSerial = t->PoseSerial();
         PlaceFollowers(b);
+        // The colliders on the body's own object share its transform; the proxies tell
+        // which they are without reading the colliders.
         for (ColliderProxy* p : b.solids)
-            if (p->owner->GetTransform() == t) {
+            if (p->gameObject == b.gameObject) {
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
         for (ColliderProxy* p : b.triggers)
-            if (p->owner->GetTransform() == t) {
+            if (p->gameObject == b.gameObject) {
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
@@ -1222,8 +1224,10 @@ World::Side World::MakeSide(const ColliderProxy& p) const
 {
     Side side;
     side.collider = p.handle;
+    side.object = p.gameObject;
     if (p.body) {
         side.body = p.body->handle;
+        side.bodyObject = p.body->gameObject;
         side.velocity = p.body->stepVelocity;
     }
     return side;
@@ -1386,9 +1390,11 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
     auto hears = [&](const GameObject* go) {
         return (!collisionStay || HearsCollisionStay(*go)) && (!triggerStay || HearsTriggerStay(*go));
     };
-    GameObject* own = thisCollider->GetGameObject();
+    // A crowd's stay messages mostly reach nobody: the objects are known without reading
+    // the collider and the body, which in a crowd are cache misses of their own.
+    GameObject* own = self.object;
     GameObject* bodyObject = nullptr;
-    if (Rigidbody* body = self.body.Get(); body && body->GetGameObject() != own) bodyObject = body->GetGameObject();
+    if (self.body.IsAlive() && self.bodyObject != own) bodyObject = self.bodyObject;
     const bool ownHears = hears(own);
     const bool bodyHears = bodyObject && hears(bodyObject);
     if (!ownHears && !bodyHears) return;
@@ -1415,7 +1421,7 @@ void World::DeliverSide(const EventBatch& batch, const Event& e, bool sideA)
         Collider* otherCollider = other.collider.Get();
         collision.collider = otherCollider;
         collision.rigidbody = other.body.Get();
-        collision.gameObject = collision.rigidbody ? collision.rigidbody->GetGameObject() : otherCollider->GetGameObject();
+        collision.gameObject = collision.rigidbody ? other.bodyObject : other.object;
         collision.transform = collision.gameObject->GetTransform();
         collision.relativeVelocity = other.velocity - self.velocity;
         const float sign = sideA ? 1.0f : -1.0f;

@@ -200,6 +200,11 @@ private:
     struct Side {
         Handle<Collider> collider;
         Handle<Rigidbody> body;
+        // The collider's object and the body's, taken with the handles: a delivery asks
+        // whether they hear a message without reading the components, and may use them
+        // only while the handle of their component resolves.
+        GameObject* object = nullptr;
+        GameObject* bodyObject = nullptr;
         Vector3 velocity;
     };
     enum class EventType : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
