@@ -87,8 +87,9 @@ void SortByDistance(std::vector<RaycastHit>& hits)
 {
     const auto nearer = [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; };
     // The library's stable sort takes a buffer from the heap on every call. Runs of a
-    // handful are sorted in place and merged through a buffer kept between casts, which
-    // grows only when a cast meets more colliders than any before. The same order either way.
+    // handful are sorted in place and merged through a buffer kept between casts, as large
+    // as the largest list of hits: it grows only when a caller's list did. The same order
+    // either way.
     constexpr std::size_t Run = 32;
     const std::size_t count = hits.size();
     for (std::size_t start = 0; start < count; start += Run) {
@@ -103,7 +104,7 @@ void SortByDistance(std::vector<RaycastHit>& hits)
     }
     if (count <= Run) return;
     static thread_local std::vector<RaycastHit> buffer;
-    if (buffer.size() < count) buffer.resize(count);
+    if (buffer.size() < hits.capacity()) buffer.resize(hits.capacity());
     RaycastHit* from = hits.data();
     RaycastHit* to = buffer.data();
     for (std::size_t width = Run; width < count; width *= 2) {
