@@ -40,6 +40,9 @@ std::uint32_t HandleTable::Acquire(SceneObject* object, std::uint32_t& generatio
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        // Every slot may be free at once: the free list takes its room as the slots grow,
+        // so that an object's end never allocates.
+        if (t.freeList.capacity() < t.slots.capacity()) t.freeList.reserve(t.slots.capacity());
         slots_ = t.slots.data();
         slotCount_ = static_cast<std::uint32_t>(t.slots.size());
     }

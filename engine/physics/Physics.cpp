@@ -86,20 +86,36 @@ RaycastHit MakeHit(const ColliderProxy& p, const Vector3& point, const Vector3& 
 void SortByDistance(std::vector<RaycastHit>& hits)
 {
     const auto nearer = [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; };
-    // A cast finds a handful of colliders: sorted in place, since the library's stable
-    // sort takes a buffer from the heap on every call. The same order either way.
-    constexpr std::size_t InPlace = 32;
-    if (hits.size() > InPlace) {
-        std::stable_sort(hits.begin(), hits.end(), nearer);
-        return;
+    // The library's stable sort takes a buffer from the heap on every call. Runs of a
+    // handful are sorted in place and merged through a buffer kept between casts, as large
+    // as the largest list of hits: it grows only when a caller's list did. The same order
+    // either way.
+    constexpr std::size_t Run = 32;
+    const std::size_t count = hits.size();
+    for (std::size_t start = 0; start < count; start += Run) {
+        const std::size_t end = std::min(start + Run, count);
+        for (std::size_t i = start + 1; i < end; ++i) {
+            if (!nearer(hits[i], hits[i - 1])) continue;
+            RaycastHit moving = hits[i];
+            std::size_t j = i;
+            for (; j > start && nearer(moving, hits[j - 1]); --j) hits[j] = hits[j - 1];
+            hits[j] = moving;
+        }
     }
-    for (std::size_t i = 1; i < hits.size(); ++i) {
-        if (!nearer(hits[i], hits[i - 1])) continue;
-        RaycastHit moving = hits[i];
-        std::size_t j = i;
-        for (; j > 0 && nearer(moving, hits[j - 1]); --j) hits[j] = hits[j - 1];
-        hits[j] = moving;
+    if (count <= Run) return;
+    static thread_local std::vector<RaycastHit> buffer;
+    if (buffer.size() < hits.capacity()) buffer.resize(hits.capacity());
+    RaycastHit* from = hits.data();
+    RaycastHit* to = buffer.data();
+    for (std::size_t width = Run; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(low + 2 * width, count);
+            std::merge(from + low, from + middle, from + middle, from + high, to + low, nearer);
+        }
+        std::swap(from, to);
     }
+    if (from != hits.data()) std::copy(from, from + count, hits.data());
 }
 
 // The hits of one cast: the nearest into `nearest`, or every one into `all`.

@@ -4,6 +4,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,11 @@ namespace Brimrock::Level {
 
 class IVfxService {
 public:
+    // The effects one parent shows at once at a busy moment of a fight (a character's hits,
+    // slashes and buffs); a parent makes room for that many before its first effect, so
+    // that its list of children does not grow at each new peak.
+    static constexpr std::size_t EffectsAtOnce = 16;
+
     virtual ~IVfxService() = default;
 
     // In slot order.

@@ -58,6 +58,7 @@ bool KinematicPushHandler::ClampToWalls(const Engine::Vector3& from, Engine::Vec
     // Every pushed character asks every physics step: the list is lent, not made.
     static Engine::BufferLender<std::vector<Engine::Collider*>> wallLists;
     auto touched = wallLists.Borrow();
+    touched->reserve(WallsTouchedAtOnce);
     Engine::Physics::OverlapSphere(*touched, centre, WallCheckRadius + WallContactSlop, walls,
                                    Engine::QueryTriggerInteraction::Ignore);
     for (Engine::Collider* wall : *touched) {

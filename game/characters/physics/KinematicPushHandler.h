@@ -15,6 +15,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/records/PushParameters.h"
 
+#include <cstddef>
+
 namespace Brimrock::Data {
 class CharacterInfo;
 }
@@ -51,6 +53,10 @@ public:
     static constexpr float WallCheckHeight = 0.5f;
     // A wall this much farther than the probe's radius counts as touched at a slide's start.
     static constexpr float WallContactSlop = 0.02f;
+    // Walls and rocks are blocks of the room's grid, one collider a cell of a metre: a probe
+    // narrower than a cell touches at most the four cells around a corner.
+    static constexpr std::size_t WallsTouchedAtOnce = 4;
+    static_assert(2.0f * (WallCheckRadius + WallContactSlop) < 1.0f, "the probe spans at most two cells each way");
 
 private:
     bool IsDead() const;

@@ -30,6 +30,11 @@ void BaseVfxController::Initialize(ICharacterManager* characterManager,
     characterVfxsInfo_ = std::move(characterVfxsInfo);
 
     Engine::GameObject* root = GetGameObject();
+    // The character's own effects play under its root and its skin's effects root: their
+    // room is made as the character starts, not at its first step or hit in a fight.
+    root->GetTransform()->ReserveChildren(Level::IVfxService::EffectsAtOnce);
+    if (ISkinHandler* skin = characterManager_ ? characterManager_->SkinHandler() : nullptr)
+        if (Engine::Transform* effects = skin->EffectsRoot()) effects->ReserveChildren(Level::IVfxService::EffectsAtOnce);
     if (auto* stun = root->GetComponentInChildren<StunEffect>(true)) {
         stunEffect_ = stun;
         stun->Hide();

@@ -11,15 +11,6 @@ namespace Brimrock::Level {
 
 using Services::SceneObjectPool;
 
-namespace {
-
-// The effects one parent shows at once at a busy moment of a fight (a character's hits,
-// slashes and buffs); the first effect under a parent makes room for that many, so that
-// its list of children does not grow at each new peak.
-constexpr std::size_t EffectsAtOnce = 16;
-
-} // namespace
-
 Engine::GameObject* VFXService::PlayVFX(const std::string& id, Engine::Transform* parent,
                                         std::optional<Engine::Vector3> position,
                                         std::optional<Engine::Quaternion> rotation, std::optional<float> /*duration*/,

@@ -9,6 +9,7 @@
 #include "tests/support/EngineFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace Engine;
@@ -144,6 +145,34 @@ TEST(BufferLender, ANestedLoanHasTheRoomTheLargestLoanGrewTo)
     }
     EXPECT_EQ(AllocationCount() - before, 1) << "only the deeper buffer is made, with its room at once";
     EXPECT_EQ(nested->size(), 100u);
+}
+
+// Every object may end at once (a room torn down, a crowd dying together): the free list of
+// identities takes its room as the table of identities grows, so that ending an object
+// never allocates, even past the most ever ended before.
+TEST(HandleTableAllocations, EndingMoreObjectsThanEverBeforeAllocatesNothing)
+{
+    using detail::HandleTable;
+    int marker = 0;
+    // Never looked into: the table only keeps the address.
+    auto* object = reinterpret_cast<SceneObject*>(&marker);
+    struct Identity {
+        std::uint32_t index;
+        std::uint32_t generation;
+    };
+    // Past the free slots, the table adds new ones one after another: once 4096 have come in
+    // a row, ending them all makes more free slots than there ever were.
+    std::vector<Identity> identities;
+    for (int inARow = 0; inARow < 4096;) {
+        Identity identity{};
+        identity.index = HandleTable::Acquire(object, identity.generation);
+        inARow = !identities.empty() && identity.index == identities.back().index + 1 ? inARow + 1 : 0;
+        identities.push_back(identity);
+    }
+    const long before = AllocationCount();
+    for (const Identity& identity : identities) HandleTable::Release(identity.index, identity.generation);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    for (const Identity& identity : identities) EXPECT_EQ(HandleTable::Resolve(identity.index, identity.generation), nullptr);
 }
 
 } // namespace

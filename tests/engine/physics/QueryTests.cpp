@@ -442,20 +442,32 @@ TEST_F(Queries, ListFormsRefillTheCallersListAsTheReturnedListsAre)
 
 TEST_F(Queries, ManyHitsAreSortedNearestFirst)
 {
-    // More hits than a cast usually finds, made in a shuffled order along one lane.
-    constexpr int Count = 40;
+    // More hits than a cast usually finds, made in a shuffled order along one lane; the
+    // reach takes a few of them, a few runs of them, or all, so that sorted runs are
+    // merged once, several times, or not at all.
+    constexpr int Count = 100;
     for (int i = 0; i < Count; ++i) {
-        const int place = (i * 17) % Count;
+        const int place = (i * 37) % Count;
         Ball("Lane" + std::to_string(place), {40, 0, 2.0f + 1.2f * static_cast<float>(place)}, 0.5f);
     }
-    for (const float radius : {0.25f, 0.0f}) {
-        SCOPED_TRACE(radius);
-        const auto hits = radius > 0.0f ? Physics::SphereCastAll({40, 0, 0}, radius, Vector3::forward, 100)
-                                        : Physics::RaycastAll({40, 0, 0}, Vector3::forward, 100);
-        ASSERT_EQ(hits.size(), static_cast<std::size_t>(Count));
-        for (int i = 0; i < Count; ++i)
-            EXPECT_EQ(hits[static_cast<std::size_t>(i)].collider->Name(), "Lane" + std::to_string(i));
+    for (const int reached : {5, 40, Count}) {
+        const float reach = 2.0f + 1.2f * static_cast<float>(reached - 1);
+        for (const float radius : {0.25f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << reached << " hits, radius " << radius);
+            const auto hits = radius > 0.0f ? Physics::SphereCastAll({40, 0, 0}, radius, Vector3::forward, reach)
+                                            : Physics::RaycastAll({40, 0, 0}, Vector3::forward, reach);
+            ASSERT_EQ(hits.size(), static_cast<std::size_t>(reached));
+            for (int i = 0; i < reached; ++i)
+                EXPECT_EQ(hits[static_cast<std::size_t>(i)].collider->Name(), "Lane" + std::to_string(i));
+        }
     }
+    // Sorting many takes no heap once the caller's list has grown.
+    std::vector<RaycastHit> hits;
+    Physics::SphereCastAll(hits, {40, 0, 0}, 0.25f, Vector3::forward, 200);
+    const long before = AllocationCount();
+    for (int round = 0; round < 3; ++round) Physics::SphereCastAll(hits, {40, 0, 0}, 0.25f, Vector3::forward, 200);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(hits.size(), static_cast<std::size_t>(Count));
 }
 
 } // namespace

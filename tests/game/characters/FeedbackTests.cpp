@@ -18,6 +18,7 @@
 #include "game/characters/presentation/CharacterVfx.h"
 #include "game/characters/presentation/DoorDirectionController.h"
 #include "game/level/ILevelService.h"
+#include "game/level/IVfxService.h"
 #include "game/level/LevelController.h"
 #include "game/level/objects/LevelMarkers.h"
 #include "game/services/events/CharacterDamagedInfo.h"
@@ -137,6 +138,24 @@ TEST_F(FeedbackTest, TheHitSplashFacesTheAttackerAndDustFollowsTheRunning)
     EXPECT_EQ(Copies(root, "VFX_RunDust"), 0);
     characters.ChangeMovementState(knight, true);
     EXPECT_EQ(Copies(root, "VFX_RunDust"), 1) << "a new run plays fresh dust";
+}
+
+// A fight's first dust and first hits find room under a character's root and its effects
+// root, hero or enemy: neither list grows at the character's first step or hit.
+TEST_F(FeedbackTest, ACharacterHasRoomForItsEffectsBeforeTheFirst)
+{
+    HeroManager* knight = MakeHero("Knight");
+    EnemyManager* troll = MakeEnemy("Troll");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(troll, nullptr);
+    for (Brimrock::Character::ICharacterManager* character : {static_cast<Brimrock::Character::ICharacterManager*>(knight),
+                                                              static_cast<Brimrock::Character::ICharacterManager*>(troll)}) {
+        for (Engine::Transform* parent : {character->Root()->GetTransform(), character->SkinHandler()->EffectsRoot()}) {
+            ASSERT_NE(parent, nullptr);
+            EXPECT_GE(parent->Children().capacity(), Brimrock::Level::IVfxService::EffectsAtOnce)
+                << parent->GetGameObject()->Name();
+        }
+    }
 }
 
 TEST_F(FeedbackTest, TheDeathBurstStaysInTheLevelAndTheBodysEffectsGoBack)

@@ -60,6 +60,11 @@ public:
                 spare_.pop_back();
             } else {
                 list = std::make_unique<SnapshotList<Entry>>();
+                // Every list made may rest among the spare ones at once (a room whose
+                // characters all left): the room for that is taken with the list, so a
+                // key that leaves never grows the spare list.
+                const std::size_t made = keys_.size() + 1;
+                if (spare_.capacity() < made) spare_.reserve(std::max(made, 2 * spare_.capacity()));
             }
             it = keys_.insert(it, Slot{key, std::move(list)});
         }

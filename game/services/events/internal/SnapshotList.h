@@ -3,17 +3,21 @@
 // when it began, so receivers that come or go meanwhile do not change that delivery, and
 // adding or removing from another thread never tears the list.
 //
-// A list a change replaced is kept, emptied, when nobody else holds it (no delivery walks
-// it, and none can reach it any more), and the next change fills it again: receivers that
-// come and go in a running game cost no new lists. One a delivery still walks goes with
-// its last holder, as always.
+// A list a change replaced comes back, emptied, when its last holder lets go of it (at
+// once, or when the delivery that walks it ends), and the next change fills it again:
+// receivers that come and go in a running game cost no new lists, even when they go in
+// the middle of a delivery. A list's entries (a receiver's callback) go with its last
+// holder, as they would with the list itself.
 #pragma once
+
+#include "engine/core/BlockPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -39,11 +43,7 @@ public:
             if (current) next->assign(current->begin(), current->end());
             next->push_back(entry);
             Snapshot replacement(std::move(next));
-            if (entries_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel)) {
-                Retire(std::move(current));
-                return;
-            }
-            Retire(std::move(replacement));
+            if (entries_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel)) return;
         }
     }
 
@@ -64,16 +64,8 @@ public:
                 next->insert(next->end(), current->begin(), current->begin() + index);
                 next->insert(next->end(), current->begin() + index + 1, current->end());
                 replacement = std::move(next);
-            } else {
-                // The kept list, empty, when there is one: a list that empties and fills
-                // again (the receivers of one character) keeps both its lists.
-                replacement = spare_.exchange(Snapshot(), std::memory_order_acq_rel);
             }
-            if (entries_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel)) {
-                Retire(std::move(current));
-                return true;
-            }
-            Retire(std::move(replacement));
+            if (entries_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel)) return true;
         }
     }
 
@@ -84,28 +76,56 @@ public:
     }
 
 private:
-    // An empty list to fill: the kept one, else a new one.
+    // The lists that came back. It outlives the event list while a delivery still walks
+    // one of its lists.
+    struct Store {
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store()
+        {
+            for (std::vector<Entry>* list : resting) delete list;
+        }
+        std::mutex mutex;
+        std::vector<std::vector<Entry>*> resting;
+        std::size_t made = 0;
+    };
+    // A list's last holder lets go: its entries go now, the list itself rests.
+    struct GiveBack {
+        std::shared_ptr<Store> store;
+        void operator()(std::vector<Entry>* list) const
+        {
+            // Outside the lock: an entry that goes may end a subscription to this very list.
+            list->clear();
+            std::lock_guard lock(store->mutex);
+            store->resting.push_back(list);
+        }
+    };
+
+    // An empty list to fill: one that came back, else a new one. Its handle comes from the
+    // block pool, so that replacing a list takes no heap once the pool is warm.
     std::shared_ptr<std::vector<Entry>> Fresh()
     {
-        Snapshot kept = spare_.exchange(Snapshot(), std::memory_order_acq_rel);
-        // Made as a changeable list by this class; only handed out as constant.
-        if (kept) return std::const_pointer_cast<std::vector<Entry>>(std::move(kept));
-        return std::make_shared<std::vector<Entry>>();
-    }
-    // Keeps a list that is no longer current, emptied, when this is its only holder: its
-    // entries (a receiver's callback) go now, as they would have with the list.
-    void Retire(Snapshot old)
-    {
-        if (!old || old.use_count() != 1) return;
-        // The last other holder let go before this: what it read is done with.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        std::const_pointer_cast<std::vector<Entry>>(old)->clear();
-        spare_.store(std::move(old), std::memory_order_release);
+        std::vector<Entry>* list = nullptr;
+        {
+            std::lock_guard lock(store_->mutex);
+            if (!store_->resting.empty()) {
+                list = store_->resting.back();
+                store_->resting.pop_back();
+            }
+        }
+        if (!list) {
+            list = new std::vector<Entry>();
+            std::lock_guard lock(store_->mutex);
+            // Every list made may rest at once: coming back never grows the store.
+            const std::size_t made = ++store_->made;
+            if (store_->resting.capacity() < made) store_->resting.reserve(std::max(made, 2 * store_->resting.capacity()));
+        }
+        return std::shared_ptr<std::vector<Entry>>(list, GiveBack{store_}, Engine::BlockPoolAllocator<std::vector<Entry>>{});
     }
 
+    std::shared_ptr<Store> store_ = std::make_shared<Store>();
     std::atomic<Snapshot> entries_;
-    // The list the last change replaced, still held perhaps by a delivery under way.
-    std::atomic<Snapshot> spare_;
 };
 
 } // namespace Brimrock::Services::Events::detail

@@ -364,7 +364,65 @@ TEST(ListenerListTest, AHandlerHoldingAWeakReferenceComesAndGoesWithoutTheHeapOn
     EXPECT_EQ(weak.use_count(), 1) << "a removed handler lets go of what it held";
 }
 
+// The listeners of a room's every sender leave at once (the room's characters all go) and
+// others come for them: neither takes the heap once the senders' lists were made.
+TEST(ListenerListTest, EverySendersListenersLeavingAtOnceAndComingBackTakeNoHeap)
+{
+    ListenerList<int> list;
+    int senders[64] = {};
+    const ListenerId id = ListenerId::Of(&list);
+    int heard = 0;
+    const auto add = [&] {
+        for (int& sender : senders) list.AddFor(&sender, id, [&heard](int value) { heard += value; });
+    };
+    const auto remove = [&] {
+        for (int& sender : senders) EXPECT_TRUE(list.RemoveFor(&sender, id));
+    };
+    add();
+    const long before = AllocationCount();
+    remove();
+    add();
+    for (int& sender : senders) list.InvokeFor(&sender, 1);
+    remove();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(heard, 64);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
 // ---------------------------------------------------------------- streams
+
+// A receiver that ends another's subscription and subscribes a new one while a delivery
+// walks the list (a hit that kills ends the subscriptions of the one it killed) takes no
+// heap once warm; and a receiver ended inside a delivery lets go of what it holds as soon
+// as that delivery ends.
+TEST(EventStreamTest, ReceiversComingAndGoingInsideDeliveriesTakeNoHeapAndLetGoAtTheirEnd)
+{
+    EventStream<int> stream;
+    int heard = 0;
+    Engine::DisposablePtr passing;
+    Engine::DisposablePtr changer = stream.Observable()->Subscribe([&](int) {
+        if (passing) passing->Dispose();
+        passing = stream.Observable()->Subscribe([&heard](int value) { heard += value; });
+    });
+    for (int i = 0; i < 3; ++i) stream.Publish(1);
+    const long before = AllocationCount();
+    for (int i = 0; i < 100; ++i) stream.Publish(1);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    // The one ended in a delivery still gets that delivery.
+    EXPECT_EQ(heard, 102);
+
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    Engine::DisposablePtr holder = stream.Observable()->Subscribe([held](int) { ++*held; });
+    held.reset();
+    Engine::DisposablePtr ender = stream.Observable()->Subscribe([&](int) { holder->Dispose(); });
+    stream.Publish(1);
+    EXPECT_TRUE(watch.expired());
+    ender->Dispose();
+    changer->Dispose();
+    passing->Dispose();
+    EXPECT_EQ(stream.SubscriberCount(), 0u);
+}
 
 TEST(EventStreamTest, ViewWorksWithOperatorsAndItsHandleEndsTheChain)
 {
