@@ -440,13 +440,13 @@ void NavWorld::WriteBack(NavMeshAgent* agent, const Vector3& position)
     if (agent->updatePosition) agent->GetTransform()->SetPosition(position + Lift(agent->baseOffset));
 }
 
-void NavWorld::Turn(NavMeshAgent* agent, const Vector3& velocity, float dt)
+bool NavWorld::Turn(const NavMeshAgent* agent, const Vector3& velocity, float dt, Quaternion& rotation)
 {
     const Vector3 ground(velocity.x, 0.0f, velocity.z);
-    if (ground.SqrMagnitude() < 1e-4f) return;
-    Transform* transform = agent->GetTransform();
+    if (ground.SqrMagnitude() < 1e-4f) return false;
     const Quaternion target = Quaternion::LookRotation(ground);
-    transform->SetRotation(Quaternion::RotateTowards(transform->Rotation(), target, agent->angularSpeed * dt));
+    rotation = Quaternion::RotateTowards(agent->GetTransform()->Rotation(), target, agent->angularSpeed * dt);
+    return true;
 }
 
 // --- the frame step ---
@@ -582,12 +582,23 @@ void NavWorld::Step(float dt)
 
     crowd_->update(dt, nullptr);
 
-    // 4. Objects follow their agents.
+    // 4. Objects follow their agents, each with one write of its pose: the turn is read
+    //    before the move, as a read between two writes would build the object's matrix and
+    //    mark its children anew for nothing (the rotation does not depend on the position).
     for (NavMeshAgent* agent : stepAgents_) {
         if (agent->crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = CrowdAgent(agent);
-        WriteBack(agent, ToVector(ag->npos));
-        if (agent->updateRotation) Turn(agent, ToVector(ag->vel), dt);
+        const Vector3 position = ToVector(ag->npos);
+        Quaternion rotation;
+        const bool turned = agent->updateRotation && Turn(agent, ToVector(ag->vel), dt, rotation);
+        agent->lastPosition_ = position;
+        Transform* transform = agent->GetTransform();
+        if (agent->updatePosition && turned)
+            transform->SetPositionAndRotation(position + Lift(agent->baseOffset), rotation);
+        else if (agent->updatePosition)
+            transform->SetPosition(position + Lift(agent->baseOffset));
+        else if (turned)
+            transform->SetRotation(rotation);
         if (agent->hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) StopMoving(agent);
     }
 }

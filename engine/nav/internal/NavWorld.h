@@ -19,6 +19,7 @@ struct dtCrowdAgentParams;
 namespace Engine {
 class NavMeshAgent;
 class NavMeshPath;
+struct Quaternion;
 }
 
 namespace Engine::detail {
@@ -71,7 +72,8 @@ private:
     float ArrivalSpeed(const NavMeshAgent& agent, dtCrowdAgent& ag, const dtCrowdAgentParams& p, float dt,
                        bool& finalStretch);
     void WriteBack(NavMeshAgent* agent, const Vector3& position);
-    void Turn(NavMeshAgent* agent, const Vector3& velocity, float dt);
+    // The rotation turning toward `velocity` reaches this step; false when too slow to turn.
+    static bool Turn(const NavMeshAgent* agent, const Vector3& velocity, float dt, Quaternion& rotation);
     void DecideRanges();
     // The mesh point a destination maps to (FindNearest over the destination box), 0 when
     // none; kept answers are dropped whenever the crowd is rebuilt or the mesh changes.

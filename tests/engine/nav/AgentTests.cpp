@@ -1,9 +1,10 @@
 // Agents: joining and leaving the mesh, steering by velocity, walking to a destination,
-// stopping distance, avoidance priority and re-bakes.
+// stopping distance, avoidance priority, re-bakes and the pose their objects take.
 #include "tests/engine/nav/NavFixture.h"
 
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "engine/math/Quaternion.h"
 #include "engine/nav/NavMeshAgent.h"
 
 #include <algorithm>
@@ -284,6 +285,44 @@ TEST_F(AgentTest, ObjectsMovedByOthersCarryTheirAgentsAlong)
     EXPECT_LT(Ground(PositionOf(agent), {3, 0, 3}), 0.1f);
     Runtime::Run(300);
     EXPECT_LT(Ground(PositionOf(agent), {11, 0, 2}), 0.05f);
+}
+
+TEST_F(AgentTest, TheObjectTakesThePartsOfThePoseItsFlagsAskFor)
+{
+    BakeOpenFloor();
+    // Under a turned parent, as characters stand under their level, and facing away from
+    // where it is steered: a turn shows as the object coming round to face +x.
+    GameObject* holder = GameObject::Create("Holder");
+    holder->GetTransform()->SetPositionAndRotation({0.5f, 0, 0.25f}, Quaternion::Euler(0, -90, 0));
+    struct Case {
+        bool updatePosition, updateRotation;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    const Vector3 start{1, 0, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "position " << c.updatePosition << ", rotation " << c.updateRotation);
+        GameObject* go = GameObject::Create("Walker");
+        go->GetTransform()->SetParent(holder->GetTransform(), false);
+        go->GetTransform()->SetPosition(start);
+        ASSERT_LT(go->GetTransform()->Forward().x, -0.99f);
+        auto* agent = go->AddComponent<NavMeshAgent>();
+        agent->updatePosition = c.updatePosition;
+        agent->updateRotation = c.updateRotation;
+        go->AddComponent<Steer>()->velocity = {1.5f, 0, 0};
+        Runtime::Run(121); // two seconds of steering: the half turn takes one and a half
+
+        EXPECT_GT(agent->NextPosition().x, start.x + 2.5f) << "the simulation moves either way";
+        if (c.updatePosition)
+            EXPECT_NEAR(Vector3::Distance(PositionOf(agent), agent->NextPosition()), 0, 1e-4f);
+        else
+            EXPECT_NEAR(Vector3::Distance(PositionOf(agent), start), 0, 1e-4f);
+        const Vector3 forward = go->GetTransform()->Forward();
+        if (c.updateRotation)
+            EXPECT_GT(forward.x, 0.99f) << forward.ToString();
+        else
+            EXPECT_LT(forward.x, -0.99f) << forward.ToString();
+        DestroyImmediate(go);
+    }
 }
 
 TEST_F(AgentTest, DisabledAndDestroyedAgentsLeaveTheCrowd)
