@@ -60,9 +60,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -329,13 +331,26 @@ void Frame(Battle& room, int frame)
 // figure. With `noWarmAllocations`, so does a run whose warm frames allocated at all.
 void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool noWarmAllocations)
 {
+    // The benchmark library as packaged here crashes as it sums the repetitions when the first
+    // one failed and a later one did not. A run that failed once fails its later repetitions
+    // with the first reason: no summary of the runs that passed is printed as a figure either.
+    static std::map<std::tuple<int, int, bool>, std::string> failures;
+    const auto run = std::make_tuple(enemyCount, projectiles, noWarmAllocations);
+    auto fail = [&](const std::string& why) {
+        failures.try_emplace(run, why);
+        state.SkipWithError(why.c_str());
+    };
+    if (auto earlier = failures.find(run); earlier != failures.end()) {
+        fail("an earlier repetition failed: " + earlier->second);
+        return;
+    }
     Battle room;
     if (!room.Populate(enemyCount)) {
-        state.SkipWithError("the room was not populated whole");
+        fail("the room was not populated whole");
         return;
     }
     if (!room.PrepareSpells()) {
-        state.SkipWithError("the level has no spells controller or no one-shot spell");
+        fail("the level has no spells controller or no one-shot spell");
         return;
     }
     Engine::Runtime::Run(WarmUp);
@@ -367,22 +382,20 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
             if (broken.empty()) room.Launch(projectiles);
             state.ResumeTiming();
             if (!broken.empty()) {
-                state.SkipWithError(broken.c_str());
+                fail(broken);
                 break;
             }
         }
     }
     if (!broken.empty()) return;
     if (broken = room.Broken(); !broken.empty()) {
-        state.SkipWithError(broken.c_str());
+        fail(broken);
         return;
     }
     if (noWarmAllocations && warmAllocations > 0) {
-        const std::string why = std::to_string(warmAllocations) + " heap allocations in the " +
-                                std::to_string(frames - PoolsWarm) +
-                                " warm frames (the pools are warm after the first " + std::to_string(PoolsWarm) +
-                                "); an allocation profile of this run shows their sites under WarmFrame";
-        state.SkipWithError(why.c_str());
+        fail(std::to_string(warmAllocations) + " heap allocations in the " + std::to_string(frames - PoolsWarm) +
+             " warm frames (the pools are warm after the first " + std::to_string(PoolsWarm) +
+             "); an allocation profile of this run shows their sites under WarmFrame");
         return;
     }
     state.counters["enemies"] = enemyCount;
