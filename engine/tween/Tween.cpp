@@ -13,11 +13,11 @@
 namespace Engine {
 
 Tween::Tween(Ease ease)
-    : ease_(ease),
+    : autoKill_(TweenSettings::defaultAutoKill),
+      unscaled_(TweenSettings::defaultUnscaled),
+      ease_(ease),
       overshootOrAmplitude_(TweenSettings::defaultEaseOvershootOrAmplitude),
-      period_(TweenSettings::defaultEasePeriod),
-      autoKill_(TweenSettings::defaultAutoKill),
-      unscaled_(TweenSettings::defaultUnscaled)
+      period_(TweenSettings::defaultEasePeriod)
 {
 }
 

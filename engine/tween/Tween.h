@@ -203,14 +203,45 @@ protected:
     bool IsBroken() const { return broken_; }
     TweenPtr Self();
 
+    // What the step reads of every root tween in every frame comes first and together, in
+    // as few cache lines as it fits: a crowded fight has thousands of root tweens (delayed
+    // calls waiting, mostly), spread over the heap, and each line the step reads of one is a
+    // miss of its own. The members are laid out in the order they are declared, across
+    // access sections.
     double duration_ = 0.0;
-    bool relative_ = false;
+
+private:
+    double position_ = 0.0;
+    // Making order among root tweens (the order of the step), and whether the step visits it.
+    std::uint64_t order_ = 0;
+    Sequence* parent_ = nullptr;
+    int loopIndex_ = 0;
+    int loops_ = 1;
+    std::uint8_t walkState_ = 0;
+    bool active_ = true;
+    bool playing_ = true;
+    bool complete_ = false;
+    bool started_ = false;
+    bool startupDone_ = false;
+    bool delayDone_ = true;
+    bool playPending_ = true;
+    bool broken_ = false;
+    bool autoKill_;
+    bool unscaled_;
+
+protected:
     // Set by a kind that applies nothing as its time passes (a delayed call): until its end,
     // its step only adds the time, which the step then does without the full move.
     bool timeOnly_ = false;
+    bool relative_ = false;
     Ease ease_;
 
 private:
+    std::uint32_t generation_ = 0;
+    Handle<SceneObject> link_;
+    Handle<SceneObject> guard_;
+    TweenCallback onUpdate_;
+
     friend class Sequence;
     friend class detail::TweenManager;
 
@@ -240,44 +271,22 @@ private:
     // when asked.
     void BackToStart(bool includeDelay);
 
-    // timing
+    // timing, past the step's members
     double delay_ = 0.0;
     double delayElapsed_ = 0.0;
-    double position_ = 0.0;
-    int loopIndex_ = 0;
     int completedLoops_ = 0;
-    int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     float overshootOrAmplitude_;
     float period_;
     std::unique_ptr<AnimationCurve> curve_;
-    std::uint32_t generation_ = 0;
-    // Making order among root tweens (the order of the step), and whether the step visits it.
-    std::uint64_t order_ = 0;
-    std::uint8_t walkState_ = 0;
 
-    // state
-    bool active_ = true;
-    bool playing_ = true;
-    bool complete_ = false;
-    bool started_ = false;
-    bool startupDone_ = false;
-    bool delayDone_ = true;
-    bool playPending_ = true;
-    bool broken_ = false;
-    bool autoKill_;
-    bool unscaled_;
+    // identity
     bool hasStringId_ = false;
-
-    // identity and lifetime
-    Sequence* parent_ = nullptr;
     std::string stringId_;
     const void* objectId_ = nullptr;
     const void* target_ = nullptr;
-    Handle<SceneObject> link_;
-    Handle<SceneObject> guard_;
 
-    TweenCallback onStart_, onPlay_, onPause_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+    TweenCallback onStart_, onPlay_, onPause_, onStepComplete_, onComplete_, onKill_;
 };
 
 } // namespace Engine

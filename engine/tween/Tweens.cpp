@@ -80,6 +80,19 @@ void TweenManager::Visit(Tween& tween, double deltaTime, double unscaledDeltaTim
     if (tween.IsActive() && tween.IsComplete() && tween.AutoKill()) tween.KillNow(true);
 }
 
+void TweenManager::FetchAhead(std::size_t i) const
+{
+    // Far enough ahead for the memory to arrive while the tweens before it are stepped,
+    // near enough for it to stay in the cache until then.
+    constexpr std::size_t kAhead = 8;
+    if (i + kAhead >= walk_.size()) return;
+    const Tween* tween = walk_[i + kAhead];
+    const char* begin = reinterpret_cast<const char*>(&tween->duration_);
+    const char* end = reinterpret_cast<const char*>(&tween->onUpdate_ + 1);
+    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+}
+
 void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
 {
     if (stepping_) {
@@ -94,6 +107,7 @@ void TweenManager::Step(double deltaTime, double unscaledDeltaTime)
     const std::uint64_t bound = nextOrder_;
     bool dropSome = false;
     for (cursor_ = 0; cursor_ < walk_.size(); ++cursor_) {
+        FetchAhead(cursor_);
         Tween* tween = walk_[cursor_];
         if (tween->order_ > bound) break;
         if (tween->walkState_ != Walked) continue;

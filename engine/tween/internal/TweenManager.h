@@ -63,6 +63,8 @@ private:
     enum WalkState : std::uint8_t { NotWalked = 0, Walked = 1, Leaving = 2 };
 
     void Visit(Tween& tween, double deltaTime, double unscaledDeltaTime);
+    // Asks for the step's members of the tween a few places after `i` on the walk list.
+    void FetchAhead(std::size_t i) const;
     // Whether a visit would do nothing until a control call wakes the tween.
     static bool Asleep(const Tween& tween);
     void Compact();
