@@ -201,13 +201,15 @@ public:
     // The warm-up's fight is not the timed one: where many objects of a kind are in use
     // at once (a volley's hits, the arrows), a later moment may need a few more than it
     // did. Every pool gets an eighth (and two) more resting objects than it grew to; so do
-    // the blocks of tweens and delayed calls, the scheduler's lists of timed calls, and
-    // every sound played so far (in copies of its instance).
+    // the blocks of tweens and delayed calls, the scheduler's lists of timed calls, every
+    // sound played so far (in copies of its instance), and the lists of children (the hit
+    // effects on a hero peak at random, now on one, now on another).
     static void PoolHeadroom()
     {
         using Brimrock::Services::SceneObjectPool;
         for (const std::string& path : SceneObjectPool::Paths())
             SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
+        for (Engine::GameObject* go : Engine::GameObject::AllLive()) go->GetTransform()->AddChildHeadroom();
         Engine::BlockPool::AddHeadroom();
         if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
             scheduler->AddHeadroom();

@@ -153,6 +153,21 @@ void AudioSource::Advance(float deltaSeconds)
     time_ = t;
 }
 
+void AudioSource::Awake()
+{
+    // A pool's resting effects and sound copies each carry a source and come on together
+    // in a busy moment: the list of enabled sources has room for every source awake, so
+    // enabling one never grows it.
+    auto& sources = Internal::EnabledSources();
+    const std::size_t awake = ++Internal::AwakeSources();
+    if (sources.capacity() < awake) sources.reserve(std::max(awake, 2 * sources.capacity()));
+}
+
+void AudioSource::OnDestroy()
+{
+    if (Internal::AwakeSources() > 0) --Internal::AwakeSources();
+}
+
 void AudioSource::OnEnable()
 {
     auto& sources = Internal::EnabledSources();

@@ -87,8 +87,10 @@ public:
     // 0 when muted.
     float EffectiveVolume() const;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     // One frame of playback (called by the frame loop).
     void Advance(float deltaSeconds);
 

@@ -347,6 +347,12 @@ void Transform::ReserveChildren(std::size_t count)
     children_.reserve(std::max(count, 2 * children_.capacity()));
 }
 
+void Transform::AddChildHeadroom()
+{
+    const std::size_t room = children_.capacity();
+    if (room > 0) children_.reserve(room + room / 8 + 2);
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     if (parent == parent_) return;

@@ -94,6 +94,10 @@ public:
     // at each new peak. A list that must grow at least doubles, so that asking again for a
     // little more costs few blocks.
     void ReserveChildren(std::size_t count);
+    // Room for an eighth (and two) more children than the list has grown to hold, as a
+    // warm-up's pools get for a later moment that needs a few more than it did: the
+    // effects on a character peak at random, now on one, now on another.
+    void AddChildHeadroom();
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -51,6 +51,16 @@ void Canvas::Awake()
     // A canvas always has a rectangle.
     if (!ComponentCast<RectTransform>(GetTransform())) GetGameObject()->AddComponent<RectTransform>();
     detail::EnsureUiSystems();
+    // Pooled popups each carry a canvas and come on together in a busy moment: the list
+    // of enabled canvases has room for every canvas awake, so enabling one never grows it.
+    auto& list = detail::EnabledCanvases();
+    const std::size_t awake = ++detail::AwakeCanvases();
+    if (list.capacity() < awake) list.reserve(std::max(awake, 2 * list.capacity()));
+}
+
+void Canvas::OnDestroy()
+{
+    if (detail::AwakeCanvases() > 0) --detail::AwakeCanvases();
 }
 
 void Canvas::OnEnable()

@@ -79,6 +79,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // Refits this canvas's rectangle if it is a root (called by the UI frame pass).
     void UpdateRootRect();

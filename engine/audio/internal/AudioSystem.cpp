@@ -13,6 +13,12 @@ std::vector<AudioSource*>& EnabledSources()
     return *list;
 }
 
+std::size_t& AwakeSources()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
 std::vector<AudioListener*>& EnabledListeners()
 {
     static auto* list = new std::vector<AudioListener*>();
@@ -33,6 +39,9 @@ bool RegisterSystems()
     Runtime::AddSystem(FramePhase::Update, 110, "audio.sources", [] {
         static std::vector<Handle<AudioSource>> snapshot;
         const auto& sources = EnabledSources();
+        // As much room as the list copied, which has room for every source awake: the
+        // copy grows only when a source wakes, never when more of them are enabled at once.
+        snapshot.reserve(sources.capacity());
         snapshot.assign(sources.begin(), sources.end());
         const float dt = Engine::Time::UnscaledDeltaTime();
         for (const auto& h : snapshot)
@@ -40,6 +49,7 @@ bool RegisterSystems()
     });
     Runtime::ShuttingDown().Connect([] {
         EnabledSources().clear();
+        AwakeSources() = 0;
         EnabledListeners().clear();
         Listener() = ListenerState{};
     });

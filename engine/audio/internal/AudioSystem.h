@@ -1,6 +1,7 @@
 // The audio module's frame work: the enabled sources and listeners, moved on by the loop.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -11,6 +12,8 @@ class AudioListener;
 namespace Engine::Internal {
 
 std::vector<AudioSource*>& EnabledSources();
+// Sources awake and not destroyed: at most this many are ever enabled at once.
+std::size_t& AwakeSources();
 std::vector<AudioListener*>& EnabledListeners();
 
 struct ListenerState {

@@ -24,6 +24,12 @@ std::vector<Canvas*>& EnabledCanvases()
     return *list;
 }
 
+std::size_t& AwakeCanvases()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
 std::vector<Handle<UIBehaviour>>& LayoutControllers()
 {
     static auto* list = new std::vector<Handle<UIBehaviour>>();
@@ -150,6 +156,9 @@ void UpdateCanvases()
     // Twice a frame: the lists are lent, not made.
     static BufferLender<std::vector<Handle<Canvas>>> canvasLists;
     auto canvases = canvasLists.Borrow();
+    // As much room as the list copied, which has room for every canvas awake: the copy
+    // grows only when a canvas wakes, never when more of them are enabled at once.
+    canvases->reserve(EnabledCanvases().capacity());
     canvases->assign(EnabledCanvases().begin(), EnabledCanvases().end());
     // Scalers first: the root rectangles follow their scale factors.
     for (const auto& h : *canvases) {
@@ -176,6 +185,7 @@ void EnsureUiSystems()
         Runtime::AddSystem(FramePhase::LateUpdate, 1000, "ui.canvases", &UpdateCanvases);
         Runtime::ShuttingDown().Connect([] {
             EnabledCanvases().clear();
+            AwakeCanvases() = 0;
             LayoutControllers().clear();
             EnabledEventSystems().clear();
             RefreshCurrentEventSystem();

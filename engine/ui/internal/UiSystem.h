@@ -3,6 +3,7 @@
 
 #include "engine/core/Handle.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -19,6 +20,8 @@ namespace Engine::detail {
 
 // Enabled canvases in the order they were enabled.
 std::vector<Canvas*>& EnabledCanvases();
+// Canvases awake and not destroyed: at most this many are ever enabled at once.
+std::size_t& AwakeCanvases();
 // Enabled event systems, first is current.
 std::vector<EventSystem*>& EnabledEventSystems();
 void RefreshCurrentEventSystem();

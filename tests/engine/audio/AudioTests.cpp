@@ -7,9 +7,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Engine;
 
@@ -168,6 +171,31 @@ TEST_F(Audio, StopSwapAndDisableEndPlayback)
     source->Play();
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_TRUE(capture.Contains(LogType::Warning, "has no clip"));
+}
+
+// A pool's resting effects carry sources; a busy moment switches on more of them at once
+// than any moment before, and every one of them plays on.
+TEST_F(Audio, MoreSourcesOnAtOnceThanEverBeforeAllocateNothingAndAllPlay)
+{
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 12; ++i) {
+        sources.push_back(MakeSource());
+        sources.back()->SetEnabled(false);
+    }
+    // A frame with one of them playing first, so that what the first playing frame sets
+    // up once is not counted.
+    sources[0]->SetEnabled(true);
+    Runtime::Step();
+    sources[0]->SetEnabled(false);
+    const long before = AllocationCount();
+    for (AudioSource* source : sources) source->SetEnabled(true);
+    Runtime::Step();
+    Runtime::Step();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    for (AudioSource* source : sources) {
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_NEAR(source->Time(), 2.0f / 60.0f, 1e-3f);
+    }
 }
 
 TEST_F(Audio, EffectiveVolumeTakesMuteListenerAndDistance)

@@ -28,4 +28,22 @@ TEST_F(CanvasAllocations, UpdatingCanvasesAllocatesNothingAndKeepsTheirHierarchy
     EXPECT_EQ(detail::RootCanvasesInOrder(), (std::vector<Canvas*>{first, hud, popups}));
 }
 
+// Pooled popups each carry a canvas; a busy moment switches on more of them at once than
+// any moment before.
+TEST_F(CanvasAllocations, MoreCanvasesOnAtOnceThanEverBeforeAllocateNothing)
+{
+    std::vector<GameObject*> popups;
+    for (int i = 0; i < 12; ++i) {
+        popups.push_back(MakeCanvas("Popup", 800, 600)->GetGameObject());
+        popups.back()->SetActive(false);
+    }
+    Canvas::ForceUpdateCanvases();
+    const long before = AllocationCount();
+    for (GameObject* popup : popups) popup->SetActive(true);
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(detail::RootCanvasesInOrder().size(), popups.size());
+}
+
 } // namespace
