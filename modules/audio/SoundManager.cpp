@@ -4,6 +4,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/Serialization.h"
 #include "engine/core/Objects.h"
+#include "engine/core/ReflectCopy.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/log/ExceptionText.h"
@@ -13,9 +14,7 @@
 #include "framework/startup/Services.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <type_traits>
 
 namespace Modules::Audio {
 
@@ -42,41 +41,11 @@ AudioSourceWrapper* AsWrapper(IAudioSourceWrapper* instance)
     return wrapper;
 }
 
-// The reflected fields' addresses in a fixed array: Engine::CopyFields lists them on the
-// heap, and a resting copy takes its template's source settings back at every play.
-struct FieldAddresses {
-    std::array<const void*, 32> at{};
-    std::size_t count = 0;
-    template <class F>
-    void operator()(const char*, F& field)
-    {
-        if (count < at.size()) at[count] = &field;
-        ++count;
-    }
-};
-
-struct FieldAssigner {
-    const FieldAddresses* from;
-    std::size_t next = 0;
-    template <class F>
-    void operator()(const char*, F& field)
-    {
-        if constexpr (std::is_copy_assignable_v<F>) field = *static_cast<const F*>(from->at[next]);
-        ++next;
-    }
-};
-
-// What Instantiate gives a copy's source: every setting of the template's.
+// What Instantiate gives a copy's source: every setting of the template's. A resting copy
+// takes them back at every play, so they are copied without the heap.
 void CopySourceSettings(const Engine::AudioSource& from, Engine::AudioSource& to)
 {
-    FieldAddresses addresses;
-    const_cast<Engine::AudioSource&>(from).VisitFields(addresses);
-    if (addresses.count > addresses.at.size()) {
-        Engine::CopyFields(from, to);
-        return;
-    }
-    FieldAssigner assign{&addresses};
-    to.VisitFields(assign);
+    Engine::CopyFieldsNoHeap(from, to);
 }
 
 std::string Replace0(const char* format, const std::string& key)

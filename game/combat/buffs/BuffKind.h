@@ -5,13 +5,10 @@
 // fields are copied again. Operations a kind leaves alone do nothing.
 #pragma once
 
-#include "engine/core/Reflect.h"
+#include "engine/core/ReflectCopy.h"
 #include "game/combat/IBuff.h"
 
-#include <array>
-#include <cstddef>
 #include <memory>
-#include <type_traits>
 #include <typeinfo>
 
 namespace Engine::Json {
@@ -55,39 +52,9 @@ protected:
     virtual void ClearRunState() {}
 
 private:
-    // The listed fields in list order, by their addresses on the stack: a kind lists few,
-    // and a copy made in the middle of a fight allocates nothing of its own.
-    struct SettingAddresses {
-        std::array<const void*, 32> at{};
-        std::size_t count = 0;
-        template <class F>
-        void operator()(const char*, F& field)
-        {
-            if (count < at.size()) at[count] = &field;
-            ++count;
-        }
-    };
-    struct SettingAssigner {
-        const SettingAddresses* from;
-        std::size_t next = 0;
-        template <class F>
-        void operator()(const char*, F& field)
-        {
-            if constexpr (std::is_copy_assignable_v<F>) field = *static_cast<const F*>(from->at[next]);
-            ++next;
-        }
-    };
-    static void CopySettings(const Kind& from, Kind& to)
-    {
-        SettingAddresses addresses;
-        const_cast<Kind&>(from).VisitFields(addresses);
-        if (addresses.count > addresses.at.size()) {
-            Engine::CopyFields(from, to);
-            return;
-        }
-        SettingAssigner assign{&addresses};
-        to.VisitFields(assign);
-    }
+    // A kind lists few fields, and a copy made in the middle of a fight allocates nothing
+    // of its own.
+    static void CopySettings(const Kind& from, Kind& to) { Engine::CopyFieldsNoHeap(from, to); }
 
     IBuff::ExpiredSignal onBuffExpired;
 };
