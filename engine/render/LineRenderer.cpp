@@ -105,21 +105,39 @@ Vector3 TrailRenderer::GetPosition(int index) const
         Debug::LogError("TrailRenderer.GetPosition index out of bounds!", this);
         return Vector3::zero;
     }
-    return points_[static_cast<std::size_t>(index)].position;
+    return At(static_cast<std::size_t>(index)).position;
 }
 
 std::vector<Vector3> TrailRenderer::GetPositions() const
 {
     std::vector<Vector3> out;
-    out.reserve(points_.size());
-    for (const auto& p : points_) out.push_back(p.position);
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(At(i).position);
     return out;
+}
+
+void TrailRenderer::Straighten()
+{
+    if (head_ == 0) return;
+    std::rotate(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(head_), ring_.end());
+    head_ = 0;
+}
+
+void TrailRenderer::Grow(std::size_t slots)
+{
+    if (ring_.size() >= slots) return;
+    Straighten();
+    ring_.resize(slots);
 }
 
 void TrailRenderer::Push(const Vector3& position, float born)
 {
-    if (!points_.empty() && !(born >= points_.back().born)) bornInOrder_ = false;
-    points_.push_back({position, born});
+    if (count_ > 0 && !(born >= At(count_ - 1).born)) bornInOrder_ = false;
+    if (count_ == ring_.size()) Grow(std::max<std::size_t>(8, ring_.size() * 2));
+    std::size_t slot = head_ + count_;
+    if (slot >= ring_.size()) slot -= ring_.size();
+    ring_[slot] = {position, born};
+    ++count_;
     last_ = position;
     hasLast_ = true;
 }
@@ -163,7 +181,7 @@ void TrailRenderer::ReserveForLifetime()
     const double frame = delta * static_cast<double>(g_slowestTimeScale);
     const double lifetime = std::isfinite(time) && time > 0.0f ? static_cast<double>(time) : 0.0;
     const auto wanted = static_cast<std::size_t>(std::min(std::ceil(lifetime / frame) + 2.0, MostReserved));
-    if (points_.capacity() < wanted) points_.reserve(wanted);
+    Grow(wanted);
 }
 void TrailRenderer::OnDisable() { Internal::Trails().Remove(this); }
 
@@ -172,15 +190,20 @@ void TrailRenderer::Advance(float now)
     const auto expired = [&](const Point& p) { return now - p.born > time; };
     if (bornInOrder_) {
         // Oldest first: the expired points are a prefix, found without testing the rest.
-        auto end = points_.begin();
-        while (end != points_.end() && expired(*end)) ++end;
-        points_.erase(points_.begin(), end);
+        while (count_ > 0 && expired(ring_[head_])) {
+            if (++head_ == ring_.size()) head_ = 0;
+            --count_;
+        }
+        if (count_ == 0) head_ = 0;
     } else {
         // A clock that went back left points out of order: every one is tested.
-        std::erase_if(points_, expired);
-        bornInOrder_ = std::adjacent_find(points_.begin(), points_.end(), [](const Point& a, const Point& b) {
+        Straighten();
+        const auto live = ring_.begin() + static_cast<std::ptrdiff_t>(count_);
+        count_ = static_cast<std::size_t>(std::remove_if(ring_.begin(), live, expired) - ring_.begin());
+        const auto kept = ring_.begin() + static_cast<std::ptrdiff_t>(count_);
+        bornInOrder_ = std::adjacent_find(ring_.begin(), kept, [](const Point& a, const Point& b) {
                            return !(b.born >= a.born);
-                       }) == points_.end();
+                       }) == kept;
     }
     if (!emitting) return;
     const Vector3 here = GetTransform()->Position();

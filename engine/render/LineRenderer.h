@@ -73,11 +73,11 @@ public:
     // Removes every point; the next frame starts the trail afresh where the object is.
     void Clear()
     {
-        points_.clear();
+        head_ = count_ = 0;
         hasLast_ = false;
         bornInOrder_ = true;
     }
-    int PositionCount() const { return static_cast<int>(points_.size()); }
+    int PositionCount() const { return static_cast<int>(count_); }
     // Oldest first, in world space.
     Vector3 GetPosition(int index) const;
     std::vector<Vector3> GetPositions() const;
@@ -109,8 +109,22 @@ private:
     };
     void ReserveForLifetime();
     void Push(const Vector3& position, float born);
+    const Point& At(std::size_t index) const
+    {
+        std::size_t slot = head_ + index;
+        if (slot >= ring_.size()) slot -= ring_.size();
+        return ring_[slot];
+    }
+    // Puts the oldest point at slot 0, so that the live points are ring_[0, count_).
+    void Straighten();
+    void Grow(std::size_t slots);
 
-    std::vector<Point> points_;
+    // The live points, oldest first, are count_ slots from head_ on, wrapping round: a
+    // point expires and one is added each frame without moving the others (a flying
+    // projectile's trail would otherwise shift all its points every frame).
+    std::vector<Point> ring_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
     // Whether no point is older than the one before it (the scaled clock only goes back
     // when it is reset), so that the expired ones are a prefix.
     bool bornInOrder_ = true;

@@ -280,6 +280,53 @@ TEST_F(RenderState, ATrailUnderTheSlowestClockFliesItsLifetimeWithoutGrowing)
     EXPECT_LE(trail->PositionCount(), 74);
 }
 
+// A trail keeps its points in room that wraps round as they expire and are added: the
+// order must survive the wrap, a growth in the middle of it and a clock that goes back.
+TEST_F(RenderState, ATrailKeepsItsPointsOldestFirstAsItsRoomWrapsGrowsAndItsClockGoesBack)
+{
+    GameObject* go = GameObject::Create("Arrow");
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->time = 0.105f; // a point lives 6.3 frames: the last seven stay
+    trail->minVertexDistance = 0.1f;
+    const auto xs = [&] {
+        std::vector<float> out;
+        for (const Vector3& p : trail->GetPositions()) out.push_back(p.x);
+        return out;
+    };
+    const auto run = [](int from, int to) {
+        std::vector<float> out;
+        for (int x = from; x <= to; ++x) out.push_back(static_cast<float>(x));
+        return out;
+    };
+    int frame = 0;
+    const auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            go->GetTransform()->SetPosition({static_cast<float>(frame), 0, 0});
+            trail->Advance(static_cast<float>(frame) / 60.0f);
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        fly(1);
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(xs(), run(std::max(0, frame - 7), frame - 1));
+        EXPECT_EQ(trail->GetPosition(trail->PositionCount() - 1).x, static_cast<float>(frame - 1));
+    }
+    // Longer-lived points outgrow the room while it is wrapped round.
+    trail->time = 0.505f;
+    fly(40);
+    EXPECT_EQ(xs(), run(frame - 31, frame - 1));
+    // The clock goes back with the room wrapped: the points born "later" expire by test.
+    go->GetTransform()->SetPosition({1000, 0, 0});
+    trail->Advance(static_cast<float>(frame - 20) / 60.0f);
+    EXPECT_EQ(xs().size(), 32u);
+    go->GetTransform()->SetPosition({1001, 0, 0});
+    trail->Advance(static_cast<float>(frame + 1) / 60.0f);
+    std::vector<float> expected = run(frame - 29, frame - 1);
+    expected.push_back(1000);
+    expected.push_back(1001);
+    EXPECT_EQ(xs(), expected);
+}
+
 TEST_F(RenderState, ATrailWhoseClockWentBackStillDropsExactlyItsExpiredPoints)
 {
     GameObject* go = GameObject::Create("Arrow");
