@@ -156,6 +156,11 @@ protected:
 private:
     // Once a ricochet turned the flight, it goes straight whatever the curve says.
     bool straightOnly_ = false;
+    // The template's settings a step reads, taken at each launch: the settings component
+    // sits elsewhere in memory, behind a handle. Until then what a template without
+    // settings flies with.
+    bool clampYPos_ = true;
+    float castRadius_ = 0.4f;
     // Where and which way the last collision cast went, for the contact point.
     Engine::Vector3 castOrigin_;
     Engine::Vector3 castDirection_;
