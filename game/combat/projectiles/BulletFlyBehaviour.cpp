@@ -159,6 +159,8 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
     isPaused = false;
     BulletData* data = bulletData.Get();
     destroyVfxName = data ? data->projectileDestroyVfx : std::string();
+    clampYPos_ = !data || data->shouldClampYPos;
+    castRadius_ = data ? data->bulletRadius : 0.4f;
     currentDistance = Engine::Time::FixedDeltaTime() * bulletSpeed;
     startPos = GetTransform()->Position();
     wasDestroyed = false;
@@ -233,8 +235,7 @@ Engine::Vector3 BulletFlyBehaviour::DirectionFunc() const
 {
     if (!aimAtPlayer) return direction;
     Engine::Vector3 toAim = GetAimPoint() - startPos;
-    BulletData* data = bulletData.Get();
-    if (!data || data->shouldClampYPos) toAim.y = 0.0f;
+    if (clampYPos_) toAim.y = 0.0f;
     return toAim.Normalized();
 }
 
@@ -325,8 +326,7 @@ void BulletFlyBehaviour::MoveStep(float progress, float range, Engine::Vector3& 
     next = GetNextPosition(prev, step, range);
     currentDistance += step;
     lastDirection = next - prev;
-    BulletData* data = bulletData.Get();
-    if (!data || data->shouldClampYPos) lastDirection.y = 0.0f;
+    if (clampYPos_) lastDirection.y = 0.0f;
     const Engine::Vector3 moved = next - prev;
     if (moved.SqrMagnitude() > 0.0f)
         transform->SetPositionAndRotation(next, Engine::Quaternion::LookRotation(moved, Engine::Vector3::up));
@@ -338,19 +338,17 @@ void BulletFlyBehaviour::MoveStep(float progress, float range, Engine::Vector3& 
 bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,
                                       float progress, Engine::RaycastHit& hit)
 {
-    BulletData* data = bulletData.Get();
-    const float radius = data ? data->bulletRadius : 0.4f;
     const Engine::Vector3 way = nextPosition - prevPosition;
     const float length = 2.0f * way.Magnitude();
     if (progress > collisionCheckDoubleProgress &&
-        Engine::Physics::SphereCast(prevPosition, radius, -way, hit, length, layerMask, NoTriggers)) {
+        Engine::Physics::SphereCast(prevPosition, castRadius_, -way, hit, length, layerMask, NoTriggers)) {
         castOrigin_ = prevPosition;
         castDirection_ = (-way).Normalized();
         return true;
     }
     castOrigin_ = prevPosition;
     castDirection_ = way.Normalized();
-    return Engine::Physics::SphereCast(prevPosition, radius, way, hit, length, layerMask, NoTriggers);
+    return Engine::Physics::SphereCast(prevPosition, castRadius_, way, hit, length, layerMask, NoTriggers);
 }
 
 void BulletFlyBehaviour::CheckNearbyTargets()

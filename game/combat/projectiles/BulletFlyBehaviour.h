@@ -136,26 +136,49 @@ protected:
     // Whether the hit ricochets; when it does, the flight turns at the contact point.
     bool TryRicochet(const Engine::RaycastHit& hit, const Engine::Vector3& contactCentre);
 
+    // What a physics step of a flight reads and writes, declared together: hundreds of
+    // projectiles step every frame, and each step then touches a few of the object's cache
+    // lines rather than most of them.
+    bool isPaused = false;
+    bool wasDestroyed = false;
+    bool aimAtRange = false;
+    bool aimAtPlayer = false;
+    bool lastHasCurveData = false;
+    float currentDistance = 0.0f;
+    float bulletRange = 0.0f;
+    float bulletSpeed = 0.0f;
+    Engine::Vector3 direction;
+    Engine::Vector3 startPos;
+    Engine::Vector3 startAimPoint;
+    Engine::Vector3 lastDirection;
+    Engine::LayerMask layerMask;
+
+private:
+    // Once a ricochet turned the flight, it goes straight whatever the curve says.
+    bool straightOnly_ = false;
+    // The template's settings a step reads, taken at each launch: the settings component
+    // sits elsewhere in memory, behind a handle. Until then what a template without
+    // settings flies with.
+    bool clampYPos_ = true;
+    float castRadius_ = 0.4f;
+    // Where and which way the last collision cast went, for the contact point.
+    Engine::Vector3 castOrigin_;
+    Engine::Vector3 castDirection_;
+
+protected:
+    Engine::AnimationCurve speedCurve;
+    Engine::AnimationCurve curve;
     std::optional<Engine::RaycastHit> collisionHit;
+
+    // Read at launches and hits only.
     std::shared_ptr<Services::Events::IEventsService> eventService;
     Level::IVfxService* vfxService = nullptr;
     int damage = 0;
     bool isCritical = false;
-    float bulletSpeed = 0.0f;
-    float bulletRange = 0.0f;
     bool canGoThrough = false;
     bool canRicochet = false;
-    float currentDistance = 0.0f;
     float distanceToTarget = 0.0f;
-    Engine::Vector3 startPos;
-    bool aimAtRange = false;
-    bool aimAtPlayer = false;
-    Engine::AnimationCurve curve;
-    Engine::AnimationCurve speedCurve;
     int currentWallsTouched = 0;
-    bool wasDestroyed = false;
-    Engine::Vector3 direction;
-    Engine::LayerMask layerMask;
     std::string destroyVfxName;
     CharacterList ignoreCharacterCollisions;
     std::vector<Skills::BulletPierceTargetType> pierceableTypes;
@@ -166,13 +189,9 @@ protected:
     std::shared_ptr<BulletPierceController> restingPierceController_;
     Engine::Handle<Helpers::FakeShadow> shadow;
     Engine::Handle<BulletData> bulletData;
-    Engine::Vector3 lastDirection;
-    bool lastHasCurveData = false;
     Engine::Vector3 transformAimOffset;
     std::vector<std::shared_ptr<IBuff>> buffs;
-    bool isPaused = false;
     std::optional<Engine::Vector3> targetPosition;
-    Engine::Vector3 startAimPoint;
 
 private:
     // Who fired and at whom, held by their roots' handles so a character destroyed in
@@ -185,8 +204,6 @@ private:
     };
     CharacterRef shooter_;
     CharacterRef enemy_;
-    // Once a ricochet turned the flight, it goes straight whatever the curve says.
-    bool straightOnly_ = false;
     // A new stamp for a launch or a return; the destroy actions still waiting are dropped.
     void NextLaunch();
     // The destroy action at `slot`, when `launch` is still the current one.
@@ -196,9 +213,6 @@ private:
     std::uint64_t launch_ = 0;
     // The destroy actions ShowDestroyVfx put off in this launch, by the order they came.
     std::vector<std::function<void()>> destroyActions_;
-    // Where and which way the last collision cast went, for the contact point.
-    Engine::Vector3 castOrigin_;
-    Engine::Vector3 castDirection_;
 };
 
 } // namespace Brimrock::Combat

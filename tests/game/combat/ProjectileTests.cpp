@@ -1,7 +1,8 @@
 // Range attacks, projectile flight and the pieces they share: the fan of an attack, the
 // delayed projectiles that a step drops, the flight along its curve and straight on, its
-// hits (characters, walls, shields, ignored characters, bounces), the projectile asset
-// service's pool, the clip bar, and the content's projectile names.
+// hits (characters, walls, shields, ignored characters, bounces), the settings a reused
+// copy flies with, the projectile asset service's pool, the clip bar, and the content's
+// projectile names.
 #include "tests/game/combat/CombatFixture.h"
 
 #include "engine/content/Resources.h"
@@ -14,6 +15,7 @@
 #include "framework/scheduling/Scheduler.h"
 #include "game/characters/ISkinHandler.h"
 #include "game/combat/abilities/ShieldGuard.h"
+#include "game/combat/projectiles/BulletData.h"
 #include "game/combat/projectiles/BulletFlyBehaviour.h"
 #include "game/combat/skills/RangeAttack.h"
 #include "game/level/IAssetServices.h"
@@ -267,6 +269,57 @@ TEST_F(ProjectileTest, PastHalfItsFlightTheShotAlsoLooksBack)
     Engine::Runtime::Run(2);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits[0]->Target(), enemy);
+}
+
+TEST_F(ProjectileTest, EachLaunchOfAPooledCopyFliesWithTheSettingsItsTemplateHasThen)
+{
+    // One pooled arrow launched again and again up a slope, past a wall whose face is 0.9
+    // to the side of its line, its settings changed between launches: a wide cast meets
+    // the wall, a narrow one passes; an unclamped shot climbs, a clamped one stays level.
+    struct Case {
+        bool clampY;
+        float radius;
+        bool hitsWall;
+    };
+    Engine::GameObject* wall = Wall({4.0f, 3.0f, 5.5f}, {1.0f, 2.0f, 0.2f});
+    auto& bullets = Hub().AssetServices()->Bullet();
+    Engine::GameObject* pooled = nullptr;
+    for (const Case& c : {Case{false, 0.4f, false}, Case{true, 1.5f, true}, Case{true, 0.4f, false},
+                          Case{false, 1.5f, true}}) {
+        Engine::GameObject* object = bullets.GetBullet("Arrow", level_->GetTransform());
+        if (pooled) {
+            ASSERT_EQ(object, pooled) << "the resting copy is reused";
+        }
+        pooled = object;
+        auto* data = object->GetComponent<Brimrock::Combat::BulletData>();
+        ASSERT_NE(data, nullptr);
+        data->shouldClampYPos = c.clampY;
+        data->bulletRadius = c.radius;
+        object->GetTransform()->SetPosition({1.0f, 3.0f, 4.5f});
+        auto* bullet = dynamic_cast<BulletFlyBehaviour*>(RangeAttack::GetBulletBehaviour(object));
+        bullet->Initialize(nullptr, nullptr, LayerManager::EnemyLayer(), "", 10.0f, 8.0f, 8.0f, One(), false, false,
+                           nullptr);
+        bullet->SetStats(Vector3(1.0f, 0.25f, 0.0f).Normalized(), Flat(0.25f), false, false, 1, false, {},
+                         std::nullopt);
+        float highest = 3.0f;
+        float lowest = 3.0f;
+        for (int step = 0; step < 200 && !bullet->WasDestroyed(); ++step) {
+            Engine::Runtime::Run(1);
+            highest = std::max(highest, bullet->GetTransform()->Position().y);
+            lowest = std::min(lowest, bullet->GetTransform()->Position().y);
+        }
+        const auto& hit = bullet->CollisionHit();
+        EXPECT_EQ(hit.has_value() && hit->collider && hit->collider->GetGameObject() == wall, c.hitsWall)
+            << "radius " << c.radius;
+        if (c.clampY) {
+            EXPECT_FLOAT_EQ(highest, 3.0f) << "radius " << c.radius;
+            EXPECT_FLOAT_EQ(lowest, 3.0f) << "radius " << c.radius;
+        } else if (!c.hitsWall) {
+            // The curve ends a quarter of the way: past it the climb goes on only unclamped.
+            EXPECT_GT(highest, 4.5f) << "climbs along and past its curve";
+        }
+        bullet->TurnObjectOff();
+    }
 }
 
 TEST_F(ProjectileTest, ARicochetTurnsTheShotAtTheWallUntilItsWallsAreUsedUp)
