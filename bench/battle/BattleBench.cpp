@@ -30,6 +30,7 @@
 #include "framework/scheduling/Scheduler.h"
 #include "game/characters/ICharacterManager.h"
 #include "game/characters/IEnemyBehaviourController.h"
+#include "game/characters/ISkinHandler.h"
 #include "game/characters/managers/EnemyManager.h"
 #include "game/characters/managers/HeroManager.h"
 #include "game/combat/abilities/AbilitiesHandler.h"
@@ -65,6 +66,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,18 +204,51 @@ public:
     // at once (a volley's hits, the arrows), a later moment may need a few more than it
     // did. Every pool gets an eighth (and two) more resting objects than it grew to; so do
     // the blocks of tweens and delayed calls, the scheduler's lists of timed calls, every
-    // sound played so far (in copies of its instance), and the lists of children (the hit
-    // effects on a hero peak at random, now on one, now on another).
+    // sound played so far (in copies of its instance), and the lists of children. The hit
+    // effects on a character peak at random, now on one, now on another: the busiest of a
+    // kind in the warm-up shows what any of them may meet, so the lists of alike objects
+    // (each hero's effects, each troll's) first get the room of the longest of them.
     static void PoolHeadroom()
     {
         using Brimrock::Services::SceneObjectPool;
         for (const std::string& path : SceneObjectPool::Paths())
             SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path) / 8) + 2);
-        for (Engine::GameObject* go : Engine::GameObject::AllLive()) go->GetTransform()->AddChildHeadroom();
+        std::map<std::pair<std::string, std::string>, std::size_t> longest;
+        auto kind = [](const Engine::Transform* t) {
+            const Engine::Transform* parent = t->Parent();
+            return std::make_pair(t->GetGameObject()->Name(), parent ? parent->GetGameObject()->Name() : std::string());
+        };
+        for (Engine::GameObject* go : Engine::GameObject::AllLive()) {
+            std::size_t& room = longest[kind(go->GetTransform())];
+            room = std::max(room, go->GetTransform()->Children().capacity());
+        }
+        for (Engine::GameObject* go : Engine::GameObject::AllLive()) {
+            Engine::Transform* t = go->GetTransform();
+            t->ReserveChildren(longest[kind(t)]);
+            t->AddChildHeadroom();
+        }
         Engine::BlockPool::AddHeadroom();
         if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
             scheduler->AddHeadroom();
         if (auto* sounds = Modules::Audio::SoundManager::InstanceIfExist()) sounds->AddHeadroom();
+    }
+
+    // The whole fight strikes at the few heroes, and any one of them may at some moment
+    // wear more hit effects than the busiest did in the warm-up: each hero's list of
+    // effects gets room for every pooled effect at once, which no moment can pass
+    // without the pools growing first.
+    void SquadEffectsRoom() const
+    {
+        using Brimrock::Services::SceneObjectPool;
+        auto vfx = Brimrock::Data::DataHub::Instance().Vfx();
+        if (!vfx) return;
+        std::size_t effects = 0;
+        for (const std::string& path : vfx->infoPathsByIdes.Values()) effects += SceneObjectPool::Count(path);
+        for (Brimrock::Character::ICharacterManager* hero : heroes) {
+            Brimrock::Character::ISkinHandler* skin = hero->SkinHandler();
+            if (Engine::Transform* list = skin ? skin->EffectsRoot() : nullptr)
+                list->ReserveChildren(static_cast<std::size_t>(list->ChildCount()) + effects);
+        }
     }
 
     // The pool hands out its earliest made resting object, so an object the warm-up never
@@ -359,6 +394,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
     room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
     Battle::PoolHeadroom();
+    room.SquadEffectsRoom();
     room.PrimeProjectiles();
     Battle::DrainWorkers();
     room.Launch(projectiles);

@@ -43,8 +43,14 @@ bool Sequence::Adopt(const TweenPtr& tween, const char* what)
 
 std::vector<std::vector<Sequence::Item>>& Sequence::SpareLists()
 {
-    // Never destroyed: a sequence may be let go of after the static objects are gone.
-    static auto* lists = new std::vector<std::vector<Item>>();
+    // Never destroyed: a sequence may be let go of after the static objects are gone. Room
+    // for the most it keeps is made with it, so that more sequences ending together than
+    // ever before never grow it in the middle of a busy frame.
+    static auto* lists = [] {
+        auto* made = new std::vector<std::vector<Item>>();
+        made->reserve(MostKeptLists);
+        return made;
+    }();
     return *lists;
 }
 
@@ -218,9 +224,8 @@ void Sequence::ReleaseResources()
     }
     items_.clear();
     // Kept for a later sequence, up to a bound; the kept list is empty, so it holds no tween.
-    constexpr std::size_t MostKept = 64;
     auto& spare = SpareLists();
-    if (items_.capacity() > 0 && spare.size() < MostKept) {
+    if (items_.capacity() > 0 && spare.size() < MostKeptLists) {
         spare.push_back(std::move(items_));
         items_ = std::vector<Item>();
     }

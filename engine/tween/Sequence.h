@@ -17,6 +17,7 @@
 
 #include "engine/tween/Tween.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -60,6 +61,7 @@ private:
     // builds one in the middle of a fight, and a kept list holds its items without a heap
     // block until it outgrows what it held before.
     static std::vector<std::vector<Item>>& SpareLists();
+    static constexpr std::size_t MostKeptLists = 64;
     // A kept list for a sequence that has none yet.
     void TakeSpareList();
 

@@ -605,10 +605,12 @@ void SoundManager::ReapSounds()
 
 void SoundManager::AddHeadroom()
 {
+    // The most sounds a pass leaves playing, on top of which a later frame's burst lands.
+    const std::size_t survivors = static_cast<std::size_t>(std::max(maxSoundsCount, 0));
     std::size_t most = std::max(activeSounds_.capacity(), soundsToRemove_.capacity());
-    activeSounds_.reserve(most + most / 8 + 2);
-    soundsToRemove_.reserve(most + most / 8 + 2);
-    for (auto& [key, list] : activeSoundsByKey_) list.reserve(list.capacity() + list.capacity() / 8 + 2);
+    activeSounds_.reserve(most + most / 8 + 2 + survivors);
+    soundsToRemove_.reserve(most + most / 8 + 2 + survivors);
+    for (auto& [key, list] : activeSoundsByKey_) list.reserve(list.capacity() + list.capacity() / 8 + 2 + survivors);
 
     Engine::GameObject* original = audioSourceWrapperTemplate.Get();
     const auto* templateWrapper = original ? original->GetComponent<AudioSourceWrapper>() : nullptr;
@@ -629,7 +631,7 @@ void SoundManager::AddHeadroom()
     }
     for (const auto& [key, count] : counts) {
         std::vector<Engine::Handle<AudioSourceWrapper>>& copies = resting_[key];
-        const std::size_t more = count / 8 + 2;
+        const std::size_t more = count / 8 + 2 + survivors;
         copies.reserve(copies.size() + count + more);
         for (std::size_t i = 0; i < more; ++i) {
             AudioSourceWrapper* made = Engine::Instantiate(templateWrapper, GetTransform(), false);

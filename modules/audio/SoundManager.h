@@ -148,8 +148,10 @@ public:
 
     // An eighth (and two) more copies resting for every key than it has had in play at once,
     // and as much more room in the lists of sounds, as a warm-up's pools get for a later
-    // moment that plays a few more of a key at once than it did. Without a usable template
-    // there are no copies to make.
+    // moment that plays a few more of a key at once than it did; and maxSoundsCount more
+    // again, since a frame's plays all take a copy before the pass applies the limit, so a
+    // burst as large as the largest so far may meet every sound the limit let live. Without
+    // a usable template there are no copies to make.
     void AddHeadroom();
 
     // ---- state, for tests, dumps and the main job's summary

@@ -330,8 +330,9 @@ void EnemyBehaviourStateController::CustomFixedUpdate()
     }
     if (actionType != EnemyActionType::Movement) return;
     EnemyMovementController* mover = Mover();
-    Skills::MovementSkillPtr running = mover ? mover->MovementSkill() : nullptr;
-    if (running) {
+    // Not held past the speed: a state that ends below hands the copy back to its mover,
+    // which keeps it for a later state only when nobody else holds it.
+    if (Skills::IMovementSkill* running = mover ? mover->MovementSkill().get() : nullptr) {
         float speed = mover->CurrentMovementSpeed();
         if (movementSpeedCurve.Length() > 0 && stateTime > 0.0f)
             speed *= movementSpeedCurve.Evaluate((stateTime - currentTimer) / stateTime);

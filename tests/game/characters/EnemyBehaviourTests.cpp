@@ -17,6 +17,7 @@
 #include "game/combat/attack/AttackControllerBase.h"
 #include "game/services/physics/LayerManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -303,9 +304,15 @@ TEST_F(EnemyBehaviourTest, AMoveEndsAfterItsTimeOrAtItsDistanceWhicheverComesFir
     ASSERT_NE(MakeGoblin({Move(R"("movementType": 0, "stateTime": 3, "maximumFollowingDistance": 6)"), Idle(5.0f)},
                          {1.5f, 0.0f, 1.5f}),
               nullptr);
+    const std::weak_ptr<Brimrock::Skills::IMovementSkill> moved = Mover()->MovementSkill();
     watched->Root()->GetTransform()->SetPosition({7.5f, 0.0f, 1.5f});
     Running()->CustomFixedUpdate();
     EXPECT_EQ(behaviour->CurrentBehaviourIndex(), 1);
+    // A move ended at its distance gives its copy back to the mover, for the next move.
+    EXPECT_FALSE(moved.expired());
+    Engine::Runtime::RunUntil([this] { return behaviour->CurrentBehaviourIndex() == 0; }, 600);
+    ASSERT_EQ(behaviour->CurrentBehaviourIndex(), 0);
+    EXPECT_EQ(Mover()->MovementSkill(), moved.lock());
 }
 
 // The kit's own patterns: a timed move also ends once the enemy is its maximum following

@@ -496,19 +496,38 @@ TEST_F(SoundManagerTest, AWarmPlayAndItsReapTakeNoHeap)
 TEST_F(SoundManagerTest, AfterTheHeadroomMorePlaysOfAKeyAtOnceThanEverTakeNoHeap)
 {
     AddClip("hit", 60.0f);
-    auto together = [&](int count) {
-        for (int i = 0; i < count; ++i) manager->Play("hit", nullptr);
+    AddClip("other", 60.0f);
+    manager->maxSoundsCount = 4;
+    auto play = [&](const std::string& key, int count) {
+        for (int i = 0; i < count; ++i) manager->Play(key, nullptr);
         Frames(1);
+    };
+    auto stop = [&] {
         manager->StopAll();
         Frames(1);
     };
-    together(3);
+    auto copiesOf = [&](const std::string& key) {
+        int count = 0;
+        const Engine::Transform* holder = manager->GetTransform();
+        for (int i = 0; i < holder->ChildCount(); ++i) count += holder->GetChild(i)->GetGameObject()->Name() == key ? 1 : 0;
+        return count;
+    };
+    play("hit", 3);
+    stop();
     manager->AddHeadroom();
-    EXPECT_EQ(manager->GetTransform()->ChildCount(), 5) << "three in play at most, and two more";
+    EXPECT_EQ(copiesOf("hit"), 9) << "three in play at most, two more, and one for each sound the limit lets live";
+    // The engine's own lists meet as many sounds at once as the run below, under another key.
+    play("other", 4);
+    play("other", 5);
+    stop();
     const long before = AllocationCount();
-    together(5);
+    // The limit's survivors still play while a burst a little larger than any before lands.
+    play("hit", 4);
+    play("hit", 5);
+    EXPECT_EQ(manager->ActiveSounds().size(), 4u);
+    stop();
     EXPECT_EQ(AllocationCount() - before, 0);
-    EXPECT_EQ(manager->GetTransform()->ChildCount(), 5);
+    EXPECT_EQ(copiesOf("hit"), 9);
     EXPECT_EQ(PlayingChildCount(), 0);
 }
 
