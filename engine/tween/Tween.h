@@ -203,13 +203,22 @@ protected:
     bool IsBroken() const { return broken_; }
     TweenPtr Self();
 
-    // What the step reads of a waiting tween in every frame comes first and together, in
-    // at most two cache lines wherever the tween's block starts (no more than 72 bytes past
-    // the base's members): a crowded fight has thousands of root tweens (delayed calls
+private:
+    // Read by a tween still in its delay, and by moves: below the step's members, beside the
+    // base's, so that those start a cache line (see below).
+    double delay_ = 0.0;
+    double delayElapsed_ = 0.0;
+    std::uint32_t generation_ = 0;
+    int completedLoops_ = 0;
+
+protected:
+    // What the step reads of a waiting tween in every frame, 62 bytes, fills one cache line
+    // and nothing else does: a crowded fight has thousands of root tweens (delayed calls
     // waiting, mostly), spread over the heap, and each line the step reads of one is a miss
-    // of its own. A sequence's children are moved from the same lines. The members are laid
-    // out in the order they are declared, across access sections; TweenManager::FetchAhead
-    // asks for exactly these.
+    // of its own. The block pool's blocks start lines, the shared control block takes their
+    // first 16 bytes, and the base and the members above take the next 48. The members are
+    // laid out in the order they are declared, across access sections;
+    // TweenManager::FetchAhead asks for this line.
     double duration_ = 0.0;
 
 private:
@@ -217,7 +226,6 @@ private:
     // Making order among root tweens (the order of the step), and whether the step visits it.
     std::uint64_t order_ = 0;
     Sequence* parent_ = nullptr;
-    double delay_ = 0.0;
     // The release count of the handle table when the link and the guard were last seen
     // alive: a handle only stops resolving when an object is released, so while the count
     // stands the answer does too, and the step need not look in the table.
@@ -252,7 +260,6 @@ protected:
 private:
     static constexpr std::uint64_t kLifeUnseen = ~std::uint64_t{0};
 
-    std::uint32_t generation_ = 0;
     Handle<SceneObject> link_;
     Handle<SceneObject> guard_;
     TweenCallback onUpdate_;
@@ -294,8 +301,6 @@ private:
     void BackToStart(bool includeDelay);
 
     // timing, past the step's members
-    double delayElapsed_ = 0.0;
-    int completedLoops_ = 0;
     LoopType loopType_ = LoopType::Restart;
     float overshootOrAmplitude_;
     float period_;

@@ -87,7 +87,7 @@ void TweenManager::FetchAhead(std::size_t i) const
     constexpr std::size_t kAhead = 8;
     if (i + kAhead >= walk_.size()) return;
     const Tween* tween = walk_[i + kAhead];
-    // The step's members lie in one line or two (see Tween.h).
+    // The step's members: one line (see Tween.h), two should a block start elsewhere.
     __builtin_prefetch(&tween->duration_);
     __builtin_prefetch(&tween->timeOnly_);
 }
