@@ -37,7 +37,8 @@ std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranul
 void Grow(Pool& pool, std::size_t cls, std::size_t count)
 {
     const std::size_t blockBytes = cls * kGranule;
-    auto* chunk = static_cast<unsigned char*>(::operator new(blockBytes * count));
+    // Blocks start cache lines: a kind can then keep what is read together in one line.
+    auto* chunk = static_cast<unsigned char*>(::operator new(blockBytes * count, std::align_val_t{kGranule}));
     pool.chunks.push_back(chunk);
     for (std::size_t i = 0; i < count; ++i) {
         auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockBytes);

@@ -102,6 +102,7 @@ TweenPtr Tween::SetTargetKey(const void* target)
 TweenPtr Tween::SetLink(GameObject* object)
 {
     link_ = Handle<SceneObject>(object);
+    WatchLife();
     Wake();
     return Self();
 }
@@ -109,8 +110,15 @@ TweenPtr Tween::SetLink(GameObject* object)
 TweenPtr Tween::SetGuard(const SceneObject* object)
 {
     guard_ = Handle<SceneObject>(const_cast<SceneObject*>(object));
+    WatchLife();
     Wake();
     return Self();
+}
+
+void Tween::WatchLife()
+{
+    watchesLife_ = !link_.IsEmpty() || !guard_.IsEmpty();
+    lifeSeenAt_ = kLifeUnseen;
 }
 
 TweenPtr Tween::SetAutoKill(bool autoKill)
@@ -129,7 +137,13 @@ TweenPtr Tween::SetRelative(bool relative)
 TweenPtr Tween::OnStart(TweenCallback callback) { onStart_ = std::move(callback); return Self(); }
 TweenPtr Tween::OnPlay(TweenCallback callback) { onPlay_ = std::move(callback); return Self(); }
 TweenPtr Tween::OnPause(TweenCallback callback) { onPause_ = std::move(callback); return Self(); }
-TweenPtr Tween::OnUpdate(TweenCallback callback) { onUpdate_ = std::move(callback); return Self(); }
+TweenPtr Tween::OnUpdate(TweenCallback callback)
+{
+    onUpdate_ = std::move(callback);
+    hasOnUpdate_ = static_cast<bool>(onUpdate_);
+    return Self();
+}
+
 TweenPtr Tween::OnStepComplete(TweenCallback callback) { onStepComplete_ = std::move(callback); return Self(); }
 TweenPtr Tween::OnComplete(TweenCallback callback) { onComplete_ = std::move(callback); return Self(); }
 TweenPtr Tween::OnKill(TweenCallback callback) { onKill_ = std::move(callback); return Self(); }
@@ -350,7 +364,7 @@ void Tween::RootStep(double delta)
     // What MoveTo would do in this state, and all it would do: a crowded fight has thousands
     // of delayed calls waiting, each stepped every frame.
     if (timeOnly_ && started_ && startupDone_ && delayDone_ && !playPending_ && !complete_ && loops_ == 1 &&
-        loopIndex_ == 0 && duration_ > 0.0 && duration_ <= std::numeric_limits<double>::max() && !onUpdate_) {
+        loopIndex_ == 0 && duration_ > 0.0 && duration_ <= std::numeric_limits<double>::max() && !hasOnUpdate_) {
         const double to = position_ + delta;
         if (to >= position_ && to < duration_) {
             position_ = to;
@@ -476,6 +490,7 @@ void Tween::ReleaseResources()
     onPlay_ = nullptr;
     onPause_ = nullptr;
     onUpdate_ = nullptr;
+    hasOnUpdate_ = false;
     onStepComplete_ = nullptr;
     onComplete_ = nullptr;
     onKill_ = nullptr;

@@ -203,11 +203,22 @@ protected:
     bool IsBroken() const { return broken_; }
     TweenPtr Self();
 
-    // What the step reads of every root tween in every frame comes first and together, in
-    // as few cache lines as it fits: a crowded fight has thousands of root tweens (delayed
-    // calls waiting, mostly), spread over the heap, and each line the step reads of one is a
-    // miss of its own. The members are laid out in the order they are declared, across
-    // access sections.
+private:
+    // Read by a tween still in its delay, and by moves: below the step's members, beside the
+    // base's, so that those start a cache line (see below).
+    double delay_ = 0.0;
+    double delayElapsed_ = 0.0;
+    std::uint32_t generation_ = 0;
+    int completedLoops_ = 0;
+
+protected:
+    // What the step reads of a waiting tween in every frame, 62 bytes, fills one cache line
+    // and nothing else does: a crowded fight has thousands of root tweens (delayed calls
+    // waiting, mostly), spread over the heap, and each line the step reads of one is a miss
+    // of its own. The block pool's blocks start lines, the shared control block takes their
+    // first 16 bytes, and the base and the members above take the next 48. The members are
+    // laid out in the order they are declared, across access sections;
+    // TweenManager::FetchAhead asks for this line.
     double duration_ = 0.0;
 
 private:
@@ -215,6 +226,10 @@ private:
     // Making order among root tweens (the order of the step), and whether the step visits it.
     std::uint64_t order_ = 0;
     Sequence* parent_ = nullptr;
+    // The release count of the handle table when the link and the guard were last seen
+    // alive: a handle only stops resolving when an object is released, so while the count
+    // stands the answer does too, and the step need not look in the table.
+    mutable std::uint64_t lifeSeenAt_ = kLifeUnseen;
     int loopIndex_ = 0;
     int loops_ = 1;
     std::uint8_t walkState_ = 0;
@@ -228,16 +243,23 @@ private:
     bool broken_ = false;
     bool autoKill_;
     bool unscaled_;
+    // A link or a guard is set (either handle is not empty).
+    bool watchesLife_ = false;
+    // onUpdate_ holds a callback: the fast step asks without reading the callback.
+    bool hasOnUpdate_ = false;
 
 protected:
     // Set by a kind that applies nothing as its time passes (a delayed call): until its end,
     // its step only adds the time, which the step then does without the full move.
     bool timeOnly_ = false;
+
+    // --- the step's members end here ---
     bool relative_ = false;
     Ease ease_;
 
 private:
-    std::uint32_t generation_ = 0;
+    static constexpr std::uint64_t kLifeUnseen = ~std::uint64_t{0};
+
     Handle<SceneObject> link_;
     Handle<SceneObject> guard_;
     TweenCallback onUpdate_;
@@ -248,12 +270,19 @@ private:
     TweenPtr SetObjectId(const void* id);
     TweenPtr SetTargetKey(const void* target);
     bool RefuseNested(const char* what) const;
+    // After the link or the guard changed.
+    void WatchLife();
     // Inline: the step asks it of every root tween in every frame.
     bool LifetimeLost() const
     {
         if (broken_) return true;
+        if (!watchesLife_) return false;
+        const std::uint64_t releases = detail::HandleTable::ReleaseCount();
+        if (lifeSeenAt_ == releases) return false;
         if (!link_.IsEmpty() && !link_.IsAlive()) return true;
-        return !guard_.IsEmpty() && !guard_.IsAlive();
+        if (!guard_.IsEmpty() && !guard_.IsAlive()) return true;
+        lifeSeenAt_ = releases;
+        return false;
     }
     double FullPosition() const;
     double FullDuration() const;
@@ -272,9 +301,6 @@ private:
     void BackToStart(bool includeDelay);
 
     // timing, past the step's members
-    double delay_ = 0.0;
-    double delayElapsed_ = 0.0;
-    int completedLoops_ = 0;
     LoopType loopType_ = LoopType::Restart;
     float overshootOrAmplitude_;
     float period_;

@@ -59,7 +59,7 @@ void TweenManager::Reserve(std::size_t count)
 bool TweenManager::Asleep(const Tween& tween)
 {
     if (!tween.IsActive() || tween.IsNested() || tween.IsBroken()) return false;
-    if (!tween.link_.IsEmpty() || !tween.guard_.IsEmpty()) return false;
+    if (tween.watchesLife_) return false;
     if (tween.IsComplete()) return !tween.AutoKill();
     return !tween.playing_;
 }
@@ -87,10 +87,9 @@ void TweenManager::FetchAhead(std::size_t i) const
     constexpr std::size_t kAhead = 8;
     if (i + kAhead >= walk_.size()) return;
     const Tween* tween = walk_[i + kAhead];
-    const char* begin = reinterpret_cast<const char*>(&tween->duration_);
-    const char* end = reinterpret_cast<const char*>(&tween->onUpdate_ + 1);
-    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(end - 1);
+    // The step's members: one line (see Tween.h), two should a block start elsewhere.
+    __builtin_prefetch(&tween->duration_);
+    __builtin_prefetch(&tween->timeOnly_);
 }
 
 void TweenManager::Step(double deltaTime, double unscaledDeltaTime)

@@ -130,6 +130,22 @@ TEST_F(TweenTest, AWaitingDelayedCallKeepsTheTimeOfTheFullStep)
     }
 }
 
+TEST_F(TweenTest, AnUpdateCallbackGivenToAWaitingDelayedCallRunsEachFrame)
+{
+    int updates = 0, calls = 0;
+    auto call = Tweens::DelayedCall(1.0f, [&] { ++calls; });
+    Frames(2);
+    call->OnUpdate([&] { ++updates; });
+    Frames(2);
+    EXPECT_EQ(updates, 2);
+    call->OnUpdate(nullptr);
+    Frames(2);
+    EXPECT_EQ(updates, 2);
+    EXPECT_FLOAT_EQ(call->Elapsed(), 0.75f);
+    Frames(2);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(TweenTest, KillByIdOrTargetTouchesOnlyItsTweens)
 {
     int owner = 0, other = 0;
@@ -200,6 +216,48 @@ TEST_F(TweenTest, LinkKillsOnDestroyButNotOnDeactivate)
     EXPECT_EQ(kills, 1);
     EXPECT_EQ(completes, 0);
     EXPECT_LE(value.v, 0.375f + 1e-6f);  // never stepped after the object died
+}
+
+TEST_F(TweenTest, ALinkOrGuardKillsAtTheFirstVisitAfterItsObjectWent)
+{
+    // Destroyed at once by a callback in the middle of a step: the watching tweens after that
+    // callback in making order die in the same step, the ones before it in the next.
+    struct Case {
+        const char* name;
+        void (*watch)(Tween&, GameObject*);
+    };
+    const Case cases[] = {
+        {"link", [](Tween& t, GameObject* object) { t.SetLink(object); }},
+        {"guard", [](Tween& t, GameObject* object) { t.SetGuard(object); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        GameObject* owner = GameObject::Create("owner");
+        GameObject* bystander = GameObject::Create("bystander");
+        Value values[3];
+        auto watching = [&](int i, const std::string& name, GameObject* object) {
+            auto tween = Tweens::To(values[i].Get(), values[i].Set(), 1.0f, 10.0f)
+                             ->OnUpdate(Record(name))
+                             ->OnKill(Record(name + " killed"));
+            c.watch(*tween, object);
+            return tween;
+        };
+        auto before = watching(0, "before", owner);
+        Tweens::DelayedCall(0.25f, [owner] { DestroyImmediate(owner); });
+        auto after = watching(1, "after", owner);
+        auto other = watching(2, "other", bystander);
+        const int start = Frame();
+        auto at = [start](const char* what, int frame) { return what + ("@" + std::to_string(start + frame)); };
+        Frames(4);
+        EXPECT_EQ(log, (std::vector<std::string>{at("before", 1), at("after", 1), at("other", 1), at("before", 2),
+                                                 at("after killed", 2), at("other", 2), at("before killed", 3),
+                                                 at("other", 3), at("other", 4)}));
+        EXPECT_FALSE(before->IsActive());
+        EXPECT_FALSE(after->IsActive());
+        other->Kill();
+        DestroyImmediate(bystander);
+    }
 }
 
 TEST_F(TweenTest, LoopTypesTable)
