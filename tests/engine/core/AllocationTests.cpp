@@ -1,6 +1,7 @@
 // What pooled objects go through every frame (switched off and on, moved between
 // parents) must not touch the heap once the engine's lists have grown; and the lender
 // behind that. The test program counts every allocation.
+#include "engine/core/BlockPool.h"
 #include "engine/core/BufferLender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -58,6 +59,27 @@ TEST_F(PooledObjectAllocations, SwitchingAndReparentingAPooledObjectAllocatesNot
     EXPECT_EQ(switches->enables - enables, 50);
     EXPECT_EQ(switches->disables, switches->enables);
     EXPECT_GE(switches->moves, 100);
+}
+
+// The block pool's chunks are laid out on cache lines; their growth is still heap that a
+// warm frame must not take, so the count sees it as it sees any other allocation.
+TEST_F(PooledObjectAllocations, ABlockPoolThatRunsOutCountsItsGrowthAndHandsOutLineAlignedBlocks)
+{
+    constexpr std::size_t bytes = 7 * 64;
+    std::vector<void*> taken;
+    // Room for what is free now and a chunk more, so that only the pool can allocate below.
+    taken.reserve(BlockPool::FreeBlocks(bytes) + 1024);
+    while (BlockPool::FreeBlocks(bytes) > 0) taken.push_back(BlockPool::Allocate(bytes));
+    const long before = AllocationCount();
+    ResetLargestAllocation();
+    taken.push_back(BlockPool::Allocate(bytes));
+    EXPECT_GE(AllocationCount() - before, 1) << "a new chunk is heap";
+    EXPECT_GE(LargestAllocation(), 8 * bytes) << "the chunk itself, of many blocks, is counted";
+    const long grown = AllocationCount();
+    while (BlockPool::FreeBlocks(bytes) > 0) taken.push_back(BlockPool::Allocate(bytes));
+    EXPECT_EQ(AllocationCount() - grown, 0) << "blocks of a chunk already made are not";
+    for (void* block : taken) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
+    for (void* block : taken) BlockPool::Free(block, bytes);
 }
 
 // A parent that reserved room takes that many children without growing its list, up to a
