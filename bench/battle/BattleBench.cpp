@@ -24,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/SnapshotStyle.h"
 #include "engine/threading/ThreadPool.h"
@@ -204,7 +205,9 @@ public:
     // at once (a volley's hits, the arrows), a later moment may need a few more than it
     // did. Every pool gets an eighth (and two) more resting objects than it grew to; so do
     // the blocks of tweens and delayed calls, the scheduler's lists of timed calls, every
-    // sound played so far (in copies of its instance), and the lists of children. The hit
+    // sound played so far (in copies of its instance), the agent crowd (which would
+    // otherwise be rebuilt whole in a timed frame once more agents walk at once than ever
+    // before), and the lists of children. The hit
     // effects on a character peak at random, now on one, now on another: the busiest of a
     // kind in the warm-up shows what any of them may meet, so the lists of alike objects
     // (each hero's effects, each troll's) first get the room of the longest of them.
@@ -228,6 +231,7 @@ public:
             t->AddChildHeadroom();
         }
         Engine::BlockPool::AddHeadroom();
+        Engine::NavMesh::AddAgentHeadroom();
         if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
             scheduler->AddHeadroom();
         if (auto* sounds = Modules::Audio::SoundManager::InstanceIfExist()) sounds->AddHeadroom();

@@ -60,6 +60,8 @@ float NavMesh::GetAreaCost(int area)
 
 bool NavMesh::HasMesh() { return Active() != nullptr; }
 
+void NavMesh::AddAgentHeadroom() { detail::NavWorld::Get().AddAgentHeadroom(); }
+
 bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask)
 {
     const NavMeshData* data = Active();

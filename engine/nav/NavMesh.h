@@ -70,6 +70,11 @@ public:
 
     // True when an active mesh with at least one polygon exists.
     static bool HasMesh();
+
+    // Room in the agent crowd for an eighth (and two) more agents than it has held at once,
+    // as a warm-up's pools get for a later moment that needs a few more: a crowd that fills
+    // up is rebuilt at twice its size, every agent placed anew, in the middle of a frame.
+    static void AddAgentHeadroom();
 };
 
 } // namespace Engine

@@ -285,11 +285,24 @@ bool NavWorld::Place(NavMeshAgent* agent, const Vector3& position, bool keepDest
     const int index = crowd_->addAgent(pos, &params);
     if (index < 0) return false;
     ++inCrowd_;
+    peakInCrowd_ = std::max(peakInCrowd_, inCrowd_);
     agent->crowdIndex_ = index;
     WriteBack(agent, nearest);
     agent->lastUpdatePosition_ = agent->updatePosition;
     if (!(agent->hasDestination_ && RequestDestination(agent, agent->destination_))) StopMoving(agent);
     return true;
+}
+
+void NavWorld::AddAgentHeadroom()
+{
+    const int wanted = peakInCrowd_ + peakInCrowd_ / 8 + 2;
+    agents_.reserve(static_cast<std::size_t>(wanted));
+    if (wanted <= capacity_) return;
+    // The sizes a crowd that fills up would grow through, so that a warm-up leaves it as
+    // a busier moment would have.
+    int capacity = std::max(capacity_, kInitialCapacity);
+    while (capacity < wanted) capacity *= 2;
+    Reattach(capacity);
 }
 
 dtPolyRef NavWorld::NearestDestination(const NavMeshData& data, const Vector3& target, int areaMask, Vector3& nearest)

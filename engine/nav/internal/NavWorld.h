@@ -58,6 +58,8 @@ public:
     bool AgentCorners(const NavMeshAgent* agent, NavMeshPath& path) const;
     float RemainingDistance(const NavMeshAgent* agent) const;
     int FilterIndex(int areaMask);
+    // See NavMesh::AddAgentHeadroom.
+    void AddAgentHeadroom();
     const std::vector<NavMeshAgent*>& Agents() const { return agents_; }
 
     // One simulation step of `dt` seconds (the frame system calls it).
@@ -93,6 +95,8 @@ private:
     std::vector<int> filterMasks_;
     std::vector<NavMeshAgent*> agents_;
     int inCrowd_ = 0;
+    // The most agents the crowd has held at once.
+    int peakInCrowd_ = 0;
     bool systemAdded_ = false;
     bool warnedFilters_ = false;
     // Scratch space of the per-frame step and path queries.

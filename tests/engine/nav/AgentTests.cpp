@@ -5,10 +5,13 @@
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Engine;
 using namespace NavTest;
@@ -388,4 +391,32 @@ TEST_F(AgentTest, ADestinationMapsOntoTheMeshForItsOwnMaskAndTheMeshOfTheMoment)
     // And the pad is still the first one's.
     ASSERT_TRUE(any->SetDestination(pad));
     EXPECT_LT(Ground(any->Destination(), pad), 0.05f);
+}
+
+// A crowd given headroom takes more agents than it has held at once without being rebuilt
+// (a full crowd is made anew at twice its size, its agents placed again, mid-frame).
+TEST_F(AgentTest, ACrowdGivenHeadroomTakesMoreAgentsThanItsPeakWithoutRebuilding)
+{
+    BakeOpenFloor();
+    // On the 12 x 4 floor, 16 to a row.
+    const auto at = [](int i) { return Vector3(0.5f + 0.7f * static_cast<float>(i % 16), 0, 0.5f + 0.7f * static_cast<float>(i / 16)); };
+    // Made first and switched off: they join later, past the peak.
+    std::vector<NavMeshAgent*> late;
+    for (int i = 0; i < 10; ++i) {
+        late.push_back(Spawn(at(i), "Late"));
+        late.back()->SetEnabled(false);
+    }
+    std::vector<NavMeshAgent*> crowd;
+    for (int i = 0; i < 64; ++i) crowd.push_back(Spawn(at(i) + Vector3(0.35f, 0, 0.35f)));
+    Runtime::Run(2);
+    ASSERT_TRUE(crowd[0]->SetDestination({11, 0, 3}));
+    Runtime::Run(2);
+
+    NavMesh::AddAgentHeadroom();
+    const long before = AllocationCount();
+    for (NavMeshAgent* agent : late) agent->SetEnabled(true);
+    Runtime::Run(1);
+    EXPECT_EQ(AllocationCount() - before, 0) << "the crowd was rebuilt to take them";
+    for (NavMeshAgent* agent : late) EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_TRUE(crowd[0]->HasPath()) << "the headroom kept the destination";
 }
