@@ -92,6 +92,7 @@ void NavWorld::Clear()
     }
     agents_.clear();
     inCrowd_ = 0;
+    peakInCrowd_ = 0;
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
     capacity_ = 0;

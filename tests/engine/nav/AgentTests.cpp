@@ -420,3 +420,31 @@ TEST_F(AgentTest, ACrowdGivenHeadroomTakesMoreAgentsThanItsPeakWithoutRebuilding
     for (NavMeshAgent* agent : late) EXPECT_TRUE(agent->IsOnNavMesh());
     EXPECT_TRUE(crowd[0]->HasPath()) << "the headroom kept the destination";
 }
+
+// The peak that headroom answers is the running world's own: after a world that once held
+// many agents, a quiet one given headroom is not rebuilt at the earlier size (its agents
+// placed anew, the walkers' paths planned again, mid-fight).
+TEST_F(AgentTest, HeadroomAnswersThePeakOfTheRunningWorldOnly)
+{
+    BakeOpenFloor();
+    for (int i = 0; i < 100; ++i)
+        Spawn({0.5f + 0.7f * static_cast<float>(i % 16), 0, 0.5f + 0.55f * static_cast<float>(i / 16)});
+    Runtime::Run(2);
+    Runtime::Shutdown();
+    RuntimeConfig config;
+    config.contentDir = BrimTest::ContentDir();
+    config.persistentDataDir = dataDir_;
+    config.seed = 1;
+    Runtime::Initialize(config);
+
+    BakeOpenFloor();
+    std::vector<NavMeshAgent*> quiet;
+    for (int i = 0; i < 10; ++i) quiet.push_back(Spawn({0.5f + 1.1f * static_cast<float>(i), 0, 1}));
+    ASSERT_TRUE(quiet[0]->SetDestination({11, 0, 3}));
+    Runtime::Run(10);
+    ASSERT_FALSE(quiet[0]->PathPending());
+    const long before = AllocationCount();
+    NavMesh::AddAgentHeadroom();
+    EXPECT_EQ(AllocationCount() - before, 0) << "room made for the agents of the world before";
+    EXPECT_FALSE(quiet[0]->PathPending()) << "the crowd was rebuilt and the walker plans its path again";
+}
