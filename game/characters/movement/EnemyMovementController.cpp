@@ -35,6 +35,7 @@ void EnemyMovementController::Initialize(IStatsHandler* statsHandler, ICharacter
 {
     statsHandler_ = statsHandler;
     characterManager_ = characterManager;
+    managerObject_ = dynamic_cast<Engine::Object*>(characterManager);
     characterInfo_ = std::move(info);
     isBoss_ = std::dynamic_pointer_cast<Data::BossEnemyInfo>(characterInfo_) != nullptr;
     // The body stays kinematic while the skills walk the enemy; a push makes it physical.
@@ -126,7 +127,7 @@ void EnemyMovementController::SetWalking(bool walking)
     if (isMoving_ == walking) return;
     isMoving_ = walking;
     if (eventsService_)
-        eventsService_->CharacterEvents().ChangeMovementState(dynamic_cast<Engine::Object*>(characterManager_), walking);
+        eventsService_->CharacterEvents().ChangeMovementState(managerObject_, walking);
 }
 
 void EnemyMovementController::FallCheck()

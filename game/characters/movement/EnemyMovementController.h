@@ -102,6 +102,8 @@ private:
     std::vector<Skills::MovementSkillPtr> spareSkills_;
     IStatsHandler* statsHandler_ = nullptr;
     ICharacterManager* characterManager_ = nullptr;
+    // The manager as events name their sender; looked up once, not on every change of walking.
+    Engine::Object* managerObject_ = nullptr;
     std::shared_ptr<Data::CharacterInfo> characterInfo_;
     std::optional<Engine::Vector3> destination_;
     std::optional<Engine::Vector3> rotationPoint_;

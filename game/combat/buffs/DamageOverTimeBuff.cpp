@@ -40,6 +40,7 @@ DamageOverTimeBuff::Holder* DamageOverTimeBuff::Find(Manager* manager)
 void DamageOverTimeBuff::ApplyBuff(Manager* sender, Manager* manager, Engine::Transform* root)
 {
     buffSender = sender;
+    senderObject = BuffSupport::AsObject(sender);
     senderHandle = BuffSupport::HandleOf(sender);
     if (!manager) return;
     Holder* holder = Find(manager);
@@ -77,7 +78,7 @@ void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
             Engine::Transform* rootTransform = BuffSupport::RootTransform(manager);
             Engine::GameObject* rootObject = BuffSupport::RootObject(manager);
             const Engine::Vector3 force = rootTransform ? rootTransform->Forward() : Engine::Vector3::forward;
-            Engine::Object* sender = BuffSupport::AsObject(buffSender);
+            Engine::Object* sender = senderObject;
             auto& characters = events->CharacterEvents();
             // A killing hit clears the holder's buffs: what follows uses only what was
             // read before.
@@ -99,6 +100,7 @@ void DamageOverTimeBuff::CustomUpdate(Manager* manager, float time)
 void DamageOverTimeBuff::ClearRunState()
 {
     buffSender = nullptr;
+    senderObject = nullptr;
     senderHandle = Engine::Handle<Engine::Component>();
     loggedNoSender = false;
     holders.clear();

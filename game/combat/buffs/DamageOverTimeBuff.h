@@ -15,6 +15,7 @@
 
 namespace Engine {
 class Component;
+class Object;
 }
 
 namespace Brimrock::Combat {
@@ -55,6 +56,8 @@ private:
     bool SenderDamage(int& damage);
 
     Manager* buffSender = nullptr;
+    // The sender as hits name it, looked up once per application rather than once a tick.
+    Engine::Object* senderObject = nullptr;
     Engine::Handle<Engine::Component> senderHandle;
     bool loggedNoSender = false;
     std::vector<Holder> holders;

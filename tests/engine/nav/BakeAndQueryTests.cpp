@@ -5,8 +5,12 @@
 #include "engine/core/Objects.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/internal/NavMeshData.h"
+#include "engine/nav/internal/NavWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Engine;
 using namespace NavTest;
@@ -111,6 +115,77 @@ TEST_F(BakeTest, SamplePositionSnapsToTheNearestWalkablePointWithinTheDistance)
     NavMeshHit floor;
     ASSERT_TRUE(NavMesh::SamplePosition({2, 0, 2}, floor, 1, NavMesh::AllAreas));
     EXPECT_EQ(floor.mask, 1 << 0);
+}
+
+// A sample searches a small box round the point before the whole of its reach: whatever it
+// answers must be the answer of the whole reach to the bit, wherever the point is (on,
+// above, under and beside floors, steps, ledges, walls and tile edges), for every area mask.
+TEST_F(BakeTest, ASampleAnswersWhatASearchOfItsWholeReachAnswers)
+{
+    struct Case {
+        const char* what;
+        int tileCells; // 0: one tile
+        bool terraces;
+    };
+    const Case cases[] = {
+        {"the room, one tile", 0, false},
+        {"the room in tiles", 16, false},
+        {"terraces, one tile", 0, true},
+        {"terraces in tiles", 16, true},
+    };
+    // The process's tile size comes back however the test ends.
+    struct TileCellsKept {
+        int cells = detail::BakeTileCells();
+        ~TileCellsKept() { detail::SetBakeTileCells(cells); }
+    } kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detail::SetBakeTileCells(c.tileCells);
+        if (level) Engine::DestroyImmediate(level);
+        if (c.terraces) {
+            // A step within the agent's climb, a ledge above it, a sunken floor and a
+            // floor under a roof.
+            level = NewLevel("Terraces");
+            AddBox(level, "Floor", {5, -0.5f, 3}, {10, 1, 6});
+            AddBox(level, "Step", {2, 0.15f, 2}, {2, 0.3f, 2});
+            AddBox(level, "Ledge", {7.5f, 0.8f, 4.5f}, {3, 1.6f, 2});
+            AddBox(level, "Sunken", {13, -1.5f, 3}, {3, 1, 4});
+            AddBox(level, "Roof", {2, 2.6f, 5}, {2, 0.2f, 1.5f});
+            ASSERT_TRUE(level->GetComponent<NavMeshSurface>()->BuildNavMesh());
+        } else {
+            BakeRoom();
+        }
+        const detail::NavMeshData* data = detail::NavWorld::Get().ActiveData();
+        ASSERT_NE(data, nullptr);
+        for (const int mask : {NavMesh::AllAreas, 1 << 0, 1 << 2}) {
+            dtQueryFilter filter;
+            data->SetupFilter(filter, mask);
+            for (const float reach : {1000.0f, 2.5f}) {
+                int compared = 0, differing = 0;
+                for (float x = -2.5f; x < 17.0f; x += 0.37f)
+                    for (float z = -2.5f; z < 9.0f; z += 0.37f)
+                        for (const float y : {-2.2f, -0.9f, -0.2f, 0.0f, 0.31f, 0.55f, 1.75f, 2.7f}) {
+                            const Vector3 point(x, y, z);
+                            NavMeshHit hit;
+                            const bool found = NavMesh::SamplePosition(point, hit, reach, mask);
+                            // Every polygon of these meshes is within 40 of every point.
+                            const float box = std::min(reach, 40.0f);
+                            Vector3 whole;
+                            const bool wholeFound = data->FindNearest(point, Vector3(box, box, box), filter, whole) &&
+                                                    Vector3::Distance(point, whole) <= reach;
+                            ++compared;
+                            if (found == wholeFound &&
+                                (!found || std::memcmp(&hit.position, &whole, sizeof whole) == 0))
+                                continue;
+                            if (++differing <= 5)
+                                ADD_FAILURE() << "mask " << mask << ", reach " << reach << ", from "
+                                              << point.ToString() << ": " << (found ? hit.position.ToString() : "none")
+                                              << " instead of " << (wholeFound ? whole.ToString() : "none");
+                        }
+                EXPECT_EQ(differing, 0) << "of " << compared << " samples, mask " << mask << ", reach " << reach;
+            }
+        }
+    }
 }
 
 TEST_F(BakeTest, PathsGoRoundTheWallAndEndPartialOrInvalid)

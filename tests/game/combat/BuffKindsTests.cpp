@@ -270,6 +270,26 @@ TEST_F(DamageOverTimeTest, AKillingTickIsFollowedByAHitOfNothingAndTheBuffsAreGo
     EXPECT_EQ(HitsOn(goblin).size(), 2u);
 }
 
+TEST_F(DamageOverTimeTest, ABurnThatEndedAndIsPutOnAgainNamesItsNewSender)
+{
+    ICharacterManager* troll = MakeEnemy("Troll");
+    ICharacterManager* second = MakeEnemy("Goblin", {3.0f, 0.0f, 3.0f});
+    SetBaseDamage(second, 100);
+    BuffsOf(troll)->AddBuff(sender, burn);
+    for (int step = 0; step < 110; ++step) BuffsOf(troll)->Tick(Step);
+    ASSERT_EQ(BuffsOf(troll)->GetBuffCount(), 0);
+    hits.clear();
+    // The ended copy is the one re-armed for the second application.
+    BuffsOf(troll)->AddBuff(second, burn);
+    for (int step = 0; step < 30; ++step) BuffsOf(troll)->Tick(Step);
+    const auto on = HitsOn(troll);
+    ASSERT_FALSE(on.empty());
+    for (const auto& hit : on) {
+        EXPECT_TRUE(Brimrock::Services::Events::IsSameObject(hit->Sender(), second));
+        EXPECT_EQ(hit->Damage(), 18);
+    }
+}
+
 TEST_F(DamageOverTimeTest, WithoutALiveSenderItDealsNothingAndSaysSoOnce)
 {
     Engine::LogCapture capture;
