@@ -41,49 +41,6 @@ Vector3 Reach(const NavMeshData& data, const Vector3& point)
             std::fabs(point.z - c.z) + e.z + 1.0f};
 }
 
-// The highest step of the mesh's tiles: a point above a polygon counts as on it up to that
-// height in the library's nearest search.
-float HighestStep(const dtNavMesh& mesh)
-{
-    float climb = 0.0f;
-    for (int i = 0; i < mesh.getMaxTiles(); ++i)
-        if (const dtMeshTile* tile = mesh.getTile(i); tile && tile->header)
-            climb = std::max(climb, tile->header->walkableClimb);
-    return climb;
-}
-
-// A far-reaching sample searches a box that holds the whole mesh, and the library weighs
-// every polygon in it; callers mostly stand on the mesh or just off it. The search over a
-// small box first gives the same answer whenever that answer is close enough:
-//  - the small box's polygons are the large box's that it overlaps, met in the same order
-//    (tiles row by row, each tile's tree in its own order, bounds quantised outward), and
-//    the library keeps the first polygon strictly nearer than all before it;
-//  - a polygon at least as near as the small box's answer (which lies d away) has its
-//    nearest point within d on each axis, or, with the point above it, straight below
-//    within d plus the step height; that point is on the polygon, so a box that holds it
-//    with room to spare overlaps the polygon and the polygon's tile;
-// so every polygon that could win the large search is met in the small one, in the same
-// order, and wins there. Otherwise a wider box is tried, and at last the large one.
-dtPolyRef NearestWithin(const NavMeshData& data, const Vector3& point, const Vector3& extents,
-                        const dtQueryFilter& filter, Vector3& nearest)
-{
-    // Rounding in the library's and this distance, and polygons that meet a tile's edge.
-    constexpr float kSlack = 0.01f;
-    const float climb = HighestStep(*data.mesh);
-    for (const float size : {1.0f, 4.0f}) {
-        const Vector3 near(std::min(extents.x, size), std::min(extents.y, size + climb), std::min(extents.z, size));
-        if (near.x == extents.x && near.y == extents.y && near.z == extents.z) break;
-        const dtPolyRef ref = data.FindNearest(point, near, filter, nearest);
-        if (!ref) continue;
-        const float reach = Vector3::Distance(point, nearest) * 1.001f + kSlack;
-        // An axis the small box does not narrow needs no room.
-        if ((near.x == extents.x || reach < near.x) && (near.z == extents.z || reach < near.z) &&
-            (near.y == extents.y || reach + climb < near.y))
-            return ref;
-    }
-    return data.FindNearest(point, extents, filter, nearest);
-}
-
 } // namespace
 
 int NavMesh::GetAreaFromName(std::string_view name)
@@ -114,7 +71,7 @@ bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, flo
     dtQueryFilter filter;
     data->SetupFilter(filter, areaMask);
     Vector3 nearest;
-    const dtPolyRef ref = NearestWithin(*data, sourcePosition, extents, filter, nearest);
+    const dtPolyRef ref = data->FindNearest(sourcePosition, extents, filter, nearest);
     if (!ref) return Fail(hit);
     const float distance = Vector3::Distance(sourcePosition, nearest);
     if (distance > maxDistance) return Fail(hit);

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -574,6 +575,9 @@ void Assemble(BakeJob& job)
         }
         tile->navData = nullptr; // the mesh owns it now
     }
+    for (int i = 0; i < data->mesh->getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = std::as_const(*data->mesh).getTile(i); tile && tile->header)
+            data->highestStep = std::max(data->highestStep, tile->header->walkableClimb);
     data->query = dtAllocNavMeshQuery();
     if (!data->query || dtStatusFailed(data->query->init(data->mesh, kQueryNodes))) {
         warning += "could not set up the queries";
@@ -629,8 +633,40 @@ Vector3 NavMeshData::DestinationExtents() const
     return {horizontal, config.agentHeight, horizontal};
 }
 
+// A search weighs every polygon in its box, and the wide boxes (destinations, samples that
+// reach across the room) hold many; callers mostly stand on the mesh or just off it. A
+// small box first gives the same answer whenever that answer is close enough:
+//  - the small box's polygons are the large box's that it overlaps, met in the same order
+//    (tiles row by row, each tile's tree in its own order, bounds quantised outward), and
+//    the library keeps the first polygon strictly nearer than all before it;
+//  - a polygon at least as near as the small box's answer (which lies d away) has its
+//    nearest point within d on each axis, or, with the point above it, straight below
+//    within d plus the step height; that point is on the polygon, so a box that holds it
+//    with room to spare overlaps the polygon and the polygon's tile;
+// so every polygon that could win the large search is met in the small one, in the same
+// order, and wins there. Otherwise a wider box is tried, and at last the whole one.
 dtPolyRef NavMeshData::FindNearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
                                    Vector3& nearest) const
+{
+    // Rounding in the library's and this distance, and polygons that meet a tile's edge.
+    constexpr float kSlack = 0.01f;
+    for (const float size : {1.0f, 4.0f}) {
+        const Vector3 near(std::min(halfExtents.x, size), std::min(halfExtents.y, size + highestStep),
+                           std::min(halfExtents.z, size));
+        if (near.x == halfExtents.x && near.y == halfExtents.y && near.z == halfExtents.z) break;
+        const dtPolyRef ref = SearchNearest(point, near, filter, nearest);
+        if (!ref) continue;
+        const float reach = Vector3::Distance(point, nearest) * 1.001f + kSlack;
+        // An axis the small box does not narrow needs no room.
+        if ((near.x == halfExtents.x || reach < near.x) && (near.z == halfExtents.z || reach < near.z) &&
+            (near.y == halfExtents.y || reach + highestStep < near.y))
+            return ref;
+    }
+    return SearchNearest(point, halfExtents, filter, nearest);
+}
+
+dtPolyRef NavMeshData::SearchNearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
+                                     Vector3& nearest) const
 {
     if (!Usable() || !IsFinite(point)) return 0;
     float center[3], extents[3], out[3];

@@ -53,6 +53,9 @@ struct NavMeshData {
     float bakedCellSize = 0.0f;
     // The geometry exceeded the bake's work budget and was not baked.
     bool overBudget = false;
+    // The highest step of the mesh's tiles: a point above a polygon counts as on it up to
+    // that height in the library's nearest search.
+    float highestStep = 0.0f;
 
     bool Usable() const { return mesh && query && polygonCount > 0; }
     void SetupFilter(dtQueryFilter& filter, int areaMask) const;
@@ -60,9 +63,13 @@ struct NavMeshData {
     Vector3 PlacementExtents() const;
     // Wider search box for destinations.
     Vector3 DestinationExtents() const;
-    // Nearest polygon and point within the box; 0 when none.
+    // Nearest polygon and point within the box; 0 when none. The library's answer for that
+    // box, found by smaller boxes first where they give the same answer (see the definition).
     dtPolyRef FindNearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
                           Vector3& nearest) const;
+    // The library's one search over the whole box, which FindNearest answers as.
+    dtPolyRef SearchNearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
+                            Vector3& nearest) const;
     // Area number of a polygon (0 for an invalid reference).
     int AreaOf(dtPolyRef ref) const;
 };

@@ -117,8 +117,9 @@ TEST_F(BakeTest, SamplePositionSnapsToTheNearestWalkablePointWithinTheDistance)
     EXPECT_EQ(floor.mask, 1 << 0);
 }
 
-// A sample searches a small box round the point before the whole of its reach: whatever it
-// answers must be the answer of the whole reach to the bit, wherever the point is (on,
+// A sample (like every search for the nearest point: placements, path ends, destinations)
+// searches a small box round the point before the whole of its reach: whatever it answers
+// must be the answer of the whole reach to the bit, wherever the point is (on,
 // above, under and beside floors, steps, ledges, walls and tile edges), for every area mask.
 TEST_F(BakeTest, ASampleAnswersWhatASearchOfItsWholeReachAnswers)
 {
@@ -171,7 +172,7 @@ TEST_F(BakeTest, ASampleAnswersWhatASearchOfItsWholeReachAnswers)
                             // Every polygon of these meshes is within 40 of every point.
                             const float box = std::min(reach, 40.0f);
                             Vector3 whole;
-                            const bool wholeFound = data->FindNearest(point, Vector3(box, box, box), filter, whole) &&
+                            const bool wholeFound = data->SearchNearest(point, Vector3(box, box, box), filter, whole) &&
                                                     Vector3::Distance(point, whole) <= reach;
                             ++compared;
                             if (found == wholeFound &&
