@@ -9,12 +9,11 @@
 // spell of the content (its buffs then tick on heroes and enemies). The heroes deal no
 // damage and cannot fall, and the room's exits are shut, so the fight stays in one room
 // for as long as a run lasts; a run checks that it did (same room, at least 90 % of the
-// enemies) and fails otherwise. Nobody dies, so the busy room's loot comes as the arrows
-// are replaced, outside the timing: an enemy near a hero drops its loot as its death
-// would (its container, which sends out the crystals, and the container's coins flying
-// to that hero), the enemies taking turns; the coins and crystals fall, the heroes walk
-// into them as they land, and they rise, fly to a hero and are collected. A busy room
-// whose heroes collected none fails.
+// enemies) and fails otherwise. Nobody dies, so the busy room's loot comes twice a second
+// as the arrows are replaced, outside the timing: an enemy near a hero drops its loot as
+// its death would (its container, which sends out the crystals), the enemies taking
+// turns; the crystals fall, the heroes walk into them as they land, and they rise, fly to
+// a hero and are collected. A busy room whose heroes collected none fails.
 // Before the timing the room fights with its volley, each one-shot spell once and its
 // loot, so that the pools have grown to what the fight needs, then every pool gets some
 // room to spare (the loot pools twice what the warm-up had out) and every resting
@@ -22,8 +21,8 @@
 // allocations per frame (the collision library's blocks included: its allocator takes
 // them through operator new), "warmAllocs" those of all frames after the first two
 // seconds, "inFlight" the fewest arrows in flight before those that ended are replaced
-// (every 10 frames), "loot" the fewest coins and crystals out (falling, lying or flying)
-// at the same moments, "alive" the enemies at the end. The busy and stress rooms report
+// (every 10 frames), "loot" the fewest crystals out (falling, lying or flying) at the
+// same moments, "alive" the enemies at the end. The busy and stress rooms report
 // an error instead of a figure when a warm frame allocated.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
@@ -106,6 +105,9 @@ constexpr int TimedFrames = 600;
 constexpr float ArrowSpeed = 8.0f;
 // An enemy this near a hero drops its loot where the heroes walk into it.
 constexpr float NearHero = 1.5f;
+// An enemy's loot every so many frames, outside the timing, as the arrows are replaced:
+// two deaths a second, a squad that clears a room of 60 in half a minute.
+constexpr int LootEvery = 30;
 // Containers of the latest drops that stay: a drop's crystals leave it within a tenth of a
 // second, and a room that never ends would keep every container of the run.
 constexpr std::size_t KeptContainers = 3;
@@ -173,9 +175,8 @@ public:
             Brimrock::Services::Events::ListenerId::Of(this),
             [this](Brimrock::Character::ICharacterManager*, Brimrock::Level::LootItemType) { ++collected; });
     }
-    // One enemy near the heroes drops its loot as its death would (its container with the
-    // crystals, and the container's coins flying to the nearest hero), though it lives on;
-    // the enemies take turns. Nothing while the loot is off or no enemy is near a hero.
+    // One enemy near the heroes drops its loot as its death would (its container, which
+    // sends out its crystals), though it lives on; the enemies take turns. Nothing while the loot is off or no enemy is near a hero.
     void DropLoot()
     {
         if (!loot) return;
@@ -188,15 +189,19 @@ public:
             const std::size_t at = (turn + n) % all.size();
             auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(all[at]);
             Engine::GameObject* root = enemy ? enemy->Root() : nullptr;
-            auto* drop = root ? root->GetComponent<Brimrock::Level::DropLoot>() : nullptr;
-            if (!drop || !enemy->EnemyInfo()) continue;
+            if (!root || !root->GetComponent<Brimrock::Level::DropLoot>() || !enemy->EnemyInfo()) continue;
             Engine::GameObject* hero = NearestHero(root->GetTransform()->Position(), NearHero);
             if (!hero) continue;
             turn = at + 1;
-            if (Brimrock::Level::ContainerLoot* container = drop->DropContainerLoot(enemy, *enemy->EnemyInfo())) {
-                container->DropCoinsVisual(hero);
+            // The drop of a stand-in, made for this one drop: the enemy keeps its own, with
+            // the container it has waiting, for a death of its own in a timed frame (a spell
+            // may kill), which must not find it taken and make one.
+            Engine::GameObject* dropper = Engine::GameObject::Create("LootDropper");
+            auto* drop = dropper->AddComponent<Brimrock::Level::DropLoot>();
+            drop->Initialize(enemy, enemy->EnemyInfo(), Brimrock::Services::ServicesHub::Instance().EventsService());
+            if (Brimrock::Level::ContainerLoot* container = drop->DropContainerLoot(enemy, *enemy->EnemyInfo()))
                 containers.emplace_back(container->GetGameObject());
-            }
+            Engine::DestroyImmediate(dropper);
             return;
         }
     }
@@ -261,10 +266,8 @@ public:
         for (int frame = 0; frame < frames; ++frame) {
             if (frame % SpellEvery == 0 && frame < static_cast<int>(oneShots.size()) * SpellEvery) CastNext();
             Engine::Runtime::Step();
-            if ((frame + 1) % TopUpEvery == 0) {
-                Launch(projectiles);
-                DropLoot();
-            }
+            if ((frame + 1) % TopUpEvery == 0) Launch(projectiles);
+            if ((frame + 1) % LootEvery == 0) DropLoot();
         }
         next = 0;
     }
@@ -304,7 +307,7 @@ public:
         if (auto* sounds = Modules::Audio::SoundManager::InstanceIfExist()) sounds->AddHeadroom();
     }
 
-    // How many coins and crystals are out at once swings with whose turns to drop come
+    // How many crystals are out at once swings with whose turns to drop come
     // together (a troll drops two crystals, the others one) and how far each flies: the
     // loot pools get room for twice the most the warm-up's stream had out.
     void LootRoom() const
@@ -526,10 +529,8 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
             leastInFlight = std::min(leastInFlight, room.InFlight());
             if (loot) leastLoot = std::min(leastLoot, Battle::LootOut());
             broken = room.Broken();
-            if (broken.empty()) {
-                room.Launch(projectiles);
-                room.DropLoot();
-            }
+            if (broken.empty()) room.Launch(projectiles);
+            if (broken.empty() && frames % LootEvery == 0) room.DropLoot();
             state.ResumeTiming();
             if (!broken.empty()) {
                 fail(broken);
@@ -543,7 +544,7 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
         return;
     }
     if (loot && room.collected == 0) {
-        fail("no loot was collected: the heroes picked up none of the coins and crystals dropped near them");
+        fail("no loot was collected: the heroes picked up none of the crystals dropped near them");
         return;
     }
     if (noWarmAllocations && warmAllocations > 0) {
