@@ -2,26 +2,34 @@
 // their behaviour patterns against them (chasing, striking, shooting, charging), and
 // arrows in flight, all stepped together one 1/60 s frame at a time (the frame loop, its
 // physics steps and every component). The busy room is 5 heroes, 60 enemies and 300
-// projectiles; the stress room 5 heroes, 200 enemies and 2000 projectiles; BM_BattleFrame
-// draws the growth curves over the enemies and over the projectiles. The heroes are the
-// squad: the permanent spells of the content are on them from the start, and every
-// second the level's spells controller casts the next one-shot spell of the content (its
-// buffs then tick on heroes and enemies). The heroes deal no damage and cannot fall, and
-// the room's exits are shut, so the fight stays in one room for as long as a run lasts; a
-// run checks that it did (same room, at least 90 % of the enemies) and fails otherwise.
-// Before the timing the room fights with its volley and each one-shot spell once, so that
-// the pools have grown to what the fight needs, then every pool gets some room to spare
-// and every resting projectile object is made ready as a launch leaves it. Counters:
-// "allocs" is heap allocations per frame (the collision library's blocks included: its
-// allocator takes them through operator new), "warmAllocs" those of all frames after the
-// first two seconds, "inFlight" the fewest arrows in flight before those that ended are
-// replaced (every 10 frames), "alive" the enemies at the end. The busy and stress rooms
-// report an error instead of a figure when a warm frame allocated.
+// projectiles with loot flying; the stress room 5 heroes, 200 enemies and 2000
+// projectiles; BM_BattleFrame draws the growth curves over the enemies and over the
+// projectiles. The heroes are the squad: the permanent spells of the content are on them
+// from the start, and every second the level's spells controller casts the next one-shot
+// spell of the content (its buffs then tick on heroes and enemies). The heroes deal no
+// damage and cannot fall, and the room's exits are shut, so the fight stays in one room
+// for as long as a run lasts; a run checks that it did (same room, at least 90 % of the
+// enemies) and fails otherwise. Nobody dies, so the busy room's loot comes twice a second
+// as the arrows are replaced, outside the timing: an enemy near a hero drops its loot as
+// its death would (its container, which sends out the crystals), the enemies taking
+// turns; the crystals fall, the heroes walk into them as they land, and they rise, fly to
+// a hero and are collected. A busy room whose heroes collected none fails.
+// Before the timing the room fights with its volley, each one-shot spell once and its
+// loot, so that the pools have grown to what the fight needs, then every pool gets some
+// room to spare (the loot pools twice what the warm-up had out) and every resting
+// projectile object is made ready as a launch leaves it. Counters: "allocs" is heap
+// allocations per frame (the collision library's blocks included: its allocator takes
+// them through operator new), "warmAllocs" those of all frames after the first two
+// seconds, "inFlight" the fewest arrows in flight before those that ended are replaced
+// (every 10 frames), "loot" the fewest crystals out (falling, lying or flying) at the
+// same moments, "alive" the enemies at the end. The busy and stress rooms report
+// an error instead of a figure when a warm frame allocated.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameSingletons.h"
 #include "devtools/game/UaService.h"
 #include "engine/core/BlockPool.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMesh.h"
@@ -42,9 +50,14 @@
 #include "game/level/IAssetServices.h"
 #include "game/level/IEnemyService.h"
 #include "game/level/LevelController.h"
+#include "game/level/LootItemType.h"
+#include "game/level/assets/AssetPaths.h"
 #include "game/level/assets/BulletAssetService.h"
 #include "game/level/assets/HeroAssetService.h"
 #include "game/level/objects/ExitArc.h"
+#include "game/level/loot/ContainerLoot.h"
+#include "game/level/loot/DropLoot.h"
+#include "game/level/loot/LootItem.h"
 #include "game/level/objects/LevelMarkers.h"
 #include "game/services/data/DataHub.h"
 #include "game/services/hub/ServicesHub.h"
@@ -61,6 +74,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -89,6 +103,14 @@ constexpr int SpellEvery = 60;
 constexpr int TimedFrames = 600;
 // The slowest arrow of the content, in units per second.
 constexpr float ArrowSpeed = 8.0f;
+// An enemy this near a hero drops its loot where the heroes walk into it.
+constexpr float NearHero = 1.5f;
+// An enemy's loot every so many frames, outside the timing, as the arrows are replaced:
+// two deaths a second, a squad that clears a room of 60 in half a minute.
+constexpr int LootEvery = 30;
+// Containers of the latest drops that stay: a drop's crystals leave it within a tenth of a
+// second, and a room that never ends would keep every container of the run.
+constexpr std::size_t KeptContainers = 3;
 
 class Battle : public BrimBench::StartedKitLevel {
 public:
@@ -138,8 +160,55 @@ public:
     ~Battle()
     {
         if (roomChanges) roomChanges->Dispose();
-        if (auto events = Brimrock::Services::ServicesHub::Instance().EventsService())
+        if (auto events = Brimrock::Services::ServicesHub::Instance().EventsService()) {
             events->LevelEvents().OnArcEntered().Remove(Brimrock::Services::Events::ListenerId::Of(this));
+            if (loot) events->CharacterEvents().OnLootItemCollected().Remove(Brimrock::Services::Events::ListenerId::Of(this));
+        }
+    }
+
+    // From now on DropLoot drops, and the pick-ups are counted as the game reports them.
+    void StartLoot()
+    {
+        loot = true;
+        auto events = Brimrock::Services::ServicesHub::Instance().EventsService();
+        events->CharacterEvents().OnLootItemCollected().Add(
+            Brimrock::Services::Events::ListenerId::Of(this),
+            [this](Brimrock::Character::ICharacterManager*, Brimrock::Level::LootItemType) { ++collected; });
+    }
+    // One enemy near the heroes drops its loot as its death would (its container, which
+    // sends out its crystals), though it lives on; the enemies take turns. Nothing while the loot is off or no enemy is near a hero.
+    void DropLoot()
+    {
+        if (!loot) return;
+        while (containers.size() >= KeptContainers) {
+            if (Engine::GameObject* spent = containers.front().Get()) Engine::DestroyImmediate(spent);
+            containers.pop_front();
+        }
+        const auto& all = enemies->Enemies();
+        for (std::size_t n = 0; n < all.size(); ++n) {
+            const std::size_t at = (turn + n) % all.size();
+            auto* enemy = dynamic_cast<Brimrock::Character::EnemyManager*>(all[at]);
+            Engine::GameObject* root = enemy ? enemy->Root() : nullptr;
+            if (!root || !root->GetComponent<Brimrock::Level::DropLoot>() || !enemy->EnemyInfo()) continue;
+            Engine::GameObject* hero = NearestHero(root->GetTransform()->Position(), NearHero);
+            if (!hero) continue;
+            turn = at + 1;
+            // The drop of a stand-in, made for this one drop: the enemy keeps its own, with
+            // the container it has waiting, for a death of its own in a timed frame (a spell
+            // may kill), which must not find it taken and make one.
+            Engine::GameObject* dropper = Engine::GameObject::Create("LootDropper");
+            auto* drop = dropper->AddComponent<Brimrock::Level::DropLoot>();
+            drop->Initialize(enemy, enemy->EnemyInfo(), Brimrock::Services::ServicesHub::Instance().EventsService());
+            if (Brimrock::Level::ContainerLoot* container = drop->DropContainerLoot(enemy, *enemy->EnemyInfo()))
+                containers.emplace_back(container->GetGameObject());
+            Engine::DestroyImmediate(dropper);
+            return;
+        }
+    }
+    // Coins and crystals falling, lying or flying to a hero.
+    static int LootOut()
+    {
+        return static_cast<int>(Engine::FindObjectsOfType<Brimrock::Level::LootItem>().size());
     }
 
     // Arrows of the enemies, aimed at the heroes' layer, in every direction from points
@@ -198,6 +267,7 @@ public:
             if (frame % SpellEvery == 0 && frame < static_cast<int>(oneShots.size()) * SpellEvery) CastNext();
             Engine::Runtime::Step();
             if ((frame + 1) % TopUpEvery == 0) Launch(projectiles);
+            if ((frame + 1) % LootEvery == 0) DropLoot();
         }
         next = 0;
     }
@@ -235,6 +305,17 @@ public:
         if (auto* scheduler = dynamic_cast<Corvel::Scheduling::Scheduler*>(Corvel::Scheduling::Scheduler::Instance()))
             scheduler->AddHeadroom();
         if (auto* sounds = Modules::Audio::SoundManager::InstanceIfExist()) sounds->AddHeadroom();
+    }
+
+    // How many crystals are out at once swings with whose turns to drop come
+    // together (a troll drops two crystals, the others one) and how far each flies: the
+    // loot pools get room for twice the most the warm-up's stream had out.
+    void LootRoom() const
+    {
+        using Brimrock::Services::SceneObjectPool;
+        if (!loot) return;
+        for (const char* path : {Brimrock::Level::AssetPaths::Loots::Coin, Brimrock::Level::AssetPaths::Loots::ManaCrystal})
+            SceneObjectPool::Grow(path, static_cast<int>(SceneObjectPool::Count(path)));
     }
 
     // The whole fight strikes at the few heroes, and any one of them may at some moment
@@ -332,8 +413,26 @@ public:
     std::vector<Brimrock::Data::Spell::SpellPtr> oneShots;
     std::size_t next = 0;
     std::vector<Engine::Handle<Engine::GameObject>> arrows;
+    // Loot items the heroes collected.
+    int collected = 0;
 
 private:
+    // The root of the hero nearest to `at` within `reach`, or none.
+    Engine::GameObject* NearestHero(const Engine::Vector3& at, float reach) const
+    {
+        Engine::GameObject* nearest = nullptr;
+        for (Brimrock::Character::ICharacterManager* hero : heroes) {
+            Engine::GameObject* root = hero->Root();
+            if (!root) continue;
+            const float distance = Engine::Vector3::Distance(at, root->GetTransform()->Position());
+            if (distance <= reach) {
+                reach = distance;
+                nearest = root;
+            }
+        }
+        return nearest;
+    }
+
     // Every collider of the room's exits off; the room never finishes while its enemies
     // live, so nothing turns them on again.
     static void ShutExits()
@@ -351,6 +450,10 @@ private:
     int placed = 0;
     int changes = 0;
     Engine::DisposablePtr roomChanges;
+    bool loot = false;
+    // The enemy whose turn to drop comes next, from the start of the list.
+    std::size_t turn = 0;
+    std::deque<Engine::Handle<Engine::GameObject>> containers;
 };
 
 // One timed frame: the next one-shot spell when its second has come, then the frame loop.
@@ -370,13 +473,13 @@ void Frame(Battle& room, int frame)
 // One frame of a room at war, timed; the room is checked as its arrows are replaced and at
 // the end, and a run whose room changed or lost its crowd reports that instead of a
 // figure. With `noWarmAllocations`, so does a run whose warm frames allocated at all.
-void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool noWarmAllocations)
+void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool noWarmAllocations, bool loot = false)
 {
     // The benchmark library as packaged here crashes as it sums the repetitions when the first
     // one failed and a later one did not. A run that failed once fails its later repetitions
     // with the first reason: no summary of the runs that passed is printed as a figure either.
-    static std::map<std::tuple<int, int, bool>, std::string> failures;
-    const auto run = std::make_tuple(enemyCount, projectiles, noWarmAllocations);
+    static std::map<std::tuple<int, int, bool, bool>, std::string> failures;
+    const auto run = std::make_tuple(enemyCount, projectiles, noWarmAllocations, loot);
     auto fail = [&](const std::string& why) {
         failures.try_emplace(run, why);
         state.SkipWithError(why.c_str());
@@ -395,18 +498,22 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
         return;
     }
     Engine::Runtime::Run(WarmUp);
+    if (loot) room.StartLoot();
     room.WarmPools(projectiles);
     Brimrock::Services::SceneObjectPool::DeactivateActivePools();
+    room.LootRoom();
     Battle::PoolHeadroom();
     room.SquadEffectsRoom();
     room.PrimeProjectiles();
     Battle::DrainWorkers();
     room.Launch(projectiles);
+    room.DropLoot();
     Engine::Runtime::Step();
     long allocations = 0;
     long warmAllocations = 0;
     int frames = 0;
     int leastInFlight = projectiles;
+    int leastLoot = std::numeric_limits<int>::max();
     std::string broken;
     for (auto _ : state) {
         const long before = AllocationCount();
@@ -420,8 +527,10 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
         if (++frames % TopUpEvery == 0) {
             state.PauseTiming();
             leastInFlight = std::min(leastInFlight, room.InFlight());
+            if (loot) leastLoot = std::min(leastLoot, Battle::LootOut());
             broken = room.Broken();
             if (broken.empty()) room.Launch(projectiles);
+            if (broken.empty() && frames % LootEvery == 0) room.DropLoot();
             state.ResumeTiming();
             if (!broken.empty()) {
                 fail(broken);
@@ -432,6 +541,10 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
     if (!broken.empty()) return;
     if (broken = room.Broken(); !broken.empty()) {
         fail(broken);
+        return;
+    }
+    if (loot && room.collected == 0) {
+        fail("no loot was collected: the heroes picked up none of the crystals dropped near them");
         return;
     }
     if (noWarmAllocations && warmAllocations > 0) {
@@ -445,12 +558,13 @@ void RunBattle(benchmark::State& state, int enemyCount, int projectiles, bool no
     state.counters["projectiles"] = projectiles;
     state.counters["inFlight"] = leastInFlight;
     state.counters["spells"] = static_cast<double>(room.next);
+    if (loot) state.counters["loot"] = leastLoot;
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["warmAllocs"] = static_cast<double>(warmAllocations);
 }
 
 // The busy and stress rooms must not allocate once their pools are warm.
-void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300, true); }
+void BM_BusyRoomFrame(benchmark::State& state) { RunBattle(state, 60, 300, true, true); }
 void BM_StressRoomFrame(benchmark::State& state) { RunBattle(state, 200, 2000, true); }
 // The growth curves: (enemies, projectiles); their allocations are counted, not refused.
 void BM_BattleFrame(benchmark::State& state)

@@ -138,22 +138,28 @@ void BaseVfxController::OnDied()
 
 void BaseVfxController::OnLootCollected(Level::LootItemType type)
 {
-    if (lootTimers_.count(type)) return;
+    const auto slot = static_cast<std::size_t>(type);
+    LootCoolDown& coolDown = lootCoolDowns_[slot < lootCoolDowns_.size() ? slot : 0];
+    if (coolDown.running) return;
     const Data::VfxType effect = type == Level::LootItemType::Mana ? Data::VfxType::GemCollect : Data::VfxType::CoinCollect;
-    lootTimers_[type] = characterVfxsInfo_ ? characterVfxsInfo_->GetTimerByType(effect) : 0.0f;
+    coolDown.left = characterVfxsInfo_ ? characterVfxsInfo_->GetTimerByType(effect) : 0.0f;
+    coolDown.running = true;
+    ++runningCoolDowns_;
     Play(effect, GetTransform());
 }
 
 void BaseVfxController::Update()
 {
-    if (lootTimers_.empty()) return;
+    if (runningCoolDowns_ == 0) return;
     const float delta = Engine::Time::DeltaTime();
-    for (auto& [type, timer] : lootTimers_) {
-        timer -= delta;
-        if (timer <= 0.0f) elapsedTimers_.push_back(type);
+    for (LootCoolDown& coolDown : lootCoolDowns_) {
+        if (!coolDown.running) continue;
+        coolDown.left -= delta;
+        if (coolDown.left <= 0.0f) {
+            coolDown.running = false;
+            --runningCoolDowns_;
+        }
     }
-    for (Level::LootItemType type : elapsedTimers_) lootTimers_.erase(type);
-    elapsedTimers_.clear();
 }
 
 void BaseVfxController::Detach()

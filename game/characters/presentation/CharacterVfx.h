@@ -27,11 +27,10 @@
 #include "game/level/LootItemType.h"
 #include "game/services/data/VfxRecords.h"
 
-#include <map>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Brimrock::Services::Events {
 class IEventsService;
@@ -88,8 +87,14 @@ private:
     ICharacterManager* characterManager_ = nullptr;
     std::shared_ptr<Data::CharacterVfxsInfo> characterVfxsInfo_;
     Engine::Handle<Helpers::AnimationEventsHandler> animationEventsHandler_;
-    std::map<Level::LootItemType, float> lootTimers_;
-    std::vector<Level::LootItemType> elapsedTimers_;
+    // The cool-down of a loot type by its value (a value outside the type shares None's):
+    // a stream of pick-ups starts one after another, each without a heap call.
+    struct LootCoolDown {
+        float left = 0.0f;
+        bool running = false;
+    };
+    std::array<LootCoolDown, 3> lootCoolDowns_{};
+    int runningCoolDowns_ = 0;
     Engine::Handle<StunEffect> stunEffect_;
     bool attached_ = false;
     // The character the dash and movement listeners are added for.

@@ -21,6 +21,9 @@ namespace Brimrock::Level {
 
 void LootItem::Awake()
 {
+    // The drop, the pause before the rise and the rise are the most it keeps at once: a
+    // pool's spare first handed out in a fight grows no list.
+    tweens_.reserve(3);
     flyToTarget_ = GetGameObject()->AddComponent<Level::FlyToTarget>();
     auto* sphere = GetGameObject()->AddComponent<Engine::SphereCollider>();
     sphere->SetRadius(radius);

@@ -4,6 +4,7 @@
 // numbers and their styles, the attack and hit sounds, and the exit arrow after a cleared
 // room.
 #include "tests/game/characters/CharactersFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "devtools/game/UaService.h"
 #include "engine/audio/AudioClip.h"
@@ -118,6 +119,40 @@ TEST_F(FeedbackTest, APickUpSparklesOncePerCoolDownAndManaHasItsOwn)
     HeroManager* knight = MakeHero("Knight");
     characters.CollectCoin(knight, LootItemType::Coin);
     EXPECT_EQ(Copies(root, "VFX_CoinCollect"), 2);
+}
+
+// A fight's loot reaches the heroes in a stream: pick-up after pick-up finds its cool-down
+// run out and starts it again, with no heap call once the effects' pool holds the stream.
+TEST_F(FeedbackTest, APickUpAfterItsCoolDownRanOutTakesNoHeap)
+{
+    HeroManager* ranger = MakeHero("Ranger");
+    ASSERT_NE(ranger, nullptr);
+    auto info = ranger->HeroInfo()->GetCharacterVfxsInfo();
+    Entry(info, VfxType::CoinCollect)->timerOfAdding = 0.1f;
+    Entry(info, VfxType::GemCollect)->timerOfAdding = 0.1f;
+    Engine::Transform* root = ranger->Root()->GetTransform();
+    auto& characters = Events().CharacterEvents();
+    // The pick-ups' own heap calls, and the effects they played; the frames between them
+    // run the whole room, which is not what is counted.
+    auto stream = [&](long& made) {
+        auto effects = [&] { return Copies(root, "VFX_CoinCollect") + Copies(root, "VFX_GemCollect"); };
+        int played = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int shown = effects();
+            const long before = AllocationCount();
+            characters.CollectCoin(ranger, LootItemType::Coin);
+            characters.CollectCoin(ranger, LootItemType::Mana);
+            made += AllocationCount() - before;
+            played += effects() - shown;
+            RunSeconds(0.5f);
+        }
+        return played;
+    };
+    long warming = 0;
+    stream(warming);
+    long made = 0;
+    EXPECT_EQ(stream(made), 10) << "every pick-up came after its cool-down";
+    EXPECT_EQ(made, 0);
 }
 
 TEST_F(FeedbackTest, TheHitSplashFacesTheAttackerAndDustFollowsTheRunning)

@@ -3,9 +3,11 @@
 // after another, the touch that waits for the landing, and the credit of containers and
 // crystals when the room is cleared or changed.
 #include "tests/game/level/loot/LootFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/content/Serialization.h"
 #include "game/level/assets/AssetPaths.h"
+#include "game/level/loot/ContainerLootAbstract.h"
 #include "game/level/loot/DropLoot.h"
 #include "game/level/loot/FlyToTarget.h"
 #include "game/level/overkill/OverKillController.h"
@@ -349,6 +351,44 @@ TEST_F(LootDrop, ACrystalHandedOutAgainIsCreditedOncePerArrivalAndNotWhileSwitch
     first->SetEnabled(false);
     RunSeconds(4.0);
     EXPECT_EQ(log.coins.size(), 2u) << "an arrival with the item switched off is not an arrival";
+}
+
+// A pool's spare crystal is first handed out in the middle of a fight: its drop, and a
+// touch while it still falls, keep their tweens without a heap call, as a copy used before.
+TEST_F(LootDrop, ASpareCrystalFirstHandedOutKeepsItsTweensWithoutAHeapCall)
+{
+    using Brimrock::Services::SceneObjectPool;
+    ASSERT_NE(StartLevel(), nullptr);
+    TestHero* hero = AddHero(Engine::Vector3(8, 0, 3));
+    const std::string path = Brimrock::Level::AssetPaths::Loots::ManaCrystal;
+    const Brimrock::Level::ContainerLootAbstract loot(5, 7, 0.25f);
+    auto hand = [&] {
+        Engine::GameObject* object = SceneObjectPool::Get(path);
+        LootItem* item = object ? object->GetComponent<LootItem>() : nullptr;
+        if (item) item->Initialize(loot, LootItemType::Mana);
+        return item;
+    };
+    auto dropAndTouch = [&](LootItem* item) {
+        const long before = AllocationCount();
+        item->Drop(hero->GetGameObject(), 0.0f);
+        item->FlyToTarget();
+        return AllocationCount() - before;
+    };
+    LootItem* used = hand();
+    ASSERT_NE(used, nullptr);
+    dropAndTouch(used);
+    RunSeconds(3.0);
+    ASSERT_FALSE(used->GetGameObject()->ActiveSelf()) << "collected and back in the pool";
+
+    SceneObjectPool::Grow(path, 1);
+    ASSERT_EQ(hand(), used) << "the pool hands out its earliest made copy first";
+    LootItem* spare = hand();
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(spare, used);
+    EXPECT_EQ(dropAndTouch(spare), 0);
+    RunSeconds(3.0);
+    EXPECT_FALSE(spare->GetGameObject()->ActiveSelf()) << "collected and back in the pool";
+    EXPECT_EQ(log.coins.size(), 2u) << "the copy handed out again and not dropped lies on";
 }
 
 TEST_F(LootDrop, ARoomChangeCreditsEveryCrystalInFlightAndReturnsItToThePool)
