@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace Engine::PhysicsInternal {
@@ -185,6 +186,41 @@ public:
     }
 };
 
+// A kinematic or static object keeps the box it was given until its pose or shape changes,
+// and those change only here, each time followed by a fresh box (Rebox): the step's own
+// pass over the active objects leaves alone the ones boxed since the last broadphase pass,
+// and spends nothing on finding again the box they have. Such a repeat would change nothing
+// in the broadphase's trees: the box already lies in its leaf. A dynamic object's box in the
+// step also covers its predicted pose, so it is always made anew.
+class World::Simulation : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void Rebox(btCollisionObject& object)
+    {
+        updateSingleAabb(&object);
+        object.setUserIndex3(object.isStaticOrKinematicObject() ? pass_ : kNoPass);
+    }
+    // Taken into or out of the world: its box comes from the library again.
+    static void Forget(btCollisionObject& object) { object.setUserIndex3(kNoPass); }
+
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+            if (object->getUserIndex3() == pass_ && object->isStaticOrKinematicObject()) continue;
+            updateSingleAabb(object);
+        }
+        // The broadphase pass follows at once.
+        pass_ = pass_ == std::numeric_limits<int>::max() ? 0 : pass_ + 1;
+    }
+
+private:
+    static constexpr int kNoPass = -1;
+    int pass_ = 0;
+};
+
 ColliderProxy::~ColliderProxy() = default;
 BodyProxy::~BodyProxy() = default;
 
@@ -228,8 +264,10 @@ World::World()
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get());
+    auto simulation =
+        std::make_unique<Simulation>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+    simulation_ = simulation.get();
+    dynamics_ = std::move(simulation);
     // Gravity and drag are applied by the world itself, before each step.
     dynamics_->setGravity(btVector3(0, 0, 0));
     dynamics_->setForceUpdateAllAabbs(false);
@@ -291,6 +329,7 @@ void World::CleanPairs(btCollisionObject& object)
 void World::AddToBullet(btCollisionObject& object)
 {
     const FilterFacts facts = FactsOf(ProxyOf(&object));
+    Simulation::Forget(object);
     if (auto* body = btRigidBody::upcast(&object)) dynamics_->addRigidBody(body, facts.group, facts.mask);
     else dynamics_->addCollisionObject(&object, facts.group, facts.mask);
 }
@@ -585,7 +624,7 @@ void World::SyncCollider(ColliderProxy& p, bool force)
     }
     if (p.body) Relative(*p.body, g, p.relPosition, p.relRotation);
     p.object->setWorldTransform(ToBt(g.center, g.rotation));
-    dynamics_->updateSingleAabb(p.object.get());
+    Rebox(*p.object);
 }
 
 // ---------------------------------------------------------------- bodies
@@ -836,8 +875,10 @@ void World::PlaceBody(BodyProxy& b, bool teleport)
     const btTransform frame = ToBt(b.posePosition + b.poseRotation * b.com, b.poseRotation);
     if (teleport) b.body->setCenterOfMassTransform(frame);
     else b.body->setWorldTransform(frame);
-    if (b.body->getBroadphaseHandle()) dynamics_->updateSingleAabb(b.body.get());
+    if (b.body->getBroadphaseHandle()) Rebox(*b.body);
 }
+
+void World::Rebox(btCollisionObject& object) { simulation_->Rebox(object); }
 
 void World::PlaceFollowers(BodyProxy& b)
 {
@@ -845,7 +886,7 @@ void World::PlaceFollowers(BodyProxy& b)
     for (ColliderProxy* p : b.triggers) {
         p->world = Compose(b, *p);
         p->object->setWorldTransform(ToBt(p->world.center, p->world.rotation));
-        dynamics_->updateSingleAabb(p->object.get());
+        Rebox(*p->object);
     }
 }
 
@@ -1114,7 +1155,7 @@ void World::WriteBack()
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
-        if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+        if (b.inWorld) Rebox(*b.body);
     }
 }
 
