@@ -1547,11 +1547,16 @@ void World::ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector
     auto meets = [&](const btDbvtNode* node) {
         btScalar tmin = (bound(node, signs[0], 0) - fx) * ix;
         btScalar tmax = (bound(node, 1 - signs[0], 0) - fx) * ix;
+        // The entry only grows and the exit only shrinks from here on (a NaN stays), so a
+        // node whose entry lies past the ray's end or whose exit lies behind its start
+        // fails the last test already: it is turned away before the other axes.
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
         const btScalar tymin = (bound(node, signs[1], 1) - fy) * iy;
         const btScalar tymax = (bound(node, 1 - signs[1], 1) - fy) * iy;
         if ((tmin > tymax) || (tymin > tmax)) return false;
         if (tymin > tmin) tmin = tymin;
         if (tymax < tmax) tmax = tymax;
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
         const btScalar tzmin = (bound(node, signs[2], 2) - fz) * iz;
         const btScalar tzmax = (bound(node, 1 - signs[2], 2) - fz) * iz;
         if ((tmin > tzmax) || (tzmin > tmax)) return false;
