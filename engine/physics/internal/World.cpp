@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace Engine::PhysicsInternal {
@@ -185,6 +186,41 @@ public:
     }
 };
 
+// A kinematic or static object keeps the box it was given until its pose or shape changes,
+// and those change only here, each time followed by a fresh box (Rebox): the step's own
+// pass over the active objects leaves alone the ones boxed since the last broadphase pass,
+// and spends nothing on finding again the box they have. Such a repeat would change nothing
+// in the broadphase's trees: the box already lies in its leaf. A dynamic object's box in the
+// step also covers its predicted pose, so it is always made anew.
+class World::Simulation : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void Rebox(btCollisionObject& object)
+    {
+        updateSingleAabb(&object);
+        object.setUserIndex3(object.isStaticOrKinematicObject() ? pass_ : kNoPass);
+    }
+    // Taken into or out of the world: its box comes from the library again.
+    static void Forget(btCollisionObject& object) { object.setUserIndex3(kNoPass); }
+
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+            if (object->getUserIndex3() == pass_ && object->isStaticOrKinematicObject()) continue;
+            updateSingleAabb(object);
+        }
+        // The broadphase pass follows at once.
+        pass_ = pass_ == std::numeric_limits<int>::max() ? 0 : pass_ + 1;
+    }
+
+private:
+    static constexpr int kNoPass = -1;
+    int pass_ = 0;
+};
+
 ColliderProxy::~ColliderProxy() = default;
 BodyProxy::~BodyProxy() = default;
 
@@ -228,8 +264,10 @@ World::World()
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get());
+    auto simulation =
+        std::make_unique<Simulation>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+    simulation_ = simulation.get();
+    dynamics_ = std::move(simulation);
     // Gravity and drag are applied by the world itself, before each step.
     dynamics_->setGravity(btVector3(0, 0, 0));
     dynamics_->setForceUpdateAllAabbs(false);
@@ -291,6 +329,7 @@ void World::CleanPairs(btCollisionObject& object)
 void World::AddToBullet(btCollisionObject& object)
 {
     const FilterFacts facts = FactsOf(ProxyOf(&object));
+    Simulation::Forget(object);
     if (auto* body = btRigidBody::upcast(&object)) dynamics_->addRigidBody(body, facts.group, facts.mask);
     else dynamics_->addCollisionObject(&object, facts.group, facts.mask);
 }
@@ -585,7 +624,7 @@ void World::SyncCollider(ColliderProxy& p, bool force)
     }
     if (p.body) Relative(*p.body, g, p.relPosition, p.relRotation);
     p.object->setWorldTransform(ToBt(g.center, g.rotation));
-    dynamics_->updateSingleAabb(p.object.get());
+    Rebox(*p.object);
 }
 
 // ---------------------------------------------------------------- bodies
@@ -836,8 +875,10 @@ void World::PlaceBody(BodyProxy& b, bool teleport)
     const btTransform frame = ToBt(b.posePosition + b.poseRotation * b.com, b.poseRotation);
     if (teleport) b.body->setCenterOfMassTransform(frame);
     else b.body->setWorldTransform(frame);
-    if (b.body->getBroadphaseHandle()) dynamics_->updateSingleAabb(b.body.get());
+    if (b.body->getBroadphaseHandle()) Rebox(*b.body);
 }
+
+void World::Rebox(btCollisionObject& object) { simulation_->Rebox(object); }
 
 void World::PlaceFollowers(BodyProxy& b)
 {
@@ -845,7 +886,7 @@ void World::PlaceFollowers(BodyProxy& b)
     for (ColliderProxy* p : b.triggers) {
         p->world = Compose(b, *p);
         p->object->setWorldTransform(ToBt(p->world.center, p->world.rotation));
-        dynamics_->updateSingleAabb(p->object.get());
+        Rebox(*p->object);
     }
 }
 
@@ -1114,7 +1155,7 @@ void World::WriteBack()
                 p->syncedMatrix = b.syncedMatrix;
                 p->poseSerial = b.poseSerial;
             }
-        if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+        if (b.inWorld) Rebox(*b.body);
     }
 }
 
@@ -1476,14 +1517,14 @@ void Expand(const btDbvtNode* leaf, ColliderVisitor& visitor)
     for (ColliderProxy* p : static_cast<const BodyProxy*>(base)->solids) visitor.Visit(*p);
 }
 
-struct LeafVisitor : btDbvt::ICollide {
-    explicit LeafVisitor(ColliderVisitor& v) : visitor(v) {}
-    void Process(const btDbvtNode* leaf) override { Expand(leaf, visitor); }
-    ColliderVisitor& visitor;
-};
-
 } // namespace
 
+// The library's ray walk over a broadphase tree, done here with the same arithmetic in the
+// same order, so that every node passes or fails as it does there and the leaves come in
+// the same order: it also works out a node's bounds on the third axis only when the first
+// two let the ray through, and sets its stack up once for both trees. Most casts are short
+// and meet few nodes, so what a node costs and what a cast costs before its first node are
+// what the casts cost.
 void World::ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent, ColliderVisitor& visitor)
 {
     const btVector3 f = ToBt(from), t = ToBt(to);
@@ -1496,9 +1537,51 @@ void World::ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector
         inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
         signs[i] = inverse[i] < 0.0f;
     }
-    LeafVisitor leaves(visitor);
-    for (btDbvt& tree : broadphase_->m_sets)
-        tree.rayTestInternal(tree.m_root, f, t, inverse, signs, length, ToBt(-extent), ToBt(extent), queryStack_, leaves);
+    // A node's bounds on each side are its box less the other side of the query's box.
+    const btVector3 low = ToBt(-extent), high = ToBt(extent);
+    const btScalar fx = f.x(), fy = f.y(), fz = f.z();
+    const btScalar ix = inverse.x(), iy = inverse.y(), iz = inverse.z();
+    auto bound = [&](const btDbvtNode* node, unsigned int side, int axis) {
+        return side ? node->volume.Maxs()[axis] - low[axis] : node->volume.Mins()[axis] - high[axis];
+    };
+    auto meets = [&](const btDbvtNode* node) {
+        btScalar tmin = (bound(node, signs[0], 0) - fx) * ix;
+        btScalar tmax = (bound(node, 1 - signs[0], 0) - fx) * ix;
+        // The entry only grows and the exit only shrinks from here on (a NaN stays), so a
+        // node whose entry lies past the ray's end or whose exit lies behind its start
+        // fails the last test already: it is turned away before the other axes.
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
+        const btScalar tymin = (bound(node, signs[1], 1) - fy) * iy;
+        const btScalar tymax = (bound(node, 1 - signs[1], 1) - fy) * iy;
+        if ((tmin > tymax) || (tymin > tmax)) return false;
+        if (tymin > tmin) tmin = tymin;
+        if (tymax < tmax) tmax = tymax;
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
+        const btScalar tzmin = (bound(node, signs[2], 2) - fz) * iz;
+        const btScalar tzmax = (bound(node, 1 - signs[2], 2) - fz) * iz;
+        if ((tmin > tzmax) || (tzmin > tmax)) return false;
+        if (tzmin > tmin) tmin = tzmin;
+        if (tzmax < tmax) tmax = tzmax;
+        return (tmin < length) && (tmax > btScalar(0));
+    };
+    constexpr int kInitialStack = 128;
+    if (queryStack_.size() < kInitialStack) queryStack_.resize(kInitialStack);
+    for (btDbvt& tree : broadphase_->m_sets) {
+        if (!tree.m_root) continue;
+        int depth = 1;
+        queryStack_[0] = tree.m_root;
+        do {
+            const btDbvtNode* node = queryStack_[--depth];
+            if (!meets(node)) continue;
+            if (node->isleaf()) {
+                Expand(node, visitor);
+                continue;
+            }
+            if (depth + 2 > queryStack_.size()) queryStack_.resize(queryStack_.size() * 2);
+            queryStack_[depth++] = node->childs[0];
+            queryStack_[depth++] = node->childs[1];
+        } while (depth);
+    }
 }
 
 void World::ForEachInBox(const Vector3& min, const Vector3& max, ColliderVisitor& visitor)

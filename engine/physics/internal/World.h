@@ -243,6 +243,7 @@ private:
     };
     class Filter;
     class Dispatcher;
+    class Simulation;
 
     void Attach(ColliderProxy& p, BodyProxy* body);
     void Detach(ColliderProxy& p);
@@ -257,6 +258,8 @@ private:
     void BodyShapeChanged(BodyProxy& b);
     void PlaceBody(BodyProxy& b, bool teleport);
     void PlaceFollowers(BodyProxy& b);
+    // The object's broadphase box from its pose and shape as they stand.
+    void Rebox(btCollisionObject& object);
     void Relative(const BodyProxy& b, const ColliderGeometry& g, Vector3& position, Quaternion& rotation) const;
     ColliderGeometry Compose(const BodyProxy& b, const ColliderProxy& p) const;
     void CleanPairs(btCollisionObject& object);
@@ -293,6 +296,7 @@ private:
     btAlignedObjectArray<const btDbvtNode*> queryStack_;
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    Simulation* simulation_ = nullptr; // dynamics_, for the box updates
     std::unique_ptr<Filter> filter_;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;

@@ -4,8 +4,10 @@
 
 #include "engine/physics/internal/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace Engine;
 using PhysicsTest::PhysicsTestBase;
@@ -288,3 +290,72 @@ TEST_F(Bodies, AShapeSetToWhatItWasKeepsItsBodysContacts)
 }
 
 } // namespace
+
+// A kinematic body keeps the broadphase box it was last given while the step spares it a
+// fresh one: every way of moving it must give it a new box, or queries and contacts would
+// still find it where it was.
+TEST_F(Bodies, AMovedKinematicBodyIsMetAtItsNewPlace)
+{
+    struct Case {
+        const char* name;
+        void (*move)(Rigidbody& mover, const Vector3& to);
+    };
+    const Case cases[] = {
+        {"its transform set by hand", [](Rigidbody& rb, const Vector3& to) { rb.GetTransform()->SetPosition(to); }},
+        {"set through the body", [](Rigidbody& rb, const Vector3& to) { rb.SetPosition(to); }},
+        {"moved at the step", [](Rigidbody& rb, const Vector3& to) { rb.MovePosition(to); }},
+        {"set by hand, then moved at the step",
+         [](Rigidbody& rb, const Vector3& to) {
+             rb.GetTransform()->SetPosition(to - Vector3(3, 0, 0));
+             rb.MovePosition(to);
+         }},
+        {"set by hand, then made dynamic",
+         [](Rigidbody& rb, const Vector3& to) {
+             rb.GetTransform()->SetPosition(to);
+             rb.SetIsKinematic(false);
+         }},
+        {"made kinematic again, then set by hand",
+         [](Rigidbody& rb, const Vector3& to) {
+             rb.SetIsKinematic(true);
+             rb.GetTransform()->SetPosition(to);
+         }},
+    };
+    // The mover: a box on the body's object and a trigger ball on a child above it.
+    Rigidbody* mover = Body(Box("Mover", {0, 0, 0}), true);
+    GameObject* sense = Object("Sense", {0, 1.5f, 0});
+    sense->GetTransform()->SetParent(mover->GetTransform());
+    auto* senseBall = sense->AddComponent<SphereCollider>();
+    senseBall->SetRadius(1.0f);
+    senseBall->SetIsTrigger(true);
+    Steps(2);
+    auto names = [](const Vector3& at) {
+        std::string found;
+        for (Collider* c : Physics::OverlapSphere(at, 0.1f, Physics::AllLayers, QueryTriggerInteraction::Collide))
+            found += c->Name() + " ";
+        return found;
+    };
+    Vector3 from = Vector3::zero;
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 20.0f;
+        const Vector3 to(x, 0, 0);
+        // A free ball waits where the box will press into it and the trigger will reach it.
+        Rigidbody* target = FreeBall(to + Vector3(0.9f, 0.5f, 0));
+        auto* log = target->GetGameObject()->AddComponent<PhysicsTest::Recorder>();
+        Steps(1);
+        c.move(*mover, to);
+        Physics::Simulate(kStep);
+        const std::vector<std::string> heard = log->Take();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "CollisionEnter Mover"), heard.end());
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "TriggerEnter Sense"), heard.end());
+        const Vector3 at = mover->GetTransform()->Position();
+        EXPECT_NEAR(at.x, x, 0.1f);
+        EXPECT_EQ(names(at), "Mover ");
+        EXPECT_EQ(names(at + Vector3(0, 1.5f, 0)), "Sense ");
+        EXPECT_EQ(names(from), "") << "nothing is left where it was";
+        EXPECT_EQ(names(from + Vector3(0, 1.5f, 0)), "");
+        from = at;
+        DestroyImmediate(target->GetGameObject());
+    }
+}

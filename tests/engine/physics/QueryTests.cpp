@@ -2,6 +2,8 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include "engine/log/LogCapture.h"
+#include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/World.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <cmath>
@@ -468,6 +470,93 @@ TEST_F(Queries, ManyHitsAreSortedNearestFirst)
     for (int round = 0; round < 3; ++round) Physics::SphereCastAll(hits, {40, 0, 0}, 0.25f, Vector3::forward, 200);
     EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_EQ(hits.size(), static_cast<std::size_t>(Count));
+}
+
+// The casts walk the broadphase trees by their own loop: it must meet the leaves the
+// library's own ray walk meets, in its order, or casts would find other colliders or break
+// ties otherwise. A line of colliders added one after another makes a deep tree.
+struct CollectLeaves : PhysicsInternal::ColliderVisitor {
+    std::vector<const PhysicsInternal::ColliderProxy*> met;
+    void Visit(PhysicsInternal::ColliderProxy& p) override { met.push_back(&p); }
+};
+
+struct LibraryLeaves : btDbvt::ICollide {
+    std::vector<const PhysicsInternal::ColliderProxy*> met;
+    void Process(const btDbvtNode* leaf) override
+    {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* base = static_cast<const PhysicsInternal::ProxyBase*>(object->getUserPointer());
+        if (base->kind == PhysicsInternal::ProxyKind::Collider) {
+            met.push_back(static_cast<const PhysicsInternal::ColliderProxy*>(base));
+            return;
+        }
+        for (const auto* p : static_cast<const PhysicsInternal::BodyProxy*>(base)->solids) met.push_back(p);
+    }
+};
+
+std::vector<const PhysicsInternal::ColliderProxy*> LibraryWalk(const Vector3& from, const Vector3& to,
+                                                               const Vector3& extent)
+{
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*PhysicsInternal::World::Get()->Dynamics().getBroadphase());
+    const btVector3 f = PhysicsInternal::ToBt(from), t = PhysicsInternal::ToBt(to);
+    btVector3 dir = t - f;
+    const btScalar length = dir.length();
+    dir = length > 0 ? dir / length : btVector3(1, 0, 0);
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        signs[i] = inverse[i] < 0.0f;
+    }
+    LibraryLeaves leaves;
+    btAlignedObjectArray<const btDbvtNode*> stack;
+    for (btDbvt& tree : broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, f, t, inverse, signs, length, PhysicsInternal::ToBt(-extent),
+                             PhysicsInternal::ToBt(extent), stack, leaves);
+    return leaves.met;
+}
+
+TEST_F(Queries, CastsMeetTheLeavesOfTheLibrarysRayWalkInItsOrder)
+{
+    for (int i = 0; i < 300; ++i) Ball("Line" + std::to_string(i), {-60.0f + 0.4f * static_cast<float>(i), 30, 0}, 0.3f);
+    for (int i = 0; i < 40; ++i) {
+        Rigidbody* rb = Body(Box("Crate" + std::to_string(i), {static_cast<float>(i % 8) * 3.0f - 12.0f, 0,
+                                                                static_cast<float>(i / 8) * 3.0f - 6.0f}),
+                             i % 2 == 0);
+        rb->SetUseGravity(false);
+    }
+    std::uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    struct Ray {
+        Vector3 from, to;
+    };
+    std::vector<Ray> rays = {
+        {{-70, 30, 0}, {70, 30, 0}},   // along the whole line
+        {{70, 30, 0}, {-70, 30, 0}},   // and back
+        {{0, -10, 0}, {0, 40, 0}},     // straight up: two axes without a direction
+        {{-12, 0, -6}, {-12, 0, -6}},  // no length at all
+        {{-20, 0, -20}, {20, 0, 20}},  // across the crates
+    };
+    for (int i = 0; i < 200; ++i)
+        rays.push_back({{next(-70, 70), next(-5, 35), next(-15, 15)}, {next(-70, 70), next(-5, 35), next(-15, 15)}});
+    for (const int steps : {0, 3}) {
+        Steps(steps); // the first walks see every leaf still in the tree it joined
+        for (const float radius : {0.0f, 0.25f, 2.0f}) {
+            for (const Ray& ray : rays) {
+                SCOPED_TRACE(testing::Message() << "steps " << steps << ", radius " << radius << ", from "
+                                                << ray.from.x << " " << ray.from.y << " " << ray.from.z << " to "
+                                                << ray.to.x << " " << ray.to.y << " " << ray.to.z);
+                const Vector3 extent(radius, radius, radius);
+                CollectLeaves ours;
+                PhysicsInternal::World::Get()->ForEachAlongRay(ray.from, ray.to, extent, ours);
+                ASSERT_EQ(ours.met, LibraryWalk(ray.from, ray.to, extent));
+            }
+        }
+    }
 }
 
 } // namespace
