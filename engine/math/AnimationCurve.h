@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace Engine {
@@ -55,7 +56,12 @@ public:
     WrapMode preWrapMode = WrapMode::ClampForever;
     WrapMode postWrapMode = WrapMode::ClampForever;
 
-    float Evaluate(float time) const;
+    float Evaluate(float time) const
+    {
+        // Projectiles evaluate their flat speed and height curves on every physics step.
+        if (time > holdFrom_ && time < holdTo_) return held_;
+        return EvaluateGeneral(time);
+    }
 
     // Sorted by time.
     const std::vector<Keyframe>& Keys() const { return keys_; }
@@ -91,11 +97,19 @@ public:
     friend bool operator==(const AnimationCurve& a, const AnimationCurve& b);
 
 private:
+    float EvaluateGeneral(float time) const;
     float EvaluateInside(float time) const;
+    // Sets the held span from the keys; every change of the keys ends with it.
+    void Classify();
     void CheckIndex(int index) const;
     int IndexOfTime(float time) const;  // -1 when absent
 
     std::vector<Keyframe> keys_;
+    // Strictly between these times the curve is held_, bit for bit what the segment's sum
+    // gives (AnimationCurve.cpp says which curves these are); no time is between NaNs.
+    float holdFrom_ = std::numeric_limits<float>::quiet_NaN();
+    float holdTo_ = std::numeric_limits<float>::quiet_NaN();
+    float held_ = 0.0f;
 };
 
 } // namespace Engine

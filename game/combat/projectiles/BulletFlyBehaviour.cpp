@@ -33,6 +33,7 @@
 #include "game/services/pool/SceneObjectPool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Brimrock::Combat {
@@ -313,7 +314,7 @@ void BulletFlyBehaviour::FixedUpdate()
     Engine::RaycastHit hit;
     if (!HasCollision(prev, next, progress, hit)) return;
     if (IsPassedThrough(hit)) return; // not a hit: the projectile flies on
-    if (TryRicochet(hit, castOrigin_ + castDirection_ * hit.distance)) return;
+    if (TryRicochet(hit, castOrigin_ + castWay_.Normalized() * hit.distance)) return;
     if (!canGoThrough) collisionHit = hit;
     OnCustomCollisionEnter(hit);
 }
@@ -329,10 +330,20 @@ void BulletFlyBehaviour::MoveStep(float progress, float range, Engine::Vector3& 
     if (clampYPos_) lastDirection.y = 0.0f;
     const Engine::Vector3 moved = next - prev;
     if (moved.SqrMagnitude() > 0.0f)
-        transform->SetPositionAndRotation(next, Engine::Quaternion::LookRotation(moved, Engine::Vector3::up));
+        transform->SetPositionAndRotation(next, LookAlong(moved));
     else
         transform->SetPosition(next);
     OnAfterMove();
+}
+
+const Engine::Quaternion& BulletFlyBehaviour::LookAlong(const Engine::Vector3& moved)
+{
+    // Compared bit for bit: a zero's sign can turn the rotation.
+    if (std::memcmp(&moved, &lookMoved_, sizeof moved) != 0) {
+        lookMoved_ = moved;
+        lookRotation_ = Engine::Quaternion::LookRotation(moved, Engine::Vector3::up);
+    }
+    return lookRotation_;
 }
 
 bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,
@@ -340,14 +351,13 @@ bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const
 {
     const Engine::Vector3 way = nextPosition - prevPosition;
     const float length = 2.0f * way.Magnitude();
-    if (progress > collisionCheckDoubleProgress &&
-        Engine::Physics::SphereCast(prevPosition, castRadius_, -way, hit, length, layerMask, NoTriggers)) {
-        castOrigin_ = prevPosition;
-        castDirection_ = (-way).Normalized();
-        return true;
-    }
     castOrigin_ = prevPosition;
-    castDirection_ = way.Normalized();
+    if (progress > collisionCheckDoubleProgress) {
+        castWay_ = -way;
+        if (Engine::Physics::SphereCast(prevPosition, castRadius_, castWay_, hit, length, layerMask, NoTriggers))
+            return true;
+    }
+    castWay_ = way;
     return Engine::Physics::SphereCast(prevPosition, castRadius_, way, hit, length, layerMask, NoTriggers);
 }
 

@@ -23,6 +23,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/LayerMask.h"
 #include "game/combat/projectiles/BulletData.h"
 #include "game/combat/projectiles/BulletPierceController.h"
@@ -116,6 +118,8 @@ protected:
     // it follows the aimed character, which stands still within a step): along the curve or
     // straight on, facing the way it moved; then OnAfterMove.
     void MoveStep(float progress, float range, Engine::Vector3& prev, Engine::Vector3& next);
+    // The look rotation along `moved`, with up upwards.
+    const Engine::Quaternion& LookAlong(const Engine::Vector3& moved);
     // Every trail under `object` switched on or off (a switched-off trail keeps its points
     // until cleared), or emptied.
     static void EnableTrails(Engine::GameObject* object, bool enable);
@@ -161,9 +165,15 @@ private:
     // settings flies with.
     bool clampYPos_ = true;
     float castRadius_ = 0.4f;
-    // Where and which way the last collision cast went, for the contact point.
+    // Where and which way the last collision cast went, for the contact point; the way is
+    // made unit only for a hit, which few steps have.
     Engine::Vector3 castOrigin_;
-    Engine::Vector3 castDirection_;
+    Engine::Vector3 castWay_;
+    // The last move a rotation was built for, and that rotation: a steady flight often
+    // moves by the very same vector step after step. A zero move faces identity, as the
+    // look rotation of a zero vector does.
+    Engine::Vector3 lookMoved_;
+    Engine::Quaternion lookRotation_;
 
 protected:
     Engine::AnimationCurve speedCurve;

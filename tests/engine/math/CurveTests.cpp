@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -113,6 +116,84 @@ TEST(AnimationCurve, KeysStaySortedAndUniqueInTime)
     EXPECT_FLOAT_EQ(smooth[1].inTangent, 1.0f);
     EXPECT_FLOAT_EQ(smooth[1].outTangent, 1.0f);
     EXPECT_FLOAT_EQ(smooth.Evaluate(1), 5.0f);
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Times strictly inside [from, to]: next to either key, and where a segment of one value
+// that is no power of two, or a denormal-prone one, first misses its value.
+std::vector<float> TimesInside(float from, float to)
+{
+    std::vector<float> times = {std::nextafter(from, to), std::nextafter(to, from)};
+    for (float f : {1e-30f, 0x1.a20f66p-14f, 0x1.279e04p-13f, 0.001f, 0.3f, 0.5f, 0.7f, 0.999f, 0.9999999f}) {
+        const float time = from + f * (to - from);
+        if (time > from && time < to) times.push_back(time);
+    }
+    return times;
+}
+
+// Two-key curves skip the search, and those that stand still answer without the sum: each
+// answer must be the very bits of its segment evaluated the long way, here the same two
+// keys followed by a third.
+TEST(AnimationCurve, TwoKeyCurvesGiveTheBitsOfTheirSegment)
+{
+    const std::vector<std::vector<Keyframe>> segments = {
+        {Keyframe(0, 0), Keyframe(1, 0)},
+        {Keyframe(0, 1), Keyframe(1, 1)},
+        {Keyframe(-2, 4, 3, -0.0f), Keyframe(5, 4, -0.0f, 7)},  // outer tangents do not count
+        {Keyframe(0.25f, -0.5f), Keyframe(3, -0.5f)},
+        {Keyframe(0, 0x1p-64f), Keyframe(1, 0x1p-64f)},
+        {Keyframe(0, 0x1p64f), Keyframe(1e6f, 0x1p64f)},
+        // Flat, but the sum may miss the value by an ulp.
+        {Keyframe(0, 0.7f), Keyframe(1, 0.7f)},
+        {Keyframe(0, 3), Keyframe(1, 3)},
+        {Keyframe(0, -0.0f), Keyframe(1, -0.0f)},
+        {Keyframe(0, 0x1p-126f), Keyframe(1, 0x1p-126f)},
+        {Keyframe(0, 0x1p80f), Keyframe(1, 0x1p80f)},
+        // Not flat.
+        {Keyframe(0, 1, 0, 0.5f), Keyframe(1, 1)},
+        {Keyframe(0, 1), Keyframe(1, 1, 1e-30f, 0)},
+        {Keyframe(0, 1), Keyframe(1, 2)},
+        {Keyframe(0, 0.0f), Keyframe(1, -0.0f)},
+        {Keyframe(0, 2, 0, kInf), Keyframe(1, 2)},
+        // A span past the float range: the tangent terms are NaN.
+        {Keyframe(-3e38f, 1), Keyframe(3e38f, 1)},
+    };
+    for (const std::vector<Keyframe>& keys : segments) {
+        const AnimationCurve curve(keys);
+        std::vector<Keyframe> longer = keys;
+        longer.push_back(Keyframe(keys[1].time + std::fabs(keys[1].time) + 1.0f, 123.0f));
+        const AnimationCurve longWay(longer);
+        for (float time : TimesInside(keys[0].time, keys[1].time))
+            EXPECT_EQ(Bits(curve.Evaluate(time)), Bits(longWay.Evaluate(time)))
+                << "keys at " << keys[0].time << " and " << keys[1].time << " of " << keys[0].value << ", time "
+                << time;
+    }
+}
+
+// Every edit of the keys decides again whether the curve stands still: each edit here
+// turns a curve that did into one that does not.
+TEST(AnimationCurve, EditedCurvesEvaluateAsMadeAfresh)
+{
+    AnimationCurve curve({Keyframe(0, 1), Keyframe(1, 1)});
+    const auto expectFresh = [&curve](const char* edit) {
+        const AnimationCurve fresh(curve.Keys());
+        for (float time : {0.1f, 0.25f, 0.5f, 0.9f})
+            EXPECT_EQ(Bits(curve.Evaluate(time)), Bits(fresh.Evaluate(time))) << edit << " at " << time;
+    };
+    curve.AddKey(Keyframe(0.5f, 3));
+    expectFresh("a key added");
+    curve.RemoveKey(1);
+    expectFresh("a key removed");
+    curve.MoveKey(1, Keyframe(1, 2));
+    expectFresh("a key moved");
+    curve.SetKeys({Keyframe(0, 2), Keyframe(1, 2)});
+    curve.AddKey(0.5f, 4.0f);
+    expectFresh("a key added by value");
+    curve.SetKeys({Keyframe(0, 2), Keyframe(1, 2)});
+    curve.SetKeys({Keyframe(0, 2, 0, 3), Keyframe(1, 2)});
+    expectFresh("keys set");
+    EXPECT_NE(curve.Evaluate(0.5f), 2.0f);
 }
 
 TEST(AnimationCurve, ReservedCurveTakesAssignedCurvesInItsOwnRoom)

@@ -342,6 +342,49 @@ TEST_F(ProjectileTest, ARicochetTurnsTheShotAtTheWallUntilItsWallsAreUsedUp)
     EXPECT_LT(bullet->CurrentDistance(), 20.0f);
 }
 
+TEST_F(ProjectileTest, EveryStepFacesTheWayItMovedThroughRelaunchesAndBounces)
+{
+    // One pooled arrow launched again and again, each time another way (and once the same
+    // way again), the first time bounced back by a wall: a rotation kept from a move before
+    // would face the old way.
+    Wall({7.0f, 1.0f, 4.5f}, {0.2f, 2.0f, 4.0f});
+    struct Case {
+        Vector3 from;
+        Vector3 direction;
+        bool ricochet;
+    };
+    BulletFlyBehaviour* pooled = nullptr;
+    bool bounced = false;
+    for (const Case& c : {Case{{4.0f, 1.0f, 4.5f}, Vector3::right, true}, Case{{4.0f, 1.0f, 4.5f}, Vector3::left, false},
+                          Case{{4.0f, 1.0f, 4.5f}, Vector3::left, false}, Case{{2.0f, 1.0f, 2.0f}, Vector3::forward, false},
+                          Case{{2.0f, 1.0f, 2.0f}, Vector3(0.6f, 0.0f, 0.8f), false}}) {
+        BulletFlyBehaviour* bullet = Launch(c.from, c.direction, 10.0f, 6.0f, 6.0f, Flat(), One(), c.ricochet);
+        if (pooled) {
+            ASSERT_EQ(bullet, pooled) << "the resting copy is reused";
+        }
+        pooled = bullet;
+        Engine::Transform* transform = bullet->GetTransform();
+        int steps = 0;
+        for (int frame = 0; frame < 200 && !bullet->WasDestroyed(); ++frame) {
+            const Vector3 before = transform->Position();
+            const Vector3 heading = bullet->Direction();
+            Engine::Runtime::Run(1);
+            const Vector3 moved = transform->Position() - before;
+            if (bullet->Direction() != heading) {
+                bounced = true;
+                continue;
+            }
+            if (bullet->WasDestroyed() || moved.SqrMagnitude() < 1e-8f) continue;
+            ++steps;
+            EXPECT_GT(Vector3::Dot(transform->Forward(), moved.Normalized()), 0.99999f)
+                << "launched along " << c.direction.ToString() << ", frame " << frame;
+        }
+        EXPECT_GT(steps, 10);
+        bullet->TurnObjectOff();
+    }
+    EXPECT_TRUE(bounced);
+}
+
 TEST_F(ProjectileTest, AZeroDirectionEndsTheFlightAtOnceWithItsEffect)
 {
     BulletFlyBehaviour* bullet = Launch({1.0f, 1.0f, 4.5f}, Vector3::up, 10.0f, 8.0f, 8.0f); // flattened to zero
