@@ -153,6 +153,8 @@ float AnimationCurve::EvaluateInside(float time) const
 {
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
+    // A time that is not a number lies in no segment: the search would end past the keys.
+    if (std::isnan(time)) return time;
     // The first key after time; the segment is [right - 1, right].
     const auto right = std::upper_bound(keys_.begin(), keys_.end(), time,
                                         [](float t, const Keyframe& k) { return t < k.time; });

@@ -85,6 +85,26 @@ TEST(AnimationCurve, EmptyAndSingleKeyCurves)
     EXPECT_EQ(AnimationCurve::EaseInOut(1, 3, 1, 9).Evaluate(5), 3.0f);
 }
 
+// A time that is not a number (a duration of 0 / 0 upstream) lies in no segment: the
+// answer is not a number, whatever the curve and its wrap, and no key past the last is read.
+TEST(AnimationCurve, ATimeThatIsNotANumberGivesNotANumber)
+{
+    AnimationCurve looped = AnimationCurve::Linear(1, 0, 2, 1);
+    looped.preWrapMode = WrapMode::Loop;
+    looped.postWrapMode = WrapMode::PingPong;
+    const struct {
+        const char* what;
+        AnimationCurve curve;
+    } cases[] = {
+        {"two keys", AnimationCurve::Linear(0, 0, 1, 1)},
+        {"flat", AnimationCurve({Keyframe(0, 1), Keyframe(1, 1)})},
+        {"three keys", AnimationCurve({Keyframe(0, 0), Keyframe(0.5f, 2), Keyframe(1, 1)})},
+        {"wrapped", looped},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(std::isnan(c.curve.Evaluate(std::numeric_limits<float>::quiet_NaN()))) << c.what;
+}
+
 TEST(AnimationCurve, KeysStaySortedAndUniqueInTime)
 {
     AnimationCurve curve({Keyframe(2, 20), Keyframe(0, 0)});
