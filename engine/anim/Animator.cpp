@@ -29,6 +29,8 @@ struct Animator::LayerPlayback {
     int quietState = -1;
     // The behaviours of each state, this animator's own objects.
     std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> behaviours;
+    // Whether each state has a transition due at an exit time.
+    std::vector<bool> timedExits;
 };
 
 struct Animator::Playback {
@@ -177,6 +179,9 @@ void Animator::BuildRuntime()
                 if (auto behaviour = std::dynamic_pointer_cast<StateMachineBehaviour>(object)) made.push_back(std::move(behaviour));
             }
             lp.behaviours.push_back(std::move(made));
+            lp.timedExits.push_back(std::any_of(state.transitions.begin(), state.transitions.end(), [&](int index) {
+                return layer.transitions[static_cast<std::size_t>(index)].hasExitTime;
+            }));
         }
         p->layers.push_back(std::move(lp));
     }
@@ -554,9 +559,8 @@ bool Animator::FireEvents(int layer, double from, double to, bool inclusiveEnd)
 {
     auto* lp = &playback_->layers[static_cast<std::size_t>(layer)];
     const AnimatorState& st = controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(lp->state)];
+    if (!HasEventsToFire(layer, st)) return true;
     const std::shared_ptr<AnimationClip> clip = st.clip; // held: a handler may swap the controller
-    if (!clip || clip->events.empty() || clip->length <= 0.0f) return true;
-    if (layer > 0 && lp->weight <= 0.0f) return true;
     const std::uint64_t generation = lp->generation;
     const double length = clip->length;
     // An event at the clip's very end of the previous pass lies at floor(from).
@@ -577,6 +581,31 @@ bool Animator::FireEvents(int layer, double from, double to, bool inclusiveEnd)
             lp = &playback_->layers[static_cast<std::size_t>(layer)];
         }
     }
+    return true;
+}
+
+bool Animator::HasEventsToFire(int layer, const AnimatorState& state) const
+{
+    const AnimationClip* clip = state.clip.get();
+    if (!clip || clip->events.empty() || clip->length <= 0.0f) return false;
+    return layer == 0 || playback_->layers[static_cast<std::size_t>(layer)].weight > 0.0f;
+}
+
+bool Animator::StepQuietly(int layer, double deltaTime)
+{
+    auto& lp = playback_->layers[static_cast<std::size_t>(layer)];
+    if (lp.state < 0) return true;
+    const auto state = static_cast<std::size_t>(lp.state);
+    if (!lp.entered || lp.quietSerial != playback_->valuesSerial || lp.quietState != lp.state ||
+        !lp.behaviours[state].empty() || lp.timedExits[state])
+        return false;
+    const AnimatorState& st = controller->Layers()[static_cast<std::size_t>(layer)].states[state];
+    if (HasEventsToFire(layer, st)) return false;
+    // StepLayer's first pass, which would end there: no transition, no event, no callback.
+    const double period = st.clip && st.clip->length > 0.0f ? st.clip->length : 1.0;
+    const double multiplier = st.speedParameterIndex >= 0 ? playback_->values[static_cast<std::size_t>(st.speedParameterIndex)].f : 1.0;
+    const double rate = st.speed * multiplier;
+    if (deltaTime > 0.0 && rate > 0.0) lp.time = lp.time + deltaTime * rate / period;
     return true;
 }
 
@@ -618,9 +647,13 @@ void Animator::Update(float deltaTime)
 {
     if (!controller) return;
     if (!playback_ || playback_->controller != controller) BuildRuntime();
-    auto keep = weak_from_this().lock();
     const double dt = static_cast<double>(deltaTime) * std::max(0.0f, speed_);
-    for (int l = 0; playback_ && l < static_cast<int>(playback_->layers.size()); ++l) {
+    // Layers that only move on in their state call nothing that could destroy the animator.
+    int l = 0;
+    while (playback_ && l < static_cast<int>(playback_->layers.size()) && StepQuietly(l, dt)) ++l;
+    if (!playback_ || l == static_cast<int>(playback_->layers.size())) return;
+    auto keep = weak_from_this().lock();
+    for (; playback_ && l < static_cast<int>(playback_->layers.size()); ++l) {
         StepLayer(l, dt);
         if (!IsAlive()) return;
     }

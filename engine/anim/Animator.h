@@ -144,6 +144,11 @@ private:
     bool StateCallbacks(int layer, void (StateMachineBehaviour::*hook)(Animator*, const AnimatorStateInfo&, int));
     bool FireEvents(int layer, double from, double to, bool inclusiveEnd);
     void StepLayer(int layer, double deltaTime);
+    // Steps a layer that stays in its state and has nothing to call on the way (no
+    // transition can be due, no event, no behaviour) as StepLayer would; false, with
+    // nothing done, for any other.
+    bool StepQuietly(int layer, double deltaTime);
+    bool HasEventsToFire(int layer, const AnimatorState& state) const;
     int FindConditionTransition(int layer) const;
     int FindExitTransition(int layer, double from, double to, double& at) const;
     bool ConditionsHold(const AnimatorStateTransition& transition) const;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -54,13 +56,17 @@ std::uint64_t Transform::NextPoseSerial()
 void Transform::MarkDirty()
 {
     hasChanged = true;
-    // Dropped even when dirty already: a position read since then is no longer this pose's.
-    // (A transform whose position was read has a clean parent chain, so a change above it
-    // walks down to it.)
+    // Dropped even when dirty already: a position read since then is no longer this pose's,
+    // nor are the positions children took over from it. (Any other known position has a
+    // clean parent chain, so a change above it walks down to it.)
+    const bool positionWasKnown = positionKnown_;
     positionKnown_ = false;
     // Readers took the pose in when they last made it clean; until it is read again
     // one new number covers every further change.
-    if (dirty_) return; // descendants of a dirty transform are dirty already
+    if (dirty_) { // descendants of a dirty transform are dirty already
+        if (positionWasKnown) ForgetChildPositions();
+        return;
+    }
     dirty_ = true;
     poseSerial_ = NextPoseSerial();
     NotifyChanged();
@@ -79,14 +85,28 @@ void Transform::Recompute() const
         localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
-    inverses_ = 0;
+    derived_ = 0;
     positionKnown_ = false;
     dirty_ = false;
 }
 
+void Transform::ForgetChildPositions() const
+{
+    for (const Transform* child : children_)
+        if (child->positionKnown_) {
+            child->positionKnown_ = false;
+            child->ForgetChildPositions();
+        }
+}
+
 Vector3 Transform::ComputePosition() const
 {
-    const Vector3 p = parent_->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    Vector3 p;
+    if (!parent_)
+        p = localPosition_;
+    else if (!parent_->dirty_ || localPosition_.x != 0.0f || localPosition_.y != 0.0f || localPosition_.z != 0.0f ||
+             !parent_->MapsOriginToPosition(p))
+        p = parent_->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_);
     localToWorld_.m03 = p.x;
     localToWorld_.m13 = p.y;
     localToWorld_.m23 = p.z;
@@ -97,15 +117,56 @@ Vector3 Transform::ComputePosition() const
 namespace {
 constexpr std::uint8_t kInverseMatrix = 1;
 constexpr std::uint8_t kInverseRotation = 2;
+constexpr std::uint8_t kBoundChecked = 4;
+constexpr std::uint8_t kBounded = 8;
 constexpr std::size_t MinChildRoom = 8;
+
+// Bounds under which a matrix built from a pose has finite rotation and scale columns: a
+// rotation's components within 2 give basis entries within 16, times a scale within 1e9,
+// times a parent's entries within 1e9, summed three times, stays far below the float range.
+constexpr float kRotationBound = 2.0f;
+constexpr float kScaleBound = 1e9f;
+constexpr float kParentBound = 1e9f;
+
+bool Within(float value, float bound) { return std::fabs(value) <= bound; } // false for NaN
+bool FiniteNonZero(float value) { return value != 0.0f && Within(value, std::numeric_limits<float>::max()); }
 } // namespace
+
+// The full product maps the origin, for each row, to 0·c0 + 0·c1 + 0·c2 + t: with finite
+// columns each product is a zero, and zeros added to a coordinate that is neither zero nor
+// infinite nor NaN leave it unchanged. A zero coordinate is left to the product, which may
+// give it the other sign.
+bool Transform::MapsOriginToPosition(Vector3& position) const
+{
+    const Quaternion& q = localRotation_;
+    const Vector3& s = localScale_;
+    if (!Within(q.x, kRotationBound) || !Within(q.y, kRotationBound) || !Within(q.z, kRotationBound) ||
+        !Within(q.w, kRotationBound) || !Within(s.x, kScaleBound) || !Within(s.y, kScaleBound) ||
+        !Within(s.z, kScaleBound))
+        return false;
+    if (parent_ && (parent_->dirty_ || !parent_->ColumnsBounded())) return false;
+    position = positionKnown_ ? localToWorld_.GetPosition() : ComputePosition();
+    return FiniteNonZero(position.x) && FiniteNonZero(position.y) && FiniteNonZero(position.z);
+}
+
+bool Transform::ColumnsBounded() const
+{
+    if (!(derived_ & kBoundChecked)) {
+        const Matrix4x4& m = localToWorld_;
+        const float columns[] = {m.m00, m.m10, m.m20, m.m01, m.m11, m.m21, m.m02, m.m12, m.m22};
+        bool bounded = std::isfinite(m.m03) && std::isfinite(m.m13) && std::isfinite(m.m23);
+        for (float value : columns) bounded = bounded && Within(value, kParentBound);
+        derived_ |= kBoundChecked | (bounded ? kBounded : 0);
+    }
+    return derived_ & kBounded;
+}
 
 const Matrix4x4& Transform::WorldToLocal() const
 {
     if (dirty_) Recompute();
-    if (!(inverses_ & kInverseMatrix)) {
+    if (!(derived_ & kInverseMatrix)) {
         worldToLocal_ = localToWorld_.Inverse();
-        inverses_ |= kInverseMatrix;
+        derived_ |= kInverseMatrix;
     }
     return worldToLocal_;
 }
@@ -113,9 +174,9 @@ const Matrix4x4& Transform::WorldToLocal() const
 const Quaternion& Transform::InverseRotation() const
 {
     if (dirty_) Recompute();
-    if (!(inverses_ & kInverseRotation)) {
+    if (!(derived_ & kInverseRotation)) {
         inverseRotation_ = Quaternion::Inverse(parent_ ? worldRotation_ : localRotation_);
-        inverses_ |= kInverseRotation;
+        derived_ |= kInverseRotation;
     }
     return inverseRotation_;
 }

@@ -137,13 +137,23 @@ private:
     friend struct ObjectLifecycleCloneAccess;
 
     void MarkDirty();
+    // Drops the positions that children took over from this one's (see ComputePosition).
+    void ForgetChildPositions() const;
     void NotifyChanged();
     void Recompute() const;
-    // The world position of a dirty transform under a parent without the rest of its pose:
-    // the parent's matrix applied to the local position, which is the translation the full
-    // product gives, bit for bit. Objects moved every step and read only for where they
-    // are (projectiles) skip the rotation and scale columns.
+    // The world position of a dirty transform without the rest of its pose: the parent's
+    // matrix applied to the local position, which is the translation the full product
+    // gives, bit for bit. Objects moved every step and read only for where they are
+    // (projectiles) skip the rotation and scale columns. A child at the origin of a dirty
+    // parent (a projectile's trail) takes the parent's position when that is provably the
+    // same bits, so that the parent's matrix is not built for it either.
     Vector3 ComputePosition() const;
+    // For a dirty transform: true, with its position, when its matrix would map its own
+    // origin to exactly that position.
+    bool MapsOriginToPosition(Vector3& position) const;
+    // For a clean transform: whether its rotation and scale columns lie within the bound
+    // MapsOriginToPosition needs of a parent, and its translation is finite.
+    bool ColumnsBounded() const;
     // The inverses of the world pose, kept until the pose changes: children placed in
     // world space every frame (projectiles under the level) would otherwise invert an
     // unchanged parent each time.
@@ -161,14 +171,15 @@ private:
 
     mutable bool dirty_ = true;
     // While dirty: the translation of localToWorld_ is already this pose's (read through
-    // Position(), which leaves the rest of the matrix to the next full read).
+    // Position(), which leaves the rest of the matrix to the next full read). A known
+    // position below a dirty transform was taken from that transform's known position.
     mutable bool positionKnown_ = false;
     bool watched_ = false;
     std::uint64_t poseSerial_ = NextPoseSerial();
     static std::uint64_t NextPoseSerial();
-    // Which of the inverses below belong to the current world pose (bits; cleared when
-    // the pose is recomputed).
-    mutable std::uint8_t inverses_ = 0;
+    // Which of the values taken from the world pose (the inverses below, the bound of
+    // ColumnsBounded) belong to the current one (bits; cleared when the pose is recomputed).
+    mutable std::uint8_t derived_ = 0;
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;
     mutable Matrix4x4 worldToLocal_ = Matrix4x4::identity;

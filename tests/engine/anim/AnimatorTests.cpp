@@ -217,6 +217,61 @@ TEST_F(AnimatorTest, AConditionThatComesToHoldIsSeenHoweverItCame)
     }
 }
 
+// A layer that only plays on in its state is stepped without looking for transitions,
+// events or behaviours; whatever changes around it must still be seen at the next step.
+TEST_F(AnimatorTest, ALayerThatOnlyPlaysOnSeesWhatChangesAroundIt)
+{
+    const char* json = R"({
+      "parameters": [{"name": "isWalking", "type": "Bool"}],
+      "clips": [
+        {"name": "Idle", "length": 1, "loop": true},
+        {"name": "Walk", "length": 0.5, "loop": true},
+        {"name": "Blink", "length": 0.5, "loop": true, "events": [{"time": 0.25, "functionName": "OnBlink"}]}
+      ],
+      "layers": [
+        {"name": "Base Layer", "defaultState": "Idle",
+         "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}],
+         "transitions": [{"from": "Idle", "to": "Walk", "conditions": [{"parameter": "isWalking", "mode": "If"}]}]},
+        {"name": "Face", "weight": 0, "defaultState": "Blink", "states": [{"name": "Blink", "clip": "Blink"}]}
+      ]})";
+    struct Case {
+        const char* name;
+        void (*change)(Animator&);
+        int idle;  // events named OnIdle in the 40 frames after the change
+        int blink; // and OnBlink
+        const char* state;
+    };
+    const Case cases[] = {
+        {"nothing", [](Animator&) {}, 0, 0, "Idle"},
+        {"an event added to the playing clip", [](Animator& a) {
+             AnimationEvent e;
+             e.time = 0.75f;
+             e.functionName = "OnIdle";
+             a.AnimationClips().front()->AddEvent(e);
+         }, 1, 0, "Idle"},
+        {"the upper layer's weight raised", [](Animator& a) { a.SetLayerWeight(1, 1.0f); }, 0, 1, "Idle"},
+        {"a bool that opens a transition", [](Animator& a) { a.SetBool("isWalking", true); }, 0, 0, "Walk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        auto controller = AnimatorController::Parse(json, &errors);
+        ASSERT_NE(controller, nullptr) << (errors.empty() ? "" : errors.front());
+        GameObject* go = GameObject::Create("Quiet");
+        auto* events = go->AddComponent<Recorder>();
+        auto* quiet = go->AddComponent<Animator>();
+        quiet->SetRuntimeAnimatorController(controller);
+        // 30 frames of Idle (0.5 s of its 1 s clip), then the change, then 40 frames (to 70/60 s).
+        Runtime::Run(30);
+        c.change(*quiet);
+        Runtime::Run(40);
+        EXPECT_EQ(events->Count("OnIdle"), c.idle);
+        EXPECT_EQ(events->Count("OnBlink"), c.blink);
+        EXPECT_TRUE(quiet->GetCurrentAnimatorStateInfo(0).IsName(c.state));
+        Destroy(go);
+    }
+}
+
 TEST_F(AnimatorTest, PlaySwitchesAtOnce)
 {
     animator->Play("Walk", 0, 0.25f);

@@ -3,6 +3,9 @@
 #include "engine/core/Scene.h"
 #include "tests/support/EngineFixture.h"
 
+#include <bit>
+#include <cstdint>
+
 using namespace Engine;
 
 namespace {
@@ -251,6 +254,94 @@ TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
         EXPECT_TRUE(same(read.child->Position(), whole.child->Position())) << change.name;
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(read.child->LocalToWorldMatrix()[i], whole.child->LocalToWorldMatrix()[i])
+                << change.name << " element " << i;
+    }
+}
+
+// A child at its parent's origin may take the parent's position while the parent's matrix
+// is not built; every change up the chain must reach it, and the position must be the bits
+// the full product gives, also where a zero sign or an overflow makes the two differ.
+TEST_F(Transforms, AChildAtItsParentsOriginFollowsEveryChangeAndKeepsTheProductsBits)
+{
+    struct Chain {
+        Transform* grandparent;
+        Transform* parent;
+        Transform* child;
+        Transform* other;
+    };
+    struct Change {
+        const char* name;
+        void (*apply)(const Chain&);
+    };
+    const Change changes[] = {
+        {"nothing", [](const Chain&) {}},
+        {"the parent moves", [](const Chain& c) { c.parent->SetPositionAndRotation({3, 1.5f, -2}, Quaternion::Euler(0, 40, 0)); }},
+        {"the parent moves twice", [](const Chain& c) {
+             c.parent->SetLocalPosition({1, 1, 1});
+             c.child->Position();
+             c.parent->SetLocalPosition({2, 3, 4});
+         }},
+        {"the parent grows", [](const Chain& c) { c.parent->SetLocalScale({3, 0.5f, 2}); }},
+        {"the parent shrinks to nothing", [](const Chain& c) { c.parent->SetLocalScale({0, 0, 0}); }},
+        {"the parent is read whole, then moves", [](const Chain& c) {
+             c.parent->LocalToWorldMatrix();
+             c.parent->SetLocalPosition({-4, 2, 1});
+         }},
+        {"the grandparent moves", [](const Chain& c) { c.grandparent->SetPosition({-7, 0.5f, 3}); }},
+        {"the grandparent turns", [](const Chain& c) { c.grandparent->SetRotation(Quaternion::Euler(0, -40, 5)); }},
+        {"the parent changes parents", [](const Chain& c) { c.parent->SetParent(c.other, false); }},
+        {"the parent becomes a root", [](const Chain& c) { c.parent->SetParent(nullptr, false); }},
+        {"the child changes parents", [](const Chain& c) { c.child->SetParent(c.other, false); }},
+        {"the child leaves the origin", [](const Chain& c) { c.child->SetLocalPosition({0, 0, 0.5f}); }},
+        // The product gives the child +0 where the parent's own coordinate is -0.
+        {"a root parent at a zero height", [](const Chain& c) {
+             c.parent->SetParent(nullptr, false);
+             c.parent->SetLocalPosition({1, -0.0f, 2});
+         }},
+        // About 7 x 1e38 is past the float range: the product's columns turn infinite and the
+        // child's coordinates NaN, while the parent's position stays finite.
+        {"a parent whose columns overflow", [](const Chain& c) {
+             c.grandparent->SetLocalScale({8, 8, 8});
+             c.grandparent->LocalToWorldMatrix();
+             c.parent->SetLocalScale({1e38f, 1e38f, 1e38f});
+         }},
+    };
+    const auto make = [&] {
+        Chain c{Make("grandparent"), nullptr, nullptr, Make("other")};
+        c.grandparent->SetPosition({1, 2, 3});
+        c.grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
+        c.other->SetPosition({0, 9, 0});
+        c.other->SetRotation(Quaternion::Euler(90, 0, 0));
+        c.parent = Make("parent", c.grandparent);
+        c.parent->SetLocalPosition({0.3f, 1, 5});
+        c.parent->SetLocalRotation(Quaternion::Euler(0, 0, 17));
+        c.child = Make("child", c.parent);
+        return c;
+    };
+    const auto same = [](const Vector3& a, const Vector3& b) {
+        return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+               std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+               std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+    };
+    for (const Change& change : changes) {
+        const Chain read = make();
+        const Chain whole = make();
+        // The parent moved and not read since: the child's read leaves the parent's matrix unbuilt.
+        read.parent->SetLocalPosition({0.3f, 1, 4});
+        whole.parent->SetLocalPosition({0.3f, 1, 4});
+        read.child->Position();
+        change.apply(read);
+        change.apply(whole);
+        const Vector3 position = read.child->Position();
+        const Vector3 expected = whole.child->Parent()->LocalToWorldMatrix().MultiplyPoint3x4(whole.child->LocalPosition());
+        EXPECT_TRUE(same(position, expected)) << change.name;
+        // Moving on, and read whole in the end: the same pose as the chain never read early.
+        read.parent->Translate({0.25f, 0, 0});
+        whole.parent->Translate({0.25f, 0, 0});
+        EXPECT_TRUE(same(read.child->Position(), whole.child->LocalToWorldMatrix().GetPosition())) << change.name;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(read.child->LocalToWorldMatrix()[i]),
+                      std::bit_cast<std::uint32_t>(whole.child->LocalToWorldMatrix()[i]))
                 << change.name << " element " << i;
     }
 }
