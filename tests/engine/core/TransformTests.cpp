@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 using namespace Engine;
 
@@ -17,6 +18,34 @@ protected:
         GameObject* go = GameObject::Create(name);
         if (parent) go->GetTransform()->SetParent(parent, false);
         return go->GetTransform();
+    }
+
+    // What the tests of reads while a pose is dirty change link by link: two roots, both
+    // placed and turned, and under the first a turned parent with a child, which stays at its
+    // parent's origin unless placed.
+    struct Chain {
+        Transform* grandparent;
+        Transform* parent;
+        Transform* child;
+        Transform* other;
+    };
+    struct Change {
+        const char* name;
+        void (*apply)(const Chain&);
+    };
+    Chain MakeChain(const Vector3& parentAt, const std::optional<Vector3>& childAt)
+    {
+        Chain c{Make("grandparent"), nullptr, nullptr, Make("other")};
+        c.grandparent->SetPosition({1, 2, 3});
+        c.grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
+        c.other->SetPosition({0, 9, 0});
+        c.other->SetRotation(Quaternion::Euler(90, 0, 0));
+        c.parent = Make("parent", c.grandparent);
+        c.parent->SetLocalPosition(parentAt);
+        c.parent->SetLocalRotation(Quaternion::Euler(0, 0, 17));
+        c.child = Make("child", c.parent);
+        if (childAt) c.child->SetLocalPosition(*childAt);
+        return c;
     }
 };
 
@@ -192,16 +221,6 @@ TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
 {
     // Two equal chains; one has its child's position read before and after each change
     // (the read keeps only the translation), the other is read whole once at the end.
-    struct Chain {
-        Transform* grandparent;
-        Transform* parent;
-        Transform* child;
-        Transform* other;
-    };
-    struct Change {
-        const char* name;
-        void (*apply)(const Chain&);
-    };
     const Change changes[] = {
         {"nothing", [](const Chain&) {}},
         {"the child moves", [](const Chain& c) { c.child->SetLocalPosition({-1, 4, 2}); }},
@@ -222,19 +241,7 @@ TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
              c.child->SetLocalPosition({2, 3, 4});
          }},
     };
-    const auto make = [&] {
-        Chain c{Make("grandparent"), nullptr, nullptr, Make("other")};
-        c.grandparent->SetPosition({1, 2, 3});
-        c.grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
-        c.other->SetPosition({0, 9, 0});
-        c.other->SetRotation(Quaternion::Euler(90, 0, 0));
-        c.parent = Make("parent", c.grandparent);
-        c.parent->SetLocalPosition({0.3f, 0, 5});
-        c.parent->SetLocalRotation(Quaternion::Euler(0, 0, 17));
-        c.child = Make("child", c.parent);
-        c.child->SetLocalPosition({0.7f, -0.2f, 1.9f});
-        return c;
-    };
+    const auto make = [&] { return MakeChain({0.3f, 0, 5}, Vector3(0.7f, -0.2f, 1.9f)); };
     const auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
     for (const Change& change : changes) {
         const Chain read = make();
@@ -263,16 +270,6 @@ TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
 // the full product gives, also where a zero sign or an overflow makes the two differ.
 TEST_F(Transforms, AChildAtItsParentsOriginFollowsEveryChangeAndKeepsTheProductsBits)
 {
-    struct Chain {
-        Transform* grandparent;
-        Transform* parent;
-        Transform* child;
-        Transform* other;
-    };
-    struct Change {
-        const char* name;
-        void (*apply)(const Chain&);
-    };
     const Change changes[] = {
         {"nothing", [](const Chain&) {}},
         {"the parent moves", [](const Chain& c) { c.parent->SetPositionAndRotation({3, 1.5f, -2}, Quaternion::Euler(0, 40, 0)); }},
@@ -306,18 +303,7 @@ TEST_F(Transforms, AChildAtItsParentsOriginFollowsEveryChangeAndKeepsTheProducts
              c.parent->SetLocalScale({1e38f, 1e38f, 1e38f});
          }},
     };
-    const auto make = [&] {
-        Chain c{Make("grandparent"), nullptr, nullptr, Make("other")};
-        c.grandparent->SetPosition({1, 2, 3});
-        c.grandparent->SetRotation(Quaternion::Euler(0, 30, 0));
-        c.other->SetPosition({0, 9, 0});
-        c.other->SetRotation(Quaternion::Euler(90, 0, 0));
-        c.parent = Make("parent", c.grandparent);
-        c.parent->SetLocalPosition({0.3f, 1, 5});
-        c.parent->SetLocalRotation(Quaternion::Euler(0, 0, 17));
-        c.child = Make("child", c.parent);
-        return c;
-    };
+    const auto make = [&] { return MakeChain({0.3f, 1, 5}, std::nullopt); };
     const auto same = [](const Vector3& a, const Vector3& b) {
         return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
                std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
