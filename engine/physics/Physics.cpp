@@ -164,14 +164,10 @@ private:
     bool found_ = false;
 };
 
-// Every cast checks its origin and its direction; projectiles cast hundreds of times a
-// frame, and here the check needs no call.
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A cast direction made unit, or false when it cannot be.
 bool Direction(const Vector3& direction, Vector3& unit)
 {
-    if (!Finite(direction)) return false;
+    if (!IsFinite(direction)) return false;
     const float length = direction.Magnitude();
     if (length < 1e-12f) return false;
     unit = direction / length;
@@ -181,7 +177,7 @@ bool Direction(const Vector3& direction, Vector3& unit)
 bool CastArguments(const Vector3& origin, const Vector3& direction, float maxDistance, float radius, Vector3& unit,
                    float& distance)
 {
-    if (!Finite(origin) || !Direction(direction, unit)) return false;
+    if (!IsFinite(origin) || !Direction(direction, unit)) return false;
     if (!(maxDistance >= 0.0f) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
     distance = std::min(maxDistance, kMaxCastDistance);
     return true;

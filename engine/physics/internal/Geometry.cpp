@@ -179,12 +179,6 @@ float GjkDistance(const ColliderGeometry& a, const ColliderGeometry& b)
 
 } // namespace
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool IsFinite(const Quaternion& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3& p)
 {
     const Vector3 ab = b - a;

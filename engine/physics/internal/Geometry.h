@@ -9,11 +9,17 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
 
+#include <cmath>
+
 namespace Engine::PhysicsInternal {
 
-// True when every component is finite.
-bool IsFinite(const Vector3& v);
-bool IsFinite(const Quaternion& q);
+// True when every component is finite. Inline: every cast and body sync checks its
+// vectors, projectiles hundreds of times a frame.
+inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const Quaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3& p);
 // Squared distance between segments p1-q1 and p2-q2.
