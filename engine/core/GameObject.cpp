@@ -267,8 +267,11 @@ void ObjectLifecycle::ListComponent(Component* c, const ComponentType& type)
     list.push_back(c);
     if (c->HearsCollisionStay() || c->HearsTriggerStay()) {
         auto& counts = State().stayListeners[c->gameObject_];
-        counts.collision += c->HearsCollisionStay() ? 1 : 0;
-        counts.trigger += c->HearsTriggerStay() ? 1 : 0;
+        const std::uint32_t collision = c->HearsCollisionStay() ? 1 : 0, trigger = c->HearsTriggerStay() ? 1 : 0;
+        counts.collision += collision;
+        counts.trigger += trigger;
+        State().stayListenersInAll.collision += collision;
+        State().stayListenersInAll.trigger += trigger;
     }
 }
 
@@ -289,8 +292,12 @@ void ObjectLifecycle::UnlistComponent(Component* c)
         auto& listeners = State().stayListeners;
         auto it = listeners.find(c->gameObject_);
         if (it == listeners.end()) return;
-        it->second.collision -= c->HearsCollisionStay() && it->second.collision > 0 ? 1 : 0;
-        it->second.trigger -= c->HearsTriggerStay() && it->second.trigger > 0 ? 1 : 0;
+        const std::uint32_t collision = c->HearsCollisionStay() && it->second.collision > 0 ? 1 : 0;
+        const std::uint32_t trigger = c->HearsTriggerStay() && it->second.trigger > 0 ? 1 : 0;
+        it->second.collision -= collision;
+        it->second.trigger -= trigger;
+        State().stayListenersInAll.collision -= collision;
+        State().stayListenersInAll.trigger -= trigger;
         if (it->second.collision == 0 && it->second.trigger == 0) listeners.erase(it);
     }
 }
@@ -302,6 +309,9 @@ bool HearsCollisionStay(const GameObject& go)
     const auto it = listeners.find(&go);
     return it != listeners.end() && it->second.collision != 0;
 }
+
+bool AnyHearsCollisionStay() { return State().stayListenersInAll.collision != 0; }
+bool AnyHearsTriggerStay() { return State().stayListenersInAll.trigger != 0; }
 
 bool HearsTriggerStay(const GameObject& go)
 {

@@ -11,5 +11,8 @@ class GameObject;
 // components of the few objects that have one only.
 bool HearsCollisionStay(const GameObject& go);
 bool HearsTriggerStay(const GameObject& go);
+// Whether any object at all hears them.
+bool AnyHearsCollisionStay();
+bool AnyHearsTriggerStay();
 
 } // namespace Engine

@@ -104,6 +104,8 @@ struct RuntimeState {
         std::uint32_t trigger = 0;
     };
     std::unordered_map<const GameObject*, StayCounts> stayListeners;
+    // The sums of those counts: a step's stay messages are skipped whole while one is 0.
+    StayCounts stayListenersInAll;
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
     Scene* dontDestroyScene = nullptr;

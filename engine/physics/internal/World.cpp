@@ -1392,7 +1392,14 @@ void World::Deliver(const EventBatch& batch)
 {
     if (batch.events.empty()) return;
     ++delivering_;
-    for (const Event& e : batch.events) DeliverOne(batch, e);
+    for (const Event& e : batch.events) {
+        // Most events of a crowd are stays, and most often nothing in the scene handles
+        // them: asked again at each, as a callback may add the first handler.
+        if ((e.type == EventType::CollisionStay && !AnyHearsCollisionStay()) ||
+            (e.type == EventType::TriggerStay && !AnyHearsTriggerStay()))
+            continue;
+        DeliverOne(batch, e);
+    }
     --delivering_;
 }
 

@@ -337,6 +337,38 @@ TEST_F(Collisions, EachColliderOfABodyReportsItsOwnContacts)
     EXPECT_GT(cartLog->collisions[0].contacts[0].normal.y, 0.99f);
 }
 
+// While nothing in the scene handles a stay, a trigger's enter adds a handler to a body
+// that rests on a block: the step's collision messages come after its trigger messages, so
+// the new handler hears its body's stay in that very step.
+TEST_F(Collisions, AStayHandlerAddedByAnEarlierMessageOfTheStepHearsThatStep)
+{
+    struct AddsRecorder : MonoBehaviour {
+        GameObject* to = nullptr;
+        Recorder* added = nullptr;
+        void OnTriggerEnter(Collider*) override
+        {
+            if (!added) added = to->AddComponent<Recorder>();
+        }
+    };
+    Box("Block", {0, 0, 0});
+    auto* ball = Ball("Ball", {0, 0.99f, 0});
+    Body(ball)->SetConstraints(RigidbodyConstraints::FreezeAll);
+    auto* zone = Box("Zone", {10, 0, 0}, {2, 2, 2});
+    zone->SetIsTrigger(true);
+    auto* adder = zone->GetGameObject()->AddComponent<AddsRecorder>();
+    adder->to = ball->GetGameObject();
+    auto* runner = Ball("Runner", {5, 0, 0});
+    Body(runner, true);
+    Steps(2);
+    ASSERT_EQ(adder->added, nullptr);
+    runner->GetTransform()->SetPosition({10, 0, 0});
+    Physics::Simulate(kStep);
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_EQ(adder->added->Take(), Log{"CollisionStay Block"});
+    Physics::Simulate(kStep);
+    EXPECT_EQ(adder->added->Take(), Log{"CollisionStay Block"});
+}
+
 // Pairs are decided afresh when a body's or a collider's settings change under pairs that
 // exist: each change leaves the pairs its rules allow, and undoing it brings them back.
 // "Ball" is a frozen dynamic body with a trigger child "Feeler"; "Rock" is a static ball
