@@ -33,12 +33,6 @@ constexpr int kManifoldsAhead = 8;
 // The most points the library keeps in one manifold.
 constexpr std::size_t kManifoldPoints = MANIFOLD_CACHE_SIZE;
 
-std::unique_ptr<World>& Instance()
-{
-    static std::unique_ptr<World> world;
-    return world;
-}
-
 bool& AcceptingFlag()
 {
     static bool accepting = true;
@@ -226,7 +220,24 @@ BodyProxy::~BodyProxy() = default;
 
 // ---------------------------------------------------------------- instance
 
-World* World::Get() { return Instance().get(); }
+// Torn down at exit as the pointer alone was: the world is still found while it goes, and
+// not after.
+struct World::Owner {
+    std::unique_ptr<World> world;
+    ~Owner()
+    {
+        if (!world) return;
+        std::default_delete<World>()(world.get());
+        world.release();
+        current_ = nullptr;
+    }
+};
+
+World::Owner& World::Instance()
+{
+    static Owner owner;
+    return owner;
+}
 
 namespace {
 void TransformChanged(Transform& transform)
@@ -237,19 +248,23 @@ void TransformChanged(Transform& transform)
 
 World& World::Ensure()
 {
-    auto& w = Instance();
-    if (!w) w = std::make_unique<World>();
+    auto& w = Instance().world;
+    if (!w) {
+        w = std::make_unique<World>();
+        current_ = w.get();
+    }
     return *w;
 }
 
 void World::Reset()
 {
-    auto& w = Instance();
+    auto& w = Instance().world;
     if (!w) return;
     for (auto& p : w->colliders_)
         if (p->handle.IsAlive()) Access::Proxy(*p->owner) = nullptr;
     for (auto& b : w->bodies_)
         if (b->handle.IsAlive()) Access::Proxy(*b->owner) = nullptr;
+    current_ = nullptr;
     w.reset();
 }
 

@@ -143,8 +143,9 @@ struct ColliderVisitor {
 
 class World {
 public:
-    // The world, or null when nothing made one since the last reset.
-    static World* Get();
+    // The world, or null when nothing made one since the last reset. Read in place: every
+    // query and every moved collider's transform asks for it.
+    static World* Get() { return current_; }
     static World& Ensure();
     // Drops the world without callbacks (runtime shutdown).
     static void Reset();
@@ -202,6 +203,11 @@ public:
     std::size_t BodyCount() const { return bodies_.size(); }
 
 private:
+    // Owns the world; current_ is its pointer, kept where Get reads it without a call.
+    struct Owner;
+    static Owner& Instance();
+    static inline World* current_ = nullptr;
+
     struct Side {
         Handle<Collider> collider;
         Handle<Rigidbody> body;
