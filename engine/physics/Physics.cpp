@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -167,20 +168,66 @@ private:
 // A cast direction made unit, or false when it cannot be.
 bool Direction(const Vector3& direction, Vector3& unit)
 {
-    if (!IsFinite(direction)) return false;
-    const float length = direction.Magnitude();
+    // A sum of squares at most the largest number has finite terms only; past it, a finite
+    // direction's can have overflowed, so the terms are looked at themselves.
+    const float squares = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    if (!(squares <= std::numeric_limits<float>::max()) && !IsFinite(direction)) return false;
+    const float length = std::sqrt(squares);
     if (length < 1e-12f) return false;
     unit = direction / length;
     return true;
 }
 
-bool CastArguments(const Vector3& origin, const Vector3& direction, float maxDistance, float radius, Vector3& unit,
-                   float& distance)
+// Inlined: a cast's checks cost more through a call than they do themselves.
+[[gnu::always_inline]] inline bool CastArguments(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                 float radius, Vector3& unit, float& distance)
 {
     if (!IsFinite(origin) || !Direction(direction, unit)) return false;
     if (!(maxDistance >= 0.0f) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
     distance = std::min(maxDistance, kMaxCastDistance);
     return true;
+}
+
+// What a cast does with a collider its walk met, out of line: most casts meet none, and a
+// walk that calls no more than this keeps what it needs in registers.
+[[gnu::noinline]] void RayLeaf(const ColliderProxy& p, const Vector3& origin, Vector3 d, CastHits& hits)
+{
+    float t;
+    Vector3 n;
+    if (!RaycastShape(p.world, origin, d, hits.Limit(), t, n)) return;
+    const RaycastHit hit = MakeHit(p, origin + d * t, n, t);
+    hits.Add(hit);
+}
+
+[[gnu::noinline]] void SphereLeaf(const ColliderProxy& p, const Vector3& origin, float radius, Vector3 d,
+                                  CastHits& hits)
+{
+    if (OverlapsSphere(p.world, origin, radius)) {
+        hits.AddStartOverlap(p, d);
+        return;
+    }
+    float t;
+    if (!SphereSweepShape(p.world, origin, radius, d, hits.Limit(), t)) return;
+    const Vector3 centre = origin + d * t;
+    const Vector3 point = ClosestPoint(p.world, centre);
+    Vector3 normal = centre - point;
+    normal = normal.SqrMagnitude() > 1e-12f ? normal.Normalized() : -d;
+    const RaycastHit hit = MakeHit(p, point, normal, t);
+    hits.Add(hit);
+}
+
+[[gnu::noinline]] void CapsuleLeaf(const ColliderProxy& p, const Vector3& p1, const Vector3& p2, float radius,
+                                   Vector3 d, CastHits& hits)
+{
+    if (OverlapsCapsule(p.world, p1, p2, radius)) {
+        hits.AddStartOverlap(p, d);
+        return;
+    }
+    float t;
+    Vector3 point, normal;
+    if (!CapsuleSweepShape(p.world, p1, p2, radius, d, hits.Limit(), t, point, normal)) return;
+    const RaycastHit hit = MakeHit(p, point, normal, t);
+    hits.Add(hit);
 }
 
 // Rays: the nearest hit into `nearest`, or every hit into `all`.
@@ -193,14 +240,9 @@ bool RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance
     World* w = QueryWorld();
     if (!w) return false;
     CastHits hits(reach, nearest, all);
-    Visitor visit([&](ColliderProxy& p) {
-        if (!Selected(p, layerMask, q)) return;
-        float t;
-        Vector3 n;
-        if (!RaycastShape(p.world, origin, d, hits.Limit(), t, n)) return;
-        const RaycastHit hit = MakeHit(p, origin + d * t, n, t);
-        hits.Add(hit);
-    });
+    auto visit = [&](ColliderProxy& p) {
+        if (Selected(p, layerMask, q)) RayLeaf(p, origin, d, hits);
+    };
     w->ForEachAlongRay(origin, origin + d * reach, Vector3::zero, visit);
     return hits.Finish();
 }
@@ -214,21 +256,9 @@ bool SphereQuery(const Vector3& origin, float radius, const Vector3& direction, 
     World* w = QueryWorld();
     if (!w) return false;
     CastHits hits(reach, nearest, all);
-    Visitor visit([&](ColliderProxy& p) {
-        if (!Selected(p, layerMask, q)) return;
-        if (OverlapsSphere(p.world, origin, radius)) {
-            hits.AddStartOverlap(p, d);
-            return;
-        }
-        float t;
-        if (!SphereSweepShape(p.world, origin, radius, d, hits.Limit(), t)) return;
-        const Vector3 centre = origin + d * t;
-        const Vector3 point = ClosestPoint(p.world, centre);
-        Vector3 normal = centre - point;
-        normal = normal.SqrMagnitude() > 1e-12f ? normal.Normalized() : -d;
-        const RaycastHit hit = MakeHit(p, point, normal, t);
-        hits.Add(hit);
-    });
+    auto visit = [&](ColliderProxy& p) {
+        if (Selected(p, layerMask, q)) SphereLeaf(p, origin, radius, d, hits);
+    };
     w->ForEachAlongRay(origin, origin + d * reach, Vector3(radius, radius, radius), visit);
     return hits.Finish();
 }
@@ -245,18 +275,9 @@ bool CapsuleQuery(const Vector3& p1, const Vector3& p2, float radius, const Vect
     const Vector3 half = p2 - centre;
     const Vector3 extent(std::fabs(half.x) + radius, std::fabs(half.y) + radius, std::fabs(half.z) + radius);
     CastHits hits(reach, nearest, all);
-    Visitor visit([&](ColliderProxy& p) {
-        if (!Selected(p, layerMask, q)) return;
-        if (OverlapsCapsule(p.world, p1, p2, radius)) {
-            hits.AddStartOverlap(p, d);
-            return;
-        }
-        float t;
-        Vector3 point, normal;
-        if (!CapsuleSweepShape(p.world, p1, p2, radius, d, hits.Limit(), t, point, normal)) return;
-        const RaycastHit hit = MakeHit(p, point, normal, t);
-        hits.Add(hit);
-    });
+    auto visit = [&](ColliderProxy& p) {
+        if (Selected(p, layerMask, q)) CapsuleLeaf(p, p1, p2, radius, d, hits);
+    };
     w->ForEachAlongRay(centre, centre + d * reach, extent, visit);
     return hits.Finish();
 }

@@ -33,12 +33,6 @@ constexpr int kManifoldsAhead = 8;
 // The most points the library keeps in one manifold.
 constexpr std::size_t kManifoldPoints = MANIFOLD_CACHE_SIZE;
 
-std::unique_ptr<World>& Instance()
-{
-    static std::unique_ptr<World> world;
-    return world;
-}
-
 bool& AcceptingFlag()
 {
     static bool accepting = true;
@@ -226,7 +220,24 @@ BodyProxy::~BodyProxy() = default;
 
 // ---------------------------------------------------------------- instance
 
-World* World::Get() { return Instance().get(); }
+// Torn down at exit as the pointer alone was: the world is still found while it goes, and
+// not after.
+struct World::Owner {
+    std::unique_ptr<World> world;
+    ~Owner()
+    {
+        if (!world) return;
+        std::default_delete<World>()(world.get());
+        world.release();
+        current_ = nullptr;
+    }
+};
+
+World::Owner& World::Instance()
+{
+    static Owner owner;
+    return owner;
+}
 
 namespace {
 void TransformChanged(Transform& transform)
@@ -237,19 +248,23 @@ void TransformChanged(Transform& transform)
 
 World& World::Ensure()
 {
-    auto& w = Instance();
-    if (!w) w = std::make_unique<World>();
+    auto& w = Instance().world;
+    if (!w) {
+        w = std::make_unique<World>();
+        current_ = w.get();
+    }
     return *w;
 }
 
 void World::Reset()
 {
-    auto& w = Instance();
+    auto& w = Instance().world;
     if (!w) return;
     for (auto& p : w->colliders_)
         if (p->handle.IsAlive()) Access::Proxy(*p->owner) = nullptr;
     for (auto& b : w->bodies_)
         if (b->handle.IsAlive()) Access::Proxy(*b->owner) = nullptr;
+    current_ = nullptr;
     w.reset();
 }
 
@@ -1526,69 +1541,9 @@ void Expand(const btDbvtNode* leaf, ColliderVisitor& visitor)
 
 } // namespace
 
-// The library's ray walk over a broadphase tree, done here with the same arithmetic in the
-// same order, so that every node passes or fails as it does there and the leaves come in
-// the same order: it also works out a node's bounds on the third axis only when the first
-// two let the ray through, and sets its stack up once for both trees. Most casts are short
-// and meet few nodes, so what a node costs and what a cast costs before its first node are
-// what the casts cost.
 void World::ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent, ColliderVisitor& visitor)
 {
-    const btVector3 f = ToBt(from), t = ToBt(to);
-    btVector3 dir = t - f;
-    const btScalar length = dir.length();
-    dir = length > 0 ? dir / length : btVector3(1, 0, 0);
-    btVector3 inverse;
-    unsigned int signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-        signs[i] = inverse[i] < 0.0f;
-    }
-    // A node's bounds on each side are its box less the other side of the query's box.
-    const btVector3 low = ToBt(-extent), high = ToBt(extent);
-    const btScalar fx = f.x(), fy = f.y(), fz = f.z();
-    const btScalar ix = inverse.x(), iy = inverse.y(), iz = inverse.z();
-    auto bound = [&](const btDbvtNode* node, unsigned int side, int axis) {
-        return side ? node->volume.Maxs()[axis] - low[axis] : node->volume.Mins()[axis] - high[axis];
-    };
-    auto meets = [&](const btDbvtNode* node) {
-        btScalar tmin = (bound(node, signs[0], 0) - fx) * ix;
-        btScalar tmax = (bound(node, 1 - signs[0], 0) - fx) * ix;
-        // The entry only grows and the exit only shrinks from here on (a NaN stays), so a
-        // node whose entry lies past the ray's end or whose exit lies behind its start
-        // fails the last test already: it is turned away before the other axes.
-        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
-        const btScalar tymin = (bound(node, signs[1], 1) - fy) * iy;
-        const btScalar tymax = (bound(node, 1 - signs[1], 1) - fy) * iy;
-        if ((tmin > tymax) || (tymin > tmax)) return false;
-        if (tymin > tmin) tmin = tymin;
-        if (tymax < tmax) tmax = tymax;
-        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
-        const btScalar tzmin = (bound(node, signs[2], 2) - fz) * iz;
-        const btScalar tzmax = (bound(node, 1 - signs[2], 2) - fz) * iz;
-        if ((tmin > tzmax) || (tzmin > tmax)) return false;
-        if (tzmin > tmin) tmin = tzmin;
-        if (tzmax < tmax) tmax = tzmax;
-        return (tmin < length) && (tmax > btScalar(0));
-    };
-    constexpr int kInitialStack = 128;
-    if (queryStack_.size() < kInitialStack) queryStack_.resize(kInitialStack);
-    for (btDbvt& tree : broadphase_->m_sets) {
-        if (!tree.m_root) continue;
-        int depth = 1;
-        queryStack_[0] = tree.m_root;
-        do {
-            const btDbvtNode* node = queryStack_[--depth];
-            if (!meets(node)) continue;
-            if (node->isleaf()) {
-                Expand(node, visitor);
-                continue;
-            }
-            if (depth + 2 > queryStack_.size()) queryStack_.resize(queryStack_.size() * 2);
-            queryStack_[depth++] = node->childs[0];
-            queryStack_[depth++] = node->childs[1];
-        } while (depth);
-    }
+    ForEachAlongRay(from, to, extent, [&visitor](ColliderProxy& p) { visitor.Visit(p); });
 }
 
 void World::ForEachInBox(const Vector3& min, const Vector3& max, ColliderVisitor& visitor)

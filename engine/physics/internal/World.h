@@ -25,6 +25,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -142,8 +143,9 @@ struct ColliderVisitor {
 
 class World {
 public:
-    // The world, or null when nothing made one since the last reset.
-    static World* Get();
+    // The world, or null when nothing made one since the last reset. Read in place: every
+    // query and every moved collider's transform asks for it.
+    static World* Get() { return current_; }
     static World& Ensure();
     // Drops the world without callbacks (runtime shutdown).
     static void Reset();
@@ -179,7 +181,11 @@ public:
 
     // --- queries ---
     // Colliders whose broadphase box meets the segment from->to grown by `extent` on each
-    // side, in the broadphase's order.
+    // side, in the broadphase's order. The form taking any callable is for the casts: a cast
+    // meets few nodes, so a call and a visitor object per cast cost as much as its walk.
+    template <class Visit>
+        requires std::invocable<Visit&, ColliderProxy&>
+    void ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent, Visit&& visit);
     void ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent, ColliderVisitor& visitor);
     // Colliders whose broadphase box meets the box.
     void ForEachInBox(const Vector3& min, const Vector3& max, ColliderVisitor& visitor);
@@ -197,6 +203,11 @@ public:
     std::size_t BodyCount() const { return bodies_.size(); }
 
 private:
+    // Owns the world; current_ is its pointer, kept where Get reads it without a call.
+    struct Owner;
+    static Owner& Instance();
+    static inline World* current_ = nullptr;
+
     struct Side {
         Handle<Collider> collider;
         Handle<Rigidbody> body;
@@ -352,5 +363,94 @@ private:
     bool stepping_ = false;
     bool warnedBadPose_ = false;
 };
+
+// The library's ray walk over a broadphase tree, done here with the same arithmetic in the
+// same order, so that every node passes or fails as it does there and the leaves come in
+// the same order: it also works out a node's bounds on the third axis only when the first
+// two let the ray through, and touches its stack only for a tree whose root the ray meets.
+// Most casts are short and meet few nodes, so what a node costs and what a cast costs
+// before its first node are what the casts cost.
+template <class Visit>
+    requires std::invocable<Visit&, ColliderProxy&>
+[[gnu::always_inline]] inline void World::ForEachAlongRay(const Vector3& from, const Vector3& to, const Vector3& extent,
+                                                         Visit&& visit)
+{
+    const btVector3 f(from.x, from.y, from.z), t(to.x, to.y, to.z);
+    btVector3 dir = t - f;
+    const btScalar length = dir.length();
+    dir = length > 0 ? dir / length : btVector3(1, 0, 0);
+    // The three reciprocals in one division, a zero's being the library's large number: the
+    // same quotients as one at a time, without a branch per axis.
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Lanes lanes = {dir.x(), dir.y(), dir.z(), btScalar(1)};
+    const Lanes reciprocals = btScalar(1) / lanes;
+    const Lanes large = {BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    const Lanes inverse = lanes == btScalar(0) ? large : reciprocals;
+    const unsigned int signs[3] = {inverse[0] < 0.0f, inverse[1] < 0.0f, inverse[2] < 0.0f};
+    // A node's bounds on each side are its box less the other side of the query's box.
+    const btVector3 low(-extent.x, -extent.y, -extent.z), high(extent.x, extent.y, extent.z);
+    const btScalar fx = f.x(), fy = f.y(), fz = f.z();
+    const btScalar ix = inverse[0], iy = inverse[1], iz = inverse[2];
+    auto bound = [&](const btDbvtNode* node, unsigned int side, int axis) {
+        return side ? node->volume.Maxs()[axis] - low[axis] : node->volume.Mins()[axis] - high[axis];
+    };
+    auto meets = [&](const btDbvtNode* node) {
+        btScalar tmin = (bound(node, signs[0], 0) - fx) * ix;
+        btScalar tmax = (bound(node, 1 - signs[0], 0) - fx) * ix;
+        // The entry only grows and the exit only shrinks from here on (a NaN stays), so a
+        // node whose entry lies past the ray's end or whose exit lies behind its start
+        // fails the last test already: it is turned away before the other axes.
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
+        const btScalar tymin = (bound(node, signs[1], 1) - fy) * iy;
+        const btScalar tymax = (bound(node, 1 - signs[1], 1) - fy) * iy;
+        if ((tmin > tymax) || (tymin > tmax)) return false;
+        if (tymin > tmin) tmin = tymin;
+        if (tymax < tmax) tmax = tymax;
+        if (!(tmin < length) || !(tmax > btScalar(0))) return false;
+        const btScalar tzmin = (bound(node, signs[2], 2) - fz) * iz;
+        const btScalar tzmax = (bound(node, 1 - signs[2], 2) - fz) * iz;
+        if ((tmin > tzmax) || (tzmin > tmax)) return false;
+        if (tzmin > tmin) tmin = tzmin;
+        if (tzmax < tmax) tmax = tzmax;
+        return (tmin < length) && (tmax > btScalar(0));
+    };
+    // A leaf is a collider's own object or a body's, whose solid colliders it holds.
+    auto expand = [&](const btDbvtNode* leaf) {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* base = object ? static_cast<const ProxyBase*>(object->getUserPointer()) : nullptr;
+        if (!base) return;
+        if (base->kind == ProxyKind::Collider) {
+            visit(*const_cast<ColliderProxy*>(static_cast<const ColliderProxy*>(base)));
+            return;
+        }
+        for (ColliderProxy* p : static_cast<const BodyProxy*>(base)->solids) visit(*p);
+    };
+    constexpr int kInitialStack = 128;
+    for (btDbvt& tree : broadphase_->m_sets) {
+        // Most casts pass a tree by at its root.
+        const btDbvtNode* root = tree.m_root;
+        if (!root || !meets(root)) continue;
+        if (root->isleaf()) {
+            expand(root);
+            continue;
+        }
+        if (queryStack_.size() < kInitialStack) queryStack_.resize(kInitialStack);
+        int depth = 2;
+        queryStack_[0] = root->childs[0];
+        queryStack_[1] = root->childs[1];
+        do {
+            const btDbvtNode* node = queryStack_[--depth];
+            if (!meets(node)) continue;
+            if (node->isleaf()) {
+                expand(node);
+                continue;
+            }
+            if (depth + 2 > queryStack_.size()) queryStack_.resize(queryStack_.size() * 2);
+            queryStack_[depth++] = node->childs[0];
+            queryStack_[depth++] = node->childs[1];
+        } while (depth);
+    }
+}
 
 } // namespace Engine::PhysicsInternal

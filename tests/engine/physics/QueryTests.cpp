@@ -332,6 +332,12 @@ TEST_F(Queries, BadArgumentsFindNothing)
     EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, -0.5f, Vector3::forward, hit, 10));
     EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, nan, Vector3::forward, hit, 10));
     EXPECT_TRUE(Physics::SphereCastAll({0, 0, 0}, 0.5f, {nan, 0, 1}, 10).empty());
+    // Directions are told apart from bad ones by their squares first: an endless term
+    // squares to an endless sum, as a finite one too large can.
+    const float endless = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, endless}, hit, 10));
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {-endless, 0, 1}, hit, 10));
+    EXPECT_TRUE(Physics::SphereCastAll({0, 0, 0}, 0.5f, {0, endless, nan}, 10).empty());
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, -1.0f).empty());
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0}));
     // An endless ray still finds the wall.
