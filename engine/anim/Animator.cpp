@@ -29,8 +29,12 @@ struct Animator::LayerPlayback {
     int quietState = -1;
     // The behaviours of each state, this animator's own objects.
     std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> behaviours;
-    // Whether each state has a transition due at an exit time.
-    std::vector<bool> timedExits;
+    // Whether any behaviour of each state is called on every step.
+    std::vector<bool> stepCallbacks;
+    // Whether each state is stepped in full even while it only plays on: it has a
+    // transition due at an exit time, or behaviours called on every step (bytes, for the
+    // quiet step's one test).
+    std::vector<std::uint8_t> fullSteps;
 };
 
 struct Animator::Playback {
@@ -178,10 +182,14 @@ void Animator::BuildRuntime()
                 for (const auto& e : ctx.errors) Debug::LogError(e, this);
                 if (auto behaviour = std::dynamic_pointer_cast<StateMachineBehaviour>(object)) made.push_back(std::move(behaviour));
             }
-            lp.behaviours.push_back(std::move(made));
-            lp.timedExits.push_back(std::any_of(state.transitions.begin(), state.transitions.end(), [&](int index) {
+            const bool callbacks = std::any_of(made.begin(), made.end(),
+                                               [](const auto& behaviour) { return behaviour->UpdatesEachStep(); });
+            const bool timedExit = std::any_of(state.transitions.begin(), state.transitions.end(), [&](int index) {
                 return layer.transitions[static_cast<std::size_t>(index)].hasExitTime;
-            }));
+            });
+            lp.behaviours.push_back(std::move(made));
+            lp.stepCallbacks.push_back(callbacks);
+            lp.fullSteps.push_back(callbacks || timedExit ? 1 : 0);
         }
         p->layers.push_back(std::move(lp));
     }
@@ -460,7 +468,9 @@ bool Animator::StateCallbacks(int layer, void (StateMachineBehaviour::*hook)(Ani
     auto behaviours = copies.Borrow();
     behaviours->assign(current.begin(), current.end());
     const AnimatorStateInfo info = StateInfo(layer);
+    const bool stepping = hook == &StateMachineBehaviour::OnStateUpdate;
     for (const auto& b : *behaviours) {
+        if (stepping && !b->UpdatesEachStep()) continue;
         Guarded(this, [&] { ((*b).*hook)(this, info, layer); });
         if (!StillCurrent(layer, generation)) return false;
     }
@@ -597,7 +607,7 @@ bool Animator::StepQuietly(int layer, double deltaTime)
     if (lp.state < 0) return true;
     const auto state = static_cast<std::size_t>(lp.state);
     if (!lp.entered || lp.quietSerial != playback_->valuesSerial || lp.quietState != lp.state ||
-        !lp.behaviours[state].empty() || lp.timedExits[state])
+        lp.fullSteps[state])
         return false;
     const AnimatorState& st = controller->Layers()[static_cast<std::size_t>(layer)].states[state];
     if (HasEventsToFire(layer, st)) return false;
@@ -640,7 +650,8 @@ void Animator::StepLayer(int layer, double deltaTime)
         if (!Switch(layer, t)) return;
     }
 
-    StateCallbacks(layer, &StateMachineBehaviour::OnStateUpdate);
+    lp = &playback_->layers[static_cast<std::size_t>(layer)];
+    if (lp->stepCallbacks[static_cast<std::size_t>(lp->state)]) StateCallbacks(layer, &StateMachineBehaviour::OnStateUpdate);
 }
 
 void Animator::Update(float deltaTime)

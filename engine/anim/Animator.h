@@ -11,7 +11,7 @@
 //      as GameObject::SendMessage(functionName, argument) on the animator's object; an
 //      exit-time transition whose point is reached (and whose conditions hold) switches
 //      there, and the rest of the delta plays in the next state;
-//   4. the current state's behaviours get OnStateUpdate.
+//   4. the current state's behaviours get OnStateUpdate (those that update each step).
 // A switch consumes the triggers its conditions use, then calls OnStateExit of the old
 // state's behaviours and OnStateEnter of the new one's. Cross-fades are instant. A
 // non-looping state holds at its end while its normalized time keeps growing past 1.

@@ -17,6 +17,10 @@ public:
     virtual void OnStateEnter(Animator* /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
     virtual void OnStateUpdate(Animator* /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
     virtual void OnStateExit(Animator* /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
+    // False for a behaviour with nothing to do on its state's steps: its OnStateUpdate is
+    // never called, and a state holding only such behaviours plays on without a callback
+    // pass (their enter and exit still call in).
+    virtual bool UpdatesEachStep() const { return true; }
 
     template <class V>
     void VisitFields(V&) {}

@@ -141,8 +141,8 @@ void EnemyBehaviourController::Initialize(std::shared_ptr<Data::EnemyInfo> info,
 
     GetTransform()->SetRotation(Engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
     FreezeStates(false, false);
-    targetsList.emplace();
-    characterManagers.clear();
+    hasCandidates_ = true;
+    candidates_.clear();
 }
 
 void EnemyBehaviourController::UpdateCurrentPattern(EnemyActionType preferredAction)
@@ -352,15 +352,14 @@ void EnemyBehaviourController::SetUpMovement(const EnemyBehaviourStateController
 
 void EnemyBehaviourController::SetTargets(const std::vector<ICharacterManager*>& targets)
 {
-    if (!targetsList) targetsList.emplace();
-    targetsList->clear();
-    characterManagers.clear();
+    hasCandidates_ = true;
+    candidates_.clear();
     for (ICharacterManager* character : targets) {
         auto* component = dynamic_cast<Engine::Component*>(character);
         if (!component) continue;
         Engine::GameObject* root = character->Root() ? character->Root() : component->GetGameObject();
-        targetsList->emplace_back(root->GetTransform());
-        characterManagers.push_back({Engine::Handle<Engine::Component>(component), character});
+        candidates_.push_back({Engine::Handle<Engine::Transform>(root->GetTransform()),
+                               Engine::Handle<Engine::Component>(component), character});
     }
     if (!hpRestoreAttached_ && eventsService) {
         hpRestoreAttached_ = true;
@@ -393,28 +392,29 @@ void EnemyBehaviourController::OnHpRestored()
 
 Engine::Transform* EnemyBehaviourController::GetNearestHero() const
 {
-    if (!targetsList) return nullptr;
+    if (!hasCandidates_) return nullptr;
     const Engine::Vector3 from = GetTransform()->Position();
     Engine::Transform* nearest = nullptr;
     float best = 0.0f;
-    for (std::size_t i = 0; i < targetsList->size(); ++i) {
-        Engine::Transform* candidate = (*targetsList)[i].Get();
-        const auto& [alive, character] = characterManagers[i];
-        if (!candidate || !alive.Get()) continue;
-        IStatsHandler* stats = character->StatsHandler();
-        if (stats && stats->IsDead()) continue;
+    for (const Candidate& hero : candidates_) {
+        Engine::Transform* candidate = hero.root.Get();
+        if (!candidate) continue;
         const float distance = (candidate->Position() - from).SqrMagnitude();
-        if (!nearest || distance < best) {
-            nearest = candidate;
-            best = distance;
-        }
+        // Whether the hero still counts is asked only of one that would be taken: the
+        // first nearest of the living is the same whichever order the tests run in.
+        if (nearest && !(distance < best)) continue;
+        if (!hero.alive.Get()) continue;
+        IStatsHandler* stats = hero.character->StatsHandler();
+        if (stats && stats->IsDead()) continue;
+        nearest = candidate;
+        best = distance;
     }
     return nearest;
 }
 
 void EnemyBehaviourController::UpdateTarget(bool forceAssignment)
 {
-    if (!targetsList) return;
+    if (!hasCandidates_) return;
     Engine::Transform* nearest = GetNearestHero();
     if (!nearest) {
         FreezeStates(false, false);

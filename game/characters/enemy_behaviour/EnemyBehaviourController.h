@@ -25,7 +25,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -116,9 +115,15 @@ private:
     int currentBehaviourIndex = -1;
     std::shared_ptr<Data::EnemyInfo> enemyInfo;
     Engine::Handle<Engine::Transform> target;
-    std::optional<std::vector<Engine::Handle<Engine::Transform>>> targetsList;
-    // Each target's manager: its component's handle tells whether it still exists.
-    std::vector<std::pair<Engine::Handle<Engine::Component>, ICharacterManager*>> characterManagers;
+    struct Candidate {
+        Engine::Handle<Engine::Transform> root;
+        // The manager's component: its handle tells whether the character still exists.
+        Engine::Handle<Engine::Component> alive;
+        ICharacterManager* character = nullptr;
+    };
+    // The heroes to choose the target from; none are looked for before Initialize.
+    std::vector<Candidate> candidates_;
+    bool hasCandidates_ = false;
     std::unique_ptr<RandomMapPlacer> randomMapPlacer;
     Data::EnemyActionType currentActionType = Data::EnemyActionType::None;
     PatternPtr currentEnemyBehaviorController;

@@ -36,6 +36,7 @@ public:
     // Publishes ExitAttackAnimation(the animator's character, the state's short name hash,
     // useAttackSkill); nothing for an animator outside a character.
     void OnStateExit(Engine::Animator* animator, const Engine::AnimatorStateInfo& stateInfo, int layerIndex) override;
+    bool UpdatesEachStep() const override { return false; }
 
 private:
     Engine::Handle<Engine::Component> characterManager_;

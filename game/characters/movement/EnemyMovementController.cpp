@@ -157,7 +157,8 @@ void EnemyMovementController::PhysicsStep(float /*deltaTime*/)
         // Replaced (and disposed) meanwhile: kept for a later state like any copy let go of.
         if (running != movementSkill_) Retire(std::move(running));
         const Engine::Vector3 position = GetTransform()->Position();
-        movementSpeed_ = (position - lastFramePosition_).Normalized() * currentMovementSpeed_;
+        lastStep_ = position - lastFramePosition_;
+        lastStepSpeed_ = currentMovementSpeed_;
         SetWalking(moving);
         lastFramePosition_ = position;
         return;

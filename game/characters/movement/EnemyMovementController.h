@@ -44,7 +44,7 @@ public:
 
     // --- IMovementController ---
     Services::Events::Listeners<bool>& OnBlockedByAim() override { return onBlockedByAim_; }
-    Engine::Vector3 MovementSpeed() const override { return movementSpeed_; }
+    Engine::Vector3 MovementSpeed() const override { return lastStep_.Normalized() * lastStepSpeed_; }
     float CurrentMovementSpeed() const override { return currentMovementSpeed_; }
     bool IsMoving() const override { return isMoving_; }
     void Initialize(IStatsHandler* statsHandler, ICharacterManager* characterManager,
@@ -113,7 +113,10 @@ private:
     bool isMoving_ = false;
     bool isFreeState_ = false;
     Engine::Vector3 lastFramePosition_;
-    Engine::Vector3 movementSpeed_;
+    // The last walked step and the speed it was walked at: the velocity they make is
+    // worked out when it is asked for, which is seldom, rather than on every step.
+    Engine::Vector3 lastStep_;
+    float lastStepSpeed_ = 0.0f;
     bool isFrozen_ = false;
     bool isBoss_ = false;
     float currentMovementSpeed_ = 0.0f;

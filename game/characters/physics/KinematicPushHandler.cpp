@@ -164,9 +164,11 @@ void KinematicPushHandler::CustomFixedUpdate()
             currentAccumulationDelay += dt;
             if (currentAccumulationDelay >= accumulationDelay) ReleasePush();
         }
+        // Straight already, as nearly every character is nearly always: nothing to look up.
+        if (isHero || Engine::Mathf::Approximately(interpolateValue, 1.0f)) return;
         Engine::Transform* skin = rotateTarget.Get();
         // A dead body's pose is its death's (a fake death tips it over): nothing to straighten.
-        if (!isHero && skin && !Engine::Mathf::Approximately(interpolateValue, 1.0f) && !IsDead()) {
+        if (skin && !IsDead()) {
             skin->SetLocalRotation(Engine::Quaternion::Lerp(skin->LocalRotation(), initRotation, interpolateValue));
             interpolateValue = std::min(1.0f, interpolateValue + dt);
         }

@@ -27,7 +27,8 @@ Character::IEnemyBehaviourController* EnemyAttackController::BehaviourController
 void EnemyAttackController::PhysicsStep(float deltaTime)
 {
     currentAttackTimer -= deltaTime;
-    if (IsAttackBlocked() || currentAttackTimer > 0.0f) return;
+    // The clock first: while it runs, where the target stands does not matter.
+    if (currentAttackTimer > 0.0f || IsAttackBlocked()) return;
     isAttacking = true;
     currentAttackTimer = GetAttackTime();
     Character::IEnemyBehaviourController* behaviour = BehaviourController();

@@ -175,7 +175,11 @@ Character::ISkinHandler* BuffsHandler::TintTarget() const
     return own ? own : skin;
 }
 
-void BuffsHandler::FixedUpdate() { Tick(Engine::Time::FixedDeltaTime()); }
+void BuffsHandler::FixedUpdate()
+{
+    // Most characters hold nothing most of the time.
+    if (!characterBuffs.empty()) Tick(Engine::Time::FixedDeltaTime());
+}
 
 void BuffsHandler::Tick(float time)
 {

@@ -135,47 +135,28 @@ void ServicesHub::AddNamed(ServiceLifetime lifetime, const char* implementationN
     serviceContainer->AddService(descriptor);
 }
 
-std::shared_ptr<Level::ILevelService> ServicesHub::LevelService()
+template <class T>
+std::shared_ptr<T> ServicesHub::Resolved(std::shared_ptr<T>& kept)
 {
-    return GetRequiredService<Level::ILevelService>(*serviceContainer);
+    // A request that fails (an implementation not linked) keeps nothing and fails again.
+    if (!kept) kept = GetRequiredService<T>(*serviceContainer);
+    return kept;
 }
-std::shared_ptr<Ua::IUaService> ServicesHub::UaService() { return GetRequiredService<Ua::IUaService>(*serviceContainer); }
-std::shared_ptr<Events::IEventsService> ServicesHub::EventsService()
-{
-    return GetRequiredService<Events::IEventsService>(*serviceContainer);
-}
-std::shared_ptr<Combat::IAbilitiesService> ServicesHub::AbilitiesService()
-{
-    return GetRequiredService<Combat::IAbilitiesService>(*serviceContainer);
-}
-std::shared_ptr<Level::IAssetServices> ServicesHub::AssetServices()
-{
-    return GetRequiredService<Level::IAssetServices>(*serviceContainer);
-}
-std::shared_ptr<IPrefsService> ServicesHub::PrefsService() { return GetRequiredService<IPrefsService>(*serviceContainer); }
-std::shared_ptr<IShopService> ServicesHub::ShopService() { return GetRequiredService<IShopService>(*serviceContainer); }
-std::shared_ptr<Character::IHeroesGroupService> ServicesHub::HeroesGroupService()
-{
-    return GetRequiredService<Character::IHeroesGroupService>(*serviceContainer);
-}
-std::shared_ptr<Level::IEnemyService> ServicesHub::EnemyService()
-{
-    return GetRequiredService<Level::IEnemyService>(*serviceContainer);
-}
-std::shared_ptr<Level::IVfxService> ServicesHub::VfxService()
-{
-    return GetRequiredService<Level::IVfxService>(*serviceContainer);
-}
-std::shared_ptr<Level::IMessageService> ServicesHub::MessageService()
-{
-    return GetRequiredService<Level::IMessageService>(*serviceContainer);
-}
-std::shared_ptr<ITimeService> ServicesHub::TimeService() { return GetRequiredService<ITimeService>(*serviceContainer); }
-std::shared_ptr<Level::IIndicatorService> ServicesHub::IndicatorService()
-{
-    return GetRequiredService<Level::IIndicatorService>(*serviceContainer);
-}
-std::shared_ptr<ISoundService> ServicesHub::SoundService() { return GetRequiredService<ISoundService>(*serviceContainer); }
+
+std::shared_ptr<Level::ILevelService> ServicesHub::LevelService() { return Resolved(levelService_); }
+std::shared_ptr<Ua::IUaService> ServicesHub::UaService() { return Resolved(uaService_); }
+std::shared_ptr<Events::IEventsService> ServicesHub::EventsService() { return Resolved(eventsService_); }
+std::shared_ptr<Combat::IAbilitiesService> ServicesHub::AbilitiesService() { return Resolved(abilitiesService_); }
+std::shared_ptr<Level::IAssetServices> ServicesHub::AssetServices() { return Resolved(assetServices_); }
+std::shared_ptr<IPrefsService> ServicesHub::PrefsService() { return Resolved(prefsService_); }
+std::shared_ptr<IShopService> ServicesHub::ShopService() { return Resolved(shopService_); }
+std::shared_ptr<Character::IHeroesGroupService> ServicesHub::HeroesGroupService() { return Resolved(heroesGroupService_); }
+std::shared_ptr<Level::IEnemyService> ServicesHub::EnemyService() { return Resolved(enemyService_); }
+std::shared_ptr<Level::IVfxService> ServicesHub::VfxService() { return Resolved(vfxService_); }
+std::shared_ptr<Level::IMessageService> ServicesHub::MessageService() { return Resolved(messageService_); }
+std::shared_ptr<ITimeService> ServicesHub::TimeService() { return Resolved(timeService_); }
+std::shared_ptr<Level::IIndicatorService> ServicesHub::IndicatorService() { return Resolved(indicatorService_); }
+std::shared_ptr<ISoundService> ServicesHub::SoundService() { return Resolved(soundService_); }
 
 } // namespace Brimrock::Services
 

@@ -99,8 +99,29 @@ private:
 
     Engine::ObjectPtr Built(Engine::ObjectPtr service);
 
+    // The container's answer to a request, kept: every registration is resolved from the
+    // root to one object for the hub's life, and the per-step code asks for its services
+    // far more often than a container search is worth.
+    template <class T>
+    std::shared_ptr<T> Resolved(std::shared_ptr<T>& kept);
+
     std::shared_ptr<Corvel::Ioc::ServiceContainer> serviceContainer;
     Engine::Signal<Engine::TypeId> serviceBuilt_;
+    // After the container: they let go of their services before it disposes them.
+    std::shared_ptr<Level::ILevelService> levelService_;
+    std::shared_ptr<Ua::IUaService> uaService_;
+    std::shared_ptr<Events::IEventsService> eventsService_;
+    std::shared_ptr<Combat::IAbilitiesService> abilitiesService_;
+    std::shared_ptr<Level::IAssetServices> assetServices_;
+    std::shared_ptr<IPrefsService> prefsService_;
+    std::shared_ptr<IShopService> shopService_;
+    std::shared_ptr<Character::IHeroesGroupService> heroesGroupService_;
+    std::shared_ptr<Level::IEnemyService> enemyService_;
+    std::shared_ptr<Level::IVfxService> vfxService_;
+    std::shared_ptr<Level::IMessageService> messageService_;
+    std::shared_ptr<ITimeService> timeService_;
+    std::shared_ptr<Level::IIndicatorService> indicatorService_;
+    std::shared_ptr<ISoundService> soundService_;
 };
 
 } // namespace Brimrock::Services

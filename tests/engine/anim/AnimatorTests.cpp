@@ -50,12 +50,27 @@ struct StateReporter : StateMachineBehaviour {
     }
 };
 
+// Reports its state's steps as well.
+struct StepReporter : StateReporter {
+    void OnStateUpdate(Animator* animator, const AnimatorStateInfo& info, int) override
+    {
+        animator->GetGameObject()->SendMessage("Update", info.shortNameHash);
+    }
+};
+
+// Says it has nothing to do on the steps: its OnStateUpdate must not be called.
+struct QuietStepReporter : StepReporter {
+    bool UpdatesEachStep() const override { return false; }
+};
+
 } // namespace AnimTest
 
 using namespace AnimTest;
 
 BRIM_COMPONENT(Recorder, "AnimTest")
 BRIM_RECORD(StateReporter, "AnimTest", .Base<StateMachineBehaviour>())
+BRIM_RECORD(StepReporter, "AnimTest", .Base<StateMachineBehaviour>())
+BRIM_RECORD(QuietStepReporter, "AnimTest", .Base<StateMachineBehaviour>())
 
 namespace {
 
@@ -268,6 +283,57 @@ TEST_F(AnimatorTest, ALayerThatOnlyPlaysOnSeesWhatChangesAroundIt)
         EXPECT_EQ(events->Count("OnIdle"), c.idle);
         EXPECT_EQ(events->Count("OnBlink"), c.blink);
         EXPECT_TRUE(quiet->GetCurrentAnimatorStateInfo(0).IsName(c.state));
+        Destroy(go);
+    }
+}
+
+TEST_F(AnimatorTest, OnlyBehavioursThatUpdateEachStepAreCalledOnTheSteps)
+{
+    const auto controllerWith = [](const std::string& behaviours) {
+        const std::string json = R"({
+          "parameters": [{"name": "go", "type": "Trigger"}],
+          "clips": [{"name": "Idle", "length": 0.7, "loop": true}, {"name": "Walk", "length": 0.5, "loop": true}],
+          "layers": [{"name": "Base Layer", "defaultState": "Idle",
+             "states": [{"name": "Idle", "clip": "Idle", "behaviours": [)" + behaviours + R"(]}, {"name": "Walk", "clip": "Walk"}],
+             "transitions": [{"from": "Idle", "to": "Walk", "conditions": [{"parameter": "go", "mode": "If"}]}]}]})";
+        std::vector<std::string> errors;
+        auto controller = AnimatorController::Parse(json, &errors);
+        EXPECT_NE(controller, nullptr) << (errors.empty() ? "" : errors.front());
+        return controller;
+    };
+    struct Case {
+        const char* behaviours;
+        int updates; // over the 37 frames in Idle
+        int enters;  // and enters and exits by the switch to Walk
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {R"({"$type": "StateReporter"})", 0, 1},
+        {R"({"$type": "StepReporter"})", 37, 1},
+        {R"({"$type": "QuietStepReporter"})", 0, 1},
+        {R"({"$type": "QuietStepReporter"}, {"$type": "StepReporter"})", 37, 2},
+    };
+    double plainTime = -1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviours);
+        auto controller = controllerWith(c.behaviours);
+        ASSERT_NE(controller, nullptr);
+        GameObject* go = GameObject::Create("Stepped");
+        auto* seen = go->AddComponent<Recorder>();
+        auto* stepped = go->AddComponent<Animator>();
+        stepped->SetRuntimeAnimatorController(controller);
+        Runtime::Run(37);
+        EXPECT_EQ(seen->Count("Update"), c.updates);
+        // Behaviours or none, the state's clock runs the same to the bit.
+        const double time = stepped->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        if (plainTime < 0.0) plainTime = time;
+        EXPECT_EQ(time, plainTime);
+        stepped->SetTrigger("go");
+        Runtime::Run(1);
+        EXPECT_TRUE(stepped->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+        EXPECT_EQ(seen->Count("Enter"), c.enters);
+        EXPECT_EQ(seen->Count("Exit"), c.enters);
+        EXPECT_EQ(seen->Count("Update"), c.updates);
         Destroy(go);
     }
 }
