@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -95,22 +96,46 @@ void Transform::ForgetChildPositions() const
     for (const Transform* child : children_)
         if (child->positionKnown_) {
             child->positionKnown_ = false;
-            child->ForgetChildPositions();
+            // Most objects that move every step have leaves below them (a trail, a model).
+            if (!child->children_.empty()) child->ForgetChildPositions();
         }
+}
+
+namespace {
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+constexpr std::uint32_t kMagnitudeBits = 0x7fffffffu;
+
+// Both zeros count: the sign bit is shifted out.
+bool AtOrigin(const Vector3& v) { return ((Bits(v.x) | Bits(v.y) | Bits(v.z)) << 1) == 0; }
+} // namespace
+
+void Transform::KnowPosition(const Vector3& position) const
+{
+    localToWorld_.m03 = position.x;
+    localToWorld_.m13 = position.y;
+    localToWorld_.m23 = position.z;
+    positionKnown_ = true;
+}
+
+void Transform::KnowPositionUnderCleanParent()
+{
+    // The same product ComputePosition would make on the next read, made while the
+    // parent's matrix is at hand: an object placed in world space is nearly always read
+    // before it moves again, by itself or by a child at its origin (a trail).
+    if (!parent_->dirty_) KnowPosition(parent_->localToWorld_.MultiplyPoint3x4(localPosition_));
 }
 
 Vector3 Transform::ComputePosition() const
 {
     Vector3 p;
-    if (!parent_)
+    const Transform* parent = parent_;
+    if (!parent)
         p = localPosition_;
-    else if (!parent_->dirty_ || localPosition_.x != 0.0f || localPosition_.y != 0.0f || localPosition_.z != 0.0f ||
-             !parent_->MapsOriginToPosition(p))
-        p = parent_->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_);
-    localToWorld_.m03 = p.x;
-    localToWorld_.m13 = p.y;
-    localToWorld_.m23 = p.z;
-    positionKnown_ = true;
+    else if (!parent->dirty_)
+        p = parent->localToWorld_.MultiplyPoint3x4(localPosition_);
+    else if (!AtOrigin(localPosition_) || !parent->MapsOriginToPosition(p))
+        p = parent->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    KnowPosition(p);
     return p;
 }
 
@@ -129,7 +154,19 @@ constexpr float kScaleBound = 1e9f;
 constexpr float kParentBound = 1e9f;
 
 bool Within(float value, float bound) { return std::fabs(value) <= bound; } // false for NaN
-bool FiniteNonZero(float value) { return value != 0.0f && Within(value, std::numeric_limits<float>::max()); }
+// Neither zero nor infinite nor NaN: the magnitude's bits lie between the least subnormal's
+// and the greatest finite value's.
+bool FiniteNonZero(float value)
+{
+    return (Bits(value) & kMagnitudeBits) - 1u < Bits(std::numeric_limits<float>::max());
+}
+// Every component's magnitude below 2 (and none NaN): 2 is 1 << 30 in bits, so the
+// magnitudes' bits, or-ed together, stay below it exactly when each does.
+bool RotationBounded(const Quaternion& q)
+{
+    static_assert(std::bit_cast<std::uint32_t>(kRotationBound) == 1u << 30);
+    return ((Bits(q.x) | Bits(q.y) | Bits(q.z) | Bits(q.w)) & kMagnitudeBits) < Bits(kRotationBound);
+}
 } // namespace
 
 // The full product maps the origin, for each row, to 0·c0 + 0·c1 + 0·c2 + t: with finite
@@ -138,10 +175,8 @@ bool FiniteNonZero(float value) { return value != 0.0f && Within(value, std::num
 // give it the other sign.
 bool Transform::MapsOriginToPosition(Vector3& position) const
 {
-    const Quaternion& q = localRotation_;
     const Vector3& s = localScale_;
-    if (!Within(q.x, kRotationBound) || !Within(q.y, kRotationBound) || !Within(q.z, kRotationBound) ||
-        !Within(q.w, kRotationBound) || !Within(s.x, kScaleBound) || !Within(s.y, kScaleBound) ||
+    if (!RotationBounded(localRotation_) || !Within(s.x, kScaleBound) || !Within(s.y, kScaleBound) ||
         !Within(s.z, kScaleBound))
         return false;
     if (parent_ && (parent_->dirty_ || !parent_->ColumnsBounded())) return false;
@@ -151,14 +186,17 @@ bool Transform::MapsOriginToPosition(Vector3& position) const
 
 bool Transform::ColumnsBounded() const
 {
-    if (!(derived_ & kBoundChecked)) {
-        const Matrix4x4& m = localToWorld_;
-        const float columns[] = {m.m00, m.m10, m.m20, m.m01, m.m11, m.m21, m.m02, m.m12, m.m22};
-        bool bounded = std::isfinite(m.m03) && std::isfinite(m.m13) && std::isfinite(m.m23);
-        for (float value : columns) bounded = bounded && Within(value, kParentBound);
-        derived_ |= kBoundChecked | (bounded ? kBounded : 0);
-    }
+    if (!(derived_ & kBoundChecked)) CheckColumns();
     return derived_ & kBounded;
+}
+
+void Transform::CheckColumns() const
+{
+    const Matrix4x4& m = localToWorld_;
+    const float columns[] = {m.m00, m.m10, m.m20, m.m01, m.m11, m.m21, m.m02, m.m12, m.m22};
+    bool bounded = std::isfinite(m.m03) && std::isfinite(m.m13) && std::isfinite(m.m23);
+    for (float value : columns) bounded = bounded && Within(value, kParentBound);
+    derived_ |= kBoundChecked | (bounded ? kBounded : 0);
 }
 
 const Matrix4x4& Transform::WorldToLocal() const
@@ -211,7 +249,13 @@ void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quate
 
 void Transform::SetPosition(const Vector3& value)
 {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(value) : value);
+    if (!parent_) {
+        SetLocalPosition(value);
+        return;
+    }
+    localPosition_ = parent_->InverseTransformPoint(value);
+    MarkDirty();
+    KnowPositionUnderCleanParent(); // the inverse made the parent clean
 }
 
 void Transform::SetRotation(const Quaternion& value)
@@ -224,14 +268,16 @@ void Transform::SetEulerAngles(const Vector3& euler) { SetRotation(Quaternion::E
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation)
 {
-    if (parent_) {
-        localPosition_ = parent_->InverseTransformPoint(position);
-        localRotation_ = (parent_->InverseRotation() * rotation).Normalized();
-    } else {
+    if (!parent_) {
         localPosition_ = position;
         localRotation_ = rotation.Normalized();
+        MarkDirty();
+        return;
     }
+    localPosition_ = parent_->InverseTransformPoint(position);
+    localRotation_ = (parent_->InverseRotation() * rotation).Normalized();
     MarkDirty();
+    KnowPositionUnderCleanParent(); // the inverses made the parent clean
 }
 
 Vector3 Transform::LossyScale() const

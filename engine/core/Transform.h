@@ -148,12 +148,17 @@ private:
     // parent (a projectile's trail) takes the parent's position when that is provably the
     // same bits, so that the parent's matrix is not built for it either.
     Vector3 ComputePosition() const;
+    // Marks `position` as this pose's world position (the translation of localToWorld_).
+    void KnowPosition(const Vector3& position) const;
+    // For a dirty transform with a clean parent.
+    void KnowPositionUnderCleanParent();
     // For a dirty transform: true, with its position, when its matrix would map its own
     // origin to exactly that position.
     bool MapsOriginToPosition(Vector3& position) const;
     // For a clean transform: whether its rotation and scale columns lie within the bound
     // MapsOriginToPosition needs of a parent, and its translation is finite.
     bool ColumnsBounded() const;
+    void CheckColumns() const;
     // The inverses of the world pose, kept until the pose changes: children placed in
     // world space every frame (projectiles under the level) would otherwise invert an
     // unchanged parent each time.

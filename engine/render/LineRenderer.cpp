@@ -130,10 +130,11 @@ void TrailRenderer::Grow(std::size_t slots)
     ring_.resize(slots);
 }
 
-void TrailRenderer::Push(const Vector3& position, float born)
+// Inline: every frame of a moving trail takes a point.
+inline void TrailRenderer::Push(const Vector3& position, float born)
 {
     if (count_ > 0 && !(born >= At(count_ - 1).born)) bornInOrder_ = false;
-    if (count_ == ring_.size()) Grow(std::max<std::size_t>(8, ring_.size() * 2));
+    if (count_ == ring_.size()) GrowForOneMore();
     std::size_t slot = head_ + count_;
     if (slot >= ring_.size()) slot -= ring_.size();
     ring_[slot] = {position, born};
@@ -141,6 +142,10 @@ void TrailRenderer::Push(const Vector3& position, float born)
     last_ = position;
     hasLast_ = true;
 }
+
+// Kept out of the push: a trail grows a handful of times in its life and takes a point
+// nearly every frame, which then needs none of the registers a reallocation does.
+[[gnu::noinline]] void TrailRenderer::GrowForOneMore() { Grow(std::max<std::size_t>(8, ring_.size() * 2)); }
 
 void TrailRenderer::AddPosition(const Vector3& position) { Push(position, Time::ScaledTime()); }
 
@@ -190,11 +195,18 @@ void TrailRenderer::Advance(float now)
     const auto expired = [&](const Point& p) { return now - p.born > time; };
     if (bornInOrder_) {
         // Oldest first: the expired points are a prefix, found without testing the rest.
-        while (count_ > 0 && expired(ring_[head_])) {
-            if (++head_ == ring_.size()) head_ = 0;
-            --count_;
+        // Walked in locals: the ring's slots cannot alias them, so nothing is stored back
+        // until the walk ends.
+        std::size_t head = head_;
+        std::size_t count = count_;
+        const Point* ring = ring_.data();
+        const std::size_t slots = ring_.size();
+        while (count > 0 && expired(ring[head])) {
+            if (++head == slots) head = 0;
+            --count;
         }
-        if (count_ == 0) head_ = 0;
+        head_ = count == 0 ? 0 : head;
+        count_ = count;
     } else {
         // A clock that went back left points out of order: every one is tested.
         Straighten();

@@ -109,6 +109,7 @@ private:
     };
     void ReserveForLifetime();
     void Push(const Vector3& position, float born);
+    void GrowForOneMore();
     const Point& At(std::size_t index) const
     {
         std::size_t slot = head_ + index;

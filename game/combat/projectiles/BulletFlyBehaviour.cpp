@@ -177,6 +177,7 @@ void BulletFlyBehaviour::Initialize(ICharacterManager* characterManager, ICharac
     else
         ignoreCharacterCollisions.clear();
     if (Helpers::FakeShadow* s = shadow.Get()) s->Reset();
+    KeepRange();
 }
 
 void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Engine::AnimationCurve& newCurve,
@@ -200,6 +201,7 @@ void BulletFlyBehaviour::SetStats(const Engine::Vector3& newDirection, const Eng
     PlayParticles(GetGameObject(), true);
     if (pierceController) pierceController->Reset();
     startAimPoint = targetPosition ? *targetPosition : startPos + direction * distanceToTarget;
+    KeepRange();
     if (ICharacterManager* enemy = enemy_.Get()) transformAimOffset = startAimPoint - enemy->Root()->GetTransform()->Position();
     lastDirection = DirectionFunc();
     SetStartDirection();
@@ -224,11 +226,19 @@ Engine::Vector3 BulletFlyBehaviour::GetAimPoint() const
     return startAimPoint;
 }
 
-float BulletFlyBehaviour::GetBulletRange() const
+float BulletFlyBehaviour::RangeNow() const
 {
     const float range = aimAtRange ? bulletRange : Engine::Vector3::Distance(startPos, GetAimPoint());
     return std::max(range, MinRange);
 }
+
+void BulletFlyBehaviour::KeepRange()
+{
+    rangeSteady_ = aimAtRange || !aimAtPlayer;
+    steadyRange_ = rangeSteady_ ? RangeNow() : 0.0f;
+}
+
+float BulletFlyBehaviour::GetBulletRange() const { return rangeSteady_ ? steadyRange_ : RangeNow(); }
 
 float BulletFlyBehaviour::Progress() const { return currentDistance / GetBulletRange(); }
 
@@ -330,20 +340,40 @@ void BulletFlyBehaviour::MoveStep(float progress, float range, Engine::Vector3& 
     if (clampYPos_) lastDirection.y = 0.0f;
     const Engine::Vector3 moved = next - prev;
     if (moved.SqrMagnitude() > 0.0f)
-        transform->SetPositionAndRotation(next, LookAlong(moved));
+        MoveFacing(*transform, next, moved);
     else
         transform->SetPosition(next);
     OnAfterMove();
 }
 
+void BulletFlyBehaviour::MoveFacing(Engine::Transform& transform, const Engine::Vector3& next,
+                                    const Engine::Vector3& moved)
+{
+    // The serial is read only when the parent is the one remembered, so alive; a new
+    // transform at the old one's address has a serial of its own.
+    const Engine::Transform* parent = transform.Parent();
+    if (std::memcmp(&moved, &facingMoved_, sizeof moved) == 0 && parent == facingParent_ &&
+        (!parent || parent->PoseSerial() == facingParentSerial_) &&
+        std::memcmp(&transform.LocalRotation(), &facingLocal_, sizeof facingLocal_) == 0) {
+        transform.SetPosition(next);
+        return;
+    }
+    transform.SetPositionAndRotation(next, LookAlong(moved));
+    facingMoved_ = moved;
+    facingLocal_ = transform.LocalRotation();
+    facingParent_ = parent;
+    facingParentSerial_ = parent ? parent->PoseSerial() : 0;
+}
+
 const Engine::Quaternion& BulletFlyBehaviour::LookAlong(const Engine::Vector3& moved)
 {
     // Compared bit for bit: a zero's sign can turn the rotation.
-    if (std::memcmp(&moved, &lookMoved_, sizeof moved) != 0) {
-        lookMoved_ = moved;
-        lookRotation_ = Engine::Quaternion::LookRotation(moved, Engine::Vector3::up);
-    }
-    return lookRotation_;
+    for (const Look& look : looks_)
+        if (std::memcmp(&moved, &look.moved, sizeof moved) == 0) return look.rotation;
+    Look& look = looks_[nextLook_];
+    nextLook_ = static_cast<std::uint8_t>((nextLook_ + 1) % looks_.size());
+    look = {moved, Engine::Quaternion::LookRotation(moved, Engine::Vector3::up)};
+    return look.rotation;
 }
 
 bool BulletFlyBehaviour::HasCollision(const Engine::Vector3& prevPosition, const Engine::Vector3& nextPosition,

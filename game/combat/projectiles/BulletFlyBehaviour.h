@@ -30,6 +30,7 @@
 #include "game/combat/projectiles/BulletPierceController.h"
 #include "game/combat/projectiles/IBulletBehaviour.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +121,13 @@ protected:
     void MoveStep(float progress, float range, Engine::Vector3& prev, Engine::Vector3& next);
     // The look rotation along `moved`, with up upwards.
     const Engine::Quaternion& LookAlong(const Engine::Vector3& moved);
+    // Faces `transform` along `moved` as it goes to `next`.
+    void MoveFacing(Engine::Transform& transform, const Engine::Vector3& next, const Engine::Vector3& moved);
+    // The range while the aim point stays put (at the range, or at a point fixed at the
+    // launch), worked out again whenever what it depends on is set; an aim that follows a
+    // character is measured at each step.
+    void KeepRange();
+    float RangeNow() const;
     // Every trail under `object` switched on or off (a switched-off trail keeps its points
     // until cleared), or emptied.
     static void EnableTrails(Engine::GameObject* object, bool enable);
@@ -142,7 +150,8 @@ protected:
 
     // What a physics step of a flight reads and writes, declared together: hundreds of
     // projectiles step every frame, and each step then touches a few of the object's cache
-    // lines rather than most of them.
+    // lines rather than most of them. The aim (aimAtRange, aimAtPlayer, bulletRange,
+    // startPos, startAimPoint) is set by Initialize and SetStats only, which keep the range.
     bool isPaused = false;
     bool wasDestroyed = false;
     bool aimAtRange = false;
@@ -169,11 +178,24 @@ private:
     // made unit only for a hit, which few steps have.
     Engine::Vector3 castOrigin_;
     Engine::Vector3 castWay_;
-    // The last move a rotation was built for, and that rotation: a steady flight often
-    // moves by the very same vector step after step. A zero move faces identity, as the
-    // look rotation of a zero vector does.
-    Engine::Vector3 lookMoved_;
-    Engine::Quaternion lookRotation_;
+    // The last few moves rotations were built for, and those rotations: a steady flight
+    // moves by one of a few vectors step after step (its positions round now up, now
+    // down). A zero move faces identity, as the look rotation of a zero vector does.
+    struct Look {
+        Engine::Vector3 moved;
+        Engine::Quaternion rotation;
+    };
+    std::array<Look, 4> looks_{};
+    std::uint8_t nextLook_ = 0;
+    // The move the rotation last set was built for, and the local rotation it gave under
+    // that parent at that parent's pose: while all four hold, facing the same way again
+    // would store the very same rotation, and only the position is set.
+    Engine::Vector3 facingMoved_;
+    Engine::Quaternion facingLocal_;
+    const Engine::Transform* facingParent_ = nullptr;
+    std::uint64_t facingParentSerial_ = 0;
+    bool rangeSteady_ = false;
+    float steadyRange_ = 0.0f;
 
 protected:
     Engine::AnimationCurve speedCurve;

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 using namespace Engine;
@@ -225,6 +226,18 @@ TEST_F(Transforms, APositionReadWhileThePoseIsDirtyFollowsEveryLaterChange)
         {"nothing", [](const Chain&) {}},
         {"the child moves", [](const Chain& c) { c.child->SetLocalPosition({-1, 4, 2}); }},
         {"the child is placed in the world", [](const Chain& c) { c.child->SetPosition({6, 1, -2}); }},
+        {"the child is placed and turned in the world", [](const Chain& c) {
+             c.child->SetPositionAndRotation({6, 1, -2}, Quaternion::Euler(0, 25, 0));
+         }},
+        // A position placed in the world is known at once; a move above must still reach it.
+        {"the child is placed in the world, then the grandparent moves", [](const Chain& c) {
+             c.child->SetPosition({6, 1, -2});
+             c.grandparent->SetPosition({-7, 0, 3});
+         }},
+        {"the child is placed in the world, then the parent turns", [](const Chain& c) {
+             c.child->SetPositionAndRotation({6, 1, -2}, Quaternion::Euler(0, 25, 0));
+             c.parent->SetLocalRotation(Quaternion::Euler(10, 70, 0));
+         }},
         {"the child turns and grows", [](const Chain& c) {
              c.child->SetLocalRotation(Quaternion::Euler(0, 80, 0));
              c.child->SetLocalScale({2, 2, 2});
@@ -278,7 +291,17 @@ TEST_F(Transforms, AChildAtItsParentsOriginFollowsEveryChangeAndKeepsTheProducts
              c.child->Position();
              c.parent->SetLocalPosition({2, 3, 4});
          }},
+        {"the parent is placed in the world, then the grandparent moves", [](const Chain& c) {
+             c.parent->SetPosition({3, 1.5f, -2});
+             c.grandparent->SetPosition({-7, 0.5f, 3});
+         }},
         {"the parent grows", [](const Chain& c) { c.parent->SetLocalScale({3, 0.5f, 2}); }},
+        {"the parent turns by a rotation that is not a number", [](const Chain& c) {
+             c.parent->SetLocalRotation({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1});
+         }},
+        {"the parent is placed at an infinite distance", [](const Chain& c) {
+             c.parent->SetLocalPosition({std::numeric_limits<float>::infinity(), 1, 5});
+         }},
         {"the parent shrinks to nothing", [](const Chain& c) { c.parent->SetLocalScale({0, 0, 0}); }},
         {"the parent is read whole, then moves", [](const Chain& c) {
              c.parent->LocalToWorldMatrix();

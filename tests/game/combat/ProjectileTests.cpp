@@ -385,6 +385,67 @@ TEST_F(ProjectileTest, EveryStepFacesTheWayItMovedThroughRelaunchesAndBounces)
     EXPECT_TRUE(bounced);
 }
 
+TEST_F(ProjectileTest, AStepFacesTheWayItMovedAfterTheShotWasTurnedFromOutside)
+{
+    // A steady flight moves by the very same vector step after step, so its rotation need not
+    // be worked out again; a turn set from outside between two such steps must not outlive
+    // the next one.
+    BulletFlyBehaviour* bullet = Launch({2.0f, 1.0f, 2.0f}, Vector3::forward, 10.0f, 8.0f, 8.0f);
+    Engine::Transform* transform = bullet->GetTransform();
+    int steps = 0;
+    for (int frame = 0; frame < 100 && !bullet->WasDestroyed(); ++frame) {
+        const Vector3 before = transform->Position();
+        Engine::Runtime::Run(1);
+        const Vector3 moved = transform->Position() - before;
+        if (bullet->WasDestroyed() || moved.SqrMagnitude() < 1e-8f) continue;
+        ++steps;
+        EXPECT_GT(Vector3::Dot(transform->Forward(), moved.Normalized()), 0.99999f) << "frame " << frame;
+        transform->SetRotation(Engine::Quaternion::Euler(0.0f, 90.0f, 0.0f));
+    }
+    EXPECT_GT(steps, 10);
+}
+
+TEST_F(ProjectileTest, TheRangeIsEachLaunchsOwnAndFollowsACharacterItIsAimedAt)
+{
+    // One pooled copy launched each way in turn: a range kept from the launch before, or
+    // one kept while the aimed-at character moves, would be wrong.
+    ICharacterManager* enemy = SpawnEnemy("Goblin", {9.0f, 0.0f, 4.5f});
+    Engine::Transform* enemyRoot = enemy->Root()->GetTransform();
+    struct Case {
+        const char* name;
+        bool aimAtRange;
+        bool aimAtPlayer;
+        float range;
+        // After the character stepped 2 along the flight.
+        float followed;
+    };
+    const Case cases[] = {
+        {"at a point ahead", false, false, 5.0f, 5.0f},
+        {"at its range", true, false, 12.0f, 12.0f},
+        {"at a character", false, true, 5.0f, 7.0f},
+        {"at a point ahead again", false, false, 5.0f, 5.0f},
+    };
+    auto& bullets = Hub().AssetServices()->Bullet();
+    BulletFlyBehaviour* pooled = nullptr;
+    for (const Case& c : cases) {
+        enemyRoot->SetPosition({9.0f, 0.0f, 4.5f});
+        Engine::GameObject* object = bullets.GetBullet("Arrow", level_->GetTransform());
+        object->GetTransform()->SetPosition({1.0f, 1.0f, 4.5f});
+        auto* bullet = dynamic_cast<BulletFlyBehaviour*>(RangeAttack::GetBulletBehaviour(object));
+        if (pooled) {
+            ASSERT_EQ(bullet, pooled) << "the resting copy is reused";
+        }
+        pooled = bullet;
+        bullet->Initialize(nullptr, enemy, LayerManager::EnemyLayer(), "", 10.0f, 5.0f, 12.0f, One(), false, false,
+                           nullptr);
+        bullet->SetStats(Vector3::right, Flat(), c.aimAtRange, c.aimAtPlayer, 7, false, {}, std::nullopt);
+        EXPECT_NEAR(bullet->GetBulletRange(), c.range, 1e-4f) << c.name;
+        enemyRoot->SetPosition({11.0f, 0.0f, 4.5f});
+        EXPECT_NEAR(bullet->GetBulletRange(), c.followed, 1e-4f) << c.name;
+        bullet->TurnObjectOff();
+    }
+}
+
 TEST_F(ProjectileTest, AZeroDirectionEndsTheFlightAtOnceWithItsEffect)
 {
     BulletFlyBehaviour* bullet = Launch({1.0f, 1.0f, 4.5f}, Vector3::up, 10.0f, 8.0f, 8.0f); // flattened to zero
